@@ -1,0 +1,24 @@
+# Helpers shared by the folders' CMakeLists.
+
+# calyra_sources(<var> <folder>): every .cpp and .h below <folder>.
+function(calyra_sources var folder)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS
+    ${folder}/*.cpp ${folder}/*.h)
+  set(${var} ${srcs} PARENT_SCOPE)
+endfunction()
+
+# calyra_test_folder(<name> LIBS <libs...>): one test program per folder of
+# tests/, built from every .cpp in it, each GoogleTest case a CTest test.
+function(calyra_test_folder name)
+  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(tests_${name} ${srcs})
+  target_link_libraries(tests_${name} PRIVATE calyra_testsupport ${ARG_LIBS})
+  gtest_discover_tests(tests_${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=${CALYRA_TEST_QPA};QT_FONT_DPI=96;CALYRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
+      LABELS "${name};${ARG_LABELS}"
+      TIMEOUT 300)
+endfunction()

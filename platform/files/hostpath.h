@@ -1,0 +1,45 @@
+// The one place where paths held by documents and the model become host
+// paths. Documents keep their own forms (".\x" relative paths, "a\b" device
+// folders); the host spells paths with "/" and UTF-8.
+#pragma once
+
+#include "../vcl/ustring.h"
+
+#include <string>
+
+namespace hostpath {
+
+// A model path as the host file system spells it: every "\" becomes "/",
+// the text is UTF-8. An empty path stays empty.
+std::string ToHost(const WideString &path);
+std::string ToHost(const AnsiString &path);
+// A host path back as a model path (UTF-16, "/" kept as the host spells it).
+WideString FromHost(const std::string &path);
+
+// Joins a folder and a name with exactly one "/" between them.
+std::string Join(const std::string &folder, const std::string &name);
+
+// Looks up `name` inside `folder` without regard to case (ASCII letters).
+// Returns the exact existing entry's full path, or Join(folder, name) when
+// none matches.
+std::string FindNoCase(const std::string &folder, const std::string &name);
+
+// Resolves a relative path below `folder` component by component without
+// regard to case; components that do not exist are kept as written.
+std::string ResolveNoCase(const std::string &folder, const std::string &relative);
+
+// The folder of the running program: CALYRA_PROGRAM_DIR when set, else the
+// value given to SetProgramFolder, else the folder of /proc/self/exe.
+// Never ends in "/" (unless it is "/").
+std::string ProgramFolder();
+void SetProgramFolder(const std::string &folder);
+
+// A file beside the program, found without regard to case, e.g.
+// ProgramFile("Language Packs/0x0809.txt").
+std::string ProgramFile(const std::string &relative);
+
+// True when `path` names an existing regular file (not a directory).
+bool IsRegularFile(const std::string &path);
+bool IsDirectory(const std::string &path);
+
+} // namespace hostpath

@@ -1,0 +1,54 @@
+// Recording doubles of the shell's services for tests of code that calls
+// them: a translation engine that answers from a table, a message box that
+// records each call and answers from a script, and progress boxes that record
+// what they were told. Install one Shell Doubles object per test; it puts the
+// previous state back when it goes.
+#pragma once
+
+#include "shell/core/messagebox.h"
+#include "shell/core/processbox.h"
+#include "shell/core/translationengine.h"
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+class RecordingTranslationEngine : public TTranslationEngine {
+public:
+    // Answers Texts[Section::Key] when set; otherwise "[Section::Key]" so that
+    // tests see which key was asked for.
+    WideString Translate(const WideString &Section, const WideString &Key) override;
+    std::map<std::u16string, std::u16string> Texts;
+    std::vector<std::pair<WideString, WideString>> Calls;
+    bool EchoKey = false;  // when true, unknown keys answer the key itself
+};
+
+struct MessageBoxCall {
+    WideString Text;
+    WideString CaptionKey;
+    int Flags;
+};
+
+struct ProgressEvent {
+    enum Kind { Created, Shown, Caption, Progress, Destroyed } kind;
+    WideString text;
+    int64_t position = 0;
+    int64_t max = 0;
+};
+
+class ShellDoubles {
+public:
+    ShellDoubles();
+    ~ShellDoubles();
+
+    RecordingTranslationEngine engine;
+    std::vector<MessageBoxCall> boxes;
+    // Answers for the next message boxes, in order; when empty, the default
+    // button of the flags.
+    std::deque<int> answers;
+    std::vector<ProgressEvent> progress;
+
+private:
+    TTranslationEngine *m_previousEngine;
+};
