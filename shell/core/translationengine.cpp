@@ -6,3 +6,5 @@ WideString TTranslationEngine::Translate(const WideString &, const WideString &K
 {
     return Key;
 }
+
+void TTranslationEngine::TranslateComponent(TComponent *, TControl *) {}

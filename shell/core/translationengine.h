@@ -5,6 +5,8 @@
 
 #include "../../platform/vcl/classes.h"
 
+class TControl;
+
 class TTranslationEngine : public TObject {
 public:
     TTranslationEngine() = default;
@@ -14,6 +16,9 @@ public:
     // The text stored under Section + "::" + Key, "||" turned into CR LF.
     // Without a language pack the key itself is returned.
     virtual WideString Translate(const WideString &Section, const WideString &Key);
+    // Translates Control (null: Root) and every child control by name. A null
+    // Root does nothing.
+    virtual void TranslateComponent(TComponent *Root, TControl *Control);
 };
 
 extern TTranslationEngine *TranslationEngine;
