@@ -1,0 +1,300 @@
+#include "calyrautils.h"
+
+#include "../platform/files/hostpath.h"
+#include "../shell/core/translationengine.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+// ---------------------------------------------------------------------------
+// Start-up trace
+
+namespace {
+
+class MonotonicTickSource : public TTickSource {
+public:
+    uint32_t GetTickCount() override
+    {
+        timespec ts{};
+        ::clock_gettime(CLOCK_MONOTONIC, &ts);
+        const uint64_t ms = uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u;
+        return static_cast<uint32_t>(ms);
+    }
+};
+
+MonotonicTickSource s_monotonicClock;
+TTickSource *s_traceClock = &s_monotonicClock;
+DebugOutputSink s_traceSink;
+// A flag of its own marks the first line, so a clock that reads 0 does not
+// make the next line a first line again.
+bool s_traceStarted = false;
+uint32_t s_firstTick = 0;
+uint32_t s_previousTick = 0;
+
+void WriteDebugOutput(const AnsiString &line)
+{
+    if (s_traceSink) {
+        s_traceSink(line);
+        return;
+    }
+    const char *env = std::getenv("CALYRA_DEBUG_TRACE");
+    if (env && *env && std::strcmp(env, "0") != 0)
+        std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+} // namespace
+
+void SetDebugTraceClock(TTickSource *Clock) { s_traceClock = Clock ? Clock : &s_monotonicClock; }
+
+void SetDebugOutputSink(DebugOutputSink Sink) { s_traceSink = std::move(Sink); }
+
+void ResetDebugTrace()
+{
+    s_traceStarted = false;
+    s_firstTick = 0;
+    s_previousTick = 0;
+}
+
+void DebugTrace(const AnsiString &Text)
+{
+    const uint32_t now = s_traceClock->GetTickCount();
+    if (!s_traceStarted) {
+        s_traceStarted = true;
+        s_firstTick = now;
+        WriteDebugOutput(Text + " [First]");
+    } else {
+        // Differences of the wrapping 32-bit tick, shown as signed numbers.
+        const int32_t delta = static_cast<int32_t>(now - s_previousTick);
+        const int32_t total = static_cast<int32_t>(now - s_firstTick);
+        WriteDebugOutput(Text + " Delta=" + std::to_string(delta) + "   Total=" + std::to_string(total));
+    }
+    s_previousTick = now;
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+namespace {
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+// Upper-cased, with "/" read as "\", for comparing paths of either spelling.
+std::u16string ComparablePath(const WideString &path)
+{
+    std::u16string s = path.UpperCase().str();
+    for (auto &c : s)
+        if (c == u'/')
+            c = u'\\';
+    return s;
+}
+
+} // namespace
+
+WideString RelativeToAbsolutePath(const WideString &Path, const WideString &BaseDir)
+{
+    const std::u16string &path = Path.str();
+    if (path.size() < 2 || path[0] != u'.' || path[1] != u'\\')
+        return Path;
+    std::u16string rest = path.substr(2);
+    std::u16string base = BaseDir.str();
+    // A host folder gets the host's separator, so the result is the path as
+    // the host spells it; other folders keep the document's "\".
+    const bool hostFolder = !base.empty() && base[0] == u'/';
+    const char16_t sep = hostFolder ? u'/' : u'\\';
+    if (base.empty() || !IsSeparator(base.back()))
+        base += sep;
+    if (hostFolder)
+        for (auto &c : rest)
+            if (c == u'\\')
+                c = u'/';
+    return WideString(base + rest);
+}
+
+WideString AbsoluteToRelativePath(const WideString &Path, const WideString &BaseDir)
+{
+    const std::u16string &path = Path.str();
+    if (path.empty())
+        return WideString();
+    if (path.size() >= 2 && path[0] == u'.' && path[1] == u'\\')
+        return Path;
+    std::u16string base = BaseDir.str();
+    if (base.empty() || !IsSeparator(base.back()))
+        base += u'\\';
+    const std::u16string cmpPath = ComparablePath(Path);
+    const std::u16string cmpBase = ComparablePath(WideString(base));
+    if (cmpPath.compare(0, cmpBase.size(), cmpBase) != 0)
+        return WideString();
+    // The relative form is a document form: always ".\" and "\".
+    std::u16string rest = path.substr(cmpBase.size());
+    for (auto &c : rest)
+        if (c == u'/')
+            c = u'\\';
+    return WideString(u".\\" + rest);
+}
+
+bool GetFileSize64(const WideString &FileName, int64_t &Size)
+{
+    if (FileName.IsEmpty())
+        return false;
+    const std::string host = hostpath::ToHost(FileName);
+    struct stat st{};
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    Size = static_cast<int64_t>(st.st_size);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Forbidden characters and path-like texts
+
+namespace {
+
+// One table of bytes; "$" stands last. The high entries are compared after
+// widening with their sign, as an 8-bit key of the code page reaches us.
+const unsigned char kForbiddenChars[] = {
+    '"', '#', '%', '&', '\'', '(', ')', '*', '.', '/', ':', '<', '=', '>', '?', '@',
+    '[', '\\', ']', '^', '`', '{', '|', '}', '~',
+    0x80, 0xA8, 0xA3, 0xA4, 0xB5, 0xA7,
+    '$',
+};
+
+} // namespace
+
+bool IsForbiddenFileNameChar(char16_t Ch)
+{
+    for (unsigned char b : kForbiddenChars) {
+        const char16_t widened = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(b)));
+        if (Ch == widened)
+            return true;
+    }
+    return false;
+}
+
+bool HasForbiddenFileNameChar(const WideString &Text)
+{
+    for (char16_t c : Text.str())
+        if (IsForbiddenFileNameChar(c))
+            return true;
+    return false;
+}
+
+bool IsPathLike(const WideString &Text)
+{
+    const std::u16string &s = Text.str();
+    if (s.size() < 3)
+        return false;
+    if (s.find(u":\\") == 1)
+        return true;
+    if (s.starts_with(u".\\") || s.starts_with(u"..\\") || s.starts_with(u"\\\\"))
+        return true;
+    // Paths pasted from a host file manager are absolute host paths.
+    return s[0] == u'/';
+}
+
+// ---------------------------------------------------------------------------
+// Size texts
+
+namespace {
+
+WideString Translate(const char16_t *section, const char16_t *key)
+{
+    if (!TranslationEngine)
+        return WideString(key);
+    return TranslationEngine->Translate(WideString(section), WideString(key));
+}
+
+// Every digit, in groups of three joined by ",".
+std::u16string GroupedDigits(uint64_t v)
+{
+    const std::string digits = std::to_string(v);
+    std::u16string out;
+    const size_t n = digits.size();
+    for (size_t i = 0; i < n; ++i) {
+        if (i > 0 && (n - i) % 3 == 0)
+            out += u',';
+        out += char16_t(digits[i]);
+    }
+    return out;
+}
+
+} // namespace
+
+WideString FormatByteSize(int64_t Size)
+{
+    if (Size < 0)
+        return WideString(u"???");
+    const uint64_t size = static_cast<uint64_t>(Size);
+    const WideString exact = WideString(GroupedDigits(size)) + u" " +
+                             Translate(u"Messages", size == 0 ? u"Byte" : u"Bytes");
+    if (size < 1024)
+        return exact;
+
+    uint64_t tenths;
+    const char16_t *unit;
+    if (size >= (uint64_t(1) << 30)) {
+        tenths = ((((size >> 20) * 100) >> 10) + 5) / 10;
+        unit = u"GigaByte";
+    } else if (size >= (uint64_t(1) << 20)) {
+        tenths = ((((size >> 10) * 100) >> 10) + 5) / 10;
+        unit = u"MegaByte";
+    } else {
+        tenths = (((size * 100) >> 10) + 5) / 10;
+        unit = u"KiloByte";
+    }
+    std::u16string scaled = WideString(std::to_string(tenths / 10)).str();
+    if (tenths % 10 != 0) {
+        scaled += u'.';
+        scaled += char16_t(u'0' + tenths % 10);
+    }
+    return WideString(scaled) + Translate(u"Messages", unit) + u" (" + exact + u")";
+}
+
+WideString FormatMediaSize(int MissingCount, int64_t Size)
+{
+    if (MissingCount == 1)
+        return Translate(u"Errors", u"MissingFile");
+    if (MissingCount >= 2)
+        return IntToStr(MissingCount) + u" " + Translate(u"Errors", u"MissingFiles");
+    if (Size == -1)
+        return Translate(u"Errors", u"GenericError");
+    return FormatByteSize(Size);
+}
+
+// ---------------------------------------------------------------------------
+// System error texts and HTML references
+
+WideString GetSystemErrorText(int Code)
+{
+    if (Code == 0)
+        Code = errno;
+    // Only codes the C library names have a text of their own; for others
+    // strerror would make one up ("Unknown error 1234").
+    if (Code < 0 || ::strerrorname_np(Code) == nullptr)
+        return WideString(u"Cannot retrieve last error");
+    char buf[256];
+    const char *text = ::strerror_r(Code, buf, sizeof(buf));
+    if (!text || !*text)
+        return WideString(u"Cannot retrieve last error");
+    return WideString::FromUtf8(std::string(text) + "\r\n");
+}
+
+AnsiString NonAsciiToHtmlEntities(const WideString &Text)
+{
+    std::string out;
+    out.reserve(Text.str().size());
+    for (char16_t c : Text.str()) {
+        if (c < 128) {
+            out += static_cast<char>(c);
+        } else {
+            out += "&#";
+            out += std::to_string(unsigned(c));
+            out += ';';
+        }
+    }
+    return AnsiString(std::move(out));
+}

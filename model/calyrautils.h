@@ -1,0 +1,81 @@
+// Free helpers shared by the model and the windows: the start-up timing
+// trace, relative and absolute media paths, file sizes, the characters that
+// route labels and message-pack names may not hold, the test whether a pasted
+// text is a path, the display texts of byte counts and media sizes, the
+// system's text for an error code and HTML character references.
+#pragma once
+
+#include "../platform/vcl/ustring.h"
+
+#include <cstdint>
+#include <functional>
+
+// Writes Text to the debugger output: the first line of the process gets
+// " [First]" after it, every later one " Delta=" and "   Total=" with the
+// milliseconds since the previous and since the first line. Main thread only.
+void DebugTrace(const AnsiString &Text);
+
+// The millisecond clock DebugTrace reads (32 bits, wrapping like the system
+// tick count). Tests install a scripted one.
+class TTickSource {
+public:
+    virtual ~TTickSource() = default;
+    virtual uint32_t GetTickCount() = 0;
+};
+// Installs the clock DebugTrace reads; null puts back the monotonic clock.
+void SetDebugTraceClock(TTickSource *Clock);
+// Where DebugTrace lines go (one call per line, no line end). An empty sink
+// puts back the default: standard error when the environment variable
+// CALYRA_DEBUG_TRACE is set to anything but "0", otherwise nowhere.
+using DebugOutputSink = std::function<void(const AnsiString &Line)>;
+void SetDebugOutputSink(DebugOutputSink Sink);
+// Forgets the first and previous ticks, so the next line is " [First]" again.
+void ResetDebugTrace();
+
+// A path that begins with ".\" is resolved against BaseDir; any other path,
+// and the empty one, is returned unchanged. The result keeps the document's
+// "\" form, except below a host folder ("/home/..."), where it is spelled as
+// the host spells paths.
+WideString RelativeToAbsolutePath(const WideString &Path, const WideString &BaseDir);
+// The ".\" form of Path relative to BaseDir (case ignored, "\" and "/" alike),
+// always with "\" separators; Path itself when it is relative already; empty
+// for an empty Path or one outside BaseDir.
+WideString AbsoluteToRelativePath(const WideString &Path, const WideString &BaseDir);
+
+// The size of the regular file FileName. False, with Size untouched, when it
+// does not exist, is no regular file (a folder, for instance) or cannot be
+// examined.
+bool GetFileSize64(const WideString &FileName, int64_t &Size);
+
+// True for the characters that route labels and message-pack names may not
+// hold: " # $ % & ' ( ) * . / : < = > ? @ [ \ ] ^ ` { | } ~, and the
+// sign-extended 8-bit keys of the Windows-1252 characters € ¨ £ ¤ µ §
+// (0xFF80, 0xFFA8, 0xFFA3, 0xFFA4, 0xFFB5, 0xFFA7).
+bool IsForbiddenFileNameChar(char16_t Ch);
+// True when some code unit of Text is forbidden; false for the empty text.
+bool HasForbiddenFileNameChar(const WideString &Text);
+
+// True when a pasted text looks like a path: at least 3 characters and a
+// drive ("C:\..."), ".\", "..\", a network path ("\\...") or a host absolute
+// path ("/...").
+bool IsPathLike(const WideString &Text);
+
+// A byte count for display: "1,536 Bytes" below 1024, from there
+// "1.5KB (1,536 Bytes)" in kilobytes, megabytes or gigabytes with the unit
+// words of section "Messages"; "???" for -1 (a missing file) or any other
+// negative count.
+WideString FormatByteSize(int64_t Size);
+// A project media size: the missing-file wording when MissingCount is 1 or
+// more, the "GenericError" text for the size -1, otherwise FormatByteSize.
+WideString FormatMediaSize(int MissingCount, int64_t Size);
+
+// The system's text for an error code, ending in CR LF. Codes are POSIX errno
+// values (ENOENT, EACCES, ENOSPC, EIO, EROFS, ...); 0 stands for the calling
+// thread's current errno. A negative or unknown code gives
+// "Cannot retrieve last error".
+WideString GetSystemErrorText(int Code);
+
+// Every UTF-16 code unit from 128 up as "&#<decimal>;" (each half of a
+// surrogate pair by itself); the rest copied as bytes, "&", "<" and ">"
+// included.
+AnsiString NonAsciiToHtmlEntities(const WideString &Text);
