@@ -1,0 +1,258 @@
+#include "messagepack.h"
+
+#include "../platform/files/hostpath.h"
+
+#include <cerrno>
+#include <ctime>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+
+namespace {
+
+using PackBytes = std::array<unsigned char, TCalyraProjectMessagePack::FileSize>;
+
+std::mutex s_clockMutex;
+TMessagePackClock s_clock;
+
+TMessagePackClockTime systemLocalTime()
+{
+    std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    localtime_r(&now, &parts);
+    return {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_mday, parts.tm_hour, parts.tm_min};
+}
+
+TMessagePackClockTime localTime()
+{
+    std::lock_guard<std::mutex> lock(s_clockMutex);
+    return s_clock ? s_clock() : systemLocalTime();
+}
+
+// Any directory entry of that name blocks a new pack of the same name.
+bool entryExists(const std::string &path)
+{
+    struct stat st;
+    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+}
+
+// Reads the first 512 bytes of a pack file; a shorter file leaves the rest
+// zero. False for anything but a readable regular file.
+bool readPackBytes(const std::string &path, PackBytes &bytes)
+{
+    bytes.fill(0);
+    if (path.empty())
+        return false;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    size_t got = 0;
+    while (ok && got < bytes.size()) {
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+        } else if (n == 0) {
+            break;
+        } else {
+            got += size_t(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The text of message field j: units up to the first 0 (at most 32), each
+// CR LF pair shown as "||"; a lone CR or LF stays as it is.
+WideString decodeField(const PackBytes &bytes, int j)
+{
+    std::u16string text;
+    const size_t base = size_t(j) * TCalyraProjectMessagePack::MessageLength * 2;
+    for (int k = 0; k < TCalyraProjectMessagePack::MessageLength; ++k) {
+        char16_t unit = char16_t(bytes[base + size_t(k) * 2] | (bytes[base + size_t(k) * 2 + 1] << 8));
+        if (unit == 0)
+            break;
+        text += unit;
+    }
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'\r' && text[i + 1] == u'\n') {
+            text[i] = u'|';
+            text[i + 1] = u'|';
+            ++i;
+        }
+    }
+    return WideString(std::move(text));
+}
+
+// Message text as stored: cut to 32 units first, then each "||" as CR LF, so
+// a pair split by the cut leaves a single bar.
+void encodeField(PackBytes &bytes, int j, const WideString &message)
+{
+    std::u16string text = message.str().substr(0, TCalyraProjectMessagePack::MessageLength);
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] == u'|' && text[i + 1] == u'|') {
+            text[i] = u'\r';
+            text[i + 1] = u'\n';
+            ++i;
+        }
+    }
+    const size_t base = size_t(j) * TCalyraProjectMessagePack::MessageLength * 2;
+    for (size_t k = 0; k < text.size(); ++k) {
+        bytes[base + k * 2] = static_cast<unsigned char>(text[k] & 0xFF);
+        bytes[base + k * 2 + 1] = static_cast<unsigned char>(text[k] >> 8);
+    }
+}
+
+bool writeAll(int fd, const unsigned char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+WideString twoDigits(int v)
+{
+    WideString s = IntToStr(v);
+    return s.Length() < 2 ? WideString(u"0") + s : s;
+}
+
+} // namespace
+
+bool IsValidMessagePackName(const WideString &Name)
+{
+    if (Name.IsEmpty() || Name == u"." || Name == u"..")
+        return false;
+    for (char16_t c : Name.str())
+        if (c == u'/' || c == u'\\' || c == u':' || c == 0)
+            return false;
+    return true;
+}
+
+std::string MessagePackFilePath(const WideString &Name)
+{
+    if (!IsValidMessagePackName(Name))
+        return {};
+    return hostpath::ProgramFile("Messages/" + Name.ToUtf8() + ".lng");
+}
+
+bool IsMessagePackFileReadOnly(const WideString &Name)
+{
+    const std::string path = MessagePackFilePath(Name);
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+}
+
+void SetMessagePackClock(TMessagePackClock Clock)
+{
+    std::lock_guard<std::mutex> lock(s_clockMutex);
+    s_clock = std::move(Clock);
+}
+
+TCalyraProjectMessagePack::TCalyraProjectMessagePack(TCalyraProjectFile *AOwner, const WideString &AName)
+    : Owner(AOwner), Name(AName)
+{
+}
+
+TCalyraProjectMessagePack::~TCalyraProjectMessagePack() = default;
+
+void TCalyraProjectMessagePack::Clear()
+{
+    Name = WideString();
+    Messages.clear();
+}
+
+bool TCalyraProjectMessagePack::LoadFromFile(const WideString &AName)
+{
+    const std::string path = MessagePackFilePath(AName);
+    if (!hostpath::IsRegularFile(path))
+        return false;
+    PackBytes bytes;
+    if (!readPackBytes(path, bytes))
+        return false;
+    std::vector<WideString> loaded;
+    loaded.reserve(MessageCount);
+    for (int j = 0; j < MessageCount; ++j)
+        loaded.push_back(decodeField(bytes, j));
+    Messages = std::move(loaded);
+    return true;
+}
+
+bool TCalyraProjectMessagePack::SaveToFile(const WideString &AName)
+{
+    const std::string path = MessagePackFilePath(AName);
+    if (path.empty())
+        return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) {
+        // The owner-write bit is the read-only attribute; test it ourselves,
+        // since the file system lets a privileged user write anyway.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)
+            return false;
+    }
+    PackBytes bytes;
+    bytes.fill(0);
+    for (int j = 0; j < MessageCount; ++j)
+        encodeField(bytes, j, size_t(j) < Messages.size() ? Messages[size_t(j)] : WideString());
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    if (::close(fd) != 0)
+        ok = false;
+    return ok;
+}
+
+bool TCalyraProjectMessagePack::IsSameAsFile(const WideString &AName) const
+{
+    const std::string path = MessagePackFilePath(AName);
+    if (!hostpath::IsRegularFile(path))
+        return false;
+    PackBytes bytes;
+    if (!readPackBytes(path, bytes))
+        return false;
+    for (int j = 0; j < MessageCount; ++j) {
+        if (size_t(j) >= Messages.size() || !(Messages[size_t(j)] == decodeField(bytes, j)))
+            return false;
+    }
+    return true;
+}
+
+WideString TCalyraProjectMessagePack::GetFreeName() const
+{
+    if (!IsValidMessagePackName(Name))
+        return WideString();
+    if (!entryExists(MessagePackFilePath(Name)))
+        return Name;
+
+    std::u16string stem = Name.str();
+    while (stem.size() > 1 && stem.back() >= u'0' && stem.back() <= u'9')
+        stem.pop_back();
+
+    const TMessagePackClockTime t = localTime();
+    WideString year = IntToStr(t.Year);
+    while (year.Length() < 4)
+        year = WideString(u"0") + year;
+    const WideString stamped =
+        WideString(stem) + year + twoDigits(t.Month) + twoDigits(t.Day) + twoDigits(t.Hour) + twoDigits(t.Minute);
+    if (!entryExists(MessagePackFilePath(stamped)))
+        return stamped;
+    for (int64_t counter = 1;; ++counter) {
+        const WideString candidate = stamped + IntToStr(counter);
+        if (!entryExists(MessagePackFilePath(candidate)))
+            return candidate;
+    }
+}

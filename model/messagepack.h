@@ -1,0 +1,75 @@
+// Visitor message packs: eight short texts that the players show, kept as
+// one 512-byte file per pack in the "Messages" folder beside the program.
+// Routes only name their pack; pack objects live while a project is saved,
+// exported or loaded.
+#pragma once
+
+#include "../platform/vcl/classes.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TCalyraProjectFile;
+
+class TCalyraProjectMessagePack : public TObject {
+public:
+    // Number of messages in a pack file, their size in UTF-16 units, and the
+    // size of the file.
+    static constexpr int MessageCount = 8;
+    static constexpr int MessageLength = 32;
+    static constexpr int FileSize = MessageCount * MessageLength * 2;
+
+    TCalyraProjectMessagePack(TCalyraProjectFile *Owner, const WideString &Name);
+    ~TCalyraProjectMessagePack() override;
+    AnsiString ClassName() const override { return "TCalyraProjectMessagePack"; }
+
+    // Empties the name and the messages.
+    void Clear();
+    // Reads the file of Name: afterwards the pack holds exactly 8 messages, a
+    // line break shown as "||". False (messages kept) for an empty or unusable
+    // name, a missing file or a read error. A short file reads as if padded
+    // with zeros; bytes after the first 512 are ignored. Name is not stored.
+    bool LoadFromFile(const WideString &Name);
+    // Writes the first 8 messages (cut to 32 units, "||" as CR LF) as the file
+    // of Name. False, nothing written, for an empty or unusable name, a
+    // read-only file, or a failed create or write.
+    bool SaveToFile(const WideString &Name);
+    // True when the file of Name exists and its 8 messages equal the first 8
+    // of the pack exactly; false for fewer than 8 messages in the pack.
+    bool IsSameAsFile(const WideString &Name) const;
+    // A name under which the pack can be written without overwriting another
+    // pack: Name when its file does not exist, else Name without its trailing
+    // digits plus the local time "yyyymmddhhnn" and, if that is taken too, a
+    // counter. Empty for an empty or unusable name.
+    WideString GetFreeName() const;
+
+    TCalyraProjectFile *Owner;     // not owned, not used by the pack
+    WideString Name;               // also the file name without ".lng"
+    std::vector<WideString> Messages;
+};
+
+// True when Name can name a pack file: not empty, not "." or "..", and no
+// "/", "\", ":" or NUL in it. Other characters (blanks, brackets, letters of
+// any script) are fine: "English (System)" is a valid name.
+bool IsValidMessagePackName(const WideString &Name);
+
+// The host path of the file of pack Name ("Messages/<Name>.lng" beside the
+// program, found without regard to case); empty for an unusable name.
+std::string MessagePackFilePath(const WideString &Name);
+
+// The file's read-only attribute: the owner-write permission bit. False for
+// a missing file.
+bool IsMessagePackFileReadOnly(const WideString &Name);
+
+// The local time GetFreeName stamps names with. Tests install a clock of
+// their own; an empty function puts the system's local time back.
+struct TMessagePackClockTime {
+    int Year;
+    int Month;
+    int Day;
+    int Hour;
+    int Minute;
+};
+using TMessagePackClock = std::function<TMessagePackClockTime()>;
+void SetMessagePackClock(TMessagePackClock Clock);
