@@ -1,0 +1,75 @@
+// The device settings of the one project: the four custom start-up media
+// (logo, video, subtitle, jingle) over the project's device settings record,
+// and the constant table of setting items from which the settings tab builds
+// its category tree and the summary lists the items off their defaults.
+#pragma once
+
+#include "../platform/vcl/classes.h"
+
+class TTableOfContents;
+class TFrameSettingsEditor;
+
+// The editor frame kinds that edit the setting items.
+enum TSettingsEditorKind {
+    sekSelectSubCategory,
+    sekTrackBar,
+    sekBoolean,
+    sekLogo,
+    sekInteger,
+    sekComboBox,
+    sekKeyboard,
+};
+
+// A row of the settings table.
+struct TSettingsItem {
+    const char *Name;                  // identity, caption key, icon stem, editor item name
+    int Level;                         // 0 the root, 1 a category, 2 a setting
+    TSettingsEditorKind EditorClass;   // the frame that edits the item
+};
+
+constexpr int SettingsItemCount = 29;
+// The table in tree order; a level-2 row belongs to the category above it.
+extern const TSettingsItem SettingsItems[SettingsItemCount];
+
+// Builds an editor frame of the given kind owned by Owner; null when that
+// kind is not available.
+using TSettingsEditorFactory = TFrameSettingsEditor *(*)(TSettingsEditorKind EditorClass, TComponent *Owner);
+// Installs the factory that CreateItemEditor uses and returns the previous
+// one. Until the settings editors install theirs there is none, and
+// CreateItemEditor answers null.
+TSettingsEditorFactory SetSettingsEditorFactory(TSettingsEditorFactory Factory);
+
+class TCalyraSettings : public TObject {
+public:
+    // No record attached, the four paths empty.
+    TCalyraSettings();
+    ~TCalyraSettings() override;
+    AnsiString ClassName() const override { return "TCalyraSettings"; }
+
+    // Puts the attached record (if any) to its defaults and empties the four
+    // paths; Contents stays attached.
+    void Reset();
+
+    static int GetItemCount() { return SettingsItemCount; }
+    // Row Index of the settings table; null outside 0..28.
+    static const TSettingsItem *GetItem(int Index);
+
+    // A new editor frame for row Index, owned by Owner, that knows its item
+    // and these settings and has loaded the record; translated when
+    // Translate is set. The caller places, shows and frees it. Null for an
+    // index outside 0..28 or when no frame of the row's kind can be made.
+    TFrameSettingsEditor *CreateItemEditor(TComponent *Owner, int Index, bool Translate);
+
+    // Whether row Index holds its default; ItemName gets the row's name.
+    // Category rows always answer true; an index outside 0..28 answers true
+    // and leaves ItemName alone.
+    bool IsItemDefault(int Index, WideString &ItemName);
+
+    // The project's device settings record holder; not owned.
+    TTableOfContents *Contents = nullptr;
+    // Full paths of the custom start-up media; empty = none.
+    WideString LogoFile;
+    WideString VideoFile;
+    WideString SubtitleFile;
+    WideString JingleFile;
+};
