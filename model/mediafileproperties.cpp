@@ -1,0 +1,414 @@
+#include "mediafileproperties.h"
+
+#include "calyrautils.h"
+
+#include "../platform/files/hostpath.h"
+#include "../platform/vcl/stringlist.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+const char16_t kMissingMark[] = u"$MISSING$";
+
+// A regular file opened for reading. Every read says how many bytes really
+// came, so callers never look past what the file gave them.
+class ReadOnlyFile {
+public:
+    explicit ReadOnlyFile(const WideString &fileName)
+    {
+        const std::string host = hostpath::ToHost(fileName);
+        // O_NONBLOCK keeps a FIFO named like a media file from blocking us.
+        m_fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat st{};
+        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+    }
+    ~ReadOnlyFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    ReadOnlyFile(const ReadOnlyFile &) = delete;
+    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+
+    bool Size(int64_t &size) const
+    {
+        struct stat st{};
+        if (::fstat(m_fd, &st) != 0)
+            return false;
+        size = static_cast<int64_t>(st.st_size);
+        return true;
+    }
+
+    // Reads up to count bytes from offset into buffer; the number read (0 at
+    // the end of the file or on an error).
+    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const
+    {
+        if (offset < 0)
+            return 0;
+        size_t done = 0;
+        while (done < count) {
+            const ssize_t n = ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(offset) + off_t(done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += size_t(n);
+        }
+        return done;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+// The extension of a path from its last "." after the last folder
+// separator, upper-cased ("" when there is none).
+WideString UpperExtension(const WideString &path)
+{
+    const std::u16string &s = path.str();
+    const size_t dot = s.rfind(u'.');
+    if (dot == std::u16string::npos)
+        return WideString();
+    const size_t sep = s.find_last_of(u"\\/:");
+    if (sep != std::u16string::npos && sep > dot)
+        return WideString();
+    return WideString(s.substr(dot)).UpperCase();
+}
+
+// Sample rates in Hz by version bits (0: MPEG 2.5, 1: reserved, 2: MPEG 2,
+// 3: MPEG 1) and sample-rate bits; the reserved column is 0.
+const int kSampleRates[4][4] = {
+    {11025, 12000, 8000, 0},
+    {0, 0, 0, 0},
+    {22050, 24000, 16000, 0},
+    {44100, 48000, 32000, 0},
+};
+
+// Bit rates in kbit/s by column and bit-rate index; index 0 (free format)
+// and 15 (bad) are 0.
+enum { V1L1, V1L2, V1L3, V2L1, V2L23 };
+const int kBitRates[5][16] = {
+    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
+    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
+    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
+    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
+};
+
+// The first frame header must begin within this many bytes of the audio.
+constexpr size_t kFrameSearchPositions = 4095;
+
+const char *const kGenres[148] = {
+    "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
+    "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
+    "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks",
+    "Soundtrack", "Euro-Techno", "Ambient", "Trip-Hop", "Vocal", "Jazz+Funk", "Fusion", "Trance",
+    "Classical", "Instrumental", "Acid", "House", "Game", "Sound Clip", "Gospel", "Noise",
+    "Alt. Rock", "Bass", "Soul", "Punk", "Space", "Meditative", "Instrum. Pop", "Instrum. Rock",
+    "Ethnic", "Gothic", "Darkwave", "Techno-Indust.", "Electronic", "Pop-Folk", "Eurodance", "Dream",
+    "Southern Rock", "Comedy", "Cult", "Gangsta", "Top 40", "Christian Rap", "Pop/Funk", "Jungle",
+    "Native American", "Cabaret", "New Wave", "Psychadelic", "Rave", "Showtunes", "Trailer", "Lo-Fi",
+    "Tribal", "Acid Punk", "Acid Jazz", "Polka", "Retro", "Musical", "Rock & Roll", "Hard Rock",
+    "Folk", "Folk/Rock", "National Folk", "Swing", "Fusion", "Bebob", "Latin", "Revival",
+    "Celtic", "Bluegrass", "Avantgarde", "Gothic Rock", "Progress. Rock", "Psychadel. Rock", "Symphonic Rock", "Slow Rock",
+    "Big Band", "Chorus", "Easy Listening", "Acoustic", "Humour", "Speech", "Chanson", "Opera",
+    "Chamber Music", "Sonata", "Symphony", "Booty Bass", "Primus", "Porn Groove", "Satire", "Slow Jam",
+    "Club", "Tango", "Samba", "Folklore", "Ballad", "Power Ballad", "Rhythmic Soul", "Freestyle",
+    "Duet", "Punk Rock", "Drum Solo", "A Capella", "Euro-House", "Dance Hall", "Goa", "Drum & Bass",
+    "Club-House", "Hardcore", "Terror", "Indie", "BritPop", "Afro-Punk", "Polsk Punk", "Beat",
+    "Christian Gangsta Rap", "Heavy Metal", "Black Metal", "Crossover", "Contemporary Christian", "Christian Rock", "Merengue", "Salsa",
+    "Thrash Metal", "Anime", "Jpop", "Synthpop",
+};
+
+} // namespace
+
+TCalyraMediaFileProperties::TCalyraMediaFileProperties() { Clear(); }
+
+TCalyraMediaFileProperties::~TCalyraMediaFileProperties() = default;
+
+void TCalyraMediaFileProperties::Reset()
+{
+    const bool hasPath = !m_fileName.IsEmpty();
+    m_examined = false;
+    m_missing = hasPath;
+    m_size = hasPath ? -1 : 0;
+    m_formatText = AnsiString();
+    m_duration = 0;
+    m_audioFormatFound = false;
+    m_sampleRate = 1;
+    m_bitRate = 1;
+    m_vbr = false;
+    m_bitsPerSample = 16;
+    m_channels = 2;
+    m_hasID3v1 = false;
+    m_hasID3v2 = false;
+}
+
+void TCalyraMediaFileProperties::Clear()
+{
+    m_fileName = WideString();
+    Reset();
+}
+
+void TCalyraMediaFileProperties::SetFileName(const WideString &FileName)
+{
+    if (FileName == m_fileName)
+        return;
+    m_fileName = FileName;
+    Reset();
+}
+
+WideString TCalyraMediaFileProperties::GetFileName() const { return m_fileName; }
+
+void TCalyraMediaFileProperties::Examine()
+{
+    Reset();
+    m_examined = true;
+    // A folder of that name is no media file: it stays missing.
+    if (m_fileName.IsEmpty() || !hostpath::IsRegularFile(hostpath::ToHost(m_fileName)))
+        return;
+
+    const WideString ext = UpperExtension(m_fileName);
+    bool analysed = true;
+    if (ext == u".MP3" || ext == u".MPA" || ext == u".MP2" || ext == u".M2A")
+        analysed = ExamineMPEGAudio();
+    else if (ext == u".SRT")
+        analysed = ExamineSubtitle();
+    else if (ext == u".JPG" || ext == u".BMP" || ext == u".PNG")
+        analysed = ExamineImage();
+    if (!analysed) {
+        // No partial result of an analysis that failed.
+        Reset();
+        m_examined = true;
+    }
+
+    int64_t size = 0;
+    m_size = GetFileSize64(m_fileName, size) ? size : -1;
+    m_missing = false;
+}
+
+bool TCalyraMediaFileProperties::IsMissing()
+{
+    if (!m_examined)
+        Examine();
+    return m_missing;
+}
+
+AnsiString TCalyraMediaFileProperties::GetFormatText()
+{
+    if (!m_examined)
+        Examine();
+    return m_formatText;
+}
+
+int TCalyraMediaFileProperties::GetDuration()
+{
+    if (!m_examined)
+        Examine();
+    return m_duration;
+}
+
+bool TCalyraMediaFileProperties::HasAudioFormat()
+{
+    if (!m_examined)
+        Examine();
+    return m_audioFormatFound;
+}
+
+bool TCalyraMediaFileProperties::GetAudioFormat(int &SampleRate, int &BitRate, bool &VBR, int &BitsPerSample,
+                                                int &Channels, bool &HasID3v1, bool &HasID3v2)
+{
+    if (!m_examined)
+        Examine();
+    if (!m_audioFormatFound)
+        return false;
+    SampleRate = m_sampleRate;
+    BitRate = m_bitRate;
+    VBR = m_vbr;
+    BitsPerSample = m_bitsPerSample;
+    Channels = m_channels;
+    HasID3v1 = m_hasID3v1;
+    HasID3v2 = m_hasID3v2;
+    return true;
+}
+
+int64_t TCalyraMediaFileProperties::GetSize(bool Refresh, bool &Missing, TTntStringList *Counted)
+{
+    Missing = false;
+    if (Refresh || !m_examined)
+        Examine();
+    const WideString missingEntry = WideString(kMissingMark) + m_fileName;
+    if (Counted) {
+        if (Counted->IndexOf(missingEntry) >= 0) {
+            Missing = true;
+            return -1;
+        }
+        if (Counted->IndexOf(m_fileName) >= 0)
+            return 0;
+    }
+    if (!m_missing)
+        return m_size;
+    Missing = true;
+    if (Counted)
+        Counted->Add(missingEntry);
+    return -1;
+}
+
+AnsiString TCalyraMediaFileProperties::TagText(int Offset, int Length) const
+{
+    if (!m_hasID3v1)
+        return AnsiString();
+    const char *start = reinterpret_cast<const char *>(m_id3v1Tag) + Offset;
+    const void *zero = std::memchr(start, 0, size_t(Length));
+    const size_t n = zero ? size_t(static_cast<const char *>(zero) - start) : size_t(Length);
+    return AnsiString(start, n);
+}
+
+AnsiString TCalyraMediaFileProperties::GetID3Title() const { return TagText(3, 30); }
+AnsiString TCalyraMediaFileProperties::GetID3Artist() const { return TagText(33, 30); }
+AnsiString TCalyraMediaFileProperties::GetID3Album() const { return TagText(63, 30); }
+AnsiString TCalyraMediaFileProperties::GetID3Year() const { return TagText(93, 4); }
+
+AnsiString TCalyraMediaFileProperties::GetID3Comment() const
+{
+    // In version 1.1 a zero at byte 125 ends the comment and byte 126 holds
+    // the track number.
+    return TagText(97, m_id3v1Tag[125] == 0 ? 28 : 30);
+}
+
+int TCalyraMediaFileProperties::GetID3Track() const
+{
+    if (!m_hasID3v1 || m_id3v1Tag[125] != 0)
+        return 0;
+    return m_id3v1Tag[126];
+}
+
+AnsiString TCalyraMediaFileProperties::GetID3Genre() const
+{
+    if (!m_hasID3v1)
+        return AnsiString();
+    return ID3GenreName(m_id3v1Tag[127]);
+}
+
+AnsiString TCalyraMediaFileProperties::ID3GenreName(int Genre)
+{
+    if (Genre < 0 || Genre >= 148)
+        return AnsiString();
+    return AnsiString(kGenres[Genre]);
+}
+
+bool TCalyraMediaFileProperties::ExamineImage() { return false; }
+
+bool TCalyraMediaFileProperties::ExamineSubtitle() { return false; }
+
+bool TCalyraMediaFileProperties::ExamineMPEGAudio()
+{
+    ReadOnlyFile file(m_fileName);
+    if (!file.IsOpen())
+        return false;
+    m_bitsPerSample = 16;
+
+    int64_t size = 0;
+    if (!file.Size(size))
+        return false;
+    m_size = size;
+
+    // The ID3v1 tag takes the last 128 bytes.
+    if (size < 128 || file.ReadAt(size - 128, m_id3v1Tag, sizeof(m_id3v1Tag)) != sizeof(m_id3v1Tag))
+        return false;
+    m_hasID3v1 = std::memcmp(m_id3v1Tag, "TAG", 3) == 0;
+
+    // An ID3v2 tag at the start: 10 header bytes, a 28-bit syncsafe size
+    // (7 bits in each of bytes 6 to 9) and, with flag 0x10, a 10-byte footer.
+    uint8_t header[10];
+    const size_t headerRead = file.ReadAt(0, header, sizeof(header));
+    if (headerRead < 3)
+        return false;
+    int64_t audioStart = 0;
+    if (std::memcmp(header, "ID3", 3) == 0) {
+        m_hasID3v2 = true;
+        if (headerRead == sizeof(header)) {
+            const int64_t tagSize = (int64_t(header[6] & 0x7F) << 21) | (int64_t(header[7] & 0x7F) << 14) |
+                                    (int64_t(header[8] & 0x7F) << 7) | int64_t(header[9] & 0x7F);
+            audioStart = 10 + tagSize + ((header[5] & 0x10) ? 10 : 0);
+        }
+    }
+
+    // The first frame header: 11 set sync bits within the first 4095
+    // positions of the audio. A header found but rejected below ends the
+    // analysis; there is no search for a later one.
+    uint8_t window[kFrameSearchPositions + 3];
+    const size_t windowRead = file.ReadAt(audioStart, window, sizeof(window));
+    if (windowRead < 4)
+        return false;
+    uint32_t h = 0;
+    bool found = false;
+    for (size_t p = 0; p < kFrameSearchPositions && p + 4 <= windowRead; ++p) {
+        h = (uint32_t(window[p]) << 24) | (uint32_t(window[p + 1]) << 16) | (uint32_t(window[p + 2]) << 8) |
+            uint32_t(window[p + 3]);
+        if ((h & 0xFFE00000u) == 0xFFE00000u) {
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return false;
+
+    m_formatText = "MPEG ";
+    const unsigned version = (h >> 19) & 3;
+    switch (version) {
+    case 0: m_formatText += "2.5"; break;
+    case 2: m_formatText += "2"; break;
+    case 3: m_formatText += "1"; break;
+    default: return false;
+    }
+
+    m_channels = ((h >> 6) & 3) == 3 ? 1 : 2;
+    // The reserved sample-rate column gives 0, which is kept.
+    m_sampleRate = kSampleRates[version][(h >> 10) & 3];
+
+    const unsigned layer = (h >> 17) & 3;
+    int column;
+    switch (layer) {
+    case 3:
+        m_formatText += " Layer I";
+        column = version == 3 ? V1L1 : V2L1;
+        break;
+    case 2:
+        m_formatText += " Layer II";
+        column = version == 3 ? V1L2 : V2L23;
+        break;
+    case 1:
+        m_formatText += " Layer III";
+        column = version == 3 ? V1L3 : V2L23;
+        break;
+    default: return false;
+    }
+
+    const int kbps = kBitRates[column][(h >> 12) & 15];
+    if (kbps == 0)
+        return false;
+    m_bitRate = kbps * 1000;
+
+    // The whole file, tags included, at the first frame's bit rate. Worked in
+    // 64 bits so no size can overflow it; clamped to the int milliseconds.
+    const uint64_t bytesPerSecond = uint64_t(m_bitRate / 8);
+    const uint64_t bytes = uint64_t(size);
+    const uint64_t ms = bytes / bytesPerSecond * 1000 + bytes % bytesPerSecond * 1000 / bytesPerSecond;
+    m_duration = ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+
+    m_audioFormatFound = true;
+    return true;
+}
