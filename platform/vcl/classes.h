@@ -5,6 +5,7 @@
 #include "ustring.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ private:
     WideString m_message;
     std::string m_utf8;
 };
+
+// An event with the sender as its only argument; empty when unassigned.
+using TNotifyEvent = std::function<void(TObject *Sender)>;
 
 class TComponent : public TObject {
 public:

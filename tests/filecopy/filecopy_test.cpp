@@ -1,0 +1,447 @@
+#include "components/zerlinfilecopy.h"
+#include "platform/win/syserror.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Handles messages until done() holds; the limit only keeps a broken build
+// from hanging the run.
+bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        ProcessMessages();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+std::string pattern(size_t size, unsigned seed)
+{
+    std::string s(size, '\0');
+    uint32_t x = seed * 2654435761u + 1;
+    for (size_t i = 0; i < size; ++i) {
+        x = x * 1664525u + 1013904223u;
+        s[i] = char(x >> 24);
+    }
+    return s;
+}
+
+WideString W(const std::string &s) { return WideString::FromUtf8(s); }
+
+// Records every event of a component as one line each.
+struct Recorder {
+    std::vector<std::string> log;
+    std::vector<std::pair<int, int>> positions;
+    int ends = 0;
+    std::function<void()> onStart, onPosition, onEnd;
+
+    void attach(TZerlinFileCopy &c)
+    {
+        c.OnFileStart = [this](TObject *) {
+            log.push_back("start");
+            if (onStart)
+                onStart();
+        };
+        c.OnFileProgression = [this](TObject *, int p, int r) {
+            positions.emplace_back(p, r);
+            if (onPosition)
+                onPosition();
+        };
+        c.OnFileDone = [this](TObject *) { end("done"); };
+        c.OnFileError = [this](TObject *, int code) { end("error " + std::to_string(code)); };
+        c.OnDirectoryDone = [this](TObject *) { end("dirdone"); };
+        c.OnDirectoryError = [this](TObject *, int code) { end("direrror " + std::to_string(code)); };
+    }
+    void end(const std::string &what)
+    {
+        log.push_back(what);
+        ++ends;
+        if (onEnd)
+            onEnd();
+    }
+    std::string last() const { return log.empty() ? std::string() : log.back(); }
+};
+
+class FileCopyTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        copy = std::make_unique<TZerlinFileCopy>(nullptr);
+        rec.attach(*copy);
+    }
+    // Waits for the request's end event and gives its line.
+    std::string finish()
+    {
+        const int before = rec.ends;
+        EXPECT_TRUE(pumpUntil([&] { return rec.ends > before || !copy->GetBusy(); }));
+        pumpUntil([&] { return rec.ends > before; });
+        EXPECT_FALSE(copy->GetBusy());
+        return rec.last();
+    }
+    std::string copyFile(const std::string &from, const std::string &to)
+    {
+        if (!copy->KsCopyFile(nullptr, W(from), W(to)))
+            return "refused";
+        return finish();
+    }
+
+    TempDir dir;
+    Recorder rec;
+    std::unique_ptr<TZerlinFileCopy> copy;
+};
+
+TEST_F(FileCopyTest, CreatesFoldersWithTheirParents)
+{
+    const std::string deep = dir.file("a/b/c d/é");
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(deep)));
+    EXPECT_TRUE(copy->GetBusy());
+    EXPECT_EQ(finish(), "dirdone");
+    EXPECT_TRUE(fs::is_directory(deep));
+
+    // An existing folder is done as well; a file in the way is an error.
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(deep + "/")));
+    EXPECT_EQ(finish(), "dirdone");
+    dir.write("file", "x");
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(dir.file("file"))));
+    EXPECT_EQ(finish(), "direrror 183");
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(dir.file("file/sub"))));
+    EXPECT_EQ(finish(), "direrror 3");
+    EXPECT_TRUE(rec.log.size() == 4 && rec.positions.empty());
+}
+
+TEST_F(FileCopyTest, CopiesWithStartProgressAndDone)
+{
+    const std::string data = pattern((3u << 20) + 12345, 1);  // several chunks
+    const std::string src = dir.write("src.bin", data);
+    ::chmod(src.c_str(), 0640);
+    const std::string dst = dir.file("dst.bin");
+    EXPECT_EQ(copyFile(src, dst), "done");
+    EXPECT_EQ(TempDir::read(dst), data);
+    EXPECT_EQ(rec.log.front(), "start");
+
+    // Positions rise to the size; each names the size as its range.
+    ASSERT_FALSE(rec.positions.empty());
+    int previous = 0;
+    for (auto [p, r] : rec.positions) {
+        EXPECT_GT(p, previous);
+        EXPECT_EQ(r, int(data.size()));
+        previous = p;
+    }
+    EXPECT_EQ(rec.positions.back().first, int(data.size()));
+
+    struct stat s, d;
+    ASSERT_EQ(::stat(src.c_str(), &s), 0);
+    ASSERT_EQ(::stat(dst.c_str(), &d), 0);
+    EXPECT_EQ(d.st_mode & 0777, 0640u);
+    EXPECT_EQ(d.st_mtim.tv_sec, s.st_mtim.tv_sec);
+}
+
+TEST_F(FileCopyTest, EmptyFileIsCopiedWithoutProgress)
+{
+    const std::string src = dir.write("empty", "");
+    EXPECT_EQ(copyFile(src, dir.file("copy")), "done");
+    EXPECT_TRUE(fs::exists(dir.file("copy")));
+    EXPECT_TRUE(rec.positions.empty());
+}
+
+TEST_F(FileCopyTest, FailIfExistsChoosesBetweenErrorAndReplacing)
+{
+    const std::string src = dir.write("src", "new contents");
+    const std::string dst = dir.write("dst", "old contents that are longer");
+    ASSERT_TRUE(copy->GetFailIfExists());  // the default
+    EXPECT_EQ(copyFile(src, dst), "error 80");
+    EXPECT_EQ(TempDir::read(dst), "old contents that are longer");
+
+    copy->SetFailIfExists(false);
+    EXPECT_EQ(copyFile(src, dst), "done");
+    EXPECT_EQ(TempDir::read(dst), "new contents");
+}
+
+TEST_F(FileCopyTest, FailuresEndWithTheSystemErrorCode)
+{
+    copy->SetFailIfExists(false);
+    const std::string src = dir.write("src", pattern(4096, 2));
+    ASSERT_TRUE(fs::create_directory(dir.file("folder")));
+    struct Case {
+        std::string from, to, expected;
+    };
+    std::vector<Case> cases = {
+        {dir.file("missing"), dir.file("out1"), "error 2"},
+        {dir.file("nofolder/missing"), dir.file("out2"), "error 3"},
+        {src, dir.file("nofolder/out"), "error 3"},
+        {dir.file("folder"), dir.file("out3"), "error 5"},
+        {src, dir.file("folder"), "error 5"},
+    };
+    if (fs::exists("/dev/full"))
+        cases.push_back({src, "/dev/full", "error 112"});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.from + " -> " + c.to);
+        EXPECT_EQ(copyFile(c.from, c.to), c.expected);
+    }
+    EXPECT_FALSE(fs::exists(dir.file("out1")));
+    EXPECT_FALSE(fs::exists(dir.file("out3")));
+}
+
+TEST_F(FileCopyTest, TheSameFileIsNeverCopiedOntoItself)
+{
+    const std::string data = pattern(100000, 3);
+    const std::string src = dir.write("sub/source.txt", data);
+    // The same text is refused at once, without events.
+    EXPECT_FALSE(copy->KsCopyFile(nullptr, W(src), W(src)));
+    EXPECT_FALSE(copy->GetBusy());
+
+    fs::create_symlink(src, dir.file("link"));
+    fs::create_hard_link(src, dir.file("hard"));
+    fs::create_directory_symlink(dir.file("sub"), dir.file("alias"));
+    copy->SetFailIfExists(false);
+    for (const std::string &other : {dir.file("link"), dir.file("hard"), dir.file("alias/source.txt"),
+                                     dir.file("sub/./source.txt"), dir.file("sub/../sub/source.txt")}) {
+        SCOPED_TRACE(other);
+        EXPECT_EQ(copyFile(src, other), "error 32");
+        EXPECT_EQ(copyFile(other, src), "error 32");
+        EXPECT_EQ(TempDir::read(src), data);
+    }
+    EXPECT_TRUE(fs::is_symlink(dir.file("link")));
+}
+
+TEST_F(FileCopyTest, RefusedRequestsChangeNothing)
+{
+    const std::string src = dir.write("src", "x");
+    EXPECT_FALSE(copy->KsCopyFile(nullptr, W(""), W(dir.file("a"))));
+    EXPECT_FALSE(copy->KsCopyFile(nullptr, W(src), W("")));
+    EXPECT_FALSE(copy->KsCreateDirectory(nullptr, W("")));
+    EXPECT_TRUE(copy->KsAbortFileCopy(nullptr));  // idle: nothing to do
+
+    ASSERT_TRUE(copy->KsCopyFile(nullptr, W(src), W(dir.file("a"))));
+    // One request at a time: the running one is left alone.
+    EXPECT_FALSE(copy->KsCopyFile(nullptr, W(src), W(dir.file("b"))));
+    EXPECT_FALSE(copy->KsCreateDirectory(nullptr, W(dir.file("c"))));
+    EXPECT_EQ(finish(), "done");
+    pumpUntil([] { return false; }, 50);  // nothing else arrives
+    EXPECT_EQ(rec.log, (std::vector<std::string>{"start", "done"}));
+    EXPECT_FALSE(fs::exists(dir.file("b")));
+    EXPECT_FALSE(fs::exists(dir.file("c")));
+}
+
+TEST_F(FileCopyTest, HandlersMayIssueTheNextRequestAtOnce)
+{
+    // The way a transfer drives it: each end event starts the next request.
+    copy->SetFailIfExists(false);
+    const std::string src = dir.write("src", pattern(70000, 4));
+    std::vector<std::string> queue = {"dir"};
+    for (int i = 0; i < 40; ++i)
+        queue.push_back("file" + std::to_string(i));
+    size_t next = 0;
+    bool refused = false;
+    auto issue = [&] {
+        if (next >= queue.size())
+            return;
+        const std::string &item = queue[next++];
+        bool ok = item == "dir" ? copy->KsCreateDirectory(nullptr, W(dir.file("out/deeper")))
+                                : copy->KsCopyFile(nullptr, W(src), W(dir.file("out/deeper/" + item)));
+        refused = refused || !ok;
+    };
+    rec.onEnd = issue;
+    issue();
+    ASSERT_TRUE(pumpUntil([&] { return rec.ends == int(queue.size()); }));
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "done"), 40);
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(fs::file_size(dir.file("out/deeper/file" + std::to_string(i))), 70000u);
+}
+
+TEST_F(FileCopyTest, PathsLongerThanTheOldLimitWork)
+{
+    std::string deep = dir.path();
+    while (deep.size() < 700)
+        deep += "/" + std::string(60, 'd');
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(deep)));
+    EXPECT_EQ(finish(), "dirdone");
+    const std::string src = dir.write("src", "long");
+    const std::string dst = deep + "/" + std::string(200, 'f');
+    EXPECT_EQ(copyFile(src, dst), "done");
+    EXPECT_EQ(TempDir::read(dst), "long");
+}
+
+// A source that the test feeds: the copy goes on exactly as long as the test
+// lets it, so an abort lands in the middle of it.
+class FifoSource {
+public:
+    explicit FifoSource(const std::string &path) : m_path(path)
+    {
+        ::signal(SIGPIPE, SIG_IGN);
+        EXPECT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    }
+    ~FifoSource()
+    {
+        release = true;
+        if (m_writer.joinable())
+            m_writer.join();
+    }
+    // Writes `first` bytes, waits for release, then keeps writing until the
+    // reader goes (endless) or writes `after` bytes and closes.
+    void start(size_t first, bool endless, size_t after = 0)
+    {
+        m_writer = std::thread([=, this] {
+            int fd = ::open(m_path.c_str(), O_WRONLY);
+            if (fd < 0)
+                return;
+            const std::string block = pattern(64 * 1024, 5);
+            size_t sent = 0;
+            while (sent < first) {
+                ssize_t n = ::write(fd, block.data(), std::min(block.size(), first - sent));
+                if (n <= 0)
+                    break;
+                sent += size_t(n);
+            }
+            while (!release)
+                std::this_thread::yield();
+            size_t more = 0;
+            while (endless || more < after) {
+                ssize_t n = ::write(fd, block.data(), block.size());
+                if (n <= 0)
+                    break;  // the reader has gone
+                more += size_t(n);
+            }
+            ::close(fd);
+            finished = true;
+        });
+    }
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+
+private:
+    std::string m_path;
+    std::thread m_writer;
+};
+
+TEST_F(FileCopyTest, AbortMidCopyEndsWithDoneAndRemovesThePartialTarget)
+{
+    FifoSource fifo(dir.file("fifo"));
+    fifo.start(2 << 20, false, 4 << 20);
+    rec.onPosition = [&] {
+        if (!fifo.release) {
+            EXPECT_TRUE(copy->KsAbortFileCopy(nullptr));
+            fifo.release = true;
+        }
+    };
+    const std::string dst = dir.file("partial");
+    EXPECT_EQ(copyFile(dir.file("fifo"), dst), "done");
+    EXPECT_FALSE(rec.positions.empty());
+    EXPECT_FALSE(fs::exists(dst));
+
+    // The abort was for that request only: the next copy runs to its end.
+    const std::string src = dir.write("src", pattern(5000, 6));
+    EXPECT_EQ(copyFile(src, dst), "done");
+    EXPECT_EQ(fs::file_size(dst), 5000u);
+}
+
+TEST_F(FileCopyTest, AbortRightAfterTheRequestIsNotLost)
+{
+    const std::string src = dir.write("src", pattern(3 << 20, 7));
+    for (int i = 0; i < 20; ++i) {
+        const std::string dst = dir.file("never" + std::to_string(i));
+        ASSERT_TRUE(copy->KsCopyFile(nullptr, W(src), W(dst)));
+        EXPECT_TRUE(copy->KsAbortFileCopy(nullptr));
+        EXPECT_EQ(finish(), "done");
+        EXPECT_FALSE(fs::exists(dst));
+    }
+    // An abort of a folder request does not leak into the next copy.
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(dir.file("folder"))));
+    EXPECT_TRUE(copy->KsAbortFileCopy(nullptr));
+    EXPECT_EQ(finish(), "dirdone");
+    EXPECT_EQ(copyFile(src, dir.file("folder/kept")), "done");
+    EXPECT_EQ(fs::file_size(dir.file("folder/kept")), size_t(3 << 20));
+}
+
+TEST_F(FileCopyTest, DestructionWhileCopyingCancelsAndWaits)
+{
+    FifoSource fifo(dir.file("fifo"));
+    fifo.start(1 << 20, true);
+    fifo.release = true;  // endless: only the cancelled copy ends it
+    const std::string dst = dir.file("partial");
+    bool late = false;
+    ASSERT_TRUE(copy->KsCopyFile(nullptr, W(dir.file("fifo")), W(dst)));
+    ASSERT_TRUE(pumpUntil([&] { return !rec.positions.empty(); }));
+    rec.onEnd = [&] { late = true; };
+    copy.reset();
+    ProcessMessages();
+    EXPECT_FALSE(late && rec.ends > 1);
+    EXPECT_FALSE(fs::exists(dst));
+    ASSERT_TRUE(pumpUntil([&] { return fifo.finished.load(); }));  // the reader went
+}
+
+TEST_F(FileCopyTest, DestructionRightAfterARequestNeverHangs)
+{
+    const std::string src = dir.write("src", pattern(200000, 8));
+    for (int i = 0; i < 25; ++i) {
+        auto c = std::make_unique<TZerlinFileCopy>(nullptr);
+        c->SetFailIfExists(false);
+        ASSERT_TRUE(c->KsCopyFile(nullptr, W(src), W(dir.file("out"))));
+        if (i % 2)
+            ProcessMessages();
+        c.reset();
+    }
+    ProcessMessages();
+    // Whatever was left is either a whole copy or nothing.
+    if (fs::exists(dir.file("out"))) {
+        EXPECT_EQ(fs::file_size(dir.file("out")), 200000u);
+    }
+}
+
+TEST_F(FileCopyTest, WorkerExceptionIsShownByTheUserInterfaceThread)
+{
+    ShellDoubles shell;
+    // With its window gone the worker cannot report: that is its exception.
+    DeallocateHWnd(copy->GetHandle());
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(dir.file("made"))));
+    ASSERT_TRUE(pumpUntil([&] { return !shell.boxes.empty(); }));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString("CALYRA MANAGER EXCEPTION"));
+    EXPECT_EQ(shell.boxes[0].Flags, MB_OK | MB_ICONERROR);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+              "Exception raised in file copy thread:\r\n\r\n"
+              "Cannot post WM_ZERLIN_FILE_NOTIFY_DIRECTORY_DONE !\r\n"
+              "[GetLastError()==1400] - Invalid window handle.\r\n"
+              "\r\n[GetLastError()==1400] - Invalid window handle.\r\n");
+    EXPECT_TRUE(fs::is_directory(dir.file("made")));
+    // The worker takes no more commands; the component stays busy.
+    EXPECT_TRUE(copy->GetBusy());
+    EXPECT_FALSE(copy->KsCreateDirectory(nullptr, W(dir.file("again"))));
+    EXPECT_TRUE(rec.log.empty());
+    copy.reset();  // and still goes cleanly
+}
+
+TEST_F(FileCopyTest, PriorityIsKeptAndApplied)
+{
+    EXPECT_EQ(copy->GetPriority(), tpNormal);
+    copy->SetPriority(tpLower);
+    EXPECT_EQ(copy->GetPriority(), tpLower);
+    const std::string src = dir.write("src", "p");
+    EXPECT_EQ(copyFile(src, dir.file("dst")), "done");
+}
+
+} // namespace
