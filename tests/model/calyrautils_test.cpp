@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -199,10 +200,11 @@ TEST(IsPathLikeTest, RecognisesDrivesRelativeNetworkAndHostPaths)
 
 TEST(SystemErrorTextTest, GivesTheTextOfErrnoCodes)
 {
-    const std::string noEntry = GetSystemErrorText(ENOENT).ToUtf8();
-    EXPECT_NE(noEntry.find("No such file"), std::string::npos) << noEntry;
-    EXPECT_TRUE(noEntry.ends_with("\r\n"));
-    EXPECT_NE(GetSystemErrorText(ENOSPC).ToUtf8().find("space"), std::string::npos);
+    // The C library's own text (in the user's language), with a line end.
+    for (int code : {ENOENT, EACCES, ENOSPC, EIO, EROFS}) {
+        const std::string text = GetSystemErrorText(code).ToUtf8();
+        EXPECT_EQ(text, std::string(std::strerror(code)) + "\r\n") << code;
+    }
 
     errno = EACCES;
     EXPECT_EQ(GetSystemErrorText(0), GetSystemErrorText(EACCES));
