@@ -1,11 +1,11 @@
 #include "calyrautils.h"
 
 #include "../platform/files/hostpath.h"
+#include "../platform/win/syserror.h"
 #include "../shell/core/translationengine.h"
 
 #include <sys/stat.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -270,17 +270,11 @@ WideString FormatMediaSize(int MissingCount, int64_t Size)
 
 WideString GetSystemErrorText(int Code)
 {
-    if (Code == 0)
-        Code = errno;
-    // Only codes the C library names have a text of their own; for others
-    // strerror would make one up ("Unknown error 1234").
-    if (Code < 0 || ::strerrorname_np(Code) == nullptr)
+    const uint32_t code = Code == 0 ? GetLastError() : static_cast<uint32_t>(Code);
+    const std::string text = SystemErrorMessage(code);
+    if (text.empty())
         return WideString(u"Cannot retrieve last error");
-    char buf[256];
-    const char *text = ::strerror_r(Code, buf, sizeof(buf));
-    if (!text || !*text)
-        return WideString(u"Cannot retrieve last error");
-    return WideString::FromUtf8(std::string(text) + "\r\n");
+    return WideString::FromUtf8(text);
 }
 
 AnsiString NonAsciiToHtmlEntities(const WideString &Text)

@@ -69,9 +69,11 @@ WideString FormatByteSize(int64_t Size);
 // more, the "GenericError" text for the size -1, otherwise FormatByteSize.
 WideString FormatMediaSize(int MissingCount, int64_t Size);
 
-// The system's text for an error code, ending in CR LF. Codes are POSIX errno
-// values (ENOENT, EACCES, ENOSPC, EIO, EROFS, ...); 0 stands for the calling
-// thread's current errno. A negative or unknown code gives
+// The system's text for an error code, ending in CR LF. Codes are the
+// system error codes of platform/win/syserror.h (ERROR_FILE_NOT_FOUND,
+// ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ...), which file operations derive
+// from errno with ErrorCodeFromErrno; 0 stands for the calling thread's last
+// error (GetLastError). A code with no text gives
 // "Cannot retrieve last error".
 WideString GetSystemErrorText(int Code);
 

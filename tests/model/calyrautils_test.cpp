@@ -1,12 +1,13 @@
 #include "model/calyrautils.h"
 
+#include "platform/win/syserror.h"
+
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -198,16 +199,16 @@ TEST(IsPathLikeTest, RecognisesDrivesRelativeNetworkAndHostPaths)
         EXPECT_EQ(IsPathLike(c.text), c.pathLike) << WideString(c.text).ToUtf8();
 }
 
-TEST(SystemErrorTextTest, GivesTheTextOfErrnoCodes)
+TEST(SystemErrorTextTest, GivesTheSystemTextOfErrorCodes)
 {
-    // The C library's own text (in the user's language), with a line end.
-    for (int code : {ENOENT, EACCES, ENOSPC, EIO, EROFS}) {
-        const std::string text = GetSystemErrorText(code).ToUtf8();
-        EXPECT_EQ(text, std::string(std::strerror(code)) + "\r\n") << code;
-    }
+    EXPECT_EQ(GetSystemErrorText(ERROR_DISK_FULL), WideString(u"There is not enough space on the disk.\r\n"));
+    EXPECT_EQ(GetSystemErrorText(ErrorCodeFromErrno(ENOENT)),
+              WideString(u"The system cannot find the file specified.\r\n"));
 
-    errno = EACCES;
-    EXPECT_EQ(GetSystemErrorText(0), GetSystemErrorText(EACCES));
+    // 0 stands for the thread's last error.
+    SetLastError(ERROR_ACCESS_DENIED);
+    EXPECT_EQ(GetSystemErrorText(0), WideString(u"Access is denied.\r\n"));
+    SetLastError(ERROR_SUCCESS);
 
     EXPECT_EQ(GetSystemErrorText(-5), WideString(u"Cannot retrieve last error"));
     EXPECT_EQ(GetSystemErrorText(99999), WideString(u"Cannot retrieve last error"));
