@@ -1,0 +1,483 @@
+#include "zerlinxmlparser.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+
+namespace {
+
+constexpr size_t kBufferUnits = 32 * 1024;
+
+// Characters a mark may hold.
+constexpr std::array<bool, 128> MakeMarkTable()
+{
+    std::array<bool, 128> t{};
+    for (char c = 'a'; c <= 'z'; ++c)
+        t[size_t(c)] = true;
+    for (char c = 'A'; c <= 'Z'; ++c)
+        t[size_t(c)] = true;
+    for (char c = '0'; c <= '9'; ++c)
+        t[size_t(c)] = true;
+    for (char c : {'_', '/', '-', '?', '=', '.', ' ', '"', '!'})
+        t[size_t(c)] = true;
+    return t;
+}
+constexpr std::array<bool, 128> kMarkChar = MakeMarkTable();
+
+// Characters outside marks that need a look of their own; every other one
+// simply joins the content text.
+inline bool IsPlainContent(char16_t c)
+{
+    return c != u'<' && c != u'>' && c != u'"' && c != u'\r' && c != u'\n';
+}
+
+void ReplaceAll(std::u16string &s, std::u16string_view from, char16_t to)
+{
+    size_t at = s.find(from);
+    if (at == std::u16string::npos)
+        return;
+    std::u16string out;
+    out.reserve(s.size());
+    size_t start = 0;
+    while (at != std::u16string::npos) {
+        out.append(s, start, at - start);
+        out += to;
+        start = at + from.size();
+        at = s.find(from, start);
+    }
+    out.append(s, start, std::u16string::npos);
+    s.swap(out);
+}
+
+void UnescapeInPlace(std::u16string &s)
+{
+    if (s.find(u'&') == std::u16string::npos)
+        return;
+    ReplaceAll(s, u"&gt;", u'>');
+    ReplaceAll(s, u"&lt;", u'<');
+    ReplaceAll(s, u"&quot;", u'"');
+    ReplaceAll(s, u"&apos;", u'\'');
+    // "&amp;" last, searching again from the ampersand it leaves, so that an
+    // ampersand followed by several "amp;" collapses to one.
+    if (s.find(u"&amp;") == std::u16string::npos)
+        return;
+    std::u16string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        out += s[i];
+        if (s[i] == u'&') {
+            while (s.compare(i + 1, 4, u"amp;") == 0)
+                i += 4;
+        }
+    }
+    s.swap(out);
+}
+
+} // namespace
+
+TZerlinXMLParser::TZerlinXMLParser()
+{
+    m_buf.resize(kBufferUnits);
+}
+
+TZerlinXMLParser::~TZerlinXMLParser() = default;
+
+void TZerlinXMLParser::ResetState()
+{
+    m_path.clear();
+    m_pushBack.clear();
+    LineCount = 0;
+    ItemCount = 0;
+    m_ordinal = 0;
+}
+
+int TZerlinXMLParser::Open(TStream *Stream)
+{
+    if (!Stream)
+        return xpeInvalidArgument;
+    m_stream = Stream;
+    ResetState();
+    m_indexValid = false;
+    m_passInStep = false;
+    m_index.clear();
+    m_bufStart = 0;
+    m_bufLen = 0;
+    m_bufIndex = 0;
+    if (m_stream->Seek(0, soBeginning) != 0)
+        return xpeReadError;
+    char16_t ch = 0;
+    const int rc = GetChar(ch);
+    if (rc != xpeSuccess)
+        return rc;
+    if (ch != 0xFEFF)
+        return xpeBadFileFormat;
+    return xpeSuccess;
+}
+
+void TZerlinXMLParser::SetPosition(int64_t Position)
+{
+    const int64_t off = Position - m_bufStart;
+    if (off >= 0 && off % 2 == 0 && off / 2 <= int64_t(m_bufLen)) {
+        m_bufIndex = size_t(off / 2);
+        return;
+    }
+    m_bufStart = Position;
+    m_bufLen = 0;
+    m_bufIndex = 0;
+}
+
+int TZerlinXMLParser::Rewind()
+{
+    if (!m_stream)
+        return xpeNoStream;
+    if (m_stream->Seek(2, soBeginning) != 2)
+        return xpeRewindError;
+    SetPosition(2);
+    ResetState();
+    m_passInStep = m_indexValid && m_inQuotes == m_indexStartQuotes;
+    return xpeSuccess;
+}
+
+int TZerlinXMLParser::Refill()
+{
+    const int64_t pos = Position();
+    const int64_t size = m_stream->GetSize();
+    if (size < 0)
+        return xpeReadError;
+    if (pos > size - 2)
+        return xpeEndOfStream;
+    const int64_t want = std::min<int64_t>(int64_t(kBufferUnits) * 2, (size - pos) & ~int64_t(1));
+    if (m_stream->Seek(pos, soBeginning) != pos)
+        return xpeReadError;
+    const int64_t got = m_stream->Read(m_buf.data(), want);
+    if (got < 2)
+        return xpeReadError;
+    m_bufStart = pos;
+    m_bufLen = size_t(got / 2);
+    m_bufIndex = 0;
+    if constexpr (std::endian::native == std::endian::big) {
+        for (size_t i = 0; i < m_bufLen; ++i)
+            m_buf[i] = char16_t((m_buf[i] >> 8) | (m_buf[i] << 8));
+    }
+    return xpeSuccess;
+}
+
+int TZerlinXMLParser::GetChar(char16_t &Ch)
+{
+    if (!m_pushBack.empty()) {
+        Ch = m_pushBack.front();
+        m_pushBack.erase(0, 1);
+        return xpeSuccess;
+    }
+    if (m_bufIndex >= m_bufLen) {
+        const int rc = Refill();
+        if (rc != xpeSuccess)
+            return rc;
+    }
+    Ch = m_buf[m_bufIndex++];
+    return xpeSuccess;
+}
+
+int TZerlinXMLParser::ReadChar(char16_t &Ch)
+{
+    if (!m_stream)
+        return xpeNoStream;
+    // A character taken from outside Next breaks the step with the checked
+    // pass; searches read on item by item from here.
+    m_passInStep = false;
+    return GetChar(Ch);
+}
+
+void TZerlinXMLParser::Report()
+{
+    ++ItemCount;
+    ++m_ordinal;
+    if (OnProgress)
+        OnProgress(this);
+}
+
+template <bool WantValue>
+int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::u16string *Value)
+{
+    m_mark.clear();
+    m_content.clear();
+    m_pending.clear();
+    size_t contentLen = 0;
+    bool inMark = false;
+    for (;;) {
+        char16_t ch;
+        if (m_pushBack.empty()) {
+            if (m_bufIndex >= m_bufLen) {
+                const int rc = Refill();
+                if (rc != xpeSuccess)
+                    return rc;
+            }
+            if (!inMark) {
+                // Ordinary text goes to the content in runs.
+                const char16_t *p = m_buf.data() + m_bufIndex;
+                const char16_t *e = m_buf.data() + m_bufLen;
+                const char16_t *q = p;
+                while (q < e && IsPlainContent(*q))
+                    ++q;
+                if (q != p) {
+                    if constexpr (WantValue)
+                        m_content.append(p, q);
+                    contentLen += size_t(q - p);
+                    m_bufIndex += size_t(q - p);
+                    continue;
+                }
+            }
+            ch = m_buf[m_bufIndex++];
+        } else {
+            ch = m_pushBack.front();
+            m_pushBack.erase(0, 1);
+        }
+
+        if (inMark) {
+            if (ch == u'>') {
+                if (m_mark.empty())
+                    return xpeEmptyMark;
+                if (m_mark[0] != u'/') {
+                    const size_t blank = m_mark.find(u' ');
+                    if (blank != std::u16string::npos) {
+                        if (blank == 0)
+                            return xpeSyntaxError;
+                        m_mark.resize(blank);
+                    }
+                    if (m_mark[0] != u'!' && m_mark[0] != u'?') {
+                        m_path += u'/';
+                        m_path += m_mark;
+                    }
+                    m_pending = m_mark;
+                    m_mark.clear();
+                    m_content.clear();
+                    contentLen = 0;
+                    inMark = false;
+                    continue;
+                }
+                if (m_path.size() < m_mark.size() ||
+                    m_path.compare(m_path.size() - m_mark.size(), m_mark.size(), m_mark) != 0)
+                    return xpeMismatchedMark;
+                m_path.resize(m_path.size() - m_mark.size());
+                if (contentLen == 0) {
+                    m_mark.clear();
+                    inMark = false;
+                    continue;
+                }
+                Name.assign(m_mark, 1, std::u16string::npos);
+                Path = m_path;
+                if constexpr (WantValue) {
+                    Value->swap(m_content);
+                    UnescapeInPlace(*Value);
+                }
+                Report();
+                return xpeSuccess;
+            }
+            if (ch >= 128 || !kMarkChar[ch])
+                return xpeForbiddenCharacter;
+            m_mark += ch;
+            continue;
+        }
+
+        if (ch == u'"')
+            m_inQuotes = !m_inQuotes;
+        if (!m_inQuotes) {
+            if (ch == u'>')
+                return xpeUnexpectedEndOfMark;
+            if (ch == u'<') {
+                if (m_pending.empty()) {
+                    inMark = true;
+                    continue;
+                }
+                Name = m_pending;
+                const size_t cut = m_pending.size() + 1;
+                if (m_path.size() < cut)
+                    Path.clear();
+                else
+                    Path.assign(m_path, 0, m_path.size() - cut);
+                if constexpr (WantValue) {
+                    const bool blank = std::all_of(m_content.begin(), m_content.end(),
+                                                   [](char16_t c) { return c <= u' '; });
+                    if (blank) {
+                        Value->clear();
+                    } else {
+                        Value->swap(m_content);
+                        UnescapeInPlace(*Value);
+                    }
+                }
+                m_pushBack.insert(m_pushBack.begin(), u'<');
+                Report();
+                return xpeSuccess;
+            }
+        }
+        if (ch == u'\r')
+            ++LineCount;
+        if (ch == u'\r' || ch == u'\n')
+            continue;
+        if constexpr (WantValue)
+            m_content += ch;
+        ++contentLen;
+    }
+}
+
+int TZerlinXMLParser::Next(WideString &Name, WideString &Path, WideString &Value)
+{
+    if (!m_stream)
+        return xpeNoStream;
+    const int rc = NextImpl<true>(Name.str(), Path.str(), &Value.str());
+    if (rc != xpeSuccess)
+        m_passInStep = false;
+    return rc;
+}
+
+TZerlinXMLParser::State TZerlinXMLParser::Capture() const
+{
+    State s;
+    s.ordinal = m_ordinal;
+    s.position = Position();
+    s.path = m_path;
+    s.pushBack = m_pushBack;
+    s.inQuotes = m_inQuotes;
+    s.lineCount = LineCount;
+    return s;
+}
+
+void TZerlinXMLParser::Restore(const State &S)
+{
+    m_ordinal = S.ordinal;
+    ItemCount = int(S.ordinal);
+    SetPosition(S.position);
+    m_path = S.path;
+    m_pushBack = S.pushBack;
+    m_inQuotes = S.inQuotes;
+    LineCount = S.lineCount;
+}
+
+int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromStart)
+{
+    if (FromStart && Rewind() != xpeSuccess)
+        return xpeSeekError;
+    WideString name, path, value;
+    if (m_passInStep) {
+        const auto it = m_indexPaths.find(Path.str());
+        if (it != m_indexPaths.end()) {
+            const auto hits = m_index.find(Path.str());
+            const State *target = nullptr;
+            if (hits != m_index.end()) {
+                const auto &v = hits->second;
+                const auto at = std::lower_bound(v.begin(), v.end(), m_ordinal,
+                                                 [](const State &s, int64_t o) { return s.ordinal < o; });
+                if (at != v.end())
+                    target = &*at;
+            }
+            if (!target) {
+                // Reading on would meet no such element before the end.
+                Restore(m_endState);
+                return xpeEndOfStream;
+            }
+            Restore(*target);
+            if (Next(name, path, value) == xpeSuccess && path + u"/" + name == Path) {
+                Value = value;
+                return xpeSuccess;
+            }
+            // The data changed under us: go on reading item by item.
+            m_passInStep = false;
+        }
+    }
+    for (;;) {
+        if (Next(name, path, value) != xpeSuccess)
+            return xpeEndOfStream;
+        if (path + u"/" + name == Path) {
+            Value = value;
+            return xpeSuccess;
+        }
+    }
+}
+
+void TZerlinXMLParser::SetFindIndex(const std::vector<WideString> &Paths)
+{
+    m_indexPaths.clear();
+    for (const WideString &p : Paths)
+        m_indexPaths.insert(p.str());
+    m_index.clear();
+    m_indexValid = false;
+    m_passInStep = false;
+}
+
+int TZerlinXMLParser::Validate(int &Line)
+{
+    if (!m_stream)
+        return xpeNoStream;
+    if (m_stream->Seek(2, soBeginning) != 2)
+        return xpeSeekError;
+    SetPosition(2);
+    // The places of elements are noted only for a pass that starts the way
+    // every Rewind starts.
+    const bool indexing = !m_indexPaths.empty() && m_path.empty() && m_pushBack.empty() && LineCount == 0 &&
+                          m_ordinal == 0;
+    m_index.clear();
+    m_indexValid = false;
+    m_passInStep = false;
+    m_indexStartQuotes = m_inQuotes;
+    std::u16string name, path, fullPath;
+    State before;
+    if (indexing)
+        before = Capture();
+    int rc;
+    for (;;) {
+        rc = NextImpl<false>(name, path, nullptr);
+        if (rc != xpeSuccess)
+            break;
+        if (indexing) {
+            fullPath = path;
+            fullPath += u'/';
+            fullPath += name;
+            if (m_indexPaths.count(fullPath))
+                m_index[fullPath].push_back(before);
+            before.ordinal = m_ordinal;
+            before.position = Position();
+            before.path = m_path;
+            before.pushBack = m_pushBack;
+            before.inQuotes = m_inQuotes;
+            before.lineCount = LineCount;
+        }
+    }
+    Line = LineCount + 1;
+    if (rc != xpeEndOfStream)
+        return rc;
+    // A document that ends inside an element has been cut short.
+    if (!m_path.empty())
+        return xpeEndOfStream;
+    if (indexing) {
+        m_endState = Capture();
+        m_indexValid = true;
+    }
+    return xpeSuccess;
+}
+
+AnsiString TZerlinXMLParser::GetErrorText(int Code)
+{
+    switch (Code) {
+    case xpeSuccess: return "Success";
+    case xpeInvalidArgument: return "Invalid argument";
+    case xpeNoStream: return "No stream";
+    case xpeBadFileFormat: return "Bad file format";
+    case xpeEndOfStream: return "End of stream";
+    case xpeSeekError: return "Seek error";
+    case xpeReadError: return "Read error";
+    case xpeWriteError: return "Write error";
+    case xpeSyntaxError: return "Syntax error";
+    case xpeUnexpectedEndOfMark: return "Unexpected end of mark";
+    case xpeEmptyMark: return "Empty mark";
+    case xpeMismatchedMark: return "Mismatched mark";
+    case xpeForbiddenCharacter: return "Forbidden character inside mark";
+    default: return "Unknown error";
+    }
+}
+
+WideString TZerlinXMLParser::Unescape(const WideString &Text)
+{
+    std::u16string s = Text.str();
+    UnescapeInPlace(s);
+    return WideString(std::move(s));
+}

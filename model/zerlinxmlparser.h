@@ -1,0 +1,130 @@
+// Pull parser of the program's XML documents (project file, device
+// configuration, older project documents). Each Next reports one element as
+// name, parent path and unescaped text; containers are reported when their
+// first child starts and again at an indented closing mark. It accepts the
+// small grammar the writer produces, not general XML: element names such as
+// "0" are fine, attributes are dropped, self-closing marks are not supported.
+//
+// The stream is read through a buffer. A successful Validate right after Open
+// also notes where the elements named by SetFindIndex occur, so that later
+// searches for them jump there instead of reading every item in between; the
+// results are the same as reading on item by item.
+#pragma once
+
+#include "../platform/vcl/streams.h"
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+enum TXMLParserError : int {
+    xpeSuccess = 0,
+    xpeInvalidArgument = 1,
+    xpeNoStream = 2,
+    xpeBadFileFormat = 3,
+    xpeEndOfStream = 4,
+    xpeSeekError = 5,
+    xpeReadError = 6,
+    xpeWriteError = 7,
+    xpeSyntaxError = 8,
+    xpeUnexpectedEndOfMark = 9,
+    xpeEmptyMark = 10,
+    xpeMismatchedMark = 11,
+    xpeForbiddenCharacter = 12,
+    xpeRewindError = 13,
+};
+
+using TXMLParserProgressEvent = std::function<void(TObject *Sender)>;
+
+class TZerlinXMLParser : public TObject {
+public:
+    TZerlinXMLParser();
+    ~TZerlinXMLParser() override;
+    AnsiString ClassName() const override { return "TZerlinXMLParser"; }
+
+    // 1 for a null stream. Otherwise attaches it, resets path, push-back and
+    // counters, and reads the byte order mark: 4 for fewer than 2 bytes, 6 on
+    // a read error, 3 when the first character is not U+FEFF.
+    int Open(TStream *Stream);
+    // Back to just after the byte order mark with path, push-back and
+    // counters reset (the in-quotes state stays). 2 without a stream, 13 when
+    // the stream cannot seek.
+    int Rewind();
+    // One UTF-16 code unit: 2 without a stream, 4 at the end of the data (a
+    // trailing odd byte is never read), 6 on a read error.
+    int ReadChar(char16_t &Ch);
+    // Reads until one element can be reported; 0 with the element, else the
+    // first error met. ItemCount is increased and OnProgress called after
+    // every element.
+    int Next(WideString &Name, WideString &Path, WideString &Value);
+    // Reads on (from the start when FromStart: 5 when that fails) until an
+    // element whose path + "/" + name equals Path; 0 with its value, 4 when
+    // none is found or reading fails.
+    int Find(const WideString &Path, WideString &Value, bool FromStart);
+    // Checks the whole document from just after the byte order mark. Line is
+    // the line where checking stopped. 0 when the data ended with every
+    // element closed; 4 when it ended with elements still open (a cut
+    // document); else the error met. 2 without a stream.
+    int Validate(int &Line);
+    // The English text of a result code; "Unknown error" for other codes.
+    static AnsiString GetErrorText(int Code);
+    // Replaces "&gt;", "&lt;", "&quot;", "&apos;" and then "&amp;" (so
+    // "&amp;amp;" becomes "&").
+    static WideString Unescape(const WideString &Text);
+
+    // Element paths (path + "/" + name) whose places Validate notes.
+    void SetFindIndex(const std::vector<WideString> &Paths);
+    // The open elements as "/" + name each, outermost first.
+    WideString GetPath() const { return WideString(m_path); }
+
+    int LineCount = 0;  // CR characters read outside marks since the last reset
+    int ItemCount = 0;  // elements reported since the last reset
+    TXMLParserProgressEvent OnProgress;
+
+private:
+    struct State {
+        int64_t ordinal = 0;
+        int64_t position = 0;
+        std::u16string path;
+        std::u16string pushBack;
+        bool inQuotes = false;
+        int lineCount = 0;
+    };
+
+    int GetChar(char16_t &Ch);
+    int Refill();
+    int64_t Position() const { return m_bufStart + 2 * int64_t(m_bufIndex); }
+    void SetPosition(int64_t Position);
+    template <bool WantValue>
+    int NextImpl(std::u16string &Name, std::u16string &Path, std::u16string *Value);
+    void Report();
+    State Capture() const;
+    void Restore(const State &S);
+    void ResetState();
+
+    TStream *m_stream = nullptr;
+    std::u16string m_path;
+    std::u16string m_pushBack;
+    bool m_inQuotes = false;
+
+    std::vector<char16_t> m_buf;
+    int64_t m_bufStart = 0;  // stream offset of m_buf[0]
+    size_t m_bufLen = 0;     // code units held
+    size_t m_bufIndex = 0;   // next code unit to hand out
+
+    // Per-call scratch of Next, kept to reuse its storage.
+    std::u16string m_mark;
+    std::u16string m_content;
+    std::u16string m_pending;
+
+    // Where indexed elements occur in a pass from Rewind.
+    std::set<std::u16string> m_indexPaths;
+    std::map<std::u16string, std::vector<State>> m_index;
+    State m_endState;
+    bool m_indexValid = false;
+    bool m_indexStartQuotes = false;
+    bool m_passInStep = false;  // this pass follows the checked one item by item
+    int64_t m_ordinal = 0;      // items reported in this pass
+};

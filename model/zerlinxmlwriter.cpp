@@ -1,0 +1,195 @@
+#include "zerlinxmlwriter.h"
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+constexpr char16_t kDeclaration[] = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n";
+
+void AppendEscaped(std::u16string &out, const std::u16string &s)
+{
+    static constexpr char16_t kMarker[] = u"{\u00B0#\u00B0}";
+    const size_t n = s.size();
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t c = s[i];
+        switch (c) {
+        case u'&':
+            // "&amp;" stays as it is; any other ampersand is escaped once.
+            out += u"&amp;";
+            if (s.compare(i, 5, u"&amp;") == 0)
+                i += 4;
+            break;
+        case u'>': out += u"&gt;"; break;
+        case u'<': out += u"&lt;"; break;
+        case u'"': out += u"&quot;"; break;
+        case u'\'': out += u"&apos;"; break;
+        case u'{':
+            // The marker that older writers used for "&amp;" stands for it.
+            if (s.compare(i, 5, kMarker) == 0) {
+                out += u"&amp;";
+                i += 4;
+            } else {
+                out += c;
+            }
+            break;
+        default: out += c; break;
+        }
+    }
+}
+
+} // namespace
+
+TZerlinXMLWriter::TZerlinXMLWriter(size_t BufferSize) : m_bufferSize(BufferSize)
+{
+    m_buffer.reserve(BufferSize ? BufferSize + 4096 : 0);
+}
+
+TZerlinXMLWriter::~TZerlinXMLWriter()
+{
+    Detach();
+}
+
+bool TZerlinXMLWriter::Attach(TStream *Stream)
+{
+    if (!Stream || m_stream)
+        return false;
+    m_stream = Stream;
+    m_failed = false;
+    m_buffer.clear();
+    return WriteHeader();
+}
+
+bool TZerlinXMLWriter::Detach()
+{
+    if (!m_stream)
+        return false;
+    if (!CloseAllElements() || !Flush())
+        return false;
+    m_stream = nullptr;
+    return true;
+}
+
+bool TZerlinXMLWriter::Flush()
+{
+    if (!m_stream || m_failed)
+        return false;
+    if (m_buffer.empty())
+        return true;
+    const int64_t n = int64_t(m_buffer.size());
+    const int64_t written = m_stream->Write(m_buffer.data(), n);
+    m_buffer.clear();
+    if (written != n) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TZerlinXMLWriter::Put(const char16_t *s, size_t n)
+{
+    if (!m_stream || m_failed)
+        return false;
+    if (n == 0)
+        return true;
+    const size_t at = m_buffer.size();
+    m_buffer.resize(at + 2 * n);
+    char *out = m_buffer.data() + at;
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, s, 2 * n);
+    } else {
+        for (size_t i = 0; i < n; ++i) {
+            out[2 * i] = char(s[i] & 0xFF);
+            out[2 * i + 1] = char(s[i] >> 8);
+        }
+    }
+    if (m_buffer.size() >= m_bufferSize)
+        return Flush();
+    return true;
+}
+
+bool TZerlinXMLWriter::WriteText(const WideString &Text)
+{
+    return Put(Text.str().data(), Text.str().size());
+}
+
+bool TZerlinXMLWriter::WriteHeader()
+{
+    if (!m_stream)
+        return false;
+    return Put(kDeclaration, std::char_traits<char16_t>::length(kDeclaration));
+}
+
+void TZerlinXMLWriter::AppendLineStart(std::u16string &line) const
+{
+    line.append(m_pending.size(), u'\t');
+}
+
+bool TZerlinXMLWriter::OpenElement(const WideString &Name)
+{
+    if (!m_stream)
+        return false;
+    std::u16string name;
+    AppendEscaped(name, Name.str());
+    std::u16string line;
+    AppendLineStart(line);
+    line += u'<';
+    line += name;
+    line += u">\r\n";
+    if (!Put(line.data(), line.size()))
+        return false;
+    std::u16string closing;
+    AppendLineStart(closing);
+    closing += u"</";
+    closing += name;
+    closing += u">\r\n";
+    m_pending.push_back(std::move(closing));
+    return true;
+}
+
+bool TZerlinXMLWriter::CloseElement()
+{
+    if (!m_stream || m_pending.empty())
+        return false;
+    const std::u16string &line = m_pending.back();
+    if (!Put(line.data(), line.size()))
+        return false;
+    m_pending.pop_back();
+    return true;
+}
+
+bool TZerlinXMLWriter::CloseAllElements()
+{
+    while (!m_pending.empty()) {
+        if (!CloseElement())
+            return false;
+    }
+    return true;
+}
+
+bool TZerlinXMLWriter::WriteElement(const WideString &Name, const WideString &Value)
+{
+    if (!m_stream)
+        return false;
+    std::u16string name;
+    AppendEscaped(name, Name.str());
+    std::u16string line;
+    line.reserve(m_pending.size() + 2 * name.size() + Value.str().size() + 8);
+    AppendLineStart(line);
+    line += u'<';
+    line += name;
+    line += u'>';
+    AppendEscaped(line, Value.str());
+    line += u"</";
+    line += name;
+    line += u">\r\n";
+    return Put(line.data(), line.size());
+}
+
+WideString TZerlinXMLWriter::Escape(const WideString &Text, bool)
+{
+    std::u16string out;
+    out.reserve(Text.str().size());
+    AppendEscaped(out, Text.str());
+    return WideString(std::move(out));
+}
