@@ -1,0 +1,61 @@
+#include <gst/gst.h>
+
+#include "testmedia.h"
+
+namespace testmedia {
+namespace {
+
+bool RunToEnd(const std::string &description)
+{
+    if (!gst_is_initialized())
+        gst_init(nullptr, nullptr);
+    GError *err = nullptr;
+    GstElement *pipeline = gst_parse_launch(description.c_str(), &err);
+    if (err) {
+        g_error_free(err);
+        if (pipeline)
+            gst_object_unref(pipeline);
+        return false;
+    }
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    GstBus *bus = gst_element_get_bus(pipeline);
+    GstMessage *msg = gst_bus_timed_pop_filtered(bus, 60 * GST_SECOND,
+                                                 GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+    const bool ok = msg && GST_MESSAGE_TYPE(msg) == GST_MESSAGE_EOS;
+    if (msg)
+        gst_message_unref(msg);
+    gst_object_unref(bus);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    return ok;
+}
+
+std::string Location(const std::string &path)
+{
+    return "filesink location=\"" + path + "\"";
+}
+
+} // namespace
+
+bool MakeWav(const std::string &path, int milliseconds)
+{
+    // 441 samples a buffer: 10 ms each.
+    return RunToEnd("audiotestsrc wave=sine samplesperbuffer=441 num-buffers=" + std::to_string(milliseconds / 10) +
+                    " ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! wavenc ! " + Location(path));
+}
+
+bool MakeMp3(const std::string &path, int milliseconds)
+{
+    return RunToEnd("audiotestsrc wave=sine samplesperbuffer=441 num-buffers=" + std::to_string(milliseconds / 10) +
+                    " ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! lamemp3enc target=bitrate bitrate=128 cbr=true ! " +
+                    Location(path));
+}
+
+bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb)
+{
+    return RunToEnd("videotestsrc pattern=solid-color foreground-color=" + std::to_string(0xFF000000u | rgb) +
+                    " num-buffers=" + std::to_string(milliseconds / 100) +
+                    " ! video/x-raw,width=64,height=48,framerate=10/1 ! jpegenc ! avimux ! " + Location(path));
+}
+
+} // namespace testmedia
