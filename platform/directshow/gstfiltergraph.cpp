@@ -33,6 +33,8 @@ namespace {
 // How long rendering a file or settling after a seek may take.
 constexpr auto kSettleLimit = std::chrono::seconds(20);
 constexpr GstClockTime kSettleSlice = 20 * GST_MSECOND;
+// How long a length that is still being estimated is waited for.
+constexpr auto kDurationLimit = std::chrono::seconds(2);
 
 std::string Utf16ToUtf8(const char16_t *s)
 {
@@ -483,9 +485,14 @@ HRESULT TGstFilterGraph::GetDuration(REFERENCE_TIME *Duration)
         return E_POINTER;
     if (!m_rendered)
         return DS_E_WRONG_STATE;
+    // A parser that had to estimate the length may take a moment more.
+    const auto start = std::chrono::steady_clock::now();
     gint64 ns = 0;
-    if (!gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0)
-        return E_FAIL;
+    while (!gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) || ns < 0) {
+        if (std::chrono::steady_clock::now() - start > kDurationLimit)
+            return E_FAIL;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     *Duration = ns / 100;
     return S_OK;
 }
