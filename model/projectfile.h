@@ -1,0 +1,161 @@
+// The one open project: the device settings, 128 route slots and the
+// button-number table of 2048 rows shared by all routes (the POI in slot i of
+// any route is reached by the button number of row i). The main window
+// creates it into the global ProjectFile; every editor, the synchronizer, the
+// summary and the transfer reach it there.
+//
+// Index arguments outside their table are refused quietly (false, null, an
+// empty text or 0); nothing here raises.
+#pragma once
+
+#include "../platform/vcl/classes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TCalyraProjectRoute;
+class TCalyraProjectPOI;
+class TCalyraSettings;
+class TTableOfContents;
+class TTntStringList;
+
+class TCalyraProjectFile : public TObject {
+public:
+    static constexpr int MaxRoutes = 128;
+    static constexpr int MaxButtonNumbers = 2048;
+    // The product this program makes projects for.
+    static constexpr char ProductNumber = 5;
+
+    // MainForm (the main window) owns the progress box of long operations and
+    // is repainted while it shows; it may be null.
+    explicit TCalyraProjectFile(TComponent *MainForm);
+    ~TCalyraProjectFile() override;
+    AnsiString ClassName() const override { return "TCalyraProjectFile"; }
+
+    // Clear, then not modified, not imported, no file name. The revision
+    // text stays.
+    void New();
+    // Settings and record to their defaults (product byte 0), every button
+    // number emptied, every route destroyed. File name, revision and flags
+    // stay.
+    void Clear();
+    void SetFileName(const WideString &FileName);
+    WideString GetFileName() const;
+
+    // Routes. Slots below the highest occupied one may be empty.
+    // Highest occupied slot + 1; 0 without routes.
+    int GetRouteCount() const;
+    // The route in slot Index; null for an empty slot or outside 0..127.
+    TCalyraProjectRoute *GetRoute(int Index) const;
+    // Puts Route into slot Index, destroying the route that was there, and
+    // takes it over. False, nothing changed and Route still the caller's,
+    // when Index is outside 0..127, Route is null, Route belongs to another
+    // project, or Route already sits in another slot. Route already in slot
+    // Index: true, nothing changes.
+    bool SetRoute(int Index, TCalyraProjectRoute *Route);
+    // Destroys the route in slot Index (if any) and moves every route above
+    // down by one slot. False outside 0..127.
+    bool DeleteRoute(int Index);
+    // Moves slot From's content (a route or nothing) to To; the slots between
+    // shift one place toward From. Nothing outside 0..127 or when equal.
+    void MoveRoute(int From, int To);
+    // Exchanges two slots (either may be empty). Nothing outside 0..127.
+    void SwapRoutes(int A, int B);
+
+    // Button numbers of the 2048 rows, stored as given (unchecked); an empty
+    // text clears the row. False outside 0..2047.
+    bool SetButtonNumber(int Index, const AnsiString &Number);
+    // The button number of row Index; empty for an empty row or outside 0..2047.
+    AnsiString GetButtonNumber(int Index) const;
+    int GetButtonNumberCount() const;
+    // The highest row with a number; 0 when none (callers loop to it inclusive).
+    int GetLastButtonNumberIndex() const;
+
+    // Shortcuts into the device settings record.
+    // -1: the player resumes the route last used; else the start-up route.
+    void SetStartupRoute(int Route);
+    int GetStartupRoute() const;
+    // 0 none, 1 radio only, 2 infrared only, 3 both.
+    int GetRemoteSendingDevice() const;
+    // 0..7; other values are ignored (set) or read as 0 (get).
+    void SetRouteSelectionMode(int Mode);
+    int GetRouteSelectionMode() const;
+    // The keypad map of Product 1..5; nothing for any other value.
+    void SetDefaultKeyMap(int Product);
+    void SetDefaultContrast();
+    void SetDefaultFadeOutDuration();
+
+    // Always 5, whatever the record holds.
+    char GetProduct() const;
+    // Writes Product into the record's product byte, any value.
+    void SetProduct(char Product);
+    // The program's own version ("5.0.0.8").
+    static AnsiString GetProgramVersion();
+    WideString GetRevision() const;
+    void SetRevision(const WideString &Revision);
+    bool IsModified() const;
+    // Marks the project as differing from its file.
+    void SetModified();
+    // The project was read from a device configuration file.
+    bool IsImported() const;
+    // Never null.
+    TCalyraSettings *GetSettings() const;
+    // The device settings record holder; never null.
+    TTableOfContents *GetTableOfContents() const;
+    // The main window given to the constructor.
+    TComponent *GetMainForm() const;
+
+    // Counts and sizes over all routes, slots 127 down to 0. A size query
+    // sets MissingCount to the number of media that are missing on disk;
+    // missing media add nothing. Counted is handed to every media query.
+    int GetPOICount() const;
+    int GetAudioCount() const;
+    int GetImageCount() const;
+    int GetSubtitleCount() const;
+    int GetVideoCount() const;
+    uint64_t GetAudioSize(int &MissingCount, TTntStringList *Counted) const;
+    uint64_t GetImageSize(int &MissingCount, TTntStringList *Counted) const;
+    uint64_t GetSubtitleSize(int &MissingCount, TTntStringList *Counted) const;
+    uint64_t GetVideoSize(int &MissingCount, TTntStringList *Counted) const;
+    // All media of the POIs that take part in the transfer. Refresh looks at
+    // every file on disk again, with a progress box; otherwise only files
+    // never looked at are examined.
+    uint64_t GetTotalMediaSize(bool Refresh, int &MissingCount);
+    // One step of the size walk's progress box; nothing while no box shows.
+    void MediaSizeProgress(TCalyraProjectPOI *POI);
+
+    int GetProgressPosition() const { return m_progressPosition; }
+    int GetProgressTotal() const { return m_progressTotal; }
+
+private:
+    friend class TCalyraProjectRoute;
+    // A route's destructor empties its own slot (only when it holds it).
+    void ForgetRoute(int Index, TCalyraProjectRoute *Route);
+    void SetRouteIndex(int Slot);
+    uint64_t SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(int &, TTntStringList *) const, int &MissingCount,
+                          TTntStringList *Counted) const;
+    int SumCount(int (TCalyraProjectRoute::*Count)() const) const;
+
+    TComponent *m_mainForm;
+    std::unique_ptr<TTableOfContents> m_tableOfContents;
+    WideString m_fileName;
+    std::array<TCalyraProjectRoute *, MaxRoutes> m_routes{};
+    bool m_modified = false;
+    bool m_imported = false;
+    std::unique_ptr<std::array<AnsiString, MaxButtonNumbers>> m_buttonNumbers;
+    std::unique_ptr<TCalyraSettings> m_settings;
+    int m_progressPosition = 0;
+    int m_progressTotal = 0;
+    WideString m_revision;
+};
+
+// The one open project; null while none exists.
+extern TCalyraProjectFile *ProjectFile;
+
+// Repaints a window at once (the main window, the progress box) while a long
+// operation runs without a message loop. The shell installs the real one;
+// without one nothing is repainted.
+using TRepaintHook = std::function<void(TComponent *Window)>;
+void SetProjectRepaintHook(TRepaintHook Hook);

@@ -1,0 +1,123 @@
+// A route: one tour of the project, typically one visitor language. On the
+// card it is a folder named after its label; on the screen one column of the
+// points-of-interest grid (its slot in the project). It owns its route record
+// and 2048 POI slots; row i + 1 of the grid shows slot i of every route.
+#pragma once
+
+#include "../platform/vcl/classes.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class TCalyraProjectFile;
+class TCalyraProjectPOI;
+class TRoute;
+class TTntStringList;
+
+// Called once per present medium while media sizes are summed.
+using TPOIMediaFileEvent = std::function<void(TCalyraProjectPOI *POI)>;
+
+class TCalyraProjectRoute : public TObject {
+public:
+    static constexpr int MaxPOIs = 2048;
+    static constexpr int DefaultColumnWidth = 220;
+    static constexpr int InfoPOICount = 4;
+
+    // Raises Exception("TCalyraProjectRoute ==> Owner cannot be NULL") for a
+    // null Owner. The route is in no slot (Index -1) until
+    // TCalyraProjectFile::SetRoute puts it there.
+    TCalyraProjectRoute(TCalyraProjectFile *Owner, const WideString &Label);
+    // Destroys the POIs and empties the route's own project slot.
+    ~TCalyraProjectRoute() override;
+    AnsiString ClassName() const override { return "TCalyraProjectRoute"; }
+
+    // Destroys every POI, slot 2047 down to 0.
+    void DeleteAllPOIs();
+
+    TCalyraProjectFile *GetOwner() const { return m_owner; }
+    // The route's slot in the project; -1 while in none.
+    int GetIndex() const { return m_index; }
+    // Shift: move to NewIndex, the routes between shift by one; otherwise
+    // swap with slot NewIndex. Nothing outside 0..127 or while in no slot.
+    void MoveTo(int NewIndex, bool Shift);
+
+    // The label lives in the route record: at most 20 characters.
+    void SetLabel(const WideString &Label);
+    WideString GetLabel() const;
+    // The route's folder on the card: the label.
+    WideString GetDeviceDirectory() const;
+    WideString GetDeviceAudioDirectory() const;     // "<label>\audio"
+    WideString GetDeviceVideoDirectory() const;     // "<label>\video"
+    WideString GetDeviceSubtitleDirectory() const;  // "<label>\subtitle"
+    WideString GetDeviceImageDirectory() const;     // "<label>\image"
+    void SetColumnWidth(int Width);
+    int GetColumnWidth() const;
+    void SetMessagePackName(const WideString &Name);
+    WideString GetMessagePackName() const;
+    void SetInfrared(bool Value);
+    bool GetInfrared() const;
+    void SetRadiofrequency(bool Value);
+    bool GetRadiofrequency() const;
+    // Button code of information link Index 0..3; 0 outside.
+    uint32_t GetInfoPOI(int Index) const;
+    // Ignored outside 0..3.
+    void SetInfoPOI(int Index, uint32_t Code);
+    // The route record holder; never null.
+    TRoute *GetNativeRoute() const { return m_nativeRoute.get(); }
+
+    // POI slots.
+    // The POI in slot Index; null for an empty slot or outside 0..2047.
+    TCalyraProjectPOI *GetPOI(int Index) const;
+    // Puts POI into slot Index, destroying the POI that was there, and takes
+    // it over. False, nothing changed and POI still the caller's, when Index
+    // is outside 0..2047, POI is null, POI belongs to another route, or POI
+    // already sits in another slot. POI already in slot Index: true, nothing
+    // changes.
+    bool SetPOI(int Index, TCalyraProjectPOI *POI);
+    // Destroys the POI in slot Index (if any); the others stay. False
+    // outside 0..2047.
+    bool DeletePOI(int Index);
+    // Moves slot From's content (a POI or nothing) to To; the slots between
+    // shift one place toward From. Nothing outside 0..2047 or when equal.
+    void MovePOI(int From, int To);
+    // Exchanges two slots (either may be empty). Nothing outside 0..2047.
+    void SwapPOIs(int A, int B);
+
+    // Counts and sizes, slots 2047 down to 0.
+    int GetPOICount() const;
+    // The highest slot holding a POI whose row has a valid button number; 0
+    // when none (callers loop to it inclusive).
+    int GetLastNumberedPOIIndex() const;
+    int GetAudioCount() const;
+    int GetImageCount() const;
+    int GetSubtitleCount() const;
+    int GetVideoCount() const;
+    // Sum of the sizes of one kind of media; MissingCount gets the number of
+    // missing files. Files are examined only when never examined before.
+    uint64_t GetAudioSize(int &MissingCount, TTntStringList *Counted) const;
+    uint64_t GetImageSize(int &MissingCount, TTntStringList *Counted) const;
+    uint64_t GetSubtitleSize(int &MissingCount, TTntStringList *Counted) const;
+    uint64_t GetVideoSize(int &MissingCount, TTntStringList *Counted) const;
+    // All media of the route's POIs (see TCalyraProjectPOI::GetMediaSize).
+    uint64_t GetMediaSize(bool Refresh, int &MissingCount, TTntStringList *Counted,
+                          const TPOIMediaFileEvent &OnMediaFile) const;
+
+private:
+    friend class TCalyraProjectFile;
+    friend class TCalyraProjectPOI;
+    // A POI's destructor empties its own slot (only when it holds it).
+    void ForgetPOI(int Index, TCalyraProjectPOI *POI);
+    void SetPOIIndex(int Slot);
+    int CountPOIs(bool (TCalyraProjectPOI::*Has)() const) const;
+    uint64_t SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &, TTntStringList *), int &MissingCount,
+                     TTntStringList *Counted) const;
+
+    TCalyraProjectFile *m_owner;
+    std::unique_ptr<TRoute> m_nativeRoute;
+    std::unique_ptr<std::array<TCalyraProjectPOI *, MaxPOIs>> m_pois;
+    int m_columnWidth = DefaultColumnWidth;
+    WideString m_messagePackName;
+    int m_index = -1;
+};
