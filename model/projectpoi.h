@@ -6,12 +6,12 @@
 #pragma once
 
 #include "../platform/vcl/classes.h"
+#include "mediafileproperties.h"
 #include "projectroute.h"
 
 #include <cstdint>
 #include <memory>
 
-class TCalyraMediaFileProperties;
 class TPointOfInterest;
 class TTntStringList;
 
