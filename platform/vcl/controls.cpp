@@ -1,0 +1,1139 @@
+// Controls over Qt Widgets: each windowed control owns a CalyraWidget and a
+// handle of the window-handle table; the widget turns Qt's events into
+// messages for that handle.
+#include "controls_qt.h"
+
+#include "forms.h"
+#include "menus.h"
+#include "platform/win/gdi_qt.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace {
+
+std::unordered_map<HWND, TWinControl *> &handleMap()
+{
+    static std::unordered_map<HWND, TWinControl *> map;
+    return map;
+}
+
+// The modifier keys of the input message being handled, as the system keeps
+// the keyboard state in step with the messages.
+Qt::KeyboardModifiers s_messageModifiers;
+
+Qt::CursorShape cursorShape(TCursor c)
+{
+    switch (c) {
+    case crNone: return Qt::BlankCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crDrag: return Qt::DragCopyCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+bool isMouseMessage(UINT m)
+{
+    return m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP + 1;
+}
+
+TShiftState keyShiftState(LPARAM keyData)
+{
+    TShiftState s;
+    if (s_messageModifiers & Qt::ShiftModifier)
+        s << ssShift;
+    if (s_messageModifiers & Qt::ControlModifier)
+        s << ssCtrl;
+    if ((s_messageModifiers & Qt::AltModifier) || (keyData & (LPARAM(1) << 29)))
+        s << ssAlt;
+    return s;
+}
+
+} // namespace
+
+TShiftState KeysToShiftState(WPARAM keys)
+{
+    TShiftState s;
+    if (keys & MK_SHIFT)
+        s << ssShift;
+    if (keys & MK_CONTROL)
+        s << ssCtrl;
+    if (keys & MK_LBUTTON)
+        s << ssLeft;
+    if (keys & MK_RBUTTON)
+        s << ssRight;
+    if (keys & MK_MBUTTON)
+        s << ssMiddle;
+    if (s_messageModifiers & Qt::AltModifier)
+        s << ssAlt;
+    return s;
+}
+
+char16_t GetHotkey(const WideString &Caption)
+{
+    const std::u16string &s = Caption.str();
+    for (size_t i = 0; i + 1 < s.size(); ++i) {
+        if (s[i] != u'&')
+            continue;
+        if (s[i + 1] == u'&') {
+            ++i;
+            continue;
+        }
+        return s[i + 1];
+    }
+    return 0;
+}
+
+bool IsAccel(uint16_t VK, const WideString &Caption)
+{
+    char16_t h = GetHotkey(Caption);
+    if (!h || !VK)
+        return false;
+    auto upper = [](char16_t c) { return QChar(c).toUpper().unicode(); };
+    return upper(h) == upper(char16_t(VK));
+}
+
+uint16_t VirtualKeyOf(int k)
+{
+    if (k >= Qt::Key_A && k <= Qt::Key_Z)
+        return uint16_t('A' + (k - Qt::Key_A));
+    if (k >= Qt::Key_0 && k <= Qt::Key_9)
+        return uint16_t('0' + (k - Qt::Key_0));
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return uint16_t(VK_F1 + (k - Qt::Key_F1));
+    switch (k) {
+    case Qt::Key_Backspace: return VK_BACK;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Shift: return VK_SHIFT;
+    case Qt::Key_Control: return VK_CONTROL;
+    case Qt::Key_Alt: return VK_MENU;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_PageUp: return VK_PRIOR;
+    case Qt::Key_PageDown: return VK_NEXT;
+    case Qt::Key_End: return VK_END;
+    case Qt::Key_Home: return VK_HOME;
+    case Qt::Key_Left: return VK_LEFT;
+    case Qt::Key_Up: return VK_UP;
+    case Qt::Key_Right: return VK_RIGHT;
+    case Qt::Key_Down: return VK_DOWN;
+    case Qt::Key_Insert: return VK_INSERT;
+    case Qt::Key_Delete: return VK_DELETE;
+    default: return 0;
+    }
+}
+
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
+{
+    WPARAM w = 0;
+    if (buttons & Qt::LeftButton)
+        w |= MK_LBUTTON;
+    if (buttons & Qt::RightButton)
+        w |= MK_RBUTTON;
+    if (buttons & Qt::MiddleButton)
+        w |= MK_MBUTTON;
+    if (mods & Qt::ShiftModifier)
+        w |= MK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        w |= MK_CONTROL;
+    return w;
+}
+
+// ---- CalyraWidget ----
+
+CalyraWidget::CalyraWidget(TWinControl *control) : m_control(control)
+{
+    setMouseTracking(true);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_InputMethodEnabled, false);
+}
+
+CalyraWidget::~CalyraWidget() = default;
+
+LRESULT CalyraWidget::send(UINT msg, WPARAM w, LPARAM l)
+{
+    if (!m_control)
+        return 0;
+    return m_control->Perform(msg, w, l);
+}
+
+void CalyraWidget::paintEvent(QPaintEvent *)
+{
+    if (!m_control)
+        return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    HDC__ dc;
+    dc.painter = &p;
+    HDC previous = paintDC;
+    paintDC = &dc;
+    send(WM_ERASEBKGND, WPARAM(&dc), 0);
+    send(WM_PAINT, 0, 0);
+    paintDC = previous;
+}
+
+void CalyraWidget::mousePressEvent(QMouseEvent *e)
+{
+    s_messageModifiers = e->modifiers();
+    UINT msg = e->button() == Qt::RightButton ? UINT(WM_RBUTTONDOWN)
+             : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONDOWN)
+                                               : UINT(WM_LBUTTONDOWN);
+    QPoint pos = e->position().toPoint();
+    send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
+    e->accept();
+}
+
+void CalyraWidget::mouseReleaseEvent(QMouseEvent *e)
+{
+    s_messageModifiers = e->modifiers();
+    UINT msg = e->button() == Qt::RightButton ? UINT(WM_RBUTTONUP)
+             : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONUP)
+                                               : UINT(WM_LBUTTONUP);
+    QPoint pos = e->position().toPoint();
+    send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
+    e->accept();
+}
+
+void CalyraWidget::mouseDoubleClickEvent(QMouseEvent *e)
+{
+    s_messageModifiers = e->modifiers();
+    UINT msg = e->button() == Qt::RightButton ? UINT(WM_RBUTTONDBLCLK)
+             : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONDOWN)
+                                               : UINT(WM_LBUTTONDBLCLK);
+    QPoint pos = e->position().toPoint();
+    send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
+    e->accept();
+}
+
+void CalyraWidget::mouseMoveEvent(QMouseEvent *e)
+{
+    s_messageModifiers = e->modifiers();
+    QPoint pos = e->position().toPoint();
+    send(WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
+    e->accept();
+}
+
+void CalyraWidget::wheelEvent(QWheelEvent *e)
+{
+    s_messageModifiers = e->modifiers();
+    QPoint g = e->globalPosition().toPoint();
+    WPARAM w = (WPARAM(uint16_t(int16_t(e->angleDelta().y()))) << 16) | MouseKeyFlags(e->buttons(), e->modifiers());
+    send(WM_MOUSEWHEEL, w, MakeMouseLParam(g.x(), g.y()));
+    e->accept();
+}
+
+void CalyraWidget::leaveEvent(QEvent *)
+{
+    if (trackLeave) {
+        trackLeave = false;
+        send(WM_MOUSELEAVE, 0, 0);
+    }
+}
+
+void CalyraWidget::keyPressEvent(QKeyEvent *e)
+{
+    s_messageModifiers = e->modifiers();
+    bool alt = e->modifiers() & Qt::AltModifier;
+    LPARAM l = 1;
+    if (e->isAutoRepeat())
+        l |= LPARAM(1) << 30;
+    if (alt)
+        l |= LPARAM(1) << 29;
+    uint16_t vk = VirtualKeyOf(e->key());
+    QString text = e->text();
+    if (!vk && text.size() == 1)
+        vk = text.at(0).toUpper().unicode();
+    QPointer<CalyraWidget> self(this);
+    if (vk)
+        send(alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), vk, l);
+    if (self && text.size() == 1 && !(e->modifiers() & Qt::ControlModifier))
+        send(alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), text.at(0).unicode(), l);
+    else if (self && alt && vk >= 'A' && vk <= 'Z')
+        send(WM_SYSCHAR, vk, l);
+    e->accept();
+}
+
+void CalyraWidget::keyReleaseEvent(QKeyEvent *e)
+{
+    // Held keys repeat as key-down messages only, as the system sends them.
+    if (e->isAutoRepeat()) {
+        e->accept();
+        return;
+    }
+    s_messageModifiers = e->modifiers();
+    bool alt = e->modifiers() & Qt::AltModifier;
+    uint16_t vk = VirtualKeyOf(e->key());
+    if (!vk && e->text().size() == 1)
+        vk = e->text().at(0).toUpper().unicode();
+    LPARAM l = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
+    if (vk)
+        send(alt ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP), vk, l);
+    e->accept();
+}
+
+void CalyraWidget::focusInEvent(QFocusEvent *)
+{
+    send(WM_SETFOCUS, 0, 0);
+}
+
+void CalyraWidget::focusOutEvent(QFocusEvent *)
+{
+    send(WM_KILLFOCUS, 0, 0);
+}
+
+void CalyraWidget::resizeEvent(QResizeEvent *)
+{
+    // Controls size their widgets themselves and send WM_SIZE then; only a
+    // window resized from outside (the user, the window manager) is news.
+    if (!m_control || !isWindow())
+        return;
+    if (width() != m_control->m_width || height() != m_control->m_height) {
+        m_control->m_width = width();
+        m_control->m_height = height();
+        send(WM_SIZE, 0, MakeMouseLParam(width(), height()));
+    }
+}
+
+void CalyraWidget::moveEvent(QMoveEvent *)
+{
+    if (!m_control || !isWindow())
+        return;
+    if (x() != m_control->m_left || y() != m_control->m_top) {
+        m_control->m_left = x();
+        m_control->m_top = y();
+        send(WM_MOVE, 0, MakeMouseLParam(x(), y()));
+    }
+}
+
+void CalyraWidget::contextMenuEvent(QContextMenuEvent *e)
+{
+    QPoint g = e->globalPos();
+    send(WM_CONTEXTMENU, WPARAM(m_control ? m_control->GetHandle() : nullptr), MakeMouseLParam(g.x(), g.y()));
+    e->accept();
+}
+
+void CalyraWidget::closeEvent(QCloseEvent *e)
+{
+    e->ignore();
+    send(WM_CLOSE, 0, 0);
+}
+
+bool CalyraWidget::focusNextPrevChild(bool next)
+{
+    if (m_control && (send(WM_GETDLGCODE, 0, 0) & (DLGC_WANTTAB | DLGC_WANTALLKEYS)))
+        return false;
+    return QWidget::focusNextPrevChild(next);
+}
+
+void CalyraWidget::dragEnterEvent(QDragEnterEvent *e)
+{
+    if (dropHooks && dropHooks->enter)
+        dropHooks->enter(e);
+    else
+        e->ignore();
+}
+
+void CalyraWidget::dragMoveEvent(QDragMoveEvent *e)
+{
+    if (dropHooks && dropHooks->move)
+        dropHooks->move(e);
+    else
+        e->ignore();
+}
+
+void CalyraWidget::dragLeaveEvent(QDragLeaveEvent *e)
+{
+    if (dropHooks && dropHooks->leave)
+        dropHooks->leave(e);
+}
+
+void CalyraWidget::dropEvent(QDropEvent *e)
+{
+    if (dropHooks && dropHooks->drop)
+        dropHooks->drop(e);
+    else
+        e->ignore();
+}
+
+// ---- TControl ----
+
+TControl::TControl(TComponent *Owner) : TComponent(Owner), m_font(std::make_unique<TFont>())
+{
+    m_windowProc = [this](TMessage &m) { WndProc(m); };
+    m_font->OnChange = [this](TObject *) { Invalidate(); };
+}
+
+TControl::~TControl()
+{
+    m_font->OnChange = nullptr;
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    m_parent = nullptr;
+}
+
+void TControl::SetParent(TWinControl *Parent)
+{
+    if (Parent == m_parent || Parent == this)
+        return;
+    if (m_parent) {
+        Invalidate();
+        m_parent->RemoveControl(this);
+    }
+    m_parent = Parent;
+    if (m_parent) {
+        m_parent->InsertControl(this);
+        Invalidate();
+        if (m_align != alNone)
+            m_parent->Realign();
+    }
+}
+
+void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    AWidth = std::max(0, AWidth);
+    AHeight = std::max(0, AHeight);
+    bool moved = ALeft != m_left || ATop != m_top;
+    bool resized = AWidth != m_width || AHeight != m_height;
+    if (!moved && !resized)
+        return;
+    Invalidate();
+    m_left = ALeft;
+    m_top = ATop;
+    m_width = AWidth;
+    m_height = AHeight;
+    Invalidate();
+    BoundsChanged(moved, resized);
+}
+
+void TControl::BoundsChanged(bool, bool resized)
+{
+    if (resized)
+        Resize();
+}
+
+void TControl::SetVisible(bool v)
+{
+    if (v == m_visible)
+        return;
+    m_visible = v;
+    if (m_parent)
+        m_parent->InvalidateRect(GetBoundsRect());
+    VisibleChanged();
+    if (m_parent && m_align != alNone)
+        m_parent->Realign();
+}
+
+bool TControl::IsShowing() const
+{
+    return m_visible && m_parent && m_parent->IsShowing();
+}
+
+void TControl::SetEnabled(bool v)
+{
+    if (v == m_enabled)
+        return;
+    m_enabled = v;
+    EnabledChanged();
+    Invalidate();
+}
+
+void TControl::SetColor(TColor c)
+{
+    if (c == m_color)
+        return;
+    m_color = c;
+    ParentColor = false;
+    Invalidate();
+}
+
+void TControl::SetHint(const WideString &h)
+{
+    m_hint = h;
+    if (auto *w = dynamic_cast<TWinControl *>(this))
+        w->Widget()->setToolTip(m_showHint ? QString::fromStdU16String(h.str()) : QString());
+}
+
+void TControl::SetShowHint(bool v)
+{
+    m_showHint = v;
+    SetHint(m_hint);
+}
+
+void TControl::SetCursor(TCursor c)
+{
+    m_cursor = c;
+    if (auto *w = dynamic_cast<TWinControl *>(this)) {
+        if (c == crDefault)
+            w->Widget()->unsetCursor();
+        else
+            w->Widget()->setCursor(QCursor(cursorShape(c)));
+    }
+}
+
+void TControl::SetCaption(const WideString &c)
+{
+    if (c == m_caption)
+        return;
+    m_caption = c;
+    Invalidate();
+}
+
+void TControl::SetAlign(TAlign a)
+{
+    if (a == m_align)
+        return;
+    m_align = a;
+    if (m_parent)
+        m_parent->Realign();
+}
+
+LRESULT TControl::Perform(UINT Msg, WPARAM wParam, LPARAM lParam)
+{
+    TMessage m{Msg, wParam, lParam, 0};
+    TWndMethod proc = GetWindowProc();
+    if (proc)
+        proc(m);
+    return m.Result;
+}
+
+void TControl::Invalidate()
+{
+    if (m_parent && m_visible)
+        m_parent->InvalidateRect(GetBoundsRect());
+}
+
+void TControl::Update()
+{
+    if (m_parent)
+        m_parent->Update();
+}
+
+void TControl::Repaint()
+{
+    Invalidate();
+    Update();
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const
+{
+    TPoint q{p.x + m_left, p.y + m_top};
+    return m_parent ? m_parent->ClientToScreen(q) : q;
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const
+{
+    TPoint origin = ClientToScreen(TPoint{0, 0});
+    return TPoint{p.x - origin.x, p.y - origin.y};
+}
+
+void TControl::BringToFront()
+{
+    if (!m_parent)
+        return;
+    auto &list = m_parent->m_controls;
+    auto it = std::find(list.begin(), list.end(), this);
+    if (it != list.end()) {
+        list.erase(it);
+        list.push_back(this);
+    }
+    Invalidate();
+}
+
+TWinControl *TControl::WindowOwner() const
+{
+    return m_parent;
+}
+
+void TControl::WndProc(TMessage &Message)
+{
+    Dispatch(Message);
+}
+
+void TControl::Dispatch(TMessage &Message)
+{
+    int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+    TShiftState shift = KeysToShiftState(Message.WParam);
+    switch (Message.Msg) {
+    case WM_LBUTTONDBLCLK:
+        if (ControlStyle & csDoubleClicks) {
+            DblClick();
+            shift << ssDouble;
+            MouseDown(mbLeft, shift, x, y);
+            break;
+        }
+        [[fallthrough]];
+    case WM_LBUTTONDOWN:
+        if (ControlStyle & csClickEvents)
+            m_clicked = true;
+        MouseDown(mbLeft, shift, x, y);
+        break;
+    case WM_LBUTTONUP:
+        MouseUp(mbLeft, shift, x, y);
+        if (m_clicked) {
+            m_clicked = false;
+            if (GetClientRect().Contains(x, y))
+                Click();
+        }
+        break;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONDBLCLK:
+        MouseDown(mbRight, shift, x, y);
+        break;
+    case WM_RBUTTONUP:
+        MouseUp(mbRight, shift, x, y);
+        break;
+    case WM_MBUTTONDOWN:
+        MouseDown(mbMiddle, shift, x, y);
+        break;
+    case WM_MBUTTONUP:
+        MouseUp(mbMiddle, shift, x, y);
+        break;
+    case WM_MOUSEMOVE:
+        MouseMove(shift, x, y);
+        break;
+    default:
+        DefaultHandler(Message);
+    }
+}
+
+void TControl::DefaultHandler(TMessage &) {}
+
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
+}
+
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
+}
+
+void TControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseDown)
+        OnMouseDown(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
+{
+    if (OnMouseUp)
+        OnMouseUp(this, Button, Shift, X, Y);
+}
+
+void TControl::MouseMove(TShiftState Shift, int X, int Y)
+{
+    if (OnMouseMove)
+        OnMouseMove(this, Shift, X, Y);
+}
+
+void TControl::Resize()
+{
+    if (OnResize)
+        OnResize(this);
+}
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent *Owner) : TControl(Owner)
+{
+    m_widget = new CalyraWidget(this);
+    m_widget->hide();
+    m_handle = AllocateHWnd([this](TMessage &m) { WndProc(m); });
+    handleMap()[m_handle] = this;
+}
+
+TWinControl::~TWinControl()
+{
+    m_widget->detach();
+    // Children go with their parent window, as the class library does it.
+    while (!m_controls.empty()) {
+        TControl *c = m_controls.back();
+        RemoveControl(c);
+        c->m_parent = nullptr;
+        delete c;
+    }
+    handleMap().erase(m_handle);
+    DeallocateHWnd(m_handle);
+    m_handle = nullptr;
+    if (m_parent) {
+        m_parent->RemoveControl(this);
+        m_parent = nullptr;
+    }
+    delete m_widget;
+    m_widget = nullptr;
+}
+
+TWinControl *TWinControl::FindControl(HWND Wnd)
+{
+    if (!Wnd)
+        return nullptr;
+    auto it = handleMap().find(Wnd);
+    return it == handleMap().end() ? nullptr : it->second;
+}
+
+QWidget *TWinControl::Widget() const
+{
+    return m_widget;
+}
+
+TWndMethod TWinControl::GetWindowProc() const
+{
+    return ::GetWindowProc(m_handle);
+}
+
+void TWinControl::SetWindowProc(TWndMethod proc)
+{
+    ::SetWindowProc(m_handle, std::move(proc));
+}
+
+void TWinControl::SetParent(TWinControl *Parent)
+{
+    if (Parent == m_parent || Parent == this)
+        return;
+    if (m_parent)
+        m_parent->RemoveControl(this);
+    m_parent = Parent;
+    m_widget->setParent(Parent ? Parent->Widget() : nullptr);
+    m_widget->setGeometry(m_left, m_top, m_width, m_height);
+    if (m_parent) {
+        m_parent->InsertControl(this);
+        m_widget->setVisible(m_visible);
+        if (m_align != alNone)
+            m_parent->Realign();
+    } else {
+        m_widget->hide();
+    }
+}
+
+void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
+{
+    AWidth = std::max(0, AWidth);
+    AHeight = std::max(0, AHeight);
+    bool moved = ALeft != m_left || ATop != m_top;
+    bool resized = AWidth != m_width || AHeight != m_height;
+    if (!moved && !resized)
+        return;
+    m_left = ALeft;
+    m_top = ATop;
+    m_width = AWidth;
+    m_height = AHeight;
+    BoundsChanged(moved, resized);
+}
+
+void TWinControl::BoundsChanged(bool moved, bool resized)
+{
+    m_widget->setGeometry(m_left, m_top, m_width, m_height);
+    if (moved)
+        Perform(WM_MOVE, 0, MakeMouseLParam(m_left, m_top));
+    if (resized)
+        Perform(WM_SIZE, 0, MakeMouseLParam(m_width, m_height));
+}
+
+void TWinControl::SetVisible(bool v)
+{
+    if (v == m_visible)
+        return;
+    m_visible = v;
+    if (m_parent)
+        m_widget->setVisible(v);
+    VisibleChanged();
+    if (m_parent && m_align != alNone)
+        m_parent->Realign();
+}
+
+void TWinControl::SetEnabled(bool v)
+{
+    if (v == m_enabled)
+        return;
+    m_enabled = v;
+    m_widget->setEnabled(v);
+    EnabledChanged();
+    Invalidate();
+}
+
+bool TWinControl::IsShowing() const
+{
+    return m_visible && m_parent && m_parent->IsShowing();
+}
+
+TControl *TWinControl::GetControl(int i) const
+{
+    if (i < 0 || i >= ControlCount())
+        return nullptr;
+    return m_controls[size_t(i)];
+}
+
+bool TWinControl::Focused() const
+{
+    return m_widget->hasFocus();
+}
+
+bool TWinControl::CanFocus() const
+{
+    return m_visible && m_enabled;
+}
+
+void TWinControl::SetFocus()
+{
+    m_widget->setFocus(Qt::OtherFocusReason);
+}
+
+void TWinControl::SetTabStop(bool v)
+{
+    m_tabStop = v;
+    m_widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+void TWinControl::Broadcast(TMessage &Message)
+{
+    std::vector<TControl *> copy = m_controls;
+    for (TControl *c : copy) {
+        if (std::find(m_controls.begin(), m_controls.end(), c) == m_controls.end())
+            continue;
+        Message.Result = c->Perform(Message.Msg, Message.WParam, Message.LParam);
+        if (Message.Result != 0)
+            return;
+    }
+}
+
+TControl *TWinControl::ControlAtPos(int x, int y, bool allowWindowed) const
+{
+    for (auto it = m_controls.rbegin(); it != m_controls.rend(); ++it) {
+        TControl *c = *it;
+        if (!allowWindowed && dynamic_cast<TWinControl *>(c))
+            continue;
+        if (c->GetVisible() && c->GetEnabled() && c->GetBoundsRect().Contains(x, y))
+            return c;
+    }
+    return nullptr;
+}
+
+void TWinControl::Invalidate()
+{
+    m_widget->update();
+}
+
+void TWinControl::InvalidateRect(const TRect &r)
+{
+    if (!r.IsEmpty())
+        m_widget->update(QRect(r.Left, r.Top, r.Width(), r.Height()));
+}
+
+void TWinControl::Update()
+{
+    if (m_widget->isVisible())
+        m_widget->repaint();
+}
+
+void TWinControl::BringToFront()
+{
+    TControl::BringToFront();
+    m_widget->raise();
+}
+
+void TWinControl::InsertControl(TControl *c)
+{
+    if (std::find(m_controls.begin(), m_controls.end(), c) == m_controls.end())
+        m_controls.push_back(c);
+}
+
+void TWinControl::RemoveControl(TControl *c)
+{
+    auto it = std::find(m_controls.begin(), m_controls.end(), c);
+    if (it != m_controls.end())
+        m_controls.erase(it);
+    if (m_mouseChild == c)
+        m_mouseChild = nullptr;
+}
+
+void TWinControl::Realign()
+{
+    AlignControls();
+}
+
+void TWinControl::AlignControls()
+{
+    TRect r = GetClientRect();
+    for (TAlign a : {alTop, alBottom, alLeft, alRight, alClient}) {
+        std::vector<TControl *> copy = m_controls;
+        for (TControl *c : copy) {
+            if (c->GetAlign() != a || !c->GetVisible())
+                continue;
+            switch (a) {
+            case alTop:
+                c->SetBounds(r.Left, r.Top, r.Width(), c->GetHeight());
+                r.Top += c->GetHeight();
+                break;
+            case alBottom:
+                c->SetBounds(r.Left, r.Bottom - c->GetHeight(), r.Width(), c->GetHeight());
+                r.Bottom -= c->GetHeight();
+                break;
+            case alLeft:
+                c->SetBounds(r.Left, r.Top, c->GetWidth(), r.Height());
+                r.Left += c->GetWidth();
+                break;
+            case alRight:
+                c->SetBounds(r.Right - c->GetWidth(), r.Top, c->GetWidth(), r.Height());
+                r.Right -= c->GetWidth();
+                break;
+            case alClient:
+                c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
+bool TWinControl::RouteMouseToChild(TMessage &Message)
+{
+    if (!isMouseMessage(Message.Msg) || Message.Msg == WM_MOUSEWHEEL)
+        return false;
+    int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+    TControl *target = m_mouseChild ? m_mouseChild : ControlAtPos(x, y, false);
+    if (!target)
+        return false;
+    bool down = Message.Msg == WM_LBUTTONDOWN || Message.Msg == WM_RBUTTONDOWN || Message.Msg == WM_MBUTTONDOWN ||
+                Message.Msg == WM_LBUTTONDBLCLK || Message.Msg == WM_RBUTTONDBLCLK;
+    bool up = Message.Msg == WM_LBUTTONUP || Message.Msg == WM_RBUTTONUP || Message.Msg == WM_MBUTTONUP;
+    if (down && (target->ControlStyle & csCaptureMouse))
+        m_mouseChild = target;
+    Message.Result = target->Perform(Message.Msg, Message.WParam,
+                                     MakeMouseLParam(x - target->GetLeft(), y - target->GetTop()));
+    if (up && (Message.WParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON)) == 0)
+        m_mouseChild = nullptr;
+    return true;
+}
+
+void TWinControl::WndProc(TMessage &Message)
+{
+    if (RouteMouseToChild(Message))
+        return;
+    Dispatch(Message);
+}
+
+void TWinControl::Dispatch(TMessage &Message)
+{
+    switch (Message.Msg) {
+    case WM_PAINT: {
+        HDC dc = Message.WParam ? reinterpret_cast<HDC>(Message.WParam) : BeginPaint(m_handle);
+        if (dc) {
+            PaintWindow(dc);
+            PaintControls(dc);
+        }
+        if (!Message.WParam)
+            EndPaint(m_handle);
+        Message.Result = 0;
+        break;
+    }
+    case WM_ERASEBKGND:
+        FillSolidRect(reinterpret_cast<HDC>(Message.WParam), GetClientRect(), ColorToRGB(m_color));
+        Message.Result = 1;
+        break;
+    case WM_PRINTCLIENT:
+        if ((Message.LParam & PRF_CHECKVISIBLE) && !m_visible)
+            break;
+        if (Message.LParam & PRF_ERASEBKGND)
+            Perform(WM_ERASEBKGND, Message.WParam, 0);
+        if (Message.LParam & PRF_CLIENT)
+            Perform(WM_PAINT, Message.WParam, 0);
+        break;
+    case WM_SETFOCUS:
+        DoEnter();
+        break;
+    case WM_KILLFOCUS:
+        DoExit();
+        break;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {
+        uint16_t key = uint16_t(Message.WParam);
+        TForm *form = GetParentForm(this);
+        TShiftState shift = keyShiftState(Message.LParam);
+        if (form && form != this && form->KeyPreview)
+            form->KeyDown(key, shift);
+        if (key)
+            KeyDown(key, shift);
+        break;
+    }
+    case WM_KEYUP:
+    case WM_SYSKEYUP: {
+        uint16_t key = uint16_t(Message.WParam);
+        TForm *form = GetParentForm(this);
+        TShiftState shift = keyShiftState(Message.LParam);
+        if (form && form != this && form->KeyPreview)
+            form->KeyUp(key, shift);
+        if (key)
+            KeyUp(key, shift);
+        break;
+    }
+    case WM_CHAR: {
+        char16_t key = char16_t(Message.WParam);
+        TForm *form = GetParentForm(this);
+        if (form && form != this && form->KeyPreview)
+            form->KeyPress(key);
+        if (key)
+            KeyPress(key);
+        if (key && !(Perform(WM_GETDLGCODE, 0, 0) & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && form)
+            form->Perform(CM_DIALOGCHAR, key, Message.LParam);
+        break;
+    }
+    case WM_SYSCHAR:
+        if (TForm *form = GetParentForm(this))
+            Message.Result = form->Perform(CM_DIALOGCHAR, Message.WParam, Message.LParam);
+        break;
+    case CM_DIALOGCHAR:
+        Broadcast(Message);
+        break;
+    case WM_GETDLGCODE:
+        Message.Result = 0;
+        break;
+    case WM_SIZE:
+        AlignControls();
+        Resize();
+        break;
+    case WM_CONTEXTMENU:
+        if (m_popupMenu) {
+            m_popupMenu->PopupComponent = this;
+            m_popupMenu->Popup(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+            Message.Result = 1;
+        }
+        break;
+    default:
+        TControl::Dispatch(Message);
+    }
+}
+
+void TWinControl::PaintWindow(HDC) {}
+
+void TWinControl::PaintControls(HDC DC)
+{
+    std::vector<TControl *> copy = m_controls;
+    for (TControl *c : copy) {
+        if (dynamic_cast<TWinControl *>(c) || !c->GetVisible() || c->GetWidth() <= 0 || c->GetHeight() <= 0)
+            continue;
+        int level = SaveDC(DC);
+        OffsetViewportOrg(DC, c->GetLeft(), c->GetTop());
+        IntersectClipRect(DC, 0, 0, c->GetWidth(), c->GetHeight());
+        c->Perform(WM_PAINT, WPARAM(DC), 0);
+        RestoreDC(DC, level);
+    }
+}
+
+void TWinControl::KeyDown(uint16_t &Key, TShiftState Shift)
+{
+    if (OnKeyDown)
+        OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::KeyUp(uint16_t &Key, TShiftState Shift)
+{
+    if (OnKeyUp)
+        OnKeyUp(this, Key, Shift);
+}
+
+void TWinControl::KeyPress(char16_t &Key)
+{
+    if (OnKeyPress)
+        OnKeyPress(this, Key);
+}
+
+void TWinControl::DoEnter()
+{
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TWinControl::DoExit()
+{
+    if (OnExit)
+        OnExit(this);
+}
+
+// ---- TCustomControl, TGraphicControl ----
+
+TCustomControl::TCustomControl(TComponent *Owner) : TWinControl(Owner), m_canvas(std::make_unique<TCanvas>()) {}
+TCustomControl::~TCustomControl() = default;
+
+void TCustomControl::PaintWindow(HDC DC)
+{
+    HDC previous = m_canvas->GetHandle();
+    m_canvas->SetHandle(DC);
+    m_canvas->Font()->Assign(GetFont());
+    m_canvas->Brush()->Color = GetColor();
+    Paint();
+    m_canvas->SetHandle(previous);
+}
+
+TGraphicControl::TGraphicControl(TComponent *Owner) : TControl(Owner), m_canvas(std::make_unique<TCanvas>()) {}
+TGraphicControl::~TGraphicControl() = default;
+
+void TGraphicControl::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_PAINT) {
+        if (Message.WParam) {
+            HDC previous = m_canvas->GetHandle();
+            m_canvas->SetHandle(reinterpret_cast<HDC>(Message.WParam));
+            m_canvas->Font()->Assign(GetFont());
+            m_canvas->Brush()->Color = GetColor();
+            Paint();
+            m_canvas->SetHandle(previous);
+        }
+        Message.Result = 0;
+        return;
+    }
+    TControl::Dispatch(Message);
+}
+
+// ---- free functions ----
+
+bool TrackMouseEvent(HWND Wnd)
+{
+    TWinControl *c = TWinControl::FindControl(Wnd);
+    if (!c)
+        return false;
+    static_cast<CalyraWidget *>(c->Widget())->trackLeave = true;
+    return true;
+}
+
+HWND GetFocus()
+{
+    auto *w = dynamic_cast<CalyraWidget *>(QApplication::focusWidget());
+    return (w && w->control()) ? w->control()->GetHandle() : nullptr;
+}
+
+HDC BeginPaint(HWND Wnd)
+{
+    TWinControl *c = TWinControl::FindControl(Wnd);
+    return c ? static_cast<CalyraWidget *>(c->Widget())->paintDC : nullptr;
+}
+
+void EndPaint(HWND) {}

@@ -1,0 +1,67 @@
+// Platform-internal: the widget behind every windowed control. It turns
+// Qt's events into window messages sent to the control's handle, so that a
+// replaced window procedure sees them first.
+#pragma once
+
+#include "controls.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QDragEnterEvent;
+class QDragMoveEvent;
+class QDragLeaveEvent;
+class QDropEvent;
+
+// What a drop target registered for a window does with Qt's drag events.
+struct WidgetDropHooks {
+    std::function<void(QDragEnterEvent *)> enter;
+    std::function<void(QDragMoveEvent *)> move;
+    std::function<void(QDragLeaveEvent *)> leave;
+    std::function<void(QDropEvent *)> drop;
+};
+
+class CalyraWidget : public QWidget {
+public:
+    explicit CalyraWidget(TWinControl *control);
+    ~CalyraWidget() override;
+
+    TWinControl *control() const { return m_control; }
+    void detach() { m_control = nullptr; }
+    bool trackLeave = false;
+    HDC paintDC = nullptr;
+    // Set while the window is registered as a drop target.
+    WidgetDropHooks *dropHooks = nullptr;
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void mouseDoubleClickEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void wheelEvent(QWheelEvent *e) override;
+    void leaveEvent(QEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void keyReleaseEvent(QKeyEvent *e) override;
+    void focusInEvent(QFocusEvent *e) override;
+    void focusOutEvent(QFocusEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void moveEvent(QMoveEvent *e) override;
+    void contextMenuEvent(QContextMenuEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    bool focusNextPrevChild(bool next) override;
+    void dragEnterEvent(QDragEnterEvent *e) override;
+    void dragMoveEvent(QDragMoveEvent *e) override;
+    void dragLeaveEvent(QDragLeaveEvent *e) override;
+    void dropEvent(QDropEvent *e) override;
+
+private:
+    LRESULT send(UINT msg, WPARAM w, LPARAM l);
+    TWinControl *m_control;
+};
+
+// The virtual key code of a Qt key; 0 when it has none.
+uint16_t VirtualKeyOf(int qtKey);
+// The mouse-message key flags (MK_*) of Qt's buttons and modifiers.
+WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);

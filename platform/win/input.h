@@ -1,0 +1,68 @@
+// Mouse, keyboard and painting constants of window messages: the key flags of
+// mouse messages, virtual key codes, the message numbers controls handle
+// beyond the basic set, and the helpers that pack and unpack coordinates.
+#pragma once
+
+#include "messages.h"
+
+enum : UINT {
+    WM_MOVE = 0x0003,
+    WM_GETDLGCODE = 0x0087,
+    WM_SYSCHAR = 0x0106,
+    WM_SYSKEYUP = 0x0105,
+    WM_RBUTTONDBLCLK = 0x0206,
+    WM_MBUTTONDOWN = 0x0207,
+    WM_MBUTTONUP = 0x0208,
+    WM_CONTEXTMENU = 0x007B,
+    // The class library's own message: a character offered to every control
+    // of a form as a possible accelerator; answer non-zero to take it.
+    CM_DIALOGCHAR = 0xB006,
+};
+
+// Key flags in wParam of mouse messages.
+enum : WPARAM {
+    MK_LBUTTON = 0x0001,
+    MK_RBUTTON = 0x0002,
+    MK_SHIFT = 0x0004,
+    MK_CONTROL = 0x0008,
+    MK_MBUTTON = 0x0010,
+};
+
+// Virtual key codes; letters and digits are their upper-case ASCII codes.
+enum : uint16_t {
+    VK_BACK = 0x08,
+    VK_TAB = 0x09,
+    VK_RETURN = 0x0D,
+    VK_SHIFT = 0x10,
+    VK_CONTROL = 0x11,
+    VK_MENU = 0x12,
+    VK_ESCAPE = 0x1B,
+    VK_SPACE = 0x20,
+    VK_PRIOR = 0x21,
+    VK_NEXT = 0x22,
+    VK_END = 0x23,
+    VK_HOME = 0x24,
+    VK_LEFT = 0x25,
+    VK_UP = 0x26,
+    VK_RIGHT = 0x27,
+    VK_DOWN = 0x28,
+    VK_INSERT = 0x2D,
+    VK_DELETE = 0x2E,
+    VK_F1 = 0x70,
+    VK_LCONTROL = 0xA2,
+};
+
+// Answer bits of WM_GETDLGCODE.
+enum : LRESULT { DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004, DLGC_WANTCHARS = 0x0080 };
+
+// Flags in lParam of WM_PRINTCLIENT.
+enum : LPARAM { PRF_CHECKVISIBLE = 0x0001, PRF_CLIENT = 0x0004, PRF_ERASEBKGND = 0x0008, PRF_CHILDREN = 0x0010 };
+
+// lParam of mouse messages: x in the low word, y in the high word, both
+// signed 16-bit.
+inline LPARAM MakeMouseLParam(int x, int y)
+{
+    return LPARAM((uint32_t(uint16_t(int16_t(y))) << 16) | uint32_t(uint16_t(int16_t(x))));
+}
+inline int GET_X_LPARAM(LPARAM l) { return int16_t(uint16_t(uint32_t(l) & 0xFFFF)); }
+inline int GET_Y_LPARAM(LPARAM l) { return int16_t(uint16_t((uint32_t(l) >> 16) & 0xFFFF)); }
