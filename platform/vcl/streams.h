@@ -51,6 +51,11 @@ public:
     // anew (an existing one is truncated); the other modes open an existing
     // regular file. Raises EFCreateError / EFOpenError on failure.
     TFileStream(const WideString &FileName, uint16_t Mode);
+    // Takes over a descriptor the caller opened (closed with the stream).
+    struct THandle {
+        int Fd;
+    };
+    TFileStream(THandle Handle, const WideString &FileName) : m_fileName(FileName), m_fd(Handle.Fd) {}
     ~TFileStream() override;
     AnsiString ClassName() const override { return "TFileStream"; }
 

@@ -1,0 +1,129 @@
+#include "safefile.h"
+
+#include "hostpath.h"
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::mutex g_filterMutex;
+TSafeFileWriter::TStreamFilter g_filter;
+
+std::string FolderOf(const std::string &path)
+{
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool SyncFolder(const std::string &folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+void TSafeFileWriter::SetStreamFilter(TStreamFilter Filter)
+{
+    std::lock_guard<std::mutex> lock(g_filterMutex);
+    g_filter = std::move(Filter);
+}
+
+TSafeFileWriter::TSafeFileWriter(const WideString &FileName) : m_target(hostpath::ToHost(FileName)) {}
+
+TSafeFileWriter::~TSafeFileWriter()
+{
+    Discard();
+}
+
+bool TSafeFileWriter::Open()
+{
+    if (m_target.empty() || m_stream)
+        return false;
+    // Write through a link to the file it names.
+    struct stat st;
+    if (::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        char resolved[PATH_MAX];
+        if (::realpath(m_target.c_str(), resolved))
+            m_target = resolved;
+    }
+    const bool exists = ::stat(m_target.c_str(), &st) == 0;
+    if (exists && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)))
+        return false;
+
+    static std::atomic<unsigned> counter{0};
+    const std::string folder = FolderOf(m_target);
+    const std::string base = m_target.substr(m_target.rfind('/') == std::string::npos ? 0 : m_target.rfind('/') + 1);
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        std::string candidate = hostpath::Join(folder, "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
+                                                          std::to_string(counter++));
+        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+            m_temp = candidate;
+        else if (errno != EEXIST)
+            return false;
+    }
+    if (fd < 0)
+        return false;
+    if (exists)
+        ::fchmod(fd, st.st_mode & 07777);
+    m_file = std::make_unique<TFileStream>(TFileStream::THandle{fd}, hostpath::FromHost(m_temp));
+    m_stream = m_file.get();
+    TStreamFilter filter;
+    {
+        std::lock_guard<std::mutex> lock(g_filterMutex);
+        filter = g_filter;
+    }
+    if (filter) {
+        m_filtered = filter(m_file.get());
+        if (m_filtered)
+            m_stream = m_filtered.get();
+    }
+    return true;
+}
+
+bool TSafeFileWriter::Commit()
+{
+    if (!m_stream)
+        return false;
+    bool ok = m_stream->FlushToDisk();
+    ok = m_file->Close() && ok;
+    if (ok)
+        ok = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!ok) {
+        Discard();
+        return false;
+    }
+    m_temp.clear();
+    m_filtered.reset();
+    m_file.reset();
+    m_stream = nullptr;
+    // The rename itself reaches the disk with the folder.
+    SyncFolder(FolderOf(m_target));
+    return true;
+}
+
+void TSafeFileWriter::Discard()
+{
+    m_filtered.reset();
+    m_file.reset();
+    m_stream = nullptr;
+    if (!m_temp.empty()) {
+        ::unlink(m_temp.c_str());
+        m_temp.clear();
+    }
+}
