@@ -8,6 +8,8 @@
 
 class TTableOfContents;
 class TFrameSettingsEditor;
+class TZerlinXMLWriter;
+class TZerlinXMLParser;
 
 // The editor frame kinds that edit the setting items.
 enum TSettingsEditorKind {
@@ -64,6 +66,19 @@ public:
     // Category rows always answer true; an index outside 0..28 answers true
     // and leaves ItemName alone.
     bool IsItemDefault(int Index, WideString &ItemName);
+
+    // The Settings element (calyrasettings_xml.cpp). The writers write it at
+    // the writer's depth; BaseFolder (with its trailing separator) resolves
+    // ".\" media paths. Both give identical output; false without Contents or
+    // when a write fails. ErrorText is left alone.
+    bool SaveToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder);
+    bool ExportToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder, WideString &ErrorText);
+    // Reads the children of the Settings element (the parser stands just
+    // after its first report); false only without Contents.
+    bool LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder);
+    // Reads the children of the CFG element of a version 4.2.0.0 document;
+    // false only without Contents.
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder);
 
     // The project's device settings record holder; not owned.
     TTableOfContents *Contents = nullptr;

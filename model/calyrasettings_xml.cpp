@@ -1,0 +1,485 @@
+// The Settings element of the project file and of the device configuration,
+// and the CFG element of version 4.2.0.0 documents.
+#include "calyrasettings.h"
+
+#include "calyrautils.h"
+#include "filenameparts.h"
+#include "nativerecords.h"
+#include "projectxmlvalues.h"
+#include "zerlinxmlparser.h"
+#include "zerlinxmlwriter.h"
+
+#include <initializer_list>
+#include <string_view>
+
+using namespace projectxml;
+
+namespace {
+
+const std::u16string kSettingsPath = u"/CALYRA_PROJECT/Settings";
+const std::u16string kLegacyPath = u"/CALYRA_PROJECT/CFG";
+
+// The named slots of the keypad map, in slot order.
+constexpr int kNamedSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 17, 18};
+
+// Index of Value in Words, or -1.
+int WordIndex(const WideString &Value, std::initializer_list<std::u16string_view> Words)
+{
+    int i = 0;
+    for (std::u16string_view w : Words) {
+        if (Value.str() == w)
+            return i;
+        ++i;
+    }
+    return -1;
+}
+
+// "Enabled" 1, "Disabled" 0, anything else leaves the flag.
+void ReadFlag(TRecordFlag &Flag, const WideString &Value)
+{
+    const int i = WordIndex(Value, {u"Disabled", u"Enabled"});
+    if (i >= 0)
+        Flag = TRecordFlag(i);
+}
+
+void ReadBacklight(TLEInt32 &Field, const WideString &Value, int d)
+{
+    if (Value == u"Never")
+        Field = -2;
+    else if (Value == u"Always")
+        Field = -1;
+    else if (d >= 1)
+        Field = d;
+}
+
+// A keypad function code from "[c]" (0 for "Disabled" or a value that is not
+// three characters long).
+char KeyCode(const WideString &Value)
+{
+    if (Value == u"Disabled")
+        return 0;
+    const AnsiString a = Value.ToAnsi();
+    return a.Length() == 3 ? a[2] : 0;
+}
+
+// The path of a custom medium from its Name, Relative and Absolute values: a
+// Relative candidate when its file exists, else Absolute + Name.
+WideString ResolveMedium(const WideString &Name, const WideString &Relative, const WideString &Absolute,
+                         const WideString &BaseFolder, bool DeviceRelative)
+{
+    if (!Relative.IsEmpty()) {
+        WideString rel = WithTrailingBackslash(Relative);
+        // A device-form "./" folder lies below the base folder, like ".\";
+        // one that climbs out of it is not followed.
+        if (DeviceRelative && rel.SubString(1, 2) == WideString(u"./") && !ClimbsOut(rel + Name))
+            rel = WideString(u".\\") + rel.SubString(3, rel.Length());
+        const WideString candidate = RelativeToAbsolutePath(rel + Name, BaseFolder);
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return WithTrailingBackslash(Absolute) + Name;
+}
+
+bool WriteMedium(TZerlinXMLWriter *W, const WideString &Element, const WideString &Path,
+                 const WideString &BaseFolder)
+{
+    WideString name, relative, absolute;
+    if (!Path.IsEmpty()) {
+        name = MediaFileName(Path);
+        relative = u"./_INTRO_/";
+        const WideString folder = MediaFileFolder(RelativeToAbsolutePath(Path, BaseFolder));
+        absolute = folder.IsEmpty() ? folder : WithTrailingBackslash(folder);
+    }
+    return W->OpenElement(Element) && W->WriteElement(u"Name", name) && W->WriteElement(u"Relative", relative) &&
+           W->WriteElement(u"Absolute", absolute) && W->CloseElement();
+}
+
+bool WriteSettings(TCalyraSettings &S, TZerlinXMLWriter *W, const WideString &BaseFolder)
+{
+    if (!S.Contents || !W)
+        return false;
+    const TTableOfContentsRecord &r = *S.Contents->Record;
+    auto leaf = [W](const char16_t *Name, const WideString &Value) { return W->WriteElement(Name, Value); };
+    // An enumerated field outside its list gives no element.
+    auto word = [W](const char16_t *Name, int Value, std::initializer_list<const char16_t *> Words) {
+        if (Value < 0 || Value >= int(Words.size()))
+            return true;
+        return W->WriteElement(Name, Words.begin()[Value]);
+    };
+    auto code = [](uint32_t c) { return c == 0 ? WideString(u"Disabled") : CodeText(c); };
+    auto mute = [](TRecordFlag f) { return f ? WideString(u"Mute") : WideString(u"Unmute"); };
+    auto backlight = [](int v) {
+        return v == -2 ? WideString(u"Never") : v == -1 ? WideString(u"Always") : Dec(v);
+    };
+
+    bool ok = W->OpenElement(u"Settings") &&
+              word(u"AntitheftDevice", r.AntitheftDevice, {u"None", u"RF", u"IR", u"RF+IR"}) &&
+              leaf(u"RemoteSendingRF", FlagText(r.RemoteSendingRF)) &&
+              leaf(u"RemoteSendingIR", FlagText(r.RemoteSendingIR)) &&
+              leaf(u"Anti_Theft_Duration", Dec(r.Anti_Theft_Duration)) &&
+              leaf(u"AutoShutOffDelay", Dec(r.AutoShutOffDelay)) &&
+              leaf(u"DefaultVolume", Dec(r.DefaultVolume)) &&
+              leaf(u"MustRememberRoute", FlagText(r.MustRememberRoute)) &&
+              leaf(u"StartUpRoute", Dec(r.MustRememberRoute ? 0 : int(r.StartUpRoute))) &&
+              leaf(u"RouteSelectionMode", Dec(r.RouteSelectionMode)) &&
+              leaf(u"RemoteControlChannel", Dec(r.RemoteControlChannel)) &&
+              word(u"RemoteControlType", r.RemoteControlType, {u"V5", u"V4"}) &&
+              word(u"RemoteSendingType", r.RemoteSendingType, {u"None", u"Radiofrequency", u"Infrared", u"RF + IR"}) &&
+              word(u"OutOfChargerState", r.OutOfChargerState, {u"OFF", u"ON"}) &&
+              leaf(u"PreventPowerOff", FlagText(r.PreventPowerOff)) &&
+              leaf(u"AutoPlayPOICode", code(r.AutoPlayPOICode)) &&
+              leaf(u"MainStreamCode", code(r.MainStreamCode)) &&
+              leaf(u"RepeatPlay", FlagText(r.RepeatPlay)) &&
+              leaf(u"ContinuePlay", FlagText(r.ContinuePlay)) &&
+              word(u"SMPTEMode", r.SMPTEMode, {u"PALSECAM", u"NTSC", u"Cinema", u"128ms"}) &&
+              leaf(u"GlobalSMPTEOffset", Dec(r.GlobalSMPTEOffset)) &&
+              leaf(u"MuteLoudspeaker", mute(r.MuteLoudspeaker)) &&
+              leaf(u"MuteHeadphones", mute(r.MuteHeadphones)) &&
+              leaf(u"JackDetection", FlagText(r.JackDetection == 19)) &&
+              leaf(u"BacklightDurationIdle", backlight(r.BacklightDurationIdle)) &&
+              leaf(u"ContrastLevel", Dec(r.ContrastLevel)) &&
+              leaf(u"FadeOutDuration", Dec(r.FadeOutDuration)) && W->OpenElement(u"Keyboard");
+    if (!ok)
+        return false;
+    if (r.Product >= 1 && r.Product <= 5) {
+        for (int slot : kNamedSlots) {
+            const WideString slotName = WideString(TTableOfContents::GetKeySlotName(slot));
+            const char c = r.KeyMap[slot];
+            if (c != 0)
+                ok = leaf((u"Key" + slotName).c_bstr(), WideString(u"[") + AnsiString(std::string(1, c)).ToWide() + u"]");
+            else
+                ok = leaf(slotName.c_bstr(), u"Disabled");
+            if (!ok)
+                return false;
+        }
+    }
+    return W->CloseElement() && leaf(u"TitleScrollSpeed", Dec(r.TitleScrollSpeed)) &&
+           leaf(u"KeyboardLock", FlagText(r.KeyboardLock)) && leaf(u"DisplayMonochrome", FlagText(r.DisplayMonochrome)) &&
+           WriteMedium(W, u"CustomJingle", S.JingleFile, BaseFolder) &&
+           WriteMedium(W, u"CustomLogo", S.LogoFile, BaseFolder) &&
+           WriteMedium(W, u"CustomVideo", S.VideoFile, BaseFolder) &&
+           WriteMedium(W, u"CustomSubtitle", S.SubtitleFile, BaseFolder) && W->CloseElement();
+}
+
+} // namespace
+
+bool TCalyraSettings::SaveToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder)
+{
+    return WriteSettings(*this, Writer, BaseFolder);
+}
+
+bool TCalyraSettings::ExportToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder, WideString &)
+{
+    return WriteSettings(*this, Writer, BaseFolder);
+}
+
+bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder)
+{
+    if (!Contents || !Parser)
+        return false;
+    TTableOfContentsRecord &r = *Contents->Record;
+    WideString name, path, value;
+    // An item that ended a container's children but belongs to the Settings
+    // element (as after a Keyboard container written empty) is read again.
+    bool held = false;
+
+    // Reads the children of the container Element below Settings; each child
+    // goes to Take. Returns false when reading ended.
+    auto readChildren = [&](const WideString &Element, auto &&Take) {
+        const std::u16string own = kSettingsPath + u"/" + Element.str();
+        for (;;) {
+            if (Parser->Next(name, path, value) != xpeSuccess)
+                return false;
+            if (path.str() != own)
+                break;
+            Take();
+        }
+        held = !(path.str() == kSettingsPath && name == Element);
+        return true;
+    };
+
+    for (;;) {
+        if (!held && Parser->Next(name, path, value) != xpeSuccess)
+            break;
+        held = false;
+        if (path.str() != kSettingsPath)
+            break;
+        const int d = Number(value, -1);
+        const std::u16string &n = name.str();
+        if (n == u"AntitheftDevice") {
+            const int i = WordIndex(value, {u"None", u"RF", u"IR", u"RF+IR"});
+            r.AntitheftDevice = i < 0 ? 0 : i;
+        } else if (n == u"RemoteSendingRF") {
+            ReadFlag(r.RemoteSendingRF, value);
+        } else if (n == u"RemoteSendingIR") {
+            ReadFlag(r.RemoteSendingIR, value);
+        } else if (n == u"Anti_Theft_Duration") {
+            // The settings tab stores durations of up to an hour.
+            if (value == u"Disabled")
+                r.Anti_Theft_Duration = 0;
+            else if (d >= 1 && d <= 3600)
+                r.Anti_Theft_Duration = d;
+        } else if (n == u"AutoShutOffDelay") {
+            if (value == u"Disabled")
+                r.AutoShutOffDelay = 0;
+            else if (d >= 1 && d <= 255)
+                r.AutoShutOffDelay = d;
+        } else if (n == u"DefaultVolume") {
+            if (d >= 0 && d <= 100)
+                r.DefaultVolume = d;
+        } else if (n == u"MustRememberRoute") {
+            const bool on = value == u"Enabled";
+            r.MustRememberRoute = on ? 1 : 0;
+            r.StartUpRoute = on ? 0 : d;
+            r.StartUpRouteCopy = on ? 0 : d;
+        } else if (n == u"StartUpRoute") {
+            const int route = r.MustRememberRoute ? 0 : d;
+            r.StartUpRoute = route;
+            r.StartUpRouteCopy = route;
+        } else if (n == u"RouteSelectionMode") {
+            if (d >= 0)
+                r.RouteSelectionMode = d;
+        } else if (n == u"RemoteControlChannel") {
+            if (d >= 0 && d <= 15)
+                r.RemoteControlChannel = d;
+        } else if (n == u"RemoteControlType") {
+            const int i = WordIndex(value, {u"V5", u"V4"});
+            if (i >= 0)
+                r.RemoteControlType = i;
+        } else if (n == u"RemoteSendingType") {
+            const int i = WordIndex(value, {u"None", u"Radiofrequency", u"Infrared", u"RF + IR"});
+            if (i >= 0)
+                r.RemoteSendingType = i;
+        } else if (n == u"OutOfChargerState") {
+            const int i = WordIndex(value, {u"OFF", u"ON"});
+            if (i >= 0)
+                r.OutOfChargerState = i;
+        } else if (n == u"PreventPowerOff") {
+            ReadFlag(r.PreventPowerOff, value);
+        } else if (n == u"AutoPlayPOICode") {
+            r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
+        } else if (n == u"MainStreamCode") {
+            r.MainStreamCode = value == u"Disabled" ? 0u : CodeOf(value);
+        } else if (n == u"RepeatPlay") {
+            ReadFlag(r.RepeatPlay, value);
+        } else if (n == u"ContinuePlay") {
+            ReadFlag(r.ContinuePlay, value);
+        } else if (n == u"SMPTEMode") {
+            const int i = WordIndex(value, {u"PALSECAM", u"NTSC", u"Cinema", u"128ms"});
+            if (i >= 0)
+                r.SMPTEMode = uint8_t(i);
+        } else if (n == u"GlobalSMPTEOffset") {
+            const int v = Number(value, -100000);
+            if (v >= -65536 && v <= 65535)
+                r.GlobalSMPTEOffset = int16_t(uint16_t(uint32_t(v) & 0xFFFF));
+        } else if (n == u"MuteLoudspeaker" || n == u"MuteHeadphones") {
+            const int i = WordIndex(value, {u"Unmute", u"Mute"});
+            if (i >= 0)
+                (n == u"MuteLoudspeaker" ? r.MuteLoudspeaker : r.MuteHeadphones) = TRecordFlag(i);
+        } else if (n == u"JackDetection") {
+            const int i = WordIndex(value, {u"Enabled", u"Disabled"});
+            if (i >= 0)
+                r.JackDetection = i == 0 ? 19 : 51;
+        } else if (n == u"BacklightDurationIdle") {
+            ReadBacklight(r.BacklightDurationIdle, value, d);
+        } else if (n == u"BacklightDurationAudioOnly") {
+            ReadBacklight(r.BacklightDurationAudioOnly, value, d);
+        } else if (n == u"BacklightDurationAudioVideo") {
+            ReadBacklight(r.BacklightDurationAudioVideo, value, d);
+        } else if (n == u"ContrastLevel") {
+            if (d >= 0 && d <= 100)
+                r.ContrastLevel = d;
+        } else if (n == u"FadeOutDuration") {
+            if (d >= 0 && d <= 3000)
+                r.FadeOutDuration = d;
+        } else if (n == u"TitleScrollSpeed") {
+            if (d >= 1 && d <= 64)
+                r.TitleScrollSpeed = d;
+        } else if (n == u"KeyboardLock") {
+            ReadFlag(r.KeyboardLock, value);
+        } else if (n == u"DisplayMonochrome") {
+            ReadFlag(r.DisplayMonochrome, value);
+        } else if (n == u"UseStandby") {
+            ReadFlag(r.UseStandby, value);
+        } else if (n == u"KeyboardBeepMode") {
+            const int i = WordIndex(value, {u"Mute", u"Square", u"Sweep", u"DTMF"});
+            if (i >= 0)
+                r.KeyboardBeepMode = i;
+            else if (d >= 0)
+                r.KeyboardBeepMode = d;
+        } else if (n == u"Keyboard") {
+            const bool more = readChildren(u"Keyboard", [&] {
+                if (r.Product < 1 || r.Product > 5)
+                    return;
+                for (int slot : kNamedSlots) {
+                    const WideString slotName = WideString(TTableOfContents::GetKeySlotName(slot));
+                    if (name == slotName || name == u"Key" + slotName) {
+                        r.KeyMap[slot] = KeyCode(value);
+                        return;
+                    }
+                }
+            });
+            if (!more)
+                break;
+        } else if (n == u"CustomJingle" || n == u"CustomLogo" || n == u"CustomVideo" || n == u"CustomSubtitle") {
+            const WideString element = name;
+            WideString mName, mRelative, mAbsolute;
+            const bool more = readChildren(element, [&] {
+                if (name == u"Name")
+                    mName = value;
+                else if (name == u"Relative")
+                    mRelative = value;
+                else if (name == u"Absolute")
+                    mAbsolute = value;
+            });
+            if (!mName.IsEmpty()) {
+                const WideString file = ResolveMedium(mName, mRelative, mAbsolute, BaseFolder, true);
+                // The start-up media exclude each other.
+                if (element == u"CustomJingle" && !r.CustomVideo) {
+                    JingleFile = file;
+                    r.CustomJingle = 1;
+                } else if (element == u"CustomLogo" && !r.CustomVideo && !r.CustomSubtitle) {
+                    LogoFile = file;
+                    r.CustomLogo = 1;
+                } else if (element == u"CustomSubtitle" && !r.CustomVideo && !r.CustomLogo) {
+                    SubtitleFile = file;
+                    r.CustomSubtitle = 1;
+                } else if (element == u"CustomVideo" && !r.CustomSubtitle && !r.CustomLogo && !r.CustomJingle) {
+                    VideoFile = file;
+                    r.CustomVideo = 1;
+                }
+            }
+            if (!more)
+                break;
+        }
+    }
+    return true;
+}
+
+bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder)
+{
+    if (!Contents || !Parser)
+        return false;
+    TTableOfContentsRecord &r = *Contents->Record;
+    WideString name, path, value;
+    auto readChildren = [&](const WideString &Element, auto &&Take) {
+        const std::u16string own = kLegacyPath + u"/" + Element.str();
+        for (;;) {
+            if (Parser->Next(name, path, value) != xpeSuccess)
+                return false;
+            if (path.str() != own)
+                return true;
+            Take();
+        }
+    };
+    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyPath) {
+        const int d = Number(value, -1);
+        const std::u16string &n = name.str();
+        auto flag = [&](TRecordFlag &f, int enabled, int disabled) {
+            if (value == u"Enabled")
+                f = TRecordFlag(enabled);
+            else if (value == u"Disabled")
+                f = TRecordFlag(disabled);
+        };
+        if (n == u"AntitheftDevice") {
+            const int i = WordIndex(value, {u"None", u"RF", u"IR", u"RF+IR"});
+            r.AntitheftDevice = i < 0 ? 0 : i;
+        } else if (n == u"AutoShutOffDelay" || n == u"AutoShutDown") {
+            TLEInt32 &f = n == u"AutoShutOffDelay" ? r.Anti_Theft_Duration : r.AutoShutOffDelay;
+            if (value == u"Disabled")
+                f = 0;
+            else if (d >= 1 && d <= 255)
+                f = d;
+        } else if (n == u"Volume") {
+            if (d >= 0 && d <= 20)
+                r.DefaultVolume = d;
+        } else if (n == u"Group") {
+            if (d >= 0 && d <= 15)
+                r.RemoteControlChannel = d;
+        } else if (n == u"OutOfChargerPowerStateMode") {
+            const int i = WordIndex(value, {u"OFF", u"ON"});
+            if (i >= 0)
+                r.OutOfChargerState = i;
+        } else if (n == u"TriggerType") {
+            const int i = WordIndex(value, {u"V5", u"V4"});
+            if (i >= 0)
+                r.RemoteControlType = i;
+        } else if (n == u"Anti-Theft") {
+            const int i = WordIndex(value, {u"None", u"Infrared", u"Radiofrequency", u"RF + IR"});
+            if (i >= 0)
+                r.RemoteSendingType = i;
+        } else if (n == u"AutoPlay") {
+            r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
+        } else if (n == u"MainStream") {
+            r.MainStreamCode = value == u"Disabled" ? 0u : CodeOf(value);
+        } else if (n == u"Repeat") {
+            flag(r.RepeatPlay, 1, 0);
+        } else if (n == u"Continue") {
+            flag(r.ContinuePlay, 1, 0);
+        } else if (n == u"LoudSpeaker") {
+            flag(r.MuteLoudspeaker, 0, 1);
+        } else if (n == u"HeadPhones") {
+            flag(r.MuteHeadphones, 0, 1);
+        } else if (n == u"BackLight") {
+            int v = value == u"Never" ? -2 : value == u"Always" ? -1 : d > 0 ? d : 0;
+            if (v != 0) {
+                r.BacklightDurationIdle = v;
+                r.BacklightDurationAudioOnly = v;
+            }
+        } else if (n == u"Contrast") {
+            if (d >= 0 && d <= 100)
+                r.ContrastLevel = d;
+        } else if (n == u"FadeOutDuration") {
+            if (d >= 0 && d <= 3000)
+                r.FadeOutDuration = d;
+        } else if (n == u"TitleSpeed") {
+            if (d >= 1 && d <= 64)
+                r.TitleScrollSpeed = d;
+        } else if (n == u"LockUserControls") {
+            flag(r.KeyboardLock, 1, 0);
+        } else if (n == u"Keyboard") {
+            const bool more = readChildren(u"Keyboard", [&] {
+                for (int slot = 0; slot < TTableOfContents::KeyMapSize; ++slot) {
+                    const char *slotName = TTableOfContents::GetKeySlotName(slot);
+                    if (slotName && name == WideString(slotName)) {
+                        r.KeyMap[slot] = KeyCode(value);
+                        return;
+                    }
+                }
+            });
+            if (!more)
+                break;
+        } else if (n == u"CustomLogojingle" || n == u"CustomLogoLogo" || n == u"CustomLogoSubtitle" ||
+                   n == u"CustomLogoVideo") {
+            const WideString element = name;
+            WideString nam, rel, abs;
+            const bool more = readChildren(element, [&] {
+                if (name == u"NAM")
+                    nam = value;
+                else if (name == u"REL")
+                    rel = value;
+                else if (name == u"ABS")
+                    abs = value;
+            });
+            if (!nam.IsEmpty()) {
+                const WideString file = ResolveMedium(nam, rel, abs, ProjectFolder, false);
+                if (element == u"CustomLogojingle") {
+                    JingleFile = file;
+                    r.CustomJingle = 1;
+                } else if (element == u"CustomLogoLogo") {
+                    LogoFile = file;
+                    r.CustomLogo = 1;
+                } else if (element == u"CustomLogoSubtitle") {
+                    SubtitleFile = file;
+                    r.CustomSubtitle = 1;
+                } else {
+                    VideoFile = file;
+                    r.CustomVideo = 1;
+                }
+            }
+            if (!more)
+                break;
+        }
+    }
+    return true;
+}

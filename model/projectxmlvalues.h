@@ -1,0 +1,36 @@
+// Value rules shared by the readers and writers of the project document:
+// flags, numbers, button codes and the pieces of media paths.
+#pragma once
+
+#include "../platform/vcl/ustring.h"
+
+#include <cstdint>
+
+namespace projectxml {
+
+// "Enabled" for true.
+inline WideString FlagText(bool Value) { return Value ? WideString(u"Enabled") : WideString(u"Disabled"); }
+// Upper-cased and compared with "ENABLED".
+inline bool IsEnabled(const WideString &Value) { return Value.UpperCase() == WideString(u"ENABLED"); }
+// The decimal text of a number.
+inline WideString Dec(int64_t Value) { return IntToStr(Value); }
+// The value as a whole number, Default when it is not one.
+inline int Number(const WideString &Value, int Default) { return StrToIntDef(Value, Default); }
+// A button code as its button-number text, and back (0 for no number).
+WideString CodeText(uint32_t Code);
+uint32_t CodeOf(const WideString &Text);
+
+// Folder text with a trailing separator: "\" is added when it ends with
+// neither "\" nor "/" (so an empty text gives "\").
+WideString WithTrailingBackslash(const WideString &Folder);
+// True when the model path names an existing regular file.
+bool FileExists(const WideString &Path);
+// True when a relative path written with "/" or "\" has a ".." component.
+bool ClimbsOut(const WideString &RelativePath);
+// The folder of a file path with its trailing separator; empty for a bare name.
+WideString FolderOf(const WideString &FileName);
+// The document's Name value: the file name without folder, less its last 4
+// characters when its extension is ".xml" (any case), else less its last 7.
+WideString DocumentName(const WideString &FileName);
+
+} // namespace projectxml
