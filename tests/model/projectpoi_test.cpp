@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -158,29 +159,30 @@ TEST_F(ProjectPOITest, InfoLinksAndCodes)
 TEST_F(ProjectPOITest, FlagsWriteOneAndReadAnyNonZeroByte)
 {
     struct Flag {
-        void (TCalyraProjectPOI::*set)(bool);
-        bool (TCalyraProjectPOI::*get)() const;
+        std::function<void(bool)> set;
+        std::function<bool()> get;
         size_t offset;
     };
+    TCalyraProjectPOI *p = poi;
     const Flag flags[] = {
-        {&TCalyraProjectPOI::SetNoPause, &TCalyraProjectPOI::GetNoPause, 742},
-        {&TCalyraProjectPOI::SetNoSeek, &TCalyraProjectPOI::GetNoSeek, 743},
-        {&TCalyraProjectPOI::SetNoStop, &TCalyraProjectPOI::GetNoStop, 744},
-        {&TCalyraProjectPOI::SetVolumeKeysOnly, &TCalyraProjectPOI::GetVolumeKeysOnly, 745},
-        {&TCalyraProjectPOI::SetSuspendTeledetection, &TCalyraProjectPOI::GetSuspendTeledetection, 746},
-        {&TCalyraProjectPOI::SetCycleRemoteSync, &TCalyraProjectPOI::GetCycleRemoteSync, 750},
-        {&TCalyraProjectPOI::SetHiddenFromUser, &TCalyraProjectPOI::GetHiddenFromUser, 759},
+        {[p](bool v) { p->SetNoPause(v); }, [p] { return p->GetNoPause(); }, 742},
+        {[p](bool v) { p->SetNoSeek(v); }, [p] { return p->GetNoSeek(); }, 743},
+        {[p](bool v) { p->SetNoStop(v); }, [p] { return p->GetNoStop(); }, 744},
+        {[p](bool v) { p->SetVolumeKeysOnly(v); }, [p] { return p->GetVolumeKeysOnly(); }, 745},
+        {[p](bool v) { p->SetSuspendTeledetection(v); }, [p] { return p->GetSuspendTeledetection(); }, 746},
+        {[p](bool v) { p->SetCycleRemoteSync(v); }, [p] { return p->GetCycleRemoteSync(); }, 750},
+        {[p](bool v) { p->SetHiddenFromUser(v); }, [p] { return p->GetHiddenFromUser(); }, 759},
     };
     auto *bytes = reinterpret_cast<uint8_t *>(&record());
     for (const Flag &f : flags) {
-        (poi->*f.set)(true);
+        f.set(true);
         EXPECT_EQ(bytes[f.offset], 1) << f.offset;
-        EXPECT_TRUE((poi->*f.get)()) << f.offset;
+        EXPECT_TRUE(f.get()) << f.offset;
         bytes[f.offset] = 0x80;
-        EXPECT_TRUE((poi->*f.get)()) << f.offset;
-        (poi->*f.set)(false);
+        EXPECT_TRUE(f.get()) << f.offset;
+        f.set(false);
         EXPECT_EQ(bytes[f.offset], 0) << f.offset;
-        EXPECT_FALSE((poi->*f.get)()) << f.offset;
+        EXPECT_FALSE(f.get()) << f.offset;
     }
     poi->SetIncludeInTransfer(false);
     EXPECT_FALSE(poi->GetIncludeInTransfer());
