@@ -7,10 +7,16 @@ function(calyra_sources var folder)
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 
-# calyra_test_folder(<name> LIBS <libs...>): one test program per folder of
-# tests/, built from every .cpp in it, each GoogleTest case a CTest test.
+# calyra_test_folder(<name> LIBS <libs...> [RESOURCE_LOCK <lock>]): one test
+# program per folder of tests/, built from every .cpp in it, each GoogleTest
+# case a CTest test. Tests that share something of the user's (the
+# single-instance channel) name a lock, so CTest never runs two at once.
 function(calyra_test_folder name)
-  cmake_parse_arguments(ARG "" "" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS;LABELS" ${ARGN})
+  set(extra_properties)
+  if(ARG_RESOURCE_LOCK)
+    set(extra_properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(tests_${name} ${srcs})
   target_link_libraries(tests_${name} PRIVATE calyra_testsupport ${ARG_LIBS})
@@ -20,5 +26,6 @@ function(calyra_test_folder name)
     PROPERTIES
       ENVIRONMENT "QT_QPA_PLATFORM=${CALYRA_TEST_QPA};QT_FONT_DPI=96;CALYRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
       LABELS "${name};${ARG_LABELS}"
-      TIMEOUT 300)
+      TIMEOUT 300
+      ${extra_properties})
 endfunction()

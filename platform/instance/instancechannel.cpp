@@ -1,0 +1,386 @@
+// The hand-over channel: a Unix-domain stream socket. The sending end is
+// plain POSIX (a second start needs no event loop and no display); the
+// listening end is a QLocalServer on the running instance's GUI thread.
+//
+// One message on the wire, little-endian: "CMI1", the message number
+// (32 bits), wParam (64 bits), the text length in UTF-16 units (32 bits,
+// at most MaxTextLength) and the units. The answer: "CMI1" and the result
+// (64 bits).
+#include "instancechannel.h"
+
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTimer>
+#include <QVariant>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace instancechannel {
+
+namespace {
+
+const char kMagic[4] = {'C', 'M', 'I', '1'};
+constexpr size_t kHeaderSize = 4 + 4 + 8 + 4;
+constexpr size_t kAnswerSize = 4 + 8;
+// A peer that connects and sends nothing complete is dropped after this.
+constexpr int kServerReadTimeoutMs = 4000;
+
+void putLE(std::vector<unsigned char> &out, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<unsigned char>(v >> (8 * i)));
+}
+
+uint64_t getLE(const unsigned char *p, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+        v = (v << 8) | p[i];
+    return v;
+}
+
+// The user id of the process at the other end of a connected Unix socket;
+// false when it cannot be told.
+bool peerUid(int fd, uid_t &uid)
+{
+    struct ucred cred {};
+    socklen_t len = sizeof cred;
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || len != sizeof cred)
+        return false;
+    uid = cred.uid;
+    return true;
+}
+
+bool samePeerUser(int fd)
+{
+    uid_t uid;
+    return peerUid(fd, uid) && uid == geteuid();
+}
+
+int remainingMs(std::chrono::steady_clock::time_point deadline)
+{
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+enum class ConnectResult { Connected, Nobody, Busy };
+
+// Connects to the channel without blocking on a full backlog and checks
+// that the listener runs as this user.
+ConnectResult connectChannel(const std::string &path, int &fdOut)
+{
+    fdOut = -1;
+    sockaddr_un addr {};
+    if (path.empty() || path.size() >= sizeof addr.sun_path)
+        return ConnectResult::Nobody;
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return ConnectResult::Nobody;
+    if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        int err = errno;
+        close(fd);
+        // A listener whose backlog is full is there, but hangs.
+        return err == EAGAIN ? ConnectResult::Busy : ConnectResult::Nobody;
+    }
+    if (!samePeerUser(fd)) {
+        close(fd);
+        return ConnectResult::Nobody;
+    }
+    fdOut = fd;
+    return ConnectResult::Connected;
+}
+
+bool writeAll(int fd, const unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            pollfd p {fd, POLLOUT, 0};
+            int ms = remainingMs(deadline);
+            if (ms == 0 || poll(&p, 1, ms) <= 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+bool readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    size_t done = 0;
+    while (done < size) {
+        ssize_t n = recv(fd, data + done, size - done, 0);
+        if (n > 0) {
+            done += size_t(n);
+            continue;
+        }
+        if (n == 0)
+            return false;
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            pollfd p {fd, POLLIN, 0};
+            int ms = remainingMs(deadline);
+            if (ms == 0 || poll(&p, 1, ms) <= 0)
+                return false;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
+// Texts of the hand-overs whose handlers run now, innermost last (a handler
+// may run a nested event loop in which another hand-over arrives).
+std::vector<WideString> s_handOverTexts;
+
+} // namespace
+
+std::string ChannelFolder(std::string *Error)
+{
+    auto fail = [&](const std::string &why) {
+        if (Error)
+            *Error = why;
+        return std::string();
+    };
+    std::string folder;
+    const char *runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat st {};
+    if (runtime && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+        folder = std::string(runtime) + "/calyra-manager";
+    else
+        folder = "/tmp/calyra-manager-" + std::to_string(geteuid());
+
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return fail("cannot create " + folder + ": " + std::strerror(errno));
+    if (lstat(folder.c_str(), &st) != 0)
+        return fail("cannot examine " + folder + ": " + std::strerror(errno));
+    if (!S_ISDIR(st.st_mode))
+        return fail(folder + " is not a directory");
+    if (st.st_uid != geteuid())
+        return fail(folder + " belongs to another user");
+    if ((st.st_mode & 077) != 0) {
+        if (chmod(folder.c_str(), 0700) != 0 || lstat(folder.c_str(), &st) != 0 || (st.st_mode & 077) != 0)
+            return fail(folder + " is open to other users");
+    }
+    return folder;
+}
+
+std::string ChannelPath()
+{
+    std::string folder = ChannelFolder();
+    return folder.empty() ? std::string() : folder + "/instance";
+}
+
+bool FindRunningInstance()
+{
+    int fd;
+    ConnectResult r = connectChannel(ChannelPath(), fd);
+    if (fd >= 0)
+        close(fd);
+    return r != ConnectResult::Nobody;
+}
+
+TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs, LRESULT *Result)
+{
+    if (Text.Length() > MaxTextLength)
+        return TSendResult::TooLong;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    int fd;
+    ConnectResult r = connectChannel(ChannelPath(), fd);
+    if (r == ConnectResult::Nobody)
+        return TSendResult::NoInstance;
+    if (r == ConnectResult::Busy)
+        return TSendResult::NoAnswer;
+
+    std::vector<unsigned char> message(kMagic, kMagic + 4);
+    putLE(message, Msg, 4);
+    putLE(message, uint64_t(wParam), 8);
+    putLE(message, uint32_t(Text.Length()), 4);
+    for (char16_t c : Text.str())
+        putLE(message, c, 2);
+
+    unsigned char answer[kAnswerSize];
+    bool ok = writeAll(fd, message.data(), message.size(), deadline) && readAll(fd, answer, kAnswerSize, deadline) &&
+              std::memcmp(answer, kMagic, 4) == 0;
+    close(fd);
+    if (!ok)
+        return TSendResult::NoAnswer;
+    if (Result)
+        *Result = static_cast<LRESULT>(getLE(answer + 4, 8));
+    return TSendResult::Answered;
+}
+
+bool ReadHandOverText(WideString &Text)
+{
+    if (s_handOverTexts.empty())
+        return false;
+    Text = s_handOverTexts.back();
+    return true;
+}
+
+struct TInstanceServer::Impl {
+    THandler handler;
+    std::unique_ptr<QLocalServer> server;
+    int refused = 0;
+
+    void accept();
+    void receive(QLocalSocket *socket);
+};
+
+void TInstanceServer::Impl::accept()
+{
+    while (QLocalSocket *socket = server->nextPendingConnection()) {
+        if (!samePeerUser(int(socket->socketDescriptor()))) {
+            ++refused;
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // Drop a peer that does not finish its message in time.
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        timer->start(kServerReadTimeoutMs);
+        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { receive(socket); });
+        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (socket->bytesAvailable() > 0)
+            receive(socket);
+    }
+}
+
+void TInstanceServer::Impl::receive(QLocalSocket *socket)
+{
+    if (socket->property("calyraDone").toBool())
+        return;
+    if (socket->bytesAvailable() < qint64(kHeaderSize))
+        return;
+    QByteArray head = socket->peek(kHeaderSize);
+    auto *h = reinterpret_cast<const unsigned char *>(head.constData());
+    uint64_t length = getLE(h + 16, 4);
+    if (std::memcmp(h, kMagic, 4) != 0 || length > uint64_t(MaxTextLength)) {
+        ++refused;
+        socket->setProperty("calyraDone", true);
+        socket->abort();
+        socket->deleteLater();
+        return;
+    }
+    qint64 total = qint64(kHeaderSize + 2 * length);
+    if (socket->bytesAvailable() < total)
+        return;
+    QByteArray bytes = socket->read(total);
+    socket->setProperty("calyraDone", true);
+    auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
+    UINT msg = static_cast<UINT>(getLE(p + 4, 4));
+    WPARAM wParam = static_cast<WPARAM>(getLE(p + 8, 8));
+    std::u16string text;
+    text.reserve(size_t(length));
+    for (uint64_t i = 0; i < length; ++i)
+        text.push_back(static_cast<char16_t>(getLE(p + kHeaderSize + 2 * i, 2)));
+
+    // Answer first: the sender may end at once, and the handler may ask the
+    // user something before it returns.
+    std::vector<unsigned char> answer(kMagic, kMagic + 4);
+    putLE(answer, 0, 8);
+    socket->write(reinterpret_cast<const char *>(answer.data()), qint64(answer.size()));
+    socket->flush();
+    socket->disconnectFromServer();
+
+    // The handler runs from the event loop, not inside the socket's signal:
+    // it may open a modal loop, during which the socket goes away.
+    QTimer::singleShot(0, server.get(), [this, msg, wParam, t = WideString(std::move(text))] {
+        s_handOverTexts.push_back(t);
+        struct Pop {
+            ~Pop() { s_handOverTexts.pop_back(); }
+        } pop;
+        if (handler)
+            handler(msg, wParam);
+    });
+}
+
+TInstanceServer::TInstanceServer(THandler Handler) : d(std::make_unique<Impl>())
+{
+    d->handler = std::move(Handler);
+}
+
+TInstanceServer::~TInstanceServer()
+{
+    if (d->server)
+        d->server->close();
+}
+
+bool TInstanceServer::Listen(std::string *Error)
+{
+    auto fail = [&](const std::string &why) {
+        if (Error)
+            *Error = why;
+        return false;
+    };
+    if (IsListening())
+        return true;
+    std::string folderError;
+    std::string folder = ChannelFolder(&folderError);
+    if (folder.empty())
+        return fail(folderError);
+    std::string path = folder + "/instance";
+    if (path.size() >= sizeof(sockaddr_un::sun_path))
+        return fail("the channel path " + path + " is too long");
+
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        int fd;
+        ConnectResult r = connectChannel(path, fd);
+        if (fd >= 0)
+            close(fd);
+        if (r != ConnectResult::Nobody)
+            return fail("another instance already listens on " + path);
+        // Left behind by an instance that has ended (our own folder, so
+        // nobody else put it there).
+        if (unlink(path.c_str()) != 0)
+            return fail("cannot remove the stale channel " + path + ": " + std::strerror(errno));
+    }
+
+    d->server = std::make_unique<QLocalServer>();
+    d->server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!d->server->listen(QString::fromStdString(path))) {
+        std::string why = d->server->errorString().toStdString();
+        d->server.reset();
+        return fail("cannot listen on " + path + ": " + why);
+    }
+    QObject::connect(d->server.get(), &QLocalServer::newConnection, d->server.get(), [this] { d->accept(); });
+    return true;
+}
+
+bool TInstanceServer::IsListening() const
+{
+    return d->server && d->server->isListening();
+}
+
+int TInstanceServer::RefusedCount() const
+{
+    return d->refused;
+}
+
+} // namespace instancechannel

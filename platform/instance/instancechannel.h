@@ -1,0 +1,85 @@
+// The single-instance hand-over between two starts of the program by the
+// same user: the running instance listens on a per-user local socket, and a
+// second start looks for it there, hands its message (the number, wParam and
+// an optional UTF-16 path) over and waits a bounded time for the answer.
+//
+// It stands in for the search of the main window by class name, the named
+// file mapping that carries the path and the cross-process message with a
+// time-out. The socket lives in a folder of the user's own ("calyra-manager"
+// in $XDG_RUNTIME_DIR, else "/tmp/calyra-manager-<uid>") that must be owned
+// by the user with mode 0700; both ends check that the peer process runs as
+// the same user, so no other user can hand a path over or receive one.
+#pragma once
+
+#include "../vcl/ustring.h"
+#include "../win/messages.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace instancechannel {
+
+// The most UTF-16 units a hand-over text may hold (2048 bytes with the
+// terminating zero).
+constexpr int MaxTextLength = 1023;
+
+// The folder of the channel, made (mode 0700) when missing. Empty, with the
+// reason in *Error when given, when the folder is not a directory of this
+// user with no access for others.
+std::string ChannelFolder(std::string *Error = nullptr);
+// The socket's full path inside ChannelFolder(); empty when that is empty.
+std::string ChannelPath();
+
+// True when a running instance of this user answers on the channel (the
+// stand-in of finding its main window).
+bool FindRunningInstance();
+
+enum class TSendResult {
+    NoInstance,  // nobody listens, or the listener is not of this user
+    Answered,    // the running instance took the message and answered
+    NoAnswer,    // it did not answer within the time-out
+    TooLong,     // Text is longer than MaxTextLength: nothing was sent
+};
+// Sends Msg with wParam and Text to the running instance and waits up to
+// TimeoutMs for its answer (written to *Result when given). Blocks the
+// caller; needs no event loop.
+TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs,
+                                  LRESULT *Result = nullptr);
+
+// The listening end, owned by the running instance; it must live on a
+// thread that runs an event loop (the GUI thread).
+class TInstanceServer {
+public:
+    // Handler receives each message of a peer of this user on the server's
+    // thread; while it runs, ReadHandOverText gives the text that came with
+    // the message. The peer has had its answer before Handler starts, so a
+    // handler that opens a modal dialog keeps nobody waiting.
+    using THandler = std::function<void(UINT Msg, WPARAM wParam)>;
+    explicit TInstanceServer(THandler Handler);
+    ~TInstanceServer();
+    TInstanceServer(const TInstanceServer &) = delete;
+    TInstanceServer &operator=(const TInstanceServer &) = delete;
+
+    // Starts listening. False (with the reason in *Error) when the folder is
+    // not safe, when another live instance already listens (a start with the
+    // left Ctrl key held runs beside it without taking its channel) or when
+    // the socket cannot be made. A socket left behind by a dead instance is
+    // replaced.
+    bool Listen(std::string *Error = nullptr);
+    bool IsListening() const;
+    // Messages refused so far because the peer was another user or sent
+    // something malformed.
+    int RefusedCount() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// While a hand-over's handler runs: true, with the text that came with the
+// message in Text (empty when none came). False outside a handler: the
+// sender has gone and its text with it.
+bool ReadHandOverText(WideString &Text);
+
+} // namespace instancechannel

@@ -1,0 +1,31 @@
+// The state of a key at this moment, independent of any window's messages:
+// the start-up's "left Ctrl held" test and the transfer's modifier keys at
+// a click. The answer comes from a replaceable backend, so tests script it;
+// the default reads the X server's keymap when there is a display and
+// answers "not held" without one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+// Virtual key numbers this module knows (the Windows values).
+enum : int {
+    VKS_SHIFT = 0x10,
+    VKS_CONTROL = 0x11,
+    VKS_MENU = 0x12,
+    VKS_LSHIFT = 0xA0,
+    VKS_RSHIFT = 0xA1,
+    VKS_LCONTROL = 0xA2,
+    VKS_RCONTROL = 0xA3,
+    VKS_LMENU = 0xA4,
+    VKS_RMENU = 0xA5,
+};
+
+// As the Windows call: the high bit is set (the value is negative) while the
+// key is held; 0 otherwise, and for keys this module does not know.
+int16_t GetAsyncKeyState(int VirtualKey);
+
+// A backend answers whether VirtualKey is held now. An empty function puts
+// the default backend back.
+using TKeyStateBackend = std::function<bool(int VirtualKey)>;
+void SetKeyStateBackend(TKeyStateBackend Backend);

@@ -1,0 +1,272 @@
+// The hand-over channel between two starts of the program: delivery of the
+// message and its text, the limits, the folder's safety and the refusal of
+// peers that are not the same user.
+#include "platform/instance/instancechannel.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <future>
+#include <string>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace instancechannel;
+
+namespace {
+
+// Each test gets a runtime folder of its own, so a program the user runs
+// meanwhile is never reached.
+class InstanceChannel : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char *old = std::getenv("XDG_RUNTIME_DIR");
+        m_oldRuntime = old ? old : "";
+        m_hadRuntime = old != nullptr;
+        setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_hadRuntime)
+            setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+    }
+
+    // Runs f on another thread while this one serves the event loop.
+    template <typename F>
+    auto whileServing(F f)
+    {
+        auto future = std::async(std::launch::async, f);
+        while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        // Let the queued handler run.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        return future.get();
+    }
+
+    TempDir m_runtime;
+    std::string m_oldRuntime;
+    bool m_hadRuntime = false;
+};
+
+struct Received {
+    UINT msg;
+    WPARAM wParam;
+    bool hadText;
+    WideString text;
+};
+
+} // namespace
+
+TEST_F(InstanceChannel, DeliversMessageAndTextToTheRunningInstance)
+{
+    std::vector<Received> got;
+    TInstanceServer server([&](UINT msg, WPARAM w) {
+        Received r {msg, w, false, {}};
+        r.hadText = ReadHandOverText(r.text);
+        got.push_back(r);
+    });
+    ASSERT_TRUE(server.Listen());
+    EXPECT_TRUE(FindRunningInstance());
+
+    const WideString path(u"/home/anna/Projekte/Führung Ü.calyra");
+    LRESULT result = -1;
+    EXPECT_EQ(whileServing([&] { return SendToRunningInstance(1026, 1, path, 4000, &result); }),
+              TSendResult::Answered);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(whileServing([&] { return SendToRunningInstance(1026, 0, WideString(), 4000); }),
+              TSendResult::Answered);
+
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].msg, 1026u);
+    EXPECT_EQ(got[0].wParam, 1u);
+    EXPECT_TRUE(got[0].hadText);
+    EXPECT_EQ(got[0].text, path);
+    EXPECT_EQ(got[1].wParam, 0u);
+    EXPECT_TRUE(got[1].text.IsEmpty());
+    // Outside a handler the sender's text is gone.
+    WideString none;
+    EXPECT_FALSE(ReadHandOverText(none));
+    EXPECT_EQ(server.RefusedCount(), 0);
+}
+
+TEST_F(InstanceChannel, TextOfTheMaximumLengthPassesAndALongerOneIsNotSent)
+{
+    std::vector<WideString> texts;
+    TInstanceServer server([&](UINT, WPARAM) {
+        WideString t;
+        ReadHandOverText(t);
+        texts.push_back(t);
+    });
+    ASSERT_TRUE(server.Listen());
+    const WideString longest(u'x', MaxTextLength);
+    EXPECT_EQ(whileServing([&] { return SendToRunningInstance(1026, 1, longest, 4000); }), TSendResult::Answered);
+    EXPECT_EQ(SendToRunningInstance(1026, 1, WideString(u'x', MaxTextLength + 1), 4000), TSendResult::TooLong);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], longest);
+}
+
+TEST_F(InstanceChannel, WithoutARunningInstanceNothingIsFound)
+{
+    EXPECT_FALSE(FindRunningInstance());
+    EXPECT_EQ(SendToRunningInstance(1026, 0, WideString(), 500), TSendResult::NoInstance);
+}
+
+TEST_F(InstanceChannel, OnlyOneInstanceListensAndAStaleSocketIsReplaced)
+{
+    {
+        TInstanceServer first([](UINT, WPARAM) {});
+        ASSERT_TRUE(first.Listen());
+        TInstanceServer second([](UINT, WPARAM) {});
+        std::string why;
+        EXPECT_FALSE(second.Listen(&why));
+        EXPECT_NE(why.find("another instance"), std::string::npos) << why;
+        EXPECT_TRUE(first.IsListening());
+    }
+    // A socket file whose listener has gone (a crashed instance).
+    std::string path = ChannelPath();
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    close(fd);
+    EXPECT_FALSE(FindRunningInstance());
+    TInstanceServer third([](UINT, WPARAM) {});
+    EXPECT_TRUE(third.Listen());
+    EXPECT_TRUE(FindRunningInstance());
+}
+
+TEST_F(InstanceChannel, AHungInstanceGetsNoMoreThanTheTimeOut)
+{
+    // A listener that never answers: the kernel still accepts the connection.
+    std::string path = ChannelPath();
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, path.c_str());
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    ASSERT_EQ(listen(fd, 4), 0);
+    EXPECT_TRUE(FindRunningInstance());
+    EXPECT_EQ(SendToRunningInstance(1026, 1, WideString(u"/a.calyra"), 200), TSendResult::NoAnswer);
+    close(fd);
+}
+
+TEST_F(InstanceChannel, ChannelFolderIsPrivateToTheUser)
+{
+    std::string folder = m_runtime.path() + "/calyra-manager";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    EXPECT_EQ(ChannelFolder(), folder);
+    struct stat st {};
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+    // A file in the folder's place is refused, not used.
+    rmdir(folder.c_str());
+    m_runtime.write("calyra-manager", "x");
+    std::string why;
+    EXPECT_EQ(ChannelFolder(&why), "");
+    EXPECT_NE(why.find("not a directory"), std::string::npos) << why;
+    TInstanceServer server([](UINT, WPARAM) {});
+    EXPECT_FALSE(server.Listen());
+}
+
+TEST_F(InstanceChannel, FolderOfAnotherUserIsRefused)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to give the folder to another user";
+    std::string folder = m_runtime.path() + "/calyra-manager";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    ASSERT_EQ(chown(folder.c_str(), 65534, 65534), 0);
+    std::string why;
+    EXPECT_EQ(ChannelFolder(&why), "");
+    EXPECT_NE(why.find("another user"), std::string::npos) << why;
+    EXPECT_FALSE(FindRunningInstance());
+}
+
+TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to run a peer as another user";
+    int calls = 0;
+    TInstanceServer server([&](UINT, WPARAM) { ++calls; });
+    ASSERT_TRUE(server.Listen());
+    // Open the way for the other user, so that only the peer check stands.
+    std::string path = ChannelPath();
+    chmod(m_runtime.path().c_str(), 0711);
+    chmod((m_runtime.path() + "/calyra-manager").c_str(), 0711);
+    chmod(path.c_str(), 0666);
+
+    pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(3);
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr {};
+        addr.sun_family = AF_UNIX;
+        std::strcpy(addr.sun_path, path.c_str());
+        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            _exit(4);
+        // A well-formed hand-over of "/x".
+        const unsigned char msg[] = {'C', 'M', 'I', '1', 0x02, 0x04, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
+                                     2, 0, 0, 0, '/', 0, 'x', 0};
+        if (write(fd, msg, sizeof msg) != ssize_t(sizeof msg))
+            _exit(5);
+        unsigned char answer[12];
+        // The server closes the connection without an answer.
+        ssize_t n = read(fd, answer, sizeof answer);
+        _exit(n == 0 || n < 0 ? 0 : 6);
+    }
+    int status = 0;
+    whileServing([&] {
+        waitpid(child, &status, 0);
+        return 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(server.RefusedCount(), 1);
+}
+
+TEST_F(InstanceChannel, MalformedMessagesAreRefused)
+{
+    int calls = 0;
+    TInstanceServer server([&](UINT, WPARAM) { ++calls; });
+    ASSERT_TRUE(server.Listen());
+    std::string path = ChannelPath();
+    auto sendRaw = [&](std::vector<unsigned char> bytes) {
+        return whileServing([&] {
+            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr {};
+            addr.sun_family = AF_UNIX;
+            std::strcpy(addr.sun_path, path.c_str());
+            if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+                return -1;
+            if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
+                return -1;
+            unsigned char answer[12];
+            ssize_t n = read(fd, answer, sizeof answer);
+            close(fd);
+            return int(n);
+        });
+    };
+    // Wrong magic; a length above the limit (1024 units).
+    EXPECT_LE(sendRaw({'X', 'M', 'I', '1', 0x02, 0x04, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}), 0);
+    EXPECT_LE(sendRaw({'C', 'M', 'I', '1', 0x02, 0x04, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0}), 0);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(server.RefusedCount(), 2);
+}
