@@ -53,6 +53,7 @@ void TComponent::InsertComponent(TComponent *c)
 {
     c->m_owner = this;
     m_components.push_back(c);
+    Notification(c, opInsert);
 }
 
 void TComponent::RemoveComponent(TComponent *c)
@@ -61,4 +62,17 @@ void TComponent::RemoveComponent(TComponent *c)
     if (it != m_components.end())
         m_components.erase(it);
     c->m_owner = nullptr;
+    Notification(c, opRemove);
+}
+
+void TComponent::Notification(TComponent *AComponent, TOperation Operation)
+{
+    // Last first, and by index: a handler may free or move components.
+    for (size_t i = m_components.size(); i > 0; --i) {
+        if (i > m_components.size())
+            i = m_components.size();
+        if (i == 0)
+            break;
+        m_components[i - 1]->Notification(AComponent, Operation);
+    }
 }

@@ -36,6 +36,9 @@ private:
 // An event with the sender as its only argument; empty when unassigned.
 using TNotifyEvent = std::function<void(TObject *Sender)>;
 
+// What happened to a component that Notification reports.
+enum TOperation { opInsert, opRemove };
+
 class TComponent : public TObject {
 public:
     explicit TComponent(TComponent *Owner);
@@ -53,6 +56,13 @@ public:
 
     // Moves this component to another owner (null: none).
     void ChangeOwner(TComponent *newOwner);
+
+    // Told when AComponent joins (opInsert) or leaves (opRemove) the owner
+    // of this component or of a component above it: an owner passes the
+    // news on to everything it owns. A component freed singly is reported
+    // as it leaves its owner; the components an owner frees in its own
+    // destruction are not reported. Overrides call the inherited one first.
+    virtual void Notification(TComponent *AComponent, TOperation Operation);
 
 protected:
     void InsertComponent(TComponent *c);
