@@ -6,6 +6,7 @@
 #include "forms.h"
 #include "menus.h"
 #include "platform/win/gdi_qt.h"
+#include "platform/win/windowwidget.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -668,6 +669,9 @@ TWinControl::TWinControl(TComponent *Owner) : TControl(Owner)
     m_widget->hide();
     m_handle = AllocateHWnd([this](TMessage &m) { WndProc(m); });
     handleMap()[m_handle] = this;
+    // Platform code that draws into a window by its handle (the video
+    // renderer) finds the widget through the handle.
+    SetWindowWidget(m_handle, m_widget);
 }
 
 TWinControl::~TWinControl()
