@@ -351,3 +351,103 @@ TEST_F(MediaPlayerComponentTest, DestructionFiresNothing)
     HandleMessagesFor(100);
     EXPECT_TRUE(log.lines.empty());
 }
+
+// Video target ------------------------------------------------------------
+
+#include "platform/vcl/controls.h"
+
+#include <QImage>
+#include <QWidget>
+
+namespace {
+
+bool IsRed(QRgb c)
+{
+    return qRed(c) > 200 && qGreen(c) < 60 && qBlue(c) < 60;
+}
+
+QRgb PixelOf(TWinControl &control, int x, int y)
+{
+    return control.Widget()->grab().toImage().pixel(x, y);
+}
+
+} // namespace
+
+TEST_F(MediaPlayerComponentTest, VideoFollowsTheTargetsSize)
+{
+    const std::string path = dir.file("red.avi");
+    ASSERT_TRUE(testmedia::MakeVideo(path, 1000, 0xFF0000));
+    TWinControl target(nullptr);
+    target.SetBounds(0, 0, 80, 60);
+    int resizes = 0;
+    target.OnResize = [&](TObject *) { ++resizes; };
+    TEventLog log(*player);
+
+    EXPECT_FALSE(player->GetFullScreen());  // no target: always false
+    player->SetVideoTarget(&target);
+    EXPECT_EQ(player->GetVideoTarget(), &target);
+    player->SetFileName(WideString::FromUtf8(path));
+    ASSERT_TRUE(player->OpenStream());
+    EXPECT_TRUE(player->GetHasVideo());
+    ASSERT_TRUE(WaitFor([&] { return IsRed(PixelOf(target, 40, 30)) && IsRed(PixelOf(target, 78, 58)); }));
+
+    // A new size reaches the target's own procedure and then the video.
+    target.SetBounds(0, 0, 120, 90);
+    EXPECT_EQ(resizes, 1);
+    EXPECT_TRUE(WaitFor([&] { return IsRed(PixelOf(target, 118, 88)); }));
+    target.Widget()->grab().save(QStringLiteral("component_video_target.png"));
+
+    player->SetFullScreen(true);
+    EXPECT_TRUE(player->GetFullScreen());
+    player->SetFullScreen(false);
+    EXPECT_FALSE(player->GetFullScreen());
+    EXPECT_TRUE(log.errors.empty());
+
+    // Without a target the control's messages are its own again: the video
+    // no longer follows.
+    player->SetVideoTarget(nullptr);
+    target.SetBounds(0, 0, 160, 120);
+    EXPECT_EQ(resizes, 2);
+    HandleMessagesFor(100);
+    EXPECT_FALSE(IsRed(PixelOf(target, 158, 118)));
+}
+
+TEST_F(MediaPlayerComponentTest, RemovedTargetIsForgotten)
+{
+    TComponent owner(nullptr);
+    auto *mine = new TTestMediaPlayer(&owner);
+    auto *target = new TWinControl(&owner);
+    mine->SetVideoTarget(target);
+    delete target;  // its owner tells the owner's other components
+    EXPECT_EQ(mine->GetVideoTarget(), nullptr);
+    mine->SetFileName(Wav(300));
+    EXPECT_TRUE(mine->Play());
+    EXPECT_TRUE(mine->Stop());
+}
+
+TEST_F(MediaPlayerComponentTest, TargetGetsItsProcedureBackWhenTheComponentGoes)
+{
+    TWinControl target(nullptr);
+    target.SetBounds(0, 0, 40, 30);
+    int resizes = 0;
+    target.OnResize = [&](TObject *) { ++resizes; };
+    player->SetVideoTarget(&target);
+    target.SetBounds(0, 0, 50, 40);
+    EXPECT_EQ(resizes, 1);
+    player.reset();
+    target.SetBounds(0, 0, 60, 50);  // must not reach the freed component
+    EXPECT_EQ(resizes, 2);
+}
+
+TEST_F(MediaPlayerComponentTest, ChangingTheTargetGivesTheOldOneItsProcedureBack)
+{
+    TWinControl first(nullptr), second(nullptr);
+    int firstResizes = 0;
+    first.OnResize = [&](TObject *) { ++firstResizes; };
+    player->SetVideoTarget(&first);
+    player->SetVideoTarget(&second);
+    player.reset();
+    first.SetBounds(0, 0, 20, 20);
+    second.SetBounds(0, 0, 20, 20);
+    EXPECT_EQ(firstResizes, 1);
+}
