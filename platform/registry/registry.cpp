@@ -376,9 +376,10 @@ bool TRegistry::KeyExists(const AnsiString &Key) const
 {
     const std::string path = keyPath(Key);
     Store probe;
+    const std::string file = storeFile(m_root);
     {
         std::lock_guard<std::mutex> lock(s_mutex);
-        probe.load(storeFile(m_root));
+        probe.load(file);
     }
     return probe.exists(path);
 }

@@ -162,10 +162,20 @@ TTranslationEngine::TTranslationEngine(const WideString &AppName, const WideStri
     const bool known = std::any_of(m_languages.begin(), m_languages.end(),
                                    [this](const WideString &l) { return sameNoCase(l, m_currentLanguage); });
     if (!known)
-        m_currentLanguage = kFallbackLanguage;
+        setCurrentLanguage(kFallbackLanguage);
 }
 
 TTranslationEngine::~TTranslationEngine() = default;
+
+void TTranslationEngine::setCurrentLanguage(const WideString &Language)
+{
+    // A pack loaded for another language must not answer for this one.
+    if (!(Language == m_currentLanguage)) {
+        m_pack.reset();
+        m_packNames.clear();
+    }
+    m_currentLanguage = Language;
+}
 
 void TTranslationEngine::ScanLanguages()
 {
@@ -191,11 +201,11 @@ void TTranslationEngine::ScanLanguages()
     std::stable_sort(m_languages.begin(), m_languages.end(),
                      [](const WideString &a, const WideString &b) { return a.UpperCase() < b.UpperCase(); });
     if (m_languages.empty()) {
-        m_currentLanguage = kFallbackLanguage;
+        setCurrentLanguage(kFallbackLanguage);
         return;
     }
     if (!SelectLanguage(m_currentLanguage) && !SelectLanguage(m_currentLanguage))
-        m_currentLanguage = kFallbackLanguage;
+        setCurrentLanguage(kFallbackLanguage);
 }
 
 WideString TTranslationEngine::GetLanguage(int Index) const
@@ -221,7 +231,7 @@ bool TTranslationEngine::SelectLanguage(const WideString &Language)
         const WideString primary = Language.SubString(5, 2).UpperCase();
         for (const auto &l : m_languages)
             if (isId(l) && l.SubString(5, 2).UpperCase() == primary)
-                m_currentLanguage = l;
+                setCurrentLanguage(l);
     }
     return false;
 }

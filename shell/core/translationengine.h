@@ -81,6 +81,7 @@ public:
 
 private:
     std::string packPath() const;
+    void setCurrentLanguage(const WideString &Language);
     bool loadPack(const std::string &path);
     void savePack(const std::string &path);
 
