@@ -39,6 +39,13 @@ using TNotifyEvent = std::function<void(TObject *Sender)>;
 // What happened to a component that Notification reports.
 enum TOperation { opInsert, opRemove };
 
+// Raised when a value or an object cannot be converted into another
+// ("Cannot assign X to Y.").
+class EConvertError : public Exception {
+public:
+    using Exception::Exception;
+};
+
 class TComponent : public TObject {
 public:
     explicit TComponent(TComponent *Owner);
