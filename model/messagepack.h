@@ -11,6 +11,8 @@
 #include <vector>
 
 class TCalyraProjectFile;
+class TZerlinXMLWriter;
+class TZerlinXMLParser;
 
 class TCalyraProjectMessagePack : public TObject {
 public:
@@ -43,6 +45,13 @@ public:
     // digits plus the local time "yyyymmddhhnn" and, if that is taken too, a
     // counter. Empty for an empty or unusable name.
     WideString GetFreeName() const;
+
+    // The MessagePack element (messagepack_xml.cpp): "Name" and one
+    // "Messages" per message; both writers give the same output. The reader
+    // empties the pack first and is true when a name was read.
+    bool SaveToXML(TZerlinXMLWriter *Writer);
+    bool ExportToXML(TZerlinXMLWriter *Writer);
+    bool LoadFromXML(TZerlinXMLParser *Parser);
 
     TCalyraProjectFile *Owner;     // not owned, not used by the pack
     WideString Name;               // also the file name without ".lng"

@@ -360,3 +360,8 @@ void TCalyraProjectFile::MediaSizeProgress(TCalyraProjectPOI *)
     ++m_progressPosition;
     ProcessBoxForm->SetProgress(m_progressPosition, m_progressTotal);
 }
+
+void RepaintProjectWindow(TComponent *Window)
+{
+    repaint(Window);
+}

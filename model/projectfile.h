@@ -20,6 +20,8 @@ class TCalyraProjectPOI;
 class TCalyraSettings;
 class TTableOfContents;
 class TTntStringList;
+class TZerlinXMLWriter;
+class TZerlinXMLParser;
 
 class TCalyraProjectFile : public TObject {
 public:
@@ -126,6 +128,25 @@ public:
     // One step of the size walk's progress box; nothing while no box shows.
     void MediaSizeProgress(TCalyraProjectPOI *POI);
 
+    // Project files (projectfile_xml.cpp).
+    // Writes the project file named by FileName; the old file is replaced
+    // only when the whole document reached the disk. Clears Modified on
+    // success; false (Modified unchanged) otherwise.
+    bool Save();
+    // Reads the project file (".calyra") or device configuration (".xml")
+    // named by FileName, asking and warning through the message box; false on
+    // any failure or refusal (the caller then makes the project new).
+    bool Load();
+    // Converts a version 4.2.0.0 document the parser holds.
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser);
+    // Writes Folder\calyra.xml and Folder\calyra_bak.xml (device form). True
+    // only when both files were written whole and reached the disk; the
+    // previous files stay as they were otherwise. Modified is not touched:
+    // the project file itself is not written. ErrorText is left alone.
+    bool ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText);
+    // The parser's progress callback during Load.
+    void ParserProgress(TObject *Sender);
+
     int GetProgressPosition() const { return m_progressPosition; }
     int GetProgressTotal() const { return m_progressTotal; }
 
@@ -137,6 +158,8 @@ private:
     uint64_t SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(int &, TTntStringList *) const, int &MissingCount,
                           TTntStringList *Counted) const;
     int SumCount(int (TCalyraProjectRoute::*Count)() const) const;
+    bool WriteDocument(TZerlinXMLWriter &Writer, bool DeviceForm, const WideString &Folder);
+    bool ReadDocument(TZerlinXMLParser &Parser, bool &Updated43, bool &Converted);
 
     TComponent *m_mainForm;
     std::unique_ptr<TTableOfContents> m_tableOfContents;
@@ -159,3 +182,6 @@ extern TCalyraProjectFile *ProjectFile;
 // without one nothing is repainted.
 using TRepaintHook = std::function<void(TComponent *Window)>;
 void SetProjectRepaintHook(TRepaintHook Hook);
+// Repaints Window through the installed hook (nothing without one or for a
+// null window).
+void RepaintProjectWindow(TComponent *Window);

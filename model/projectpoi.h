@@ -14,6 +14,8 @@
 
 class TPointOfInterest;
 class TTntStringList;
+class TZerlinXMLWriter;
+class TZerlinXMLParser;
 
 // Remote-control devices of a POI.
 enum TPOIRemoteControlDevice : int { prcdNone = 0, prcdRadioFrequency = 1, prcdInfrared = 2, prcdBoth = 3 };
@@ -131,6 +133,16 @@ public:
     void SetIncludeInTransfer(bool Value);
     bool GetHiddenFromUser() const;
     void SetHiddenFromUser(bool Value);
+
+    // The POI element (projectroute_xml.cpp). Readers always succeed; Index
+    // gets the slot read, -1 when none.
+    bool SaveToXML(TZerlinXMLWriter *Writer, const WideString &ProjectFolder);
+    bool ExportToXML(TZerlinXMLWriter *Writer);
+    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
+    // Reads the children of one media element of the kind named ("Audio",
+    // ...) and returns the path they name ("" for none).
+    WideString ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder, const WideString &Kind);
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
 
     // The device record holder; never null.
     TPointOfInterest *GetNativePOI() const { return m_nativePOI.get(); }

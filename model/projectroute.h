@@ -15,6 +15,8 @@ class TCalyraProjectFile;
 class TCalyraProjectPOI;
 class TRoute;
 class TTntStringList;
+class TZerlinXMLWriter;
+class TZerlinXMLParser;
 
 // Called once per present medium while media sizes are summed.
 using TPOIMediaFileEvent = std::function<void(TCalyraProjectPOI *POI)>;
@@ -64,6 +66,15 @@ public:
     uint32_t GetInfoPOI(int Index) const;
     // Ignored outside 0..3.
     void SetInfoPOI(int Index, uint32_t Code);
+    // The Route element (projectroute_xml.cpp). Writers: false at the first
+    // failed write. Readers: the parser stands just after the Route (LNG)
+    // item; Index gets the slot read (-1 when none); false when a POI cannot
+    // be placed or the label is empty (blanks only count as empty).
+    bool SaveToXML(TZerlinXMLWriter *Writer, int Index, const WideString &ProjectFolder);
+    bool ExportToXML(TZerlinXMLWriter *Writer, int Index);
+    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
+
     // The route record holder; never null.
     TRoute *GetNativeRoute() const { return m_nativeRoute.get(); }
 

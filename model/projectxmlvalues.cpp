@@ -4,6 +4,10 @@
 #include "filenameparts.h"
 #include "nativerecords.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 namespace projectxml {
 
 WideString CodeText(uint32_t Code)
@@ -56,6 +60,38 @@ WideString DocumentName(const WideString &FileName)
     if (name.Length() <= cut)
         return WideString();
     return name.SubString(1, name.Length() - cut);
+}
+
+int CompareVersions(const AnsiString &A, const AnsiString &B)
+{
+    auto split = [](const std::string &s) {
+        std::vector<std::string> parts;
+        size_t start = 0;
+        for (;;) {
+            const size_t dot = s.find('.', start);
+            parts.push_back(s.substr(start, dot == std::string::npos ? std::string::npos : dot - start));
+            if (dot == std::string::npos)
+                return parts;
+            start = dot + 1;
+        }
+    };
+    auto isNumber = [](const std::string &s) {
+        return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+    };
+    const std::vector<std::string> a = split(A.str()), b = split(B.str());
+    for (size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        std::string x = i < a.size() ? a[i] : "0";
+        std::string y = i < b.size() ? b[i] : "0";
+        if (isNumber(x) && isNumber(y)) {
+            x.erase(0, std::min(x.find_first_not_of('0'), x.size()));
+            y.erase(0, std::min(y.find_first_not_of('0'), y.size()));
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+        }
+        if (const int c = x.compare(y); c != 0)
+            return c < 0 ? -1 : 1;
+    }
+    return 0;
 }
 
 } // namespace projectxml

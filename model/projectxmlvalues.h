@@ -33,4 +33,9 @@ WideString FolderOf(const WideString &FileName);
 // characters when its extension is ".xml" (any case), else less its last 7.
 WideString DocumentName(const WideString &FileName);
 
+// Compares two version texts part by part ("." separated) as numbers, so
+// that "5.0.0.10" is newer than "5.0.0.8"; a missing part counts as 0 and a
+// part that is not a number is compared as text. <0, 0 or >0.
+int CompareVersions(const AnsiString &A, const AnsiString &B);
+
 } // namespace projectxml

@@ -1,0 +1,389 @@
+// Project files: save, load (with the conversion of version 4.2.0.0
+// documents) and the device configuration export.
+#include "projectfile.h"
+
+#include "../platform/files/safefile.h"
+#include "../shell/core/messagebox.h"
+#include "../shell/core/processbox.h"
+#include "../shell/core/translationengine.h"
+#include "calyrasettings.h"
+#include "filenameparts.h"
+#include "messagepack.h"
+#include "projectroute.h"
+#include "projectxmlvalues.h"
+#include "zerlinxmlparser.h"
+#include "zerlinxmlwriter.h"
+
+#include <memory>
+#include <vector>
+
+using namespace projectxml;
+
+namespace {
+
+WideString Tr(const char16_t *Section, const char16_t *Key)
+{
+    return TranslationEngine ? TranslationEngine->Translate(Section, Key) : WideString(Key);
+}
+
+// Writes every byte to both files; a write counts only when both took all.
+class TTwinStream : public TStream {
+public:
+    TTwinStream(TStream *A, TStream *B) : m_a(A), m_b(B) {}
+    int64_t Read(void *, int64_t) override { return 0; }
+    int64_t Write(const void *Buffer, int64_t Count) override
+    {
+        const int64_t a = m_a->Write(Buffer, Count);
+        const int64_t b = m_b->Write(Buffer, Count);
+        return a == Count && b == Count ? Count : 0;
+    }
+    int64_t Seek(int64_t, TSeekOrigin) override { return -1; }
+
+private:
+    TStream *m_a;
+    TStream *m_b;
+};
+
+// The file name with Addition put before its extension: "tour.calyra" with
+// " Updated" gives "tour Updated.calyra".
+WideString WithAddition(const WideString &FileName, const WideString &Addition)
+{
+    const WideString ext = MediaFileExt(FileName);
+    return FileName.SubString(1, FileName.Length() - ext.Length()) + Addition + ext;
+}
+
+// Paths the load searches for, so that the checking pass notes their places.
+const std::vector<WideString> kSearchedPaths = {
+    u"/CALYRA_PROJECT/VER",   u"/CALYRA_PROJECT/Product",  u"/CALYRA_PROJECT/Revision",
+    u"/CALYRA_PROJECT/Settings", u"/CALYRA_PROJECT/Map",   u"/CALYRA_PROJECT/Map/Item",
+    u"/CALYRA_PROJECT/Route", u"/CALYRA_PROJECT/MessagePack", u"/CALYRA_PROJECT/CFG",
+    u"/CALYRA_PROJECT/MAP",   u"/CALYRA_PROJECT/MAP/BTN",  u"/CALYRA_PROJECT/LNG",
+};
+
+} // namespace
+
+bool TCalyraProjectFile::WriteDocument(TZerlinXMLWriter &W, bool DeviceForm, const WideString &Folder)
+{
+    WideString ignored;
+    if (!W.OpenElement(u"CALYRA_PROJECT") || !W.WriteElement(u"VER", GetProgramVersion().ToWide()) ||
+        !W.WriteElement(u"Product", Dec(GetProduct())) || !W.WriteElement(u"Name", DocumentName(m_fileName)) ||
+        !W.WriteElement(u"Revision", m_revision) ||
+        !(DeviceForm ? m_settings->ExportToXML(&W, Folder, ignored) : m_settings->SaveToXML(&W, Folder)))
+        return false;
+    if (GetButtonNumberCount() > 0) {
+        if (!W.OpenElement(u"Map"))
+            return false;
+        for (int i = 0; i < MaxButtonNumbers; ++i) {
+            const AnsiString &number = (*m_buttonNumbers)[size_t(i)];
+            if (number.IsEmpty())
+                continue;
+            if (!W.OpenElement(u"Item") || !W.WriteElement(u"Index", Dec(i)) ||
+                !W.WriteElement(u"Code", number.ToWide()) || !W.CloseElement())
+                return false;
+        }
+        if (!W.CloseElement())
+            return false;
+    }
+    // Message packs by name, first form met, without regard to case.
+    std::vector<WideString> packs, packKeys;
+    for (int i = 0; i < MaxRoutes; ++i) {
+        TCalyraProjectRoute *route = m_routes[size_t(i)];
+        if (!route)
+            continue;
+        if (!(DeviceForm ? route->ExportToXML(&W, i) : route->SaveToXML(&W, i, Folder)))
+            return false;
+        const WideString pack = route->GetMessagePackName();
+        if (pack.IsEmpty())
+            continue;
+        const WideString key = pack.UpperCase();
+        bool known = false;
+        for (const WideString &k : packKeys)
+            known = known || k == key;
+        if (!known) {
+            packs.push_back(pack);
+            packKeys.push_back(key);
+        }
+    }
+    for (const WideString &name : packs) {
+        // A pack whose file is missing is written with its name alone; a
+        // failed write leaves the writer failed, which the caller sees.
+        TCalyraProjectMessagePack pack(this, name);
+        pack.LoadFromFile(name);
+        DeviceForm ? pack.ExportToXML(&W) : pack.SaveToXML(&W);
+    }
+    return !W.HasFailed();
+}
+
+bool TCalyraProjectFile::Save()
+{
+    try {
+        TSafeFileWriter file(m_fileName);
+        if (!file.Open())
+            return false;
+        {
+            TZerlinXMLWriter writer;
+            if (!writer.Attach(file.GetStream()) || !WriteDocument(writer, false, FolderOf(m_fileName)) ||
+                !writer.Detach())
+                return false;
+        }
+        if (!file.Commit())
+            return false;
+        m_modified = false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &)
+{
+    try {
+        TSafeFileWriter main(Folder + u"\\calyra.xml");
+        TSafeFileWriter backup(Folder + u"\\calyra_bak.xml");
+        if (!main.Open() || !backup.Open())
+            return false;
+        {
+            // One document, written to both files byte for byte.
+            TTwinStream both(main.GetStream(), backup.GetStream());
+            TZerlinXMLWriter writer;
+            if (!writer.Attach(&both) || !WriteDocument(writer, true, Folder + u"\\") || !writer.Detach())
+                return false;
+        }
+        return main.Commit() && backup.Commit();
+    } catch (...) {
+        return false;
+    }
+}
+
+void TCalyraProjectFile::ParserProgress(TObject *Sender)
+{
+    if (!ProcessBoxForm)
+        return;
+    const auto *parser = dynamic_cast<TZerlinXMLParser *>(Sender);
+    const int count = parser ? parser->ItemCount : 0;
+    if (count > m_progressPosition)
+        m_progressPosition = count;
+    ProcessBoxForm->SetProgress(m_progressPosition, m_progressTotal);
+}
+
+bool TCalyraProjectFile::Load()
+{
+    // The file is opened under the name it was given: the name kept ends in
+    // ".xml" whatever the case of the extension, and host file names are
+    // case-sensitive.
+    const WideString openName = m_fileName;
+    if (MediaFileExt(m_fileName).UpperCase() == WideString(u".XML")) {
+        m_fileName = m_fileName.SubString(1, m_fileName.Length() - 4) + u".xml";
+        m_imported = true;
+    } else {
+        m_imported = false;
+    }
+    bool updated43 = false;
+    bool converted = false;
+    bool ok = false;
+    std::unique_ptr<TFileStream> stream;
+    std::unique_ptr<TZerlinXMLParser> parser;
+    bool boxMade = false;
+    try {
+        stream = std::make_unique<TFileStream>(openName, fmOpenRead);
+        Clear();
+        m_modified = false;
+        parser = std::make_unique<TZerlinXMLParser>();
+        parser->SetFindIndex(kSearchedPaths);
+        if (parser->Open(stream.get()) == xpeSuccess) {
+            ProcessBoxForm = CreateProcessBoxForm(m_mainForm);
+            boxMade = true;
+            ProcessBoxForm->SetCaption(Tr(u"Progress", u"ParsingXMLFile"));
+            RepaintProjectWindow(m_mainForm);
+            ProcessBoxForm->Show();
+            RepaintProjectWindow(ProcessBoxForm);
+            RepaintProjectWindow(m_mainForm);
+            m_progressPosition = 0;
+            ok = ReadDocument(*parser, updated43, converted);
+        }
+    } catch (...) {
+        ok = false;
+    }
+    if (boxMade) {
+        delete ProcessBoxForm;
+        ProcessBoxForm = nullptr;
+        RepaintProjectWindow(m_mainForm);
+    }
+    parser.reset();
+    stream.reset();
+    if (!ok)
+        return false;
+    if (updated43) {
+        m_fileName = WithAddition(m_fileName, u" " + Tr(u"Project", u"Updated"));
+        m_modified = true;
+    }
+    int missing = 0;
+    GetTotalMediaSize(true, missing);
+    return true;
+}
+
+bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool &Converted)
+{
+    int line = 0;
+    const int rc = P.Validate(line);
+    if (rc != xpeSuccess) {
+        ShowMessageBox(m_mainForm,
+                       Tr(u"Errors", u"ErrorAtLine") + u" " + Dec(line) + u"\n\r==>" +
+                           TZerlinXMLParser::GetErrorText(rc).ToWide(),
+                       u"FileError", MB_OK);
+        return false;
+    }
+    m_progressTotal = P.ItemCount;
+    P.OnProgress = [this](TObject *Sender) { ParserProgress(Sender); };
+
+    WideString version;
+    if (P.Find(u"/CALYRA_PROJECT/VER", version, true) != xpeSuccess)
+        return false;
+    const AnsiString version8 = version.ToAnsi();
+    if (version8 == "4.2.0.0") {
+        if (!TranslationEngine ||
+            ShowMessageBox(m_mainForm, Tr(u"Warnings", u"FileConversionNeeded"), u"Information",
+                           MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return false;
+        Converted = LoadFromLegacyXML(&P);
+        return Converted;
+    }
+    if (version8.SubString(1, 4) == "4.3.") {
+        Updated43 = true;
+        if (!TranslationEngine ||
+            ShowMessageBox(m_mainForm, Tr(u"Warnings", u"FileConversionNeeded"), u"Information",
+                           MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+            return false;
+    }
+    if (TranslationEngine && CompareVersions(version8, GetProgramVersion()) > 0)
+        ShowMessageBox(m_mainForm, Tr(u"Warnings", u"NewVersionNeeded") + u"\r\n\r\n> V" + version, u"FileError", MB_OK);
+
+    WideString value;
+    if (P.Find(u"/CALYRA_PROJECT/Product", value, true) == xpeSuccess)
+        SetProduct(char(uint8_t(Number(value, 0))));
+    else
+        SetProduct(1);
+    if (P.Find(u"/CALYRA_PROJECT/Revision", value, true) == xpeSuccess)
+        SetRevision(value);
+    else
+        SetRevision(WideString());
+    const WideString folder = FolderOf(m_fileName);
+    if (P.Find(u"/CALYRA_PROJECT/Settings", value, true) == xpeSuccess && !m_settings->LoadFromXML(&P, folder))
+        return false;
+    if (P.Rewind() != xpeSuccess)
+        return false;
+
+    WideString name, path;
+    if (P.Find(u"/CALYRA_PROJECT/Map", value, false) == xpeSuccess) {
+        while (P.Find(u"/CALYRA_PROJECT/Map/Item", value, false) == xpeSuccess) {
+            int index = -1;
+            AnsiString number;
+            while (P.Next(name, path, value) == xpeSuccess && path == u"/CALYRA_PROJECT/Map/Item") {
+                if (name == u"Index")
+                    index = Number(value, -1);
+                else if (name == u"Code")
+                    number = value.ToAnsi();
+            }
+            if (index >= 0 && !number.IsEmpty())
+                SetButtonNumber(index, number);
+        }
+    }
+    if (P.Rewind() != xpeSuccess)
+        return false;
+
+    while (P.Find(u"/CALYRA_PROJECT/Route", value, false) == xpeSuccess) {
+        auto *route = new TCalyraProjectRoute(this, u"New route");
+        int index = -1;
+        if (!route->LoadFromXML(&P, index, folder)) {
+            delete route;
+            return false;
+        }
+        std::u16string label = route->GetLabel().str();
+        while (!label.empty() && label.back() == u' ')
+            label.pop_back();
+        route->SetLabel(WideString(std::move(label)));
+        if (!SetRoute(index, route)) {
+            delete route;
+            return false;
+        }
+    }
+    if (P.Rewind() != xpeSuccess)
+        return false;
+
+    while (P.Find(u"/CALYRA_PROJECT/MessagePack", value, false) == xpeSuccess) {
+        TCalyraProjectMessagePack pack(this, u"New message pack");
+        if (!pack.LoadFromXML(&P))
+            return false;
+        const WideString n = pack.Name;
+        // Packs of the system, packs whose name cannot name a file and packs
+        // already there are not written.
+        if (n.Pos(u"System") > 0 || !IsValidMessagePackName(n) || pack.IsSameAsFile(n))
+            continue;
+        const WideString m = pack.GetFreeName();
+        if (m.IsEmpty())
+            continue;
+        if (!(m == n)) {
+            const WideString text = Tr(u"Warnings", u"MessagePackImportConflict") + u"\r\n\r\n" + n + u" (" +
+                                    Tr(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
+            if (ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
+                return false;
+        } else {
+            ShowMessageBox(m_mainForm, Tr(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
+                           MB_ICONINFORMATION);
+        }
+        pack.SaveToFile(m);
+        const WideString key = n.UpperCase();
+        for (int i = 0; i < GetRouteCount(); ++i) {
+            TCalyraProjectRoute *route = m_routes[size_t(i)];
+            if (route && route->GetMessagePackName().UpperCase() == key) {
+                route->SetMessagePackName(m);
+                SetModified();
+            }
+        }
+    }
+    return true;
+}
+
+bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
+{
+    try {
+        const WideString folder = FolderOf(m_fileName);
+        WideString value, name, path;
+        if (Parser->Find(u"/CALYRA_PROJECT/CFG", value, true) == xpeSuccess &&
+            !m_settings->LoadFromLegacyXML(Parser, folder))
+            return false;
+        if (Parser->Rewind() != xpeSuccess)
+            return false;
+        if (Parser->Find(u"/CALYRA_PROJECT/MAP", value, false) == xpeSuccess) {
+            while (Parser->Find(u"/CALYRA_PROJECT/MAP/BTN", value, false) == xpeSuccess) {
+                int row = -1;
+                AnsiString number;
+                while (Parser->Next(name, path, value) == xpeSuccess && path == u"/CALYRA_PROJECT/MAP/BTN") {
+                    if (name == u"IDX")
+                        row = Number(value, -1);
+                    else if (name == u"VAL")
+                        number = value.ToAnsi();
+                }
+                if (row >= 0 && !number.IsEmpty())
+                    SetButtonNumber(row, number);
+            }
+        }
+        if (Parser->Rewind() != xpeSuccess)
+            return false;
+        while (Parser->Find(u"/CALYRA_PROJECT/LNG", value, false) == xpeSuccess) {
+            auto *route = new TCalyraProjectRoute(this, u"New route");
+            // Every LNG starts without a slot, so one without IDX cannot
+            // replace the route read before it.
+            int index = -1;
+            if (!route->LoadFromLegacyXML(Parser, index, folder) || !SetRoute(index, route)) {
+                delete route;
+                return false;
+            }
+        }
+        m_fileName = WithAddition(m_fileName, u" " + Tr(u"Project", u"Updated"));
+        m_modified = true;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}

@@ -1,0 +1,390 @@
+// The Route and POI elements of the project file and of the device
+// configuration, and the LNG and CMN elements of version 4.2.0.0 documents.
+#include "projectroute.h"
+
+#include "calyrautils.h"
+#include "filenameparts.h"
+#include "mediafileproperties.h"
+#include "nativerecords.h"
+#include "projectfile.h"
+#include "projectpoi.h"
+#include "projectxmlvalues.h"
+#include "zerlinxmlparser.h"
+#include "zerlinxmlwriter.h"
+
+using namespace projectxml;
+
+namespace {
+
+const std::u16string kRoutePath = u"/CALYRA_PROJECT/Route";
+const std::u16string kPOIPath = u"/CALYRA_PROJECT/Route/POI";
+const std::u16string kLegacyRoutePath = u"/CALYRA_PROJECT/LNG";
+const std::u16string kLegacyPOIPath = u"/CALYRA_PROJECT/LNG/CMN";
+
+// The label without trailing blanks.
+WideString TrimBlanks(const WideString &Label)
+{
+    std::u16string s = Label.str();
+    while (!s.empty() && s.back() == u' ')
+        s.pop_back();
+    return WideString(std::move(s));
+}
+
+struct Media {
+    const char16_t *kind;
+    const char16_t *deviceFolder;
+    TCalyraMediaFileProperties *(TCalyraProjectPOI::*get)() const;
+};
+constexpr Media kMedia[] = {
+    {u"Audio", u"/audio/", &TCalyraProjectPOI::GetAudio},
+    {u"Image", u"/image/", &TCalyraProjectPOI::GetImage},
+    {u"Subtitle", u"/subtitle/", &TCalyraProjectPOI::GetSubtitle},
+    {u"Video", u"/video/", &TCalyraProjectPOI::GetVideo},
+};
+
+// A medium named by folder and name in an old document: the relative folder
+// when the file is there, else the absolute one.
+WideString ResolveLegacy(const WideString &Name, const WideString &Rel, const WideString &Abs, const WideString &Folder)
+{
+    if (!Rel.IsEmpty()) {
+        const WideString candidate = RelativeToAbsolutePath(WithTrailingBackslash(Rel) + Name, Folder);
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return WithTrailingBackslash(Abs) + Name;
+}
+
+} // namespace
+
+// ---- POI -------------------------------------------------------------------
+
+namespace {
+
+bool WritePOIOptions(TCalyraProjectPOI &P, TZerlinXMLWriter *W)
+{
+    const TPointOfInterestRecord &r = *P.GetNativePOI()->Record;
+    auto flag = [W](const char16_t *Name, uint8_t Value) { return !Value || W->WriteElement(Name, u"Enabled"); };
+    auto code = [W](const char16_t *Name, uint32_t Value) { return !Value || W->WriteElement(Name, CodeText(Value)); };
+    auto number = [W](const char16_t *Name, int Value, bool When) { return !When || W->WriteElement(Name, Dec(Value)); };
+    int subset = 0;
+    for (int bit = 0; bit < 32 && !subset; ++bit)
+        if (uint32_t(r.Subset) & (1u << bit))
+            subset = bit + 1;
+    const int chaining = r.ChainingType;
+    return code(u"InfoPOI_0", r.InfoPOI[0]) && code(u"InfoPOI_1", r.InfoPOI[1]) && code(u"InfoPOI_2", r.InfoPOI[2]) &&
+           flag(u"HiddenFromUser", r.HiddenFromUser) && code(u"IntroJinglePOI", r.IntroJinglePOI) &&
+           code(u"EndingJinglePOI", r.EndingJinglePOI) && number(u"PoiVolume", r.PoiVolume, r.PoiVolume != 0) &&
+           flag(u"RemoteControlRFDevice", r.RemoteControlRFDevice) &&
+           flag(u"RemoteControlIRDevice", r.RemoteControlIRDevice) &&
+           number(u"RemoteControlMode", r.RemoteControlMode, r.RemoteControlMode != 0) && flag(u"NoPause", r.NoPause) &&
+           flag(u"NoStop", r.NoStop) && flag(u"NoSeek", r.NoSeek) && flag(u"VolumeKeysOnly", r.VolumeKeysOnly) &&
+           flag(u"LoopForever", r.LoopForever) && number(u"LoopCount", r.LoopCount, r.LoopCount > 1) &&
+           flag(u"CycleRemoteSync", r.CycleRemoteSync) &&
+           (chaining != 2 || W->WriteElement(u"ChainingType", u"Auto")) &&
+           (chaining != 1 || W->WriteElement(u"ChainingType", u"Manual")) &&
+           code(u"ChainingPOICode", r.ChainingPOICode) && flag(u"SuspendTeledetection", r.SuspendTeledetection) &&
+           code(u"SyncCodeMax", r.SyncCodeMax) && number(u"SMPTEOffset", r.SMPTEOffset, r.SMPTEOffset != 0) &&
+           flag(u"ResumeAfterInterrupt", r.ResumeAfterInterrupt) && number(u"Subset", subset, subset != 0);
+}
+
+bool WritePOI(TCalyraProjectPOI &P, TZerlinXMLWriter *W, bool Device, const WideString &Folder)
+{
+    if (!W)
+        return false;
+    TCalyraProjectFile *project = P.GetOwner()->GetOwner();
+    if (!W->OpenElement(u"POI") || !W->WriteElement(u"Index", Dec(P.GetIndex())) ||
+        !W->WriteElement(u"Code", project->GetButtonNumber(P.GetIndex()).ToWide()) ||
+        (!P.GetTitle().IsEmpty() && !W->WriteElement(u"Title", P.GetTitle())) ||
+        !W->WriteElement(u"IncludeInTransfer", FlagText(P.GetIncludeInTransfer())))
+        return false;
+    for (const Media &m : kMedia) {
+        const WideString path = (P.*m.get)()->GetFileName();
+        if (path.IsEmpty())
+            continue;
+        if (!W->OpenElement(m.kind))
+            return false;
+        if (Device) {
+            std::u16string name = MediaFileName(path).str();
+            for (char16_t &c : name)
+                if (c == u' ')
+                    c = u'_';
+            if (!W->WriteElement(u"Name", WideString(name)) ||
+                !W->WriteElement(u"Relative", WideString(u"./") + P.GetOwner()->GetLabel() + m.deviceFolder))
+                return false;
+        } else {
+            const WideString relative = MediaFileFolder(AbsoluteToRelativePath(path, Folder));
+            const WideString absolute = MediaFileFolder(RelativeToAbsolutePath(path, Folder));
+            if (!W->WriteElement(u"Name", MediaFileName(path)) ||
+                (!relative.IsEmpty() && !W->WriteElement(u"Relative", relative)) ||
+                !W->WriteElement(u"Absolute", absolute.IsEmpty() ? absolute : WithTrailingBackslash(absolute)))
+                return false;
+        }
+        if (!W->CloseElement())
+            return false;
+    }
+    return WritePOIOptions(P, W) && W->CloseElement();
+}
+
+} // namespace
+
+bool TCalyraProjectPOI::SaveToXML(TZerlinXMLWriter *Writer, const WideString &ProjectFolder)
+{
+    return WritePOI(*this, Writer, false, ProjectFolder);
+}
+
+bool TCalyraProjectPOI::ExportToXML(TZerlinXMLWriter *Writer)
+{
+    return WritePOI(*this, Writer, true, WideString());
+}
+
+WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder,
+                                               const WideString &Kind)
+{
+    const std::u16string own = kPOIPath + u"/" + Kind.str();
+    WideString name, path, value, mName, mRelative, mAbsolute;
+    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == own) {
+        if (name == u"Name")
+            mName = value;
+        else if (name == u"Relative")
+            mRelative = value;
+        else if (name == u"Absolute")
+            mAbsolute = value;
+    }
+    if (mName.IsEmpty())
+        return WideString();
+    const TCalyraProjectFile *project = m_owner->GetOwner();
+    if (project->IsImported()) {
+        // A card's media lie below the configuration's folder; a name that
+        // would climb out of it is not followed.
+        if (mRelative.IsEmpty() || ClimbsOut(mRelative + u"/" + mName))
+            return WideString();
+        std::u16string p = (ProjectFolder + mRelative.SubString(3, mRelative.Length()) + mName).str();
+        for (char16_t &c : p)
+            if (c == u'/')
+                c = u'\\';
+        return WideString(std::move(p));
+    }
+    if (!mRelative.IsEmpty()) {
+        const WideString candidate = RelativeToAbsolutePath(WithTrailingBackslash(mRelative) + mName, ProjectFolder);
+        if (FileExists(candidate))
+            return candidate;
+    }
+    return WithTrailingBackslash(mAbsolute) + mName;
+}
+
+bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+{
+    for (const Media &m : kMedia)
+        (this->*m.get)()->Clear();
+    Index = -1;
+    bool codeRead = false;
+    AnsiString code;
+    TPointOfInterestRecord &r = *m_nativePOI->Record;
+    WideString name, path, value;
+    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kPOIPath) {
+        const std::u16string &n = name.str();
+        auto flag = [&](TRecordFlag &f) { f = IsEnabled(value) ? 1 : 0; };
+        if (n == u"Index") {
+            Index = Number(value, -1);
+        } else if (n == u"Title") {
+            SetTitle(value);
+        } else if (n == u"IncludeInTransfer") {
+            SetIncludeInTransfer(IsEnabled(value));
+        } else if (n == u"Audio" || n == u"Image" || n == u"Subtitle" || n == u"Video") {
+            const WideString kind = name;
+            const WideString file = ReadMediaFromXML(Parser, ProjectFolder, kind);
+            for (const Media &m : kMedia)
+                if (kind == m.kind)
+                    (this->*m.get)()->SetFileName(file);
+        } else if (n == u"HiddenFromUser") {
+            flag(r.HiddenFromUser);
+        } else if (n == u"RemoteControlRFDevice") {
+            flag(r.RemoteControlRFDevice);
+        } else if (n == u"RemoteControlIRDevice") {
+            flag(r.RemoteControlIRDevice);
+        } else if (n == u"WaitForInfraredSync") {
+            flag(r.WaitForInfraredSync);
+        } else if (n == u"WaitForRadioSync") {
+            flag(r.WaitForRadioSync);
+        } else if (n == u"NoPause") {
+            flag(r.NoPause);
+        } else if (n == u"NoStop") {
+            flag(r.NoStop);
+        } else if (n == u"NoSeek") {
+            flag(r.NoSeek);
+        } else if (n == u"VolumeKeysOnly") {
+            flag(r.VolumeKeysOnly);
+        } else if (n == u"LoopForever") {
+            flag(r.LoopForever);
+        } else if (n == u"CycleRemoteSync") {
+            flag(r.CycleRemoteSync);
+        } else if (n == u"SuspendTeledetection") {
+            flag(r.SuspendTeledetection);
+        } else if (n == u"ResumeAfterInterrupt") {
+            flag(r.ResumeAfterInterrupt);
+        } else if (n == u"IntroJinglePOI") {
+            r.IntroJinglePOI = CodeOf(value);
+        } else if (n == u"EndingJinglePOI") {
+            r.EndingJinglePOI = CodeOf(value);
+        } else if (n == u"ChainingPOICode") {
+            r.ChainingPOICode = CodeOf(value);
+        } else if (n == u"SyncCodeMax") {
+            r.SyncCodeMax = CodeOf(value);
+        } else if (n == u"InfoPOI_0" || n == u"InfoPOI_1" || n == u"InfoPOI_2") {
+            r.InfoPOI[n.back() - u'0'] = CodeOf(value);
+        } else if (n == u"PoiVolume") {
+            r.PoiVolume = Number(value, 0);
+        } else if (n == u"LoopCount") {
+            r.LoopCount = Number(value, 0);
+        } else if (n == u"SMPTEOffset") {
+            r.SMPTEOffset = Number(value, 0);
+        } else if (n == u"RemoteControlMode") {
+            r.RemoteControlMode = Number(value, 0);
+        } else if (n == u"Subset") {
+            const int s = Number(value, 0);
+            r.Subset = s >= 1 && s <= 32 ? (1u << (s - 1)) : 0u;
+        } else if (n == u"ChainingType") {
+            const WideString t = value.UpperCase();
+            r.ChainingType = t == u"AUTO" ? 2 : t == u"MANUAL" ? 1 : 0;
+        } else if (n == u"Code") {
+            code = value.ToAnsi();
+            codeRead = true;
+        }
+    }
+    TCalyraProjectFile *project = m_owner->GetOwner();
+    if (codeRead && (code.IsEmpty() || code == "-1"))
+        project->SetButtonNumber(Index, AnsiString());
+    else if (Index >= 0 && !code.IsEmpty())
+        project->SetButtonNumber(Index, code);
+    return true;
+}
+
+bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+{
+    for (const Media &m : kMedia)
+        (this->*m.get)()->Clear();
+    Index = -1;
+    WideString name, path, value, nam, abs, rel;
+    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyPOIPath) {
+        if (name == u"IDX")
+            Index = Number(value, -1);
+        else if (name == u"TIT")
+            SetTitle(value);
+        else if (name == u"NAM")
+            nam = value;
+        else if (name == u"ABS")
+            abs = value;
+        else if (name == u"REL")
+            rel = value;
+    }
+    if (!nam.IsEmpty())
+        m_audio->SetFileName(ResolveLegacy(nam, rel, abs, ProjectFolder));
+    return true;
+}
+
+// ---- Route -----------------------------------------------------------------
+
+namespace {
+
+bool WriteRoute(TCalyraProjectRoute &R, TZerlinXMLWriter *W, int Index, bool Device, const WideString &Folder)
+{
+    if (!W)
+        return false;
+    if (!W->OpenElement(u"Route") || !W->WriteElement(u"Index", Dec(Index)) ||
+        !W->WriteElement(u"Label", R.GetLabel()) ||
+        (R.GetColumnWidth() != TCalyraProjectRoute::DefaultColumnWidth &&
+         !W->WriteElement(u"Width", Dec(R.GetColumnWidth()))) ||
+        (R.GetInfrared() && !W->WriteElement(u"Infrared", u"Enabled")) ||
+        (R.GetRadiofrequency() && !W->WriteElement(u"Radiofrequency", u"Enabled")) ||
+        (!R.GetMessagePackName().IsEmpty() && !W->WriteElement(u"Messages", R.GetMessagePackName())))
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t code = R.GetInfoPOI(i);
+        if (code && !W->WriteElement(u"InfoPOI_" + Dec(i), CodeText(code)))
+            return false;
+    }
+    for (int i = 0; i < TCalyraProjectRoute::MaxPOIs; ++i) {
+        TCalyraProjectPOI *poi = R.GetPOI(i);
+        if (poi && !(Device ? poi->ExportToXML(W) : poi->SaveToXML(W, Folder)))
+            return false;
+    }
+    return W->CloseElement();
+}
+
+} // namespace
+
+bool TCalyraProjectRoute::SaveToXML(TZerlinXMLWriter *Writer, int Index, const WideString &ProjectFolder)
+{
+    return WriteRoute(*this, Writer, Index, false, ProjectFolder);
+}
+
+bool TCalyraProjectRoute::ExportToXML(TZerlinXMLWriter *Writer, int Index)
+{
+    return WriteRoute(*this, Writer, Index, true, WideString());
+}
+
+bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+{
+    SetLabel(WideString());
+    Index = -1;
+    WideString name, path, value;
+    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kRoutePath) {
+        const std::u16string &n = name.str();
+        if (n == u"Index") {
+            Index = Number(value, 0);
+        } else if (n == u"Label") {
+            std::u16string label;
+            for (char16_t c : value.str())
+                if (!IsForbiddenFileNameChar(c))
+                    label += c;
+            SetLabel(WideString(std::move(label)));
+        } else if (n == u"Messages") {
+            SetMessagePackName(value);
+        } else if (n == u"Infrared") {
+            SetInfrared(IsEnabled(value));
+        } else if (n == u"Radiofrequency") {
+            SetRadiofrequency(IsEnabled(value));
+        } else if (n == u"ColumnWidth" || n == u"Width") {
+            // The writer calls it "Width"; older documents "ColumnWidth".
+            const int w = Number(value, DefaultColumnWidth);
+            SetColumnWidth(w < 48 ? 48 : w);
+        } else if (n == u"POI") {
+            auto *poi = new TCalyraProjectPOI(this, WideString());
+            int at = -1;
+            poi->LoadFromXML(Parser, at, ProjectFolder);
+            if (at < 0 || !SetPOI(at, poi)) {
+                delete poi;
+                return false;
+            }
+        } else if (n.size() == 9 && n.compare(0, 8, u"InfoPOI_") == 0 && n[8] >= u'0' && n[8] <= u'3') {
+            SetInfoPOI(n[8] - u'0', CodeOf(value));
+        }
+    }
+    // A label of blanks only is as good as none.
+    return !TrimBlanks(GetLabel()).IsEmpty();
+}
+
+bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+{
+    SetLabel(WideString());
+    WideString name, path, value;
+    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyRoutePath) {
+        if (name == u"IDX") {
+            Index = Number(value, 0);
+        } else if (name == u"NAM") {
+            SetLabel(value);
+        } else if (name == u"WDT") {
+            const int w = Number(value, DefaultColumnWidth);
+            SetColumnWidth(w < 48 ? 48 : w);
+        } else if (name == u"CMN") {
+            auto *poi = new TCalyraProjectPOI(this, WideString());
+            int at = -1;
+            poi->LoadFromLegacyXML(Parser, at, ProjectFolder);
+            if (at < 0 || !SetPOI(at, poi)) {
+                delete poi;
+                return false;
+            }
+        }
+    }
+    return !GetLabel().IsEmpty();
+}
