@@ -264,11 +264,18 @@ TEST_F(MediaPlayerComponentTest, EndOfStreamWithoutHandlerStaysAtTheEnd)
     player->SetFileName(Wav(300));
     ASSERT_TRUE(player->Play());
     // The position reaches the end and keeps being reported there.
-    ASSERT_TRUE(WaitFor([&] { return !log.ticks.empty() && log.ticks.back() >= 290; }));
+    auto settledAtEnd = [&] {
+        const size_t n = log.ticks.size();
+        return n >= 3 && log.ticks[n - 1] >= 290 && log.ticks[n - 1] == log.ticks[n - 2] &&
+               log.ticks[n - 2] == log.ticks[n - 3];
+    };
+    ASSERT_TRUE(WaitFor(settledAtEnd));
     const size_t ticks = log.ticks.size();
+    const int end = log.ticks.back();
     ASSERT_TRUE(WaitFor([&] { return log.ticks.size() >= ticks + 3; }));
-    EXPECT_EQ(log.ticks.back(), log.ticks[ticks - 1]);
+    EXPECT_EQ(log.ticks.back(), end);
     EXPECT_TRUE(player->GetPlaying());
+    EXPECT_TRUE(player->GetReady());
 }
 
 TEST_F(MediaPlayerComponentTest, ErrorTextReachesTheHandler)
