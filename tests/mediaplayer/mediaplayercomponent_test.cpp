@@ -254,6 +254,9 @@ TEST_F(MediaPlayerComponentTest, EndOfStreamWithHandlerStopsAndCloses)
     ASSERT_TRUE(player->Play());
     log.lines.clear();
     ASSERT_TRUE(WaitFor([&] { return !player->GetReady(); }));
+    // A timer tick at the very start may report position 0 as well.
+    while (!log.lines.empty() && log.lines.front() == "Position 0")
+        log.lines.erase(log.lines.begin());
     EXPECT_EQ(log.lines, (Lines{"EndOfStream", "Stopped", "CloseStream", "Position 0"}));
 }
 
