@@ -1,0 +1,7 @@
+// The program CalyraManager.
+#include "shell/startup/winmain.h"
+
+int main(int argc, char **argv)
+{
+    return WinMain(argc, argv);
+}

@@ -1,0 +1,21 @@
+// The points-of-interest tab: the button-number and tracks grids, the explorer pane and the media preview.
+#pragma once
+
+#include "platform/vcl/forms.h"
+
+#include <cstdint>
+
+class TFrameEditPOIs : public TFrame {
+public:
+    explicit TFrameEditPOIs(TComponent *Owner);
+    ~TFrameEditPOIs() override;
+    AnsiString ClassName() const override { return "TFrameEditPOIs"; }
+
+    // Activates the tab's shell views that are not active yet.
+    void ActivateExplorer();
+    // Re-reads the texts that the translation of controls by name does not reach.
+    void UpdateTranslation();
+};
+
+// The main window's frame; null while none exists.
+extern TFrameEditPOIs *FrameEditPOIs;

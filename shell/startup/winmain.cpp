@@ -1,0 +1,135 @@
+#include "winmain.h"
+
+#include "platform/instance/instancechannel.h"
+#include "platform/win/keystate.h"
+#include "shell/core/messagebox.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/mainmessages.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// The running instance's answer is awaited this long.
+constexpr unsigned kHandOverTimeoutMs = 4000;
+
+std::vector<AnsiString> s_arguments;
+
+} // namespace
+
+const char *const NoDisplayMessage =
+    "CalyraManager: no display to show its window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+    "Start it on a desktop, or without one under a virtual X server: xvfb-run -a CalyraManager [project]\n";
+
+void SetCommandLineArguments(int argc, char **argv)
+{
+    s_arguments.clear();
+    for (int i = 1; i < argc; ++i)
+        s_arguments.emplace_back(argv[i]);
+}
+
+AnsiString FirstCommandLineArgument()
+{
+    return s_arguments.empty() ? AnsiString() : s_arguments.front();
+}
+
+bool HasDisplay()
+{
+    for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char *v = std::getenv(name);
+        if (v && *v)
+            return true;
+    }
+    return false;
+}
+
+WideString HandOverPath(const char *Argument)
+{
+    if (!Argument || !*Argument)
+        return WideString();
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::absolute(std::filesystem::path(Argument), ec);
+    if (ec)
+        return WideString::FromUtf8(Argument);
+    return WideString::FromUtf8(p.lexically_normal().string());
+}
+
+bool HandOverToRunningInstance(int argc, char **argv)
+{
+    if (!instancechannel::FindRunningInstance())
+        return false;
+    // Left Ctrl held: a second, independent instance on purpose.
+    if (GetAsyncKeyState(VKS_LCONTROL) < 0)
+        return false;
+
+    WideString path = argc > 1 ? HandOverPath(argv[1]) : WideString();
+    WPARAM wParam = path.IsEmpty() ? 0 : 1;
+    if (path.Length() > instancechannel::MaxTextLength) {
+        // A cut path would name another file: the running instance only
+        // comes to the front.
+        std::fprintf(stderr, "CalyraManager: the path is longer than %d characters and is not handed over: %s\n",
+                     instancechannel::MaxTextLength, argv[1]);
+        path = WideString();
+        wParam = 0;
+    }
+    auto result = instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs);
+    // A running instance that has gone meanwhile: start normally instead.
+    return result != instancechannel::TSendResult::NoInstance;
+}
+
+int WinMain(int argc, char **argv)
+{
+    SetCommandLineArguments(argc, argv);
+    try {
+        if (HandOverToRunningInstance(argc, argv))
+            return 0;
+        if (!HasDisplay()) {
+            std::fputs(NoDisplayMessage, stderr);
+            return 1;
+        }
+        QApplication app(argc, argv);
+        QApplication::setApplicationDisplayName(QStringLiteral("Calyra Manager"));
+        QApplication::setQuitOnLastWindowClosed(false);
+
+        try {
+            CalyraManagerMainForm = new TCalyraManagerMainForm(nullptr);
+            instancechannel::TInstanceServer server([](UINT Msg, WPARAM wParam) {
+                if (CalyraManagerMainForm)
+                    SendMessage(CalyraManagerMainForm->GetHandle(), Msg, wParam, 0);
+            });
+            std::string why;
+            if (!server.Listen(&why))
+                std::fprintf(stderr, "CalyraManager: later starts cannot hand their project over: %s\n",
+                             why.c_str());
+            CalyraManagerMainForm->Show();
+            // CALYRA_SCREENSHOT=<file.png>: a picture of the main window once
+            // it has settled, then the program ends (for checking the look
+            // without a desktop).
+            if (const char *shot = std::getenv("CALYRA_SCREENSHOT"); shot && *shot) {
+                std::string file = shot;
+                QTimer::singleShot(1000, [file] {
+                    if (CalyraManagerMainForm)
+                        CalyraManagerMainForm->Widget()->grab().save(QString::fromStdString(file));
+                    QCoreApplication::quit();
+                });
+            }
+            QApplication::exec();
+        } catch (const Exception &e) {
+            ShowMessageBox(CalyraManagerMainForm, e.Message(), u"Exception", MB_ICONERROR);
+        } catch (const std::exception &) {
+            ShowMessageBox(CalyraManagerMainForm, WideString(), u"Exception", MB_ICONERROR);
+        }
+        delete CalyraManagerMainForm;
+        CalyraManagerMainForm = nullptr;
+    } catch (...) {
+        // Nothing more to show it with.
+    }
+    return 0;
+}

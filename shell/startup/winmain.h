@@ -1,0 +1,31 @@
+// The program's entry: one instance serves the user. A second start hands
+// its project path to the running instance and ends; a first start makes
+// the application's windows and runs the message loop.
+#pragma once
+
+#include "platform/vcl/ustring.h"
+
+// The whole start of the program; returns its exit status: 0 in every
+// case except a missing display, which the first start cannot do without.
+int WinMain(int argc, char **argv);
+
+// The second start's part: when a running instance of this user answers and
+// the left Ctrl key is not held, hands it the first argument (or only the
+// request to come forward) and returns true; this start must then end.
+bool HandOverToRunningInstance(int argc, char **argv);
+
+// The first argument as the running instance must see it: an absolute path
+// (a relative one is taken against this process's working folder), in
+// UTF-16. Empty for an empty argument.
+WideString HandOverPath(const char *Argument);
+
+// True when the GUI has somewhere to show: an X or Wayland display, or a
+// platform chosen through QT_QPA_PLATFORM (offscreen tests).
+bool HasDisplay();
+// What a first start says when it has no display.
+extern const char *const NoDisplayMessage;
+
+// The program's command line as the main window reads it: the first
+// argument (8-bit text), empty when none was given.
+AnsiString FirstCommandLineArgument();
+void SetCommandLineArguments(int argc, char **argv);
