@@ -1,0 +1,106 @@
+#include "platform/vcl/forms.h"
+#include "shell/core/translationengine.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Controls that answer with the class names the engine tells apart.
+template <typename Base>
+struct Named : Base {
+    Named(TComponent *owner, TWinControl *parent, const char *cls, const char *name, const char *caption = "")
+        : Base(owner), cls(cls)
+    {
+        this->SetName(WideString(name));
+        this->SetParent(parent);
+        this->SetCaption(WideString(caption));
+    }
+    AnsiString ClassName() const override { return AnsiString(cls); }
+    const char *cls;
+};
+
+struct MainForm : TForm {
+    MainForm() : TForm(nullptr) { SetName(WideString("CalyraManagerMainForm")); }
+    AnsiString ClassName() const override { return "TCalyraManagerMainForm"; }
+};
+
+WideString W(const char *s) { return WideString(s); }
+
+} // namespace
+
+TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
+{
+    TempDir dir;
+    dir.write("0x0809.txt",
+              "Dialog=Window title\n"
+              "Dialog::Panel1::Label1=Hello||there\n"
+              "Dialog::Panel1::Label1->Hint=not for a Unicode label\n"
+              "Dialog::Button1=Ok\n"
+              "Dialog::Button1->Hint=Press me\n"
+              "Dialog::Html1=Grüße\n"
+              "Dialog::Edit1=never\n"
+              "Dialog::Panel1::Plain1=Plain\n"
+              "Dialog::Panel1::Plain1->Hint=Plain hint\n");
+    TTranslationEngine engine(W("Calyra Manager"), WideString::FromUtf8(dir.path()), W("0x0809"));
+
+    TForm form(nullptr);
+    form.SetName(W("Dialog"));
+    auto *panel = new Named<TCustomControl>(&form, &form, "TPanel", "Panel1");
+    auto *label = new Named<TGraphicControl>(&form, panel, "TTntLabel", "Label1", "designed");
+    label->SetShowHint(true);
+    auto *button = new Named<TCustomControl>(&form, &form, "TCalyraManagerButton", "Button1", "designed");
+    button->SetShowHint(true);
+    auto *html = new Named<TGraphicControl>(&form, &form, "TDIHtmlLabel", "Html1");
+    auto *edit = new Named<TWinControl>(&form, &form, "TTntEdit", "Edit1", "typed");
+    auto *plain = new Named<TGraphicControl>(&form, panel, "TLabel", "Plain1", "designed");
+    plain->SetShowHint(true);
+    auto *missing = new Named<TGraphicControl>(&form, panel, "TTntLabel", "Missing1", "designed");
+    auto *picture = new Named<TGraphicControl>(&form, panel, "TImage", "Image1", "x");
+
+    EXPECT_EQ(TTranslationEngine::GetSectionPath(label).ToUtf8(), "Dialog::Panel1");
+    EXPECT_EQ(TTranslationEngine::GetSectionPath(&form).ToUtf8(), "");
+
+    engine.TranslateComponent(&form);
+    EXPECT_EQ(form.GetCaption().ToUtf8(), "Window title");
+    EXPECT_EQ(label->GetCaption().ToUtf8(), "Hello\r\nthere");
+    EXPECT_EQ(label->GetHint().ToUtf8(), "");  // Unicode labels take no hint
+    EXPECT_EQ(button->GetCaption().ToUtf8(), "Ok");
+    EXPECT_EQ(button->GetHint().ToUtf8(), "Press me");
+    EXPECT_EQ(html->GetCaption().ToUtf8(), "Gr&#252;&#223;e");
+    EXPECT_EQ(edit->GetCaption().ToUtf8(), "typed");
+    EXPECT_EQ(plain->GetCaption().ToUtf8(), "Plain");
+    EXPECT_EQ(plain->GetHint().ToUtf8(), "Plain hint");
+    // A key the pack lacks empties the caption it addresses.
+    EXPECT_EQ(missing->GetCaption().ToUtf8(), "");
+    EXPECT_EQ(picture->GetCaption().ToUtf8(), "x");
+
+    // Without a pack the designed captions stay.
+    TTranslationEngine none(W("Calyra Manager"), WideString::FromUtf8(dir.file("none")), W("0x0809"));
+    missing->SetCaption(W("designed"));
+    none.TranslateComponent(&form, panel);
+    EXPECT_EQ(missing->GetCaption().ToUtf8(), "designed");
+    none.TranslateComponent(nullptr, panel);  // no root: nothing
+}
+
+TEST(TranslateComponentTest, TheMainWindowCaptionIsNeitherTranslatedNorRecorded)
+{
+    TempDir dir;
+    dir.write("0x0809.txt", "CalyraManagerMainForm=Calyra Manager\n");
+    TTranslationEngine engine(W("Calyra Manager"), WideString::FromUtf8(dir.path()), W("0x0809"));
+    MainForm form;
+    auto *label = new Named<TGraphicControl>(&form, &form, "TTntLabel", "Status", "x");
+    engine.TranslateComponent(&form);
+    EXPECT_EQ(form.GetCaption().ToUtf8(), "");
+
+    dir.write("0x0809.txt", "Other=1\n");
+    engine.SelectLanguage(W("0x0809"));
+    engine.SetRecordMissing(true);
+    engine.TranslateComponent(&form);
+    EXPECT_EQ(form.GetCaption().ToUtf8(), "");
+    EXPECT_EQ(label->GetCaption().ToUtf8(), "***MISSING***Status");
+    const auto lines = languagepack::Decode(TempDir::read(dir.file("0x0809.txt")));
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].ToUtf8(), "CalyraManagerMainForm::Status=***MISSING***Status");
+    EXPECT_EQ(lines[1].ToUtf8(), "Other=1");
+}
