@@ -10,7 +10,9 @@
 
 #include <pthread.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -49,13 +51,14 @@ TKsFileCopyThread::~TKsFileCopyThread()
     WaitFor();
 }
 
-bool TKsFileCopyThread::PostCommand(UINT Msg, const WideString &First, const WideString &Second)
+bool TKsFileCopyThread::PostCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart)
 {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (!m_accepting)
             return false;
-        m_queue.push_back(Command{Msg, First, Second});
+        m_queue.push_back(Command{Msg, First, Second, AwaitStart});
+        m_pending = true;
     }
     m_queueReady.notify_one();
     return true;
@@ -94,17 +97,19 @@ void TKsFileCopyThread::Execute()
 
     for (;;) {
         Command command;
+        WaitBrieflyForCommand();
         {
             std::unique_lock<std::mutex> lock(m_queueMutex);
             m_queueReady.wait(lock, [this] { return !m_queue.empty(); });
             command = std::move(m_queue.front());
             m_queue.pop_front();
+            m_pending = !m_queue.empty();
         }
         if (command.Msg == WM_ZERLIN_FILE_COMMAND_QUIT)
             break;
         WideString failure;
         try {
-            HandleCommand(command.Msg, command.First, command.Second);
+            HandleCommand(command.Msg, command.First, command.Second, command.AwaitStart);
             continue;
         } catch (const Exception &e) {
             failure = e.Message();
@@ -126,6 +131,17 @@ void TKsFileCopyThread::Execute()
     WaitForTerminate();
 }
 
+void TKsFileCopyThread::WaitBrieflyForCommand()
+{
+    // A transfer issues its next request from the end event of the previous
+    // one, a few microseconds after the worker finished: looking at the queue
+    // for a moment before sleeping saves the wake-up for each of many small
+    // files. An idle worker then sleeps until a command arrives.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (!m_pending.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+}
+
 void TKsFileCopyThread::Notify(UINT Msg, WPARAM wParam, const char *Name)
 {
     if (PostMessage(m_notifyWindow, Msg, wParam, 0) || m_detached)
@@ -135,7 +151,7 @@ void TKsFileCopyThread::Notify(UINT Msg, WPARAM wParam, const char *Name)
                     WideString(GetLastErrorText()));
 }
 
-void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const WideString &Second)
+void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart)
 {
     switch (Msg) {
     case WM_ZERLIN_FILE_COMMAND_CREATE_DIRECTORY: {
@@ -149,10 +165,16 @@ void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const W
     }
     case WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS:
     case WM_ZERLIN_FILE_COMMAND_COPY_OVERWRITE: {
-        // The start notice is sent: the worker waits until it is handled. A
-        // window that goes meanwhile ends the wait.
-        if (!m_detached)
+        // The start notice is sent: the worker waits until it is handled (a
+        // window that goes meanwhile ends the wait). With nobody listening it
+        // is only posted, which saves a round trip per file; it is still
+        // handled before the copy's other notices.
+        if (m_detached) {
+        } else if (AwaitStart) {
             SendMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_START, 0, 0);
+        } else {
+            PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_START, 0, 0);
+        }
         if (CopyFile(First, Second, Msg == WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS)) {
             Notify(WM_ZERLIN_FILE_NOTIFY_FILE_DONE, 0, "WM_ZERLIN_FILE_NOTIFY_FILE_DONE");
         } else {
@@ -226,7 +248,7 @@ bool TZerlinFileCopy::Request(UINT Msg, const WideString &First, const WideStrin
         return false;
     m_busy = true;
     m_worker->ClearAbort();
-    if (!m_worker->PostCommand(Msg, First, Second)) {
+    if (!m_worker->PostCommand(Msg, First, Second, bool(OnFileStart))) {
         m_busy = false;
         return false;
     }

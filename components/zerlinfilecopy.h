@@ -49,7 +49,10 @@ public:
 
     // Queues a command with its names (kept by the command itself). False
     // once the worker takes no more commands (after a quit or an exception).
-    bool PostCommand(UINT Msg, const WideString &First = WideString(), const WideString &Second = WideString());
+    // AwaitStart: the copy's start notice is sent and the worker waits until
+    // it has been handled; otherwise (nobody listens) it is posted.
+    bool PostCommand(UINT Msg, const WideString &First = WideString(), const WideString &Second = WideString(),
+                     bool AwaitStart = true);
     // Cancels the running copy, or the next one when none has started yet.
     void AbortCopy();
     // Called for every accepted request before it is posted: a stale abort of
@@ -71,13 +74,15 @@ private:
         UINT Msg;
         WideString First;
         WideString Second;
+        bool AwaitStart;
     };
 
-    void HandleCommand(UINT Msg, const WideString &First, const WideString &Second);
+    void HandleCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart = true);
     bool CopyFile(const WideString &Source, const WideString &Destination, bool FailIfExists);
     void CopyProgressRoutine(uint64_t Transferred, uint64_t Total);
     void Notify(UINT Msg, WPARAM wParam, const char *Name);
     void SetThreadName();
+    void WaitBrieflyForCommand();
 
     HWND m_notifyWindow;
     TSimpleEvent *m_startEvent;
@@ -87,6 +92,7 @@ private:
     std::mutex m_queueMutex;
     std::condition_variable m_queueReady;
     std::deque<Command> m_queue;
+    std::atomic<bool> m_pending{false};
     bool m_accepting = true;
 };
 

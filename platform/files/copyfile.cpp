@@ -10,12 +10,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <memory>
 
 namespace {
 
+// Read/write buffer, and the first and smallest in-kernel chunk. In-kernel
+// chunks grow while they take little time (fast disks, fewer calls) and
+// shrink when they take long (slow cards: progress and cancel stay timely).
 constexpr size_t kChunk = size_t(1) << 20;
+constexpr size_t kMaxChunk = size_t(64) << 20;
 
 bool cancelled(const std::atomic<uint32_t> *cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
 
@@ -94,10 +100,17 @@ int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomi
 {
     uint64_t done = 0;
     bool useRange = regularPair;
+    size_t chunk = kChunk;
     while (useRange) {
         if (cancelled(cancel))
             return ECANCELED;
-        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, kChunk, 0);
+        const auto started = std::chrono::steady_clock::now();
+        ssize_t n = ::copy_file_range(in, nullptr, out, nullptr, chunk, 0);
+        const auto took = std::chrono::steady_clock::now() - started;
+        if (took < std::chrono::milliseconds(50) && size_t(n) == chunk)
+            chunk = std::min(chunk * 2, kMaxChunk);
+        else if (took > std::chrono::milliseconds(200))
+            chunk = std::max(chunk / 2, kChunk);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -184,16 +197,6 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
         ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     int err = copyData(in.get(), out.get(), regular && S_ISREG(src.st_mode), uint64_t(src.st_size), Cancel, Progress);
-    if (err == 0 && regular) {
-        // Like the platform's copy: permissions and modification time follow
-        // the source. File systems without them (FAT cards) may refuse.
-        ::fchmod(out.get(), src.st_mode & 07777 & ~mode_t(S_ISUID | S_ISGID));
-        struct timespec times[2];
-        times[0].tv_sec = 0;
-        times[0].tv_nsec = UTIME_OMIT;
-        times[1] = src.st_mtim;
-        ::futimens(out.get(), times);
-    }
     if (::close(out.release()) != 0 && err == 0)
         err = errno;
     if (err != 0) {

@@ -21,8 +21,9 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 //   starts and after every chunk).
 // An existing destination is replaced. A copy that fails or is cancelled
 // removes the regular file it had created or replaced; other destinations
-// (devices) are left as they are. The destination takes the source's
-// permission bits and modification time.
+// (devices) are left as they are. Like cp without options, a new
+// destination takes the source's permission bits less the umask, and the
+// time of the copy.
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress);
 
