@@ -53,3 +53,16 @@ bool GetClientRect(HWND Wnd, RECT *Rect)
     }
     return true;
 }
+
+bool InvalidateRect(HWND Wnd, const RECT *Rect, bool /*Erase: widgets always paint their background*/)
+{
+    if (!IsWindow(Wnd))
+        return false;
+    if (QWidget *w = GetWindowWidget(Wnd)) {
+        if (Rect)
+            w->update(QRect(Rect->left, Rect->top, Rect->right - Rect->left, Rect->bottom - Rect->top));
+        else
+            w->update();
+    }
+    return true;
+}

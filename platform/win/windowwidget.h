@@ -28,3 +28,7 @@ QWidget *GetWindowWidget(HWND Wnd);
 // The client area of Wnd: origin 0,0 and the widget's size; an empty
 // rectangle for a handle without a widget. False for a stale handle.
 bool GetClientRect(HWND Wnd, RECT *Rect);
+
+// Marks Rect of Wnd's client area (null: all of it) for repainting; Erase
+// has the background painted first. False for a stale handle.
+bool InvalidateRect(HWND Wnd, const RECT *Rect, bool Erase);
