@@ -253,6 +253,31 @@ void TCanvas::TextOut(int x, int y, const WideString &text)
     p->restore();
 }
 
+void TCanvas::TextRect(const TRect &r, const WideString &text, unsigned format)
+{
+    QPainter *p = PainterOf(m_dc);
+    if (!p || r.IsEmpty())
+        return;
+    QRect qr(r.Left, r.Top, r.Width(), r.Height());
+    p->save();
+    p->setClipRect(qr, Qt::IntersectClip);
+    if (m_brush.Style != bsClear)
+        p->fillRect(qr, colorOf(m_brush.Color));
+    int flags = (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
+    if (format & DT_SINGLELINE)
+        flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
+    else
+        flags |= Qt::AlignTop;
+    if (format & DT_WORDBREAK)
+        flags |= Qt::TextWordWrap;
+    if (!(format & DT_NOPREFIX))
+        flags |= Qt::TextShowMnemonic;
+    p->setFont(m_font.ToQFont());
+    p->setPen(colorOf(m_font.GetColor()));
+    p->drawText(qr, flags, QString::fromStdU16String(text.str()));
+    p->restore();
+}
+
 int TCanvas::TextWidth(const WideString &text)
 {
     return TextExtent(text).x;

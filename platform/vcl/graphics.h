@@ -79,6 +79,12 @@ private:
 
 enum TBrushStyle { bsSolid, bsClear };
 
+// Layout flags of TCanvas::TextRect.
+enum : unsigned {
+    DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
+    DT_SINGLELINE = 0x20, DT_NOPREFIX = 0x800,
+};
+
 class TPen : public TObject {
 public:
     TColor Color = clBlack;
@@ -125,6 +131,10 @@ public:
     // Text with its top-left corner at (x, y), background filled with the
     // brush unless the brush is clear.
     void TextOut(int x, int y, const WideString &text);
+    // Text laid out in r by DT_* flags (left, centre or right; top, centre or
+    // bottom; one line or wrapped; "&" marks the hot key unless
+    // DT_NOPREFIX), background filled with the brush unless it is clear.
+    void TextRect(const TRect &r, const WideString &text, unsigned format);
     int TextWidth(const WideString &text);
     int TextHeight(const WideString &text);
     TPoint TextExtent(const WideString &text);
