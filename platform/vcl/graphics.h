@@ -7,6 +7,7 @@
 #pragma once
 
 #include "classes.h"
+#include "platform/win/drawtext.h"
 #include "platform/win/gdi.h"
 
 #include <functional>
@@ -79,11 +80,6 @@ private:
 
 enum TBrushStyle { bsSolid, bsClear };
 
-// Layout flags of TCanvas::TextRect.
-enum : unsigned {
-    DT_LEFT = 0x0, DT_CENTER = 0x1, DT_RIGHT = 0x2, DT_VCENTER = 0x4, DT_BOTTOM = 0x8, DT_WORDBREAK = 0x10,
-    DT_SINGLELINE = 0x20, DT_NOPREFIX = 0x800,
-};
 
 class TPen : public TObject {
 public:
@@ -131,8 +127,8 @@ public:
     // Text with its top-left corner at (x, y), background filled with the
     // brush unless the brush is clear.
     void TextOut(int x, int y, const WideString &text);
-    // Text laid out in r by DT_* flags (left, centre or right; top, centre or
-    // bottom; one line or wrapped; "&" marks the hot key unless
+    // Text laid out in r by DrawText's DT_* flags (left, centre or right;
+    // top, centre or bottom of one line; "&" marks the hot key unless
     // DT_NOPREFIX), background filled with the brush unless it is clear.
     void TextRect(const TRect &r, const WideString &text, unsigned format);
     int TextWidth(const WideString &text);
