@@ -18,15 +18,23 @@ void TGridLayout::SetRowCount(int n)
     ClampState();
 }
 
+// A new fixed count puts the view and the current cell on the first
+// scrolled column (row).
 void TGridLayout::SetFixedCols(int n)
 {
     m_fixedCols = std::clamp(n, 0, ColCount() - 1);
+    m_leftCol = m_fixedCols;
+    if (HasCurrent())
+        m_anchor.X = m_current.X = m_fixedCols;
     ClampState();
 }
 
 void TGridLayout::SetFixedRows(int n)
 {
     m_fixedRows = std::clamp(n, 0, RowCount() - 1);
+    m_topRow = m_fixedRows;
+    if (HasCurrent())
+        m_anchor.Y = m_current.Y = m_fixedRows;
     ClampState();
 }
 
