@@ -335,3 +335,171 @@ TEST_F(ProjectFileXml, ExportWritesTwoIdenticalFilesInDeviceForm)
     EXPECT_FALSE(none.ExportDeviceConfiguration(WideString(project.file("missing")), err));
     EXPECT_FALSE(std::filesystem::exists(project.file("missing")));
 }
+
+namespace {
+
+// A project document around the given top-level lines (VER first).
+std::string Doc(std::initializer_list<std::u16string_view> lines)
+{
+    std::u16string s = Lines({u"<CALYRA_PROJECT>"});
+    for (auto l : lines) {
+        s += u"\t";
+        s += l;
+        s += u"\r\n";
+    }
+    s += u"</CALYRA_PROJECT>\r\n";
+    return Utf16Bytes(s);
+}
+
+} // namespace
+
+TEST_F(ProjectFileXml, LoadRefusesDamagedAndOddDocuments)
+{
+    struct Case {
+        const char *what;
+        std::string bytes;
+        bool ok;
+    } cases[] = {
+        {"no byte order mark", std::string("<\0", 2), false},
+        {"no VER", Doc({u"<Product>5</Product>"}), false},
+        {"route 128", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>128</Index>", u"\t<Label>A</Label>", u"</Route>"}), false},
+        {"route without Index", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Label>A</Label>", u"</Route>"}), false},
+        {"label of forbidden characters", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>:?*</Label>", u"</Route>"}), false},
+        {"label of blanks", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>   </Label>", u"</Route>"}), false},
+        {"POI 2048", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>", u"\t<POI>", u"\t\t<Index>2048</Index>", u"\t</POI>", u"</Route>"}), false},
+        {"pack without name", Doc({u"<VER>5.0.0.8</VER>", u"<MessagePack>", u"\t<Messages>x</Messages>", u"</MessagePack>"}), false},
+        {"cut short", Doc({u"<VER>5.0.0.8</VER>"}).substr(0, 90), false},
+        {"plain", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>3</Index>", u"\t<Label>A:b  </Label>", u"\t<Width>30</Width>", u"</Route>"}), true},
+    };
+    for (const auto &c : cases) {
+        TCalyraProjectFile p(nullptr);
+        const std::string path = project.write("t.calyra", c.bytes);
+        p.SetFileName(WideString(path));
+        EXPECT_EQ(p.Load(), c.ok) << c.what;
+        if (c.ok) {
+            EXPECT_EQ(p.GetRoute(3)->GetLabel().str(), u"Ab");
+            EXPECT_EQ(p.GetRoute(3)->GetColumnWidth(), 48);
+        }
+    }
+    // A damaged mark is reported with its line.
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("bad.calyra", Doc({u"<VER>5.0.0.8</VER>", u"<A,B>1</A,B>"}))));
+    shell.engine.Texts[u"Errors::ErrorAtLine"] = u"Error at line";
+    const size_t before = shell.boxes.size();
+    EXPECT_FALSE(p.Load());
+    ASSERT_EQ(shell.boxes.size(), before + 1);
+    EXPECT_EQ(shell.boxes.back().Text.str(), u"Error at line 4\n\r==>Forbidden character inside mark");
+    EXPECT_EQ(shell.boxes.back().CaptionKey.str(), u"FileError");
+    EXPECT_EQ(shell.boxes.back().Flags, 0);
+}
+
+TEST_F(ProjectFileXml, VersionsAreComparedPartByPart)
+{
+    using projectxml::CompareVersions;
+    EXPECT_GT(CompareVersions("5.0.0.10", "5.0.0.8"), 0);
+    EXPECT_LT(CompareVersions("5.0.0.8", "5.0.0.10"), 0);
+    EXPECT_EQ(CompareVersions("5.0.0.8", "5.0.0.8"), 0);
+    EXPECT_EQ(CompareVersions("5.0", "5.0.0.0"), 0);
+    EXPECT_GT(CompareVersions("6.0", "5.0.0.8"), 0);
+    EXPECT_LT(CompareVersions("4.9", "5.0.0.8"), 0);
+    EXPECT_GT(CompareVersions("5.0.0.8b", "5.0.0.8"), 0);
+
+    struct Case {
+        std::u16string ver;
+        bool warns;
+    } cases[] = {{u"5.0.0.10", true}, {u"6.0", true}, {u"5.0.0.8", false}, {u"5.0.0.7", false}};
+    for (const auto &c : cases) {
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("v.calyra", Doc({u"<VER>" + c.ver + u"</VER>"}))));
+        const size_t before = shell.boxes.size();
+        EXPECT_TRUE(p.Load());
+        EXPECT_EQ(shell.boxes.size() - before, c.warns ? 1u : 0u) << std::string(c.ver.begin(), c.ver.end());
+    }
+}
+
+TEST_F(ProjectFileXml, OlderVersionsAskFirst)
+{
+    {   // 4.3: asked; on OK the name gets the "Updated" word and the project is modified.
+        shell.engine.Texts[u"Project::Updated"] = u"Updated";
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("tour.calyra", Doc({u"<VER>4.3.1.0</VER>"}))));
+        shell.answers = {IDOK};
+        EXPECT_TRUE(p.Load());
+        EXPECT_EQ(p.GetFileName().str(), WideString(project.file("tour Updated.calyra")).str());
+        EXPECT_TRUE(p.IsModified());
+        shell.answers = {IDCANCEL};
+        p.SetFileName(WideString(project.file("tour.calyra")));
+        EXPECT_FALSE(p.Load());
+    }
+    {   // 4.2.0.0 converts after the question; each LNG starts without a slot.
+        const std::string legacy = Doc({u"<VER>4.2.0.0</VER>", u"<CFG>", u"\t<Volume>15</Volume>", u"</CFG>", u"<MAP>",
+                                        u"\t<BTN>", u"\t\t<IDX>4</IDX>", u"\t\t<VAL>0042</VAL>", u"\t</BTN>", u"</MAP>",
+                                        u"<LNG>", u"\t<IDX>2</IDX>", u"\t<NAM>Old route</NAM>", u"\t<WDT>10</WDT>",
+                                        u"\t<CMN>", u"\t\t<IDX>4</IDX>", u"\t\t<TIT>Hall</TIT>", u"\t\t<NAM>a.mp3</NAM>",
+                                        u"\t\t<ABS>C:\\old</ABS>", u"\t\t<ADD>x</ADD>", u"\t</CMN>", u"</LNG>"});
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("old.calyra", legacy)));
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load());
+        EXPECT_TRUE(p.IsModified());
+        EXPECT_EQ(p.GetFileName().str(), WideString(project.file("old Updated.calyra")).str());
+        EXPECT_EQ(int(p.GetSettings()->Contents->Record->DefaultVolume), 15);
+        EXPECT_EQ(p.GetButtonNumber(4), "0042");
+        ASSERT_NE(p.GetRoute(2), nullptr);
+        EXPECT_EQ(p.GetRoute(2)->GetLabel().str(), u"Old route");
+        EXPECT_EQ(p.GetRoute(2)->GetColumnWidth(), 48);
+        ASSERT_NE(p.GetRoute(2)->GetPOI(4), nullptr);
+        EXPECT_EQ(p.GetRoute(2)->GetPOI(4)->GetTitle().str(), u"Hall");
+        EXPECT_EQ(p.GetRoute(2)->GetPOI(4)->GetAudio()->GetFileName().str(), u"C:\\old\\a.mp3");
+
+        const std::string noIdx = Doc({u"<VER>4.2.0.0</VER>", u"<LNG>", u"\t<IDX>0</IDX>", u"\t<NAM>A</NAM>", u"</LNG>",
+                                       u"<LNG>", u"\t<NAM>B</NAM>", u"</LNG>"});
+        TCalyraProjectFile q(nullptr);
+        q.SetFileName(WideString(project.write("noidx.calyra", noIdx)));
+        shell.answers = {IDOK};
+        EXPECT_FALSE(q.Load());
+        shell.answers = {IDCANCEL};
+        q.SetFileName(WideString(project.file("old.calyra")));
+        EXPECT_FALSE(q.Load());
+    }
+}
+
+TEST_F(ProjectFileXml, MessagePacksOfTheDocumentAreImportedSafely)
+{
+    program.write("Messages/Taken.lng", std::string(512, 'x'));
+    const std::string doc = Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>",
+                                 u"\t<Messages>taken</Messages>", u"</Route>", u"<MessagePack>", u"\t<Name>New</Name>",
+                                 u"\t<Messages>hi</Messages>", u"</MessagePack>", u"<MessagePack>",
+                                 u"\t<Name>..</Name>", u"\t<Messages>x</Messages>", u"</MessagePack>", u"<MessagePack>",
+                                 u"\t<Name>../evil</Name>", u"</MessagePack>", u"<MessagePack>",
+                                 u"\t<Name>English (System)</Name>", u"</MessagePack>", u"<MessagePack>",
+                                 u"\t<Name>Taken</Name>", u"\t<Messages>other</Messages>", u"</MessagePack>"});
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("p.calyra", doc)));
+    shell.answers = {IDOK, IDOK};
+    ASSERT_TRUE(p.Load());
+    EXPECT_TRUE(std::filesystem::exists(program.file("Messages/New.lng")));
+    EXPECT_FALSE(std::filesystem::exists(program.file("evil.lng")));
+    EXPECT_FALSE(std::filesystem::exists(program.file("Messages/English (System).lng")));
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Taken202612102045");
+    EXPECT_TRUE(p.IsModified());
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].Flags, 0x40);
+    EXPECT_EQ(shell.boxes[1].Flags, 0x31);
+    shell.answers = {IDOK, IDCANCEL};
+    EXPECT_FALSE(p.Load());
+}
+
+TEST_F(ProjectFileXml, ImportedMediaCannotClimbOutOfTheCard)
+{
+    const std::string doc = Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>",
+                                 u"\t<POI>", u"\t\t<Index>0</Index>", u"\t\t<Audio>", u"\t\t\t<Name>x.mp3</Name>",
+                                 u"\t\t\t<Relative>./../../etc/</Relative>", u"\t\t</Audio>", u"\t\t<Video>",
+                                 u"\t\t\t<Name>v.avi</Name>", u"\t\t\t<Relative>./A/video/</Relative>", u"\t\t</Video>",
+                                 u"\t</POI>", u"</Route>"});
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("calyra.xml", doc)));
+    ASSERT_TRUE(p.Load());
+    EXPECT_TRUE(p.GetRoute(0)->GetPOI(0)->GetAudio()->GetFileName().IsEmpty());
+    EXPECT_EQ(hostpath::ToHost(p.GetRoute(0)->GetPOI(0)->GetVideo()->GetFileName()), project.file("A/video/v.avi"));
+}
