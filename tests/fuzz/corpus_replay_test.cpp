@@ -20,8 +20,9 @@ namespace {
 
 std::string CorpusFolder()
 {
-    const char *data = std::getenv("CALYRA_TEST_DATA");
-    return std::string(data ? data : "tests/data") + "/xmlcorpus";
+    if (const char *data = std::getenv("CALYRA_TEST_DATA"))
+        return std::string(data) + "/xmlcorpus";
+    return CALYRA_XML_CORPUS;
 }
 
 std::vector<std::string> CorpusFiles()
