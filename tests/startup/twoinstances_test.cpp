@@ -1,0 +1,210 @@
+// Two real starts of the program, headless: the second hands its project
+// path, made absolute, to the first and ends with status 0; the first takes
+// it over. And the second start's decisions, scripted in-process.
+#include "platform/instance/instancechannel.h"
+#include "platform/win/keystate.h"
+#include "shell/startup/winmain.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+class ScopedEnv {
+public:
+    ScopedEnv(const char *name, const std::string &value) : m_name(name)
+    {
+        const char *old = std::getenv(name);
+        m_had = old != nullptr;
+        if (old)
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name, m_old.c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Starts the program in Folder with Args; its standard error goes to ErrFile.
+pid_t startProgram(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(Folder.c_str()) != 0)
+            _exit(90);
+        int fd = open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd >= 0) {
+            dup2(fd, 2);
+            close(fd);
+        }
+        std::vector<char *> argv;
+        argv.push_back(const_cast<char *>(CALYRA_PROGRAM));
+        for (const std::string &a : Args)
+            argv.push_back(const_cast<char *>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(CALYRA_PROGRAM, argv.data());
+        _exit(91);
+    }
+    return pid;
+}
+
+// Waits (bounded, so a broken program fails the test instead of hanging it).
+template <typename F>
+bool waitFor(F condition)
+{
+    for (int i = 0; i < 400; ++i) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
+{
+    TempDir runtime, config, work;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedEnv a("XDG_RUNTIME_DIR", runtime.path());
+    ScopedEnv b("XDG_CONFIG_HOME", config.path());
+    ScopedEnv c("QT_QPA_PLATFORM", "offscreen");
+    work.write("tours/Old Town.calyra", "not a project yet");
+
+    std::string firstErr = work.file("first.err");
+    pid_t first = startProgram(work.path(), {}, firstErr);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << TempDir::read(firstErr);
+
+    // The second start gives a path relative to its own folder.
+    pid_t second = startProgram(work.path() + "/tours", {"./Old Town.calyra"}, work.file("second.err"));
+    int status = -1;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << TempDir::read(work.file("second.err"));
+
+    // The first instance opened the absolute path (the file holds no project,
+    // so it reports it by its full name).
+    const std::string expected = "'" + work.path() + "/tours/Old Town.calyra'.";
+    EXPECT_TRUE(waitFor([&] { return TempDir::read(firstErr).find(expected) != std::string::npos; }))
+        << TempDir::read(firstErr);
+
+    // Still the one instance, still running.
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+    kill(first, SIGTERM);
+    waitpid(first, &status, 0);
+}
+
+TEST(TwoInstances, ARelativeArgumentIsMadeAbsoluteAgainstTheWorkingFolder)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string here = cwd;
+    if (here == "/")
+        here.clear();
+    struct Case {
+        const char *arg;
+        std::string expected;
+    } cases[] = {
+        {"p.calyra", here + "/p.calyra"},
+        {"./sub/../p.calyra", here + "/p.calyra"},
+        {"/abs/q.calyra", "/abs/q.calyra"},
+        {"Führung.calyra", here + "/Führung.calyra"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HandOverPath(c.arg).ToUtf8(), c.expected) << c.arg;
+}
+
+namespace {
+
+// The in-process half: a listening channel in this test and the second
+// start's function on another thread.
+class HandOverDecision : public ::testing::Test {
+protected:
+    void SetUp() override { chmod(m_runtime.path().c_str(), 0700); }
+    void TearDown() override { SetKeyStateBackend({}); }
+
+    bool runSecondStart(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "CalyraManager");
+        std::vector<char *> argv;
+        for (std::string &s : args)
+            argv.push_back(s.data());
+        auto future = std::async(std::launch::async,
+                                 [&] { return HandOverToRunningInstance(int(argv.size()), argv.data()); });
+        while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+            QCoreApplication::processEvents();
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        return future.get();
+    }
+
+    TempDir m_runtime;
+    ScopedEnv m_env {"XDG_RUNTIME_DIR", m_runtime.path()};
+    std::vector<std::pair<WPARAM, WideString>> m_received;
+    instancechannel::TInstanceServer m_server {[this](UINT, WPARAM w) {
+        WideString t;
+        instancechannel::ReadHandOverText(t);
+        m_received.push_back({w, t});
+    }};
+};
+
+} // namespace
+
+TEST_F(HandOverDecision, LeftCtrlHeldStartsAnIndependentInstance)
+{
+    ASSERT_TRUE(m_server.Listen());
+    SetKeyStateBackend([](int vk) { return vk == VKS_LCONTROL; });
+    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_TRUE(m_received.empty());
+}
+
+TEST_F(HandOverDecision, WithoutAnArgumentTheRunningInstanceOnlyComesForward)
+{
+    ASSERT_TRUE(m_server.Listen());
+    SetKeyStateBackend([](int) { return false; });
+    EXPECT_TRUE(runSecondStart({}));
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(m_received[0].first, 0u);
+    EXPECT_TRUE(m_received[0].second.IsEmpty());
+}
+
+TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
+{
+    ASSERT_TRUE(m_server.Listen());
+    SetKeyStateBackend([](int) { return false; });
+    std::string longPath = "/" + std::string(1100, 'a') + ".calyra";
+    EXPECT_TRUE(runSecondStart({longPath}));
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(m_received[0].first, 0u);
+    EXPECT_TRUE(m_received[0].second.IsEmpty());
+}
+
+TEST_F(HandOverDecision, WithoutARunningInstanceTheStartGoesOn)
+{
+    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+}
