@@ -166,15 +166,11 @@ void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const W
     case WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS:
     case WM_ZERLIN_FILE_COMMAND_COPY_OVERWRITE: {
         // The start notice is sent: the worker waits until it is handled (a
-        // window that goes meanwhile ends the wait). With nobody listening it
-        // is only posted, which saves a round trip per file; it is still
-        // handled before the copy's other notices.
-        if (m_detached) {
-        } else if (AwaitStart) {
+        // window that goes meanwhile ends the wait). When nobody listens it
+        // would change nothing, and it is left out: a transfer of many small
+        // files saves a round trip to the user-interface thread per file.
+        if (AwaitStart && !m_detached)
             SendMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_START, 0, 0);
-        } else {
-            PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_START, 0, 0);
-        }
         if (CopyFile(First, Second, Msg == WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS)) {
             Notify(WM_ZERLIN_FILE_NOTIFY_FILE_DONE, 0, "WM_ZERLIN_FILE_NOTIFY_FILE_DONE");
         } else {

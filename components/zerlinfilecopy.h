@@ -50,7 +50,7 @@ public:
     // Queues a command with its names (kept by the command itself). False
     // once the worker takes no more commands (after a quit or an exception).
     // AwaitStart: the copy's start notice is sent and the worker waits until
-    // it has been handled; otherwise (nobody listens) it is posted.
+    // it has been handled; false when nobody listens (no notice then).
     bool PostCommand(UINT Msg, const WideString &First = WideString(), const WideString &Second = WideString(),
                      bool AwaitStart = true);
     // Cancels the running copy, or the next one when none has started yet.

@@ -98,6 +98,9 @@ double runComponent(TZerlinFileCopy &copy, const std::vector<std::pair<std::stri
         failed = true;
         ++ended;
     };
+    // Set up as the main window sets it up: progress shown, no start handler.
+    uint64_t notices = 0;
+    copy.OnFileProgression = [&](TObject *, int, int) { ++notices; };
     copy.OnFileDone = end;
     copy.OnDirectoryDone = end;
     copy.OnFileError = error;

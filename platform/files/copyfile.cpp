@@ -168,10 +168,15 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
 
     // Opened without truncation: the same-file test must come first, or a
     // copy of a file onto itself would empty it.
-    struct stat before;
-    const bool existed = ::lstat(Destination.c_str(), &before) == 0;
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (FailIfExists ? O_EXCL : 0);
-    Fd out(::open(Destination.c_str(), flags, mode_t(src.st_mode & 0777)));
+    // A new file first (the usual case, one call); an existing one is
+    // opened as it is when it may be replaced.
+    const mode_t mode = mode_t(src.st_mode & 0777);
+    bool existed = false;
+    Fd out(::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
+    if (out.get() < 0 && errno == EEXIST && !FailIfExists) {
+        existed = true;
+        out.reset(::open(Destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
+    }
     if (out.get() < 0)
         return openError(errno, Destination);
     struct stat dst;

@@ -164,6 +164,24 @@ TEST_F(FileCopyTest, CopiesWithStartProgressAndDone)
     EXPECT_EQ(d.st_mode & 0777, 0640u & ~currentUmask());
 }
 
+TEST_F(FileCopyTest, WithoutAStartHandlerProgressStillComesBeforeDone)
+{
+    // Set up as the main window sets it up: no start handler.
+    copy->OnFileStart = nullptr;
+    const std::string data = pattern((5u << 20) + 1, 9);
+    const std::string src = dir.write("src", data);
+    for (int i = 0; i < 3; ++i) {
+        rec.positions.clear();
+        size_t positionsAtDone = 0;
+        rec.onEnd = [&] { positionsAtDone = rec.positions.size(); };
+        EXPECT_EQ(copyFile(src, dir.file("dst" + std::to_string(i))), "done");
+        ASSERT_FALSE(rec.positions.empty());
+        EXPECT_EQ(positionsAtDone, rec.positions.size());
+        EXPECT_EQ(rec.positions.back().first, int(data.size()));
+    }
+    EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "start"), 0);
+}
+
 TEST_F(FileCopyTest, EmptyFileIsCopiedWithoutProgress)
 {
     const std::string src = dir.write("empty", "");
