@@ -1,0 +1,223 @@
+// Builds the largest project (128 routes x 2048 POIs, every POI with audio,
+// image or subtitle, video and every option, every button number set), then
+// times save, load (media absent) and the device export against plain
+// buffered reading and writing of the same bytes in the same run, and prints
+// the ratios and the peak memory of the load (run in a child process).
+//
+// Usage: bench_projectfiles [routes] [folder]   (defaults: 128, $TMPDIR)
+#include "model/nativerecords.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "model/mediafileproperties.h"
+#include "model/calyrasettings.h"
+#include "model/zerlinxmlparser.h"
+#include "shell/core/messagebox.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+double Now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void Fill(TCalyraProjectFile &p, int routes, const std::string &folder)
+{
+    p.SetProduct(5);
+    p.SetDefaultKeyMap(5);
+    for (int i = 0; i < TCalyraProjectFile::MaxButtonNumbers; ++i)
+        p.SetButtonNumber(i, UnpackButtonNumber(PackButtonNumber(std::to_string(10000000 + i).substr(0, 8))));
+    const WideString media = WideString(folder + "/media/");
+    for (int r = 0; r < routes; ++r) {
+        auto *route = new TCalyraProjectRoute(&p, WideString(std::string("Route ").append(std::to_string(r))));
+        route->SetColumnWidth(180);
+        route->SetInfrared(true);
+        route->SetRadiofrequency(true);
+        route->SetMessagePackName(WideString(std::string("Pack").append(std::to_string(r % 4))));
+        for (int k = 0; k < 3; ++k)
+            route->SetInfoPOI(k, PackButtonNumber(std::to_string(k + 1)));
+        p.SetRoute(r, route);
+        for (int i = 0; i < TCalyraProjectRoute::MaxPOIs; ++i) {
+            const std::string stem = std::string("r").append(std::to_string(r)).append(" poi ").append(std::to_string(i));
+            auto *poi = new TCalyraProjectPOI(route, media + WideString("audio/" + stem + ".mp3"));
+            if (i % 2)
+                poi->GetImage()->SetFileName(media + WideString("image/" + stem + ".png"));
+            else
+                poi->GetSubtitle()->SetFileName(media + WideString("subtitle/" + stem + ".srt"));
+            poi->GetVideo()->SetFileName(WideString("/video/library/" + stem + ".avi"));
+            TPointOfInterestRecord &x = *poi->GetNativePOI()->Record;
+            for (int k = 0; k < 3; ++k)
+                x.InfoPOI[k] = PackButtonNumber(std::to_string(k + 4));
+            x.HiddenFromUser = x.RemoteControlRFDevice = x.RemoteControlIRDevice = 1;
+            x.NoPause = x.NoStop = x.NoSeek = x.VolumeKeysOnly = x.LoopForever = x.CycleRemoteSync = 1;
+            x.SuspendTeledetection = x.ResumeAfterInterrupt = 1;
+            x.IntroJinglePOI = PackButtonNumber("11");
+            x.EndingJinglePOI = PackButtonNumber("12");
+            x.ChainingPOICode = PackButtonNumber("13");
+            x.SyncCodeMax = PackButtonNumber("99");
+            x.PoiVolume = 80;
+            x.RemoteControlMode = 2;
+            x.LoopCount = 3;
+            x.ChainingType = 2;
+            x.SMPTEOffset = -120;
+            x.Subset = 1u << 4;
+            route->SetPOI(i, poi);
+        }
+    }
+}
+
+// Plain buffered copy of the bytes of From: read through stdio, and write the
+// same number of bytes through stdio (flushed to disk, like the save).
+double BaselineRead(const std::string &from)
+{
+    std::vector<char> buf(64 * 1024);
+    const double t = Now();
+    FILE *f = std::fopen(from.c_str(), "rb");
+    size_t total = 0, n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+        total += n;
+    std::fclose(f);
+    const double d = Now() - t;
+    if (total == 0)
+        std::puts("empty file");
+    return d;
+}
+
+double BaselineWrite(const std::string &from, const std::string &to, int copies)
+{
+    // The bytes are read first, so only the writing is timed.
+    std::vector<char> data;
+    {
+        FILE *f = std::fopen(from.c_str(), "rb");
+        std::vector<char> buf(64 * 1024);
+        size_t n;
+        while ((n = std::fread(buf.data(), 1, buf.size(), f)) > 0)
+            data.insert(data.end(), buf.data(), buf.data() + n);
+        std::fclose(f);
+    }
+    const double t = Now();
+    for (int c = 0; c < copies; ++c) {
+        const std::string path = to + std::to_string(c);
+        FILE *f = std::fopen(path.c_str(), "wb");
+        for (size_t at = 0; at < data.size(); at += 64 * 1024)
+            std::fwrite(data.data() + at, 1, std::min<size_t>(64 * 1024, data.size() - at), f);
+        std::fflush(f);
+        ::fsync(fileno(f));
+        std::fclose(f);
+    }
+    const double d = Now() - t;
+    for (int c = 0; c < copies; ++c)
+        std::filesystem::remove(to + std::to_string(c));
+    return d;
+}
+
+int LoadChild(const std::string &file)
+{
+    SetMessageBoxBackend([](TComponent *, const WideString &, const WideString &, int) { return IDOK; });
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(file));
+    const double t = Now();
+    const bool ok = p.Load();
+    const double d = Now() - t;
+    std::printf("%.6f %d %d\n", d, ok ? 1 : 0, p.GetPOICount());
+    return ok ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--load")
+        return LoadChild(argv[2]);
+    const int routes = argc > 1 ? std::atoi(argv[1]) : 128;
+    const char *tmp = std::getenv("TMPDIR");
+    std::string folder = argc > 2 ? argv[2] : std::string(tmp && *tmp ? tmp : "/tmp") + "/calyra-bench-XXXXXX";
+    if (argc <= 2 && !mkdtemp(folder.data()))
+        return 1;
+    const std::string file = folder + "/largest.calyra";
+    std::filesystem::create_directories(folder + "/app");
+
+    TCalyraProjectFile p(nullptr);
+    double t = Now();
+    Fill(p, routes, folder);
+    std::printf("project: %d routes, %d POIs, built in %.2f s\n", routes, p.GetPOICount(), Now() - t);
+    p.SetFileName(WideString(file));
+
+    t = Now();
+    const bool saved = p.Save();
+    const double save = Now() - t;
+    const auto size = std::filesystem::file_size(file);
+    WideString err;
+    t = Now();
+    const bool exported = p.ExportDeviceConfiguration(WideString(folder + "/app"), err);
+    const double exportTime = Now() - t;
+
+    const double baseWrite = BaselineWrite(file, folder + "/copy", 1);
+    const double baseWrite2 = BaselineWrite(file, folder + "/copy", 2);
+    const double baseRead = BaselineRead(file);
+
+    // The reading part of the load alone: check the whole document, then
+    // read every item.
+    t = Now();
+    {
+        TFileStream in(WideString(file), fmOpenRead);
+        TZerlinXMLParser parser;
+        int line = 0;
+        parser.Open(&in);
+        parser.Validate(line);
+        parser.Rewind();
+        WideString n, pa, v;
+        while (parser.Next(n, pa, v) == xpeSuccess) {
+        }
+    }
+    const double parse = Now() - t;
+
+    // The load runs in a child process of its own, so its peak memory is its
+    // own.
+    std::fflush(stdout);
+    int fds[2];
+    if (pipe(fds) != 0)
+        return 1;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(fds[1], 1);
+        execl("/proc/self/exe", argv[0], "--load", file.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    char line[256] = {};
+    const ssize_t got = read(fds[0], line, sizeof line - 1);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    struct rusage usage {};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    double load = 0;
+    int loaded = 0, pois = 0;
+    if (got > 0)
+        std::sscanf(line, "%lf %d %d", &load, &loaded, &pois);
+
+    std::printf("document: %.1f MB\n", double(size) / 1e6);
+    std::printf("save   %s %.3f s  baseline write %.3f s  ratio %.2f (target 2)\n", saved ? "ok  " : "FAIL", save,
+                baseWrite, save / baseWrite);
+    std::printf("load   %s %.3f s  baseline read  %.3f s  ratio %.2f (target 3), %d POIs\n", loaded ? "ok  " : "FAIL",
+                load, baseRead, load / baseRead, pois);
+    std::printf("parse  (check + one reading pass) %.3f s  ratio %.2f to the baseline read\n", parse, parse / baseRead);
+    std::printf("export %s %.3f s  baseline write of two copies %.3f s  ratio %.2f\n", exported ? "ok  " : "FAIL",
+                exportTime, baseWrite2, exportTime / baseWrite2);
+    std::printf("load peak memory %.1f MB (target 500)\n", double(usage.ru_maxrss) / 1024.0);
+    if (argc <= 2)
+        std::filesystem::remove_all(folder);
+    return saved && exported && loaded ? 0 : 1;
+}
