@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -201,8 +202,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
                                                 PersistentParameters->AutoCorrectDictionary);
 
     MAIN_STEP("Bounds");
-    SetBounds(PersistentParameters->NormalSizeLeft, PersistentParameters->NormalSizeTop,
-              PersistentParameters->NormalSizeWidth, PersistentParameters->NormalSizeHeight);
+    ApplyNormalBounds();
     PlaceControls();
     StaticTextProjectName->GetFont()->SetColor(TColor(0xF0FFFF));
     StaticTextProjectSize->GetFont()->SetColor(TColor(0xF0FFFF));
@@ -292,6 +292,15 @@ TCalyraManagerMainForm::~TCalyraManagerMainForm()
         CalyraManagerMainForm = nullptr;
 }
 
+void TCalyraManagerMainForm::ApplyNormalBounds()
+{
+    // The window is never smaller than its smallest size (stored bounds of
+    // 0 x 0 included).
+    SetBounds(PersistentParameters->NormalSizeLeft, PersistentParameters->NormalSizeTop,
+              std::max(PersistentParameters->NormalSizeWidth, kMinWidth),
+              std::max(PersistentParameters->NormalSizeHeight, kMinHeight));
+}
+
 void TCalyraManagerMainForm::PlaceControls()
 {
     const int cw = GetClientWidth();
@@ -343,8 +352,7 @@ void TCalyraManagerMainForm::FormShow(TObject *)
         return;
     Widget()->setWindowOpacity(PersistentParameters->Transparency ? 128.0 / 255.0 : 1.0);
     if (!PersistentParameters->Maximized)
-        SetBounds(PersistentParameters->NormalSizeLeft, PersistentParameters->NormalSizeTop,
-                  PersistentParameters->NormalSizeWidth, PersistentParameters->NormalSizeHeight);
+        ApplyNormalBounds();
     AnsiString argument = FirstCommandLineArgument();
     if (!argument.IsEmpty()) {
         if (OpenProject(argument)) {

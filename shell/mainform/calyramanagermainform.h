@@ -124,6 +124,7 @@ private:
     void UnlockMainWindow(bool Import);
     void SetTabCaptions();
     void PlaceControls();
+    void ApplyNormalBounds();
     TCalyraManagerButton *MakeButton(const WideString &Name, const WideString &Caption);
 
     bool FFirstShow = false;

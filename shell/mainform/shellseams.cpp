@@ -31,10 +31,10 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine)
 
 bool LoadProjectFile()
 {
-    return false;
+    return ProjectFile && ProjectFile->Load();
 }
 
 bool SaveProjectFile()
 {
-    return false;
+    return ProjectFile && ProjectFile->Save();
 }

@@ -1,0 +1,293 @@
+// The main window: the order in which it builds and frees its object graph,
+// the project's title, modified mark and revision, tabs and frames, the
+// lock and unlock messages, the close query and a hand-over that arrives
+// while a dialog is open.
+#include "editors/frameprojectsummary.h"
+#include "model/projectfile.h"
+#include "platform/instance/instancechannel.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/mainmessages.h"
+#include "shell/mainform/shellseams.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+#include "transfer/framedownload.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QThread>
+#include <QTimer>
+
+#include <future>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+class MainForm : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetMainFormStepRecorder([this](const char *s) { steps.push_back(s); });
+        SetRevisionClock([] {
+            std::tm t {};
+            t.tm_year = 2024 - 1900;
+            t.tm_mon = 2;
+            t.tm_mday = 7;
+            t.tm_hour = 9;
+            t.tm_min = 5;
+            return t;
+        });
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        // Texts by their keys, whatever language pack lies beside the tests.
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        TranslationEngine = &shell.engine;
+    }
+    void TearDown() override
+    {
+        if (form)
+            TranslationEngine = m_formEngine;
+        delete form;
+        SetMainFormStepRecorder({});
+        SetRevisionClock({});
+    }
+    std::vector<std::string> stepsFrom(const std::string &first) const
+    {
+        auto it = std::find(steps.begin(), steps.end(), first);
+        return std::vector<std::string>(it, steps.end());
+    }
+
+    ShellDoubles shell;
+    std::vector<std::string> steps;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainForm, BuildsItsObjectGraphInOrder)
+{
+    std::vector<std::string> expected {"Form", "ProjectFile", "PersistentParameters", "TranslationEngine",
+                                       "Bounds", "FrameEditRoutes", "FrameEditPOIs", "FrameProjectSummary",
+                                       "FrameEditSettings", "FrameDownload", "FrameDeviceInformation",
+                                       "Product", "Translate", "ActiveTab"};
+    // The first start asks for the language right after the frames.
+    if (PersistentParameters->FirstLaunch)
+        expected.insert(expected.begin() + 11, "FirstLaunchLanguage");
+    EXPECT_EQ(steps, expected);
+    EXPECT_NE(ProjectFile, nullptr);
+    EXPECT_NE(PersistentParameters, nullptr);
+    EXPECT_NE(TranslationEngine, nullptr);
+    EXPECT_EQ(form->GetCaption(), WideString());
+    EXPECT_EQ(form->GetProductType(), 1);
+    // Every frame lies 1 pixel inside the work area.
+    TRect area = form->ShapeContextualFrame->GetBoundsRect();
+    EXPECT_EQ(FrameDownload->GetLeft(), area.Left + 1);
+    EXPECT_EQ(FrameDownload->GetTop(), area.Top + 1);
+    EXPECT_EQ(FrameDownload->GetWidth(), area.Right - area.Left - 2);
+    EXPECT_EQ(form->FileCopyManager, FrameDownload->GetFileCopy());
+}
+
+TEST_F(MainForm, FreesItsObjectGraphInOrder)
+{
+    steps.clear();
+    TranslationEngine = m_formEngine;
+    delete form;
+    form = nullptr;
+    const std::vector<std::string> expected {"StorePreferences", "FreeFrameDownload", "FreeFrameEditRoutes",
+                                             "FreeFrameEditPOIs", "FreeFrameEditSettings",
+                                             "FreeFrameProjectSummary", "FreeProjectFile", "SavePreferences",
+                                             "FreePreferences", "FreeTranslationEngine"};
+    EXPECT_EQ(steps, expected);
+    EXPECT_EQ(ProjectFile, nullptr);
+    EXPECT_EQ(FrameDownload, nullptr);
+    EXPECT_EQ(PersistentParameters, nullptr);
+    EXPECT_EQ(TranslationEngine, nullptr);
+    EXPECT_EQ(CalyraManagerMainForm, nullptr);
+}
+
+TEST_F(MainForm, TitleShowsNameModifiedMarkAndRevision)
+{
+    // Unnamed: the default name, a fresh stamp stored as the revision.
+    form->RefreshProjectTitle(form);
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString(u"DefaultProject"));
+    EXPECT_EQ(FrameProjectSummary->GetProjectName(), WideString(u"\"DefaultProject\""));
+    EXPECT_EQ(form->StaticTextProjectRevision->GetCaption(), WideString(u"Version: 2403070905"));
+    EXPECT_EQ(ProjectFile->GetRevision(), WideString(u"2403070905"));
+
+    // Named and unchanged: the stored revision stays.
+    ProjectFile->SetFileName(u"/home/anna/Tours/Old Town.calyra");
+    ProjectFile->SetRevision(u"2301011200");
+    form->RefreshProjectTitle(form);
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString(u"/home/anna/Tours/Old Town.calyra"));
+    EXPECT_EQ(FrameProjectSummary->GetProjectName(), WideString(u"\"Old Town\""));
+    EXPECT_EQ(form->StaticTextProjectRevision->GetCaption(), WideString(u"Version: 2301011200"));
+
+    // A change: the mark and a new stamp, through the project-state relay.
+    ProjectFile->SetModified();
+    form->ProjectStateHasChanged(nullptr);
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString(u"/home/anna/Tours/Old Town.calyra *"));
+    EXPECT_EQ(form->StaticTextProjectRevision->GetCaption(), WideString(u"Version: 2403070905"));
+    EXPECT_EQ(ProjectFile->GetRevision(), WideString(u"2403070905"));
+}
+
+TEST_F(MainForm, ProjectSizeReachesTheStatusBar)
+{
+    form->ProjectSizeHasChanged(nullptr, 0, 2);
+    EXPECT_NE(form->StaticTextProjectSize->GetCaption().Pos(u"MissingFiles"), 0);
+    EXPECT_EQ(form->StaticTextProjectSize->GetCaption().SubString(1, 2), WideString(u"2 "));
+}
+
+TEST_F(MainForm, EachTabShowsItsOwnFrame)
+{
+    struct Case {
+        int tab;
+        TFrame *shown;
+    };
+    for (int tab = 0; tab < 5; ++tab) {
+        form->CalyraManagerMainTab->SetActiveTab(tab);
+        EXPECT_EQ(FrameDownload->GetVisible(), tab == 4) << tab;
+        EXPECT_EQ(FrameProjectSummary->GetVisible(), tab == 0) << tab;
+    }
+    // An index beyond the last tab shows the last one.
+    form->CalyraManagerMainTab->SetActiveTab(9);
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 4);
+    EXPECT_TRUE(FrameDownload->GetVisible());
+}
+
+TEST_F(MainForm, TransferAndImportLockAndUnlockMenusAndTabs)
+{
+    HWND h = form->GetHandle();
+    SendMessage(h, WM_TRANSFER_STARTED, 0, 0);
+    EXPECT_TRUE(form->IsLocked());
+    EXPECT_FALSE(form->ActionRefreshInfo.Enabled);
+    EXPECT_FALSE(form->CalyraManagerButtonFileMenu->GetEnabled());
+    EXPECT_FALSE(form->CalyraManagerButtonToolsMenu->GetEnabled());
+    EXPECT_FALSE(form->CalyraManagerMainTab->GetEnabled());
+    EXPECT_TRUE(form->CalyraManagerButtonHelp->GetEnabled());
+    SendMessage(h, WM_TRANSFER_FINISHED, 0, 0);
+    EXPECT_FALSE(form->IsLocked());
+    EXPECT_TRUE(form->ActionRefreshInfo.Enabled);
+    EXPECT_TRUE(form->CalyraManagerButtonFileMenu->GetEnabled());
+    EXPECT_TRUE(form->CalyraManagerMainTab->GetEnabled());
+
+    SendMessage(h, WM_IMPORT_STARTED, 0, 0);
+    EXPECT_TRUE(form->IsImportBlinking());
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(form->CalyraManagerMainTab->GetTab(i), WideString(u"ImportingData"));
+    // The blink hides the strip; the end always shows it again.
+    form->TimerImportMessageBoxTimer(nullptr);
+    EXPECT_FALSE(form->CalyraManagerMainTab->GetVisible());
+    SendMessage(h, WM_IMPORT_FINISHED, 0, 0);
+    EXPECT_FALSE(form->IsImportBlinking());
+    EXPECT_TRUE(form->CalyraManagerMainTab->GetVisible());
+    EXPECT_TRUE(form->CalyraManagerMainTab->GetEnabled());
+    EXPECT_EQ(form->CalyraManagerMainTab->GetTab(3), WideString(u"TabStrings[3]"));
+    // The watchdog's ping is answered.
+    EXPECT_EQ(SendMessage(h, WM_WATCHDOG_PING, 0, 0), 1);
+}
+
+TEST_F(MainForm, CloseQueryProtectsATransferAndUnsavedChanges)
+{
+    bool canClose = true;
+    FrameDownload->TransferInProgress = true;
+    shell.answers = {IDNO};
+    form->FormCloseQuery(form, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_TRUE(FrameDownload->TransferInProgress);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferInProgress"));
+    EXPECT_EQ(shell.boxes[0].Flags, 36);
+
+    // Yes ends the transfer (the window is unlocked), then the changes are asked about.
+    SendMessage(form->GetHandle(), WM_TRANSFER_STARTED, 0, 0);
+    ProjectFile->SetModified();
+    shell.answers = {IDYES, IDCANCEL};
+    form->FormCloseQuery(form, canClose);
+    EXPECT_FALSE(canClose);
+    EXPECT_FALSE(FrameDownload->TransferInProgress);
+    EXPECT_FALSE(form->IsLocked());
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    EXPECT_EQ(shell.boxes[2].CaptionKey, WideString(u"ProjectHasChanged"));
+    EXPECT_EQ(shell.boxes[2].Flags, 35);
+
+    // No: close without saving.
+    shell.answers = {IDNO};
+    form->FormCloseQuery(form, canClose);
+    EXPECT_TRUE(canClose);
+    // Yes on an unnamed project whose saving did not happen: the window stays.
+    shell.answers = {IDYES};
+    form->FormCloseQuery(form, canClose);
+    EXPECT_FALSE(canClose);
+}
+
+TEST_F(MainForm, OpenProjectRefusesMissingFilesSilentlyAndOtherExtensionsWithAMessage)
+{
+    TempDir dir;
+    EXPECT_FALSE(form->OpenProject(AnsiString(dir.file("missing.calyra"))));
+    EXPECT_TRUE(shell.boxes.empty());
+    std::string txt = dir.write("notes.txt", "x");
+    EXPECT_FALSE(form->OpenProject(AnsiString(txt)));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"FileError"));
+    EXPECT_EQ(shell.boxes[0].Flags, 16);
+}
+
+TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
+{
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    const char *old = std::getenv("XDG_RUNTIME_DIR");
+    std::string oldValue = old ? old : "";
+    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    {
+        instancechannel::TInstanceServer server(
+            [this](UINT Msg, WPARAM w) { SendMessage(form->GetHandle(), Msg, w, 0); });
+        ASSERT_TRUE(server.Listen());
+        std::string project = runtime.write("tour.calyra", "no project");
+
+        size_t boxesDuringDialog = 99;
+        WideString pendingDuringDialog;
+        QDialog dialog;
+        dialog.setModal(true);
+        QTimer::singleShot(0, [&] {
+            auto sent = std::async(std::launch::async, [&] {
+                return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
+                                                              WideString::FromUtf8(project), 4000);
+            });
+            while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
+                QCoreApplication::processEvents();
+            for (int i = 0; i < 20; ++i)
+                QCoreApplication::processEvents();
+            boxesDuringDialog = shell.boxes.size();
+            pendingDuringDialog = form->GetPendingHandOver();
+            dialog.accept();
+        });
+        dialog.exec();
+        EXPECT_EQ(boxesDuringDialog, 0u);
+        EXPECT_EQ(pendingDuringDialog, WideString::FromUtf8(project));
+
+        // After the dialog the project is opened (it holds no project, so
+        // the open fails and says so by the file's name).
+        for (int i = 0; i < 200 && shell.boxes.empty(); ++i) {
+            QCoreApplication::processEvents();
+            QThread::msleep(5);
+        }
+        // The load reports the damaged file itself first.
+        for (int i = 0; i < 50; ++i)
+            QCoreApplication::processEvents();
+        ASSERT_GE(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes.back().Text, WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.");
+        EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"ProjectError"));
+        EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
+        EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    }
+    if (old)
+        setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
