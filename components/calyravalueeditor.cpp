@@ -1,0 +1,502 @@
+#include "calyravalueeditor.h"
+
+#include "platform/win/drawtext.h"
+#include "platform/win/input.h"
+
+#include <algorithm>
+
+namespace {
+
+const WideString kMixedValue(u"(...)");
+constexpr COLORREF kBlue = 0xFF0000;
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr COLORREF kGrey = 0x808080;
+constexpr COLORREF kBlack = 0x000000;
+
+}  // namespace
+
+TCalyraValueEditor::TCalyraValueEditor(TComponent *Owner) : TTntScrollBox(Owner)
+{
+    DoubleBuffered = true;
+    m_labels = new TTntStringList();
+    m_values = new TTntStringList();
+    m_textBox = new TTntEdit(this);
+    m_textBox->SetParent(this);
+    m_button = new TTntButton(this);
+    m_button->SetParent(this);
+    m_comboBox = new TTntComboBox(this);
+    m_comboBox->SetParent(this);
+    m_paintBox = new TPaintBox(this);
+    m_paintBox->SetParent(this);
+
+    m_button->SetCaption(u"...");
+    for (TWinControl *c : {static_cast<TWinControl *>(m_textBox), static_cast<TWinControl *>(m_button),
+                           static_cast<TWinControl *>(m_comboBox)}) {
+        c->SetVisible(false);
+        c->DoubleBuffered = true;
+        c->SetTabStop(false);
+    }
+    m_paintBox->ParentColor = false;
+    m_paintBox->SetColor(clWindow);
+    m_paintBox->SetBounds(0, 0, GetWidth(), 1);
+    SetColor(clSkyBlue);
+    VertScrollBar()->Smooth = VertScrollBar()->Tracking = true;
+    HorzScrollBar()->Smooth = HorzScrollBar()->Tracking = true;
+    HorzScrollBar()->Visible = false;
+    m_rowHeight = m_comboBox->GetHeight() - 3;
+
+    m_paintBox->OnPaint = [this](TObject *s) { PaintBoxPaint(s); };
+    m_paintBox->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        PaintBoxMouseDown(s, b, sh, x, y);
+    };
+    m_paintBox->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int y) { PaintBoxMouseMove(s, sh, x, y); };
+    OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) { PaintBoxMouseDown(s, b, sh, x, y); };
+    m_labels->OnChange = [this](TObject *s) { LabelsChanged(s); };
+    m_values->OnChange = [this](TObject *s) { ValuesChanged(s); };
+    OnResize = [this](TObject *s) { InternalOnResize(s); };
+    auto keys = [this](TObject *s, uint16_t &k, TShiftState sh) { InternalOnKeyDown(s, k, sh); };
+    m_textBox->OnKeyDown = keys;
+    m_comboBox->OnKeyDown = keys;
+    m_button->OnKeyDown = keys;
+    m_button->OnClick = [this](TObject *s) { InternalOnButtonClick(s); };
+    m_textBox->OnChange = [this](TObject *s) { InternalOnChange(s); };
+    m_comboBox->OnChange = [this](TObject *s) { InternalOnChange(s); };
+    m_comboBox->OnSelect = [this](TObject *s) { InternalOnChange(s); };
+    m_comboBox->OnDblClick = [this](TObject *s) { InternalOnComboBoxDblClick(s); };
+}
+
+TCalyraValueEditor::~TCalyraValueEditor()
+{
+    OnResize = nullptr;
+    m_labels->OnChange = nullptr;
+    m_values->OnChange = nullptr;
+    delete m_paintBox;
+    delete m_comboBox;
+    delete m_button;
+    delete m_textBox;
+    delete m_values;
+    delete m_labels;
+}
+
+void TCalyraValueEditor::RepaintRows()
+{
+    if (GetVisible())
+        m_paintBox->Invalidate();
+}
+
+eCalyraEditorType TCalyraValueEditor::EditorType(int idx)
+{
+    eCalyraEditorType et = etEdit;
+    if (OnGetEditorType)
+        OnGetEditorType(this, idx, et);
+    return et;
+}
+
+// ---- properties ----
+
+void TCalyraValueEditor::SetRowHeight(int Value)
+{
+    if (Value == m_rowHeight)
+        return;
+    m_rowHeight = Value;
+    m_paintBox->SetHeight(m_labels->Count() * m_rowHeight + 1);
+    UpdateScrollBars();
+    RepaintRows();
+}
+
+void TCalyraValueEditor::SetMaxLabelsWidth(int Value)
+{
+    if (Value == m_maxLabelsWidth)
+        return;
+    m_maxLabelsWidth = Value;
+    RepaintRows();
+}
+
+void TCalyraValueEditor::SetSelectedIndex(int v)
+{
+    if (v == m_selectedIndex)
+        return;
+    m_selectedIndex = (v >= 0 && v < m_labels->Count()) ? v : -1;
+    ShowEditor(this, m_selectedIndex);
+    RepaintRows();
+    if (OnSelect)
+        OnSelect(this, v);
+}
+
+void TCalyraValueEditor::CleanUp(TObject *)
+{
+    for (int i = 0; i < m_values->Count(); ++i)
+        m_values->Put(i, WideString());
+}
+
+// ---- the in-place editor ----
+
+void TCalyraValueEditor::ShowEditor(TObject *, int idx)
+{
+    m_comboBox->Hide();
+    m_textBox->Hide();
+    m_button->Hide();
+    if (idx == -1 || !OnGetEditorType)
+        return;
+
+    const WideString value = m_values->Get(idx);  // empty without an entry
+    m_mixedValue = value == kMixedValue;
+    const eCalyraEditorType kind = EditorType(idx);
+    m_buttonSharesRow = false;
+
+    m_filling = true;
+    switch (kind) {
+    case etComboBox:
+    case etComboList: {
+        m_comboBox->SetText(value);
+        TTntStringList items;
+        if (OnGetComboBoxItems)
+            OnGetComboBoxItems(this, idx, &items);
+        m_comboBox->GetItems()->Assign(&items);
+        break;
+    }
+    case etDropDownList: {
+        TTntStringList items;
+        if (OnGetComboBoxItems) {
+            OnGetComboBoxItems(this, idx, &items);
+        } else {
+            items.Add(u"false");
+            items.Add(u"true");
+        }
+        m_comboBox->GetItems()->Assign(&items);
+        const int i = m_comboBox->GetItems()->IndexOf(value);
+        if (i >= 0) {
+            m_comboBox->SetItemIndex(i);
+        } else {
+            m_comboBox->SetItemIndex(-1);
+            m_comboBox->SetText(value);
+        }
+        break;
+    }
+    default:  // etEdit, etReadOnlyEdit, etEditButton, and any other answer
+        m_textBox->SetText(value);
+        m_textBox->SetReadOnly(kind == etReadOnlyEdit);
+        m_buttonSharesRow = kind == etEditButton;
+        break;
+    }
+    m_filling = false;
+
+    RealignControls(this);
+
+    switch (kind) {
+    case etComboBox:
+    case etComboList:
+    case etDropDownList:
+        m_comboBox->Show();
+        m_comboBox->SetFocus();
+        break;
+    case etEditButton:
+        m_button->Show();
+        m_textBox->Show();
+        m_textBox->SetFocus();
+        break;
+    case etReadOnlyEdit:
+        m_textBox->Show();
+        m_textBox->SetFocus();
+        m_textBox->SetSelStart(m_textBox->GetText().Length());
+        m_textBox->SetSelLength(0);
+        break;
+    default:
+        m_textBox->Show();
+        m_textBox->SetFocus();
+        break;
+    }
+
+    Repaint();
+    const int top = idx * m_rowHeight;
+    const int bottom = (idx + 1) * m_rowHeight;
+    const int pos = VertScrollBar()->GetPosition();
+    if (pos > top)
+        VertScrollBar()->SetPosition(top);
+    else if (bottom > pos + GetHeight())
+        VertScrollBar()->SetPosition(bottom - GetHeight());
+    RealignControls(this);
+}
+
+void TCalyraValueEditor::RealignControls(TObject *)
+{
+    if (m_selectedIndex < 0)
+        return;
+    int W = GetWidth();
+    if (VertScrollBar()->IsScrollBarVisible())
+        W -= ScrollBarWidth();
+    m_paintBox->SetWidth(W);
+    const int RH = m_rowHeight;
+    const int L = std::min(W / 2, m_maxLabelsWidth) + 1;
+    const int T = m_selectedIndex * RH + 1 - VertScrollBar()->GetPosition();
+    m_textBox->SetBounds(L, T, m_buttonSharesRow ? W - L - RH : W - L, RH - 1);
+    m_button->SetBounds(W - RH, T, RH, RH - 1);
+    m_comboBox->SetBounds(L, T, W - L, RH);
+}
+
+void TCalyraValueEditor::InternalOnResize(TObject *Sender)
+{
+    if (m_paintBox->GetWidth() != GetWidth())
+        m_paintBox->SetWidth(GetWidth());
+    RealignControls(Sender);
+}
+
+// ---- typing and committing ----
+
+void TCalyraValueEditor::InternalOnChange(TObject *)
+{
+    if (m_filling)
+        return;
+    const bool fromTextBox = m_textBox->GetVisible();
+    WideString text = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
+    if (OnValueEdited)
+        OnValueEdited(this, m_selectedIndex, text);
+    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex)) {
+        if (fromTextBox)
+            m_textBox->SetText(text);
+        else if (m_comboBox->GetText() != text)
+            m_comboBox->SetText(text);
+        if (RealTime)
+            ValidateValue(this);
+    }
+}
+
+bool TCalyraValueEditor::ValidateValue(TObject *)
+{
+    if (!OnValueChanging)
+        return true;
+    const eCalyraEditorType kind = EditorType(m_selectedIndex);
+    WideString value;
+    int comboIndex = -1;
+    switch (kind) {
+    case etComboBox:
+        value = m_comboBox->GetText();
+        break;
+    case etComboList:
+    case etDropDownList: {
+        const int i = m_comboBox->FindItem(m_comboBox->GetText());
+        if (i < 0) {
+            ShowEditor(this, m_selectedIndex);
+            return true;
+        }
+        value = m_comboBox->GetItems()->Get(i);
+        if (m_comboBox->GetText() != value) {
+            m_comboBox->SetText(value);
+            m_comboBox->SelectAll();
+        }
+        comboIndex = i;
+        break;
+    }
+    default:
+        value = m_textBox->GetText();
+        break;
+    }
+    if (m_mixedValue && value == kMixedValue)
+        return true;
+    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && m_values->Get(m_selectedIndex) == value)
+        return true;
+    bool accept = true;
+    OnValueChanging(this, m_selectedIndex, value, accept);
+    if (!accept) {
+        ShowEditor(this, m_selectedIndex);
+        return false;
+    }
+    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
+        const int row = m_selectedIndex;
+        m_values->Put(row, value);
+        if (OnValueChanged)
+            OnValueChanged(this, row, value, comboIndex);
+    }
+    return true;
+}
+
+void TCalyraValueEditor::ValuesChanged(TObject *)
+{
+    if (OnGetEditorType && m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
+        const WideString value = m_values->Get(m_selectedIndex);
+        m_mixedValue = value == kMixedValue;
+        const eCalyraEditorType kind = EditorType(m_selectedIndex);
+        m_filling = true;
+        switch (kind) {
+        case etComboBox:
+            m_comboBox->SetText(value);
+            break;
+        case etComboList:
+        case etDropDownList:
+            m_comboBox->SetText(value);
+            m_comboBox->SetItemIndex(m_comboBox->GetItems()->IndexOf(value));
+            break;
+        default:
+            m_textBox->SetText(value);
+            break;
+        }
+        m_filling = false;
+    }
+    RepaintRows();
+}
+
+void TCalyraValueEditor::LabelsChanged(TObject *)
+{
+    m_paintBox->SetHeight(m_labels->Count() * m_rowHeight + 1);
+    UpdateScrollBars();
+    RepaintRows();
+}
+
+// ---- mouse, keys, button ----
+
+void TCalyraValueEditor::PaintBoxMouseDown(TObject *, TMouseButton Button, TShiftState, int, int Y)
+{
+    if (Button != mbLeft || Y < 0 || m_rowHeight <= 0)
+        return;
+    const int row = Y / m_rowHeight;
+    if (row >= m_labels->Count())
+        return;
+    ValidateValue(this);
+    SetSelectedIndex(row);
+}
+
+void TCalyraValueEditor::PaintBoxMouseMove(TObject *Sender, TShiftState Shift, int X, int Y)
+{
+    if (Shift.Contains(ssLeft))
+        PaintBoxMouseDown(Sender, mbLeft, Shift, X, Y);
+}
+
+void TCalyraValueEditor::InternalOnKeyDown(TObject *, uint16_t &Key, TShiftState)
+{
+    if (m_comboBox->GetVisible() && m_comboBox->GetDroppedDown())
+        return;
+    const int count = m_labels->Count();
+    switch (Key) {
+    case VK_RETURN:
+        ValidateValue(this);
+        break;
+    case VK_ESCAPE:
+        ShowEditor(this, m_selectedIndex);
+        break;
+    case VK_UP:
+        if (ValidateValue(this) && m_selectedIndex > 0)
+            SetSelectedIndex(m_selectedIndex - 1);
+        Key = 0;
+        break;
+    case VK_DOWN:
+        if (ValidateValue(this) && m_selectedIndex < count - 1)
+            SetSelectedIndex(m_selectedIndex + 1);
+        Key = 0;
+        break;
+    case VK_PRIOR:
+        if (ValidateValue(this))
+            SetSelectedIndex(m_selectedIndex >= 8 ? m_selectedIndex - 8 : 0);
+        Key = 0;
+        break;
+    case VK_NEXT:
+        if (ValidateValue(this))
+            SetSelectedIndex(m_selectedIndex < count - 8 ? m_selectedIndex + 8 : count - 1);
+        Key = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TCalyraValueEditor::InternalOnButtonClick(TObject *)
+{
+    if (!OnButtonClick)
+        return;
+    WideString text = m_textBox->GetText();
+    OnButtonClick(this, m_selectedIndex, text);
+    m_textBox->SetText(text);
+}
+
+void TCalyraValueEditor::InternalOnComboBoxDblClick(TObject *Sender)
+{
+    const int n = m_comboBox->GetItems()->Count();
+    if (n == 0)
+        return;
+    const int next = m_comboBox->GetItemIndex() + 1;
+    m_comboBox->SetItemIndex(next >= n ? 0 : next);
+    InternalOnChange(Sender);
+}
+
+// ---- painting ----
+
+void TCalyraValueEditor::PaintBoxPaint(TObject *)
+{
+    TCanvas *canvas = m_paintBox->Canvas();
+    HDC dc = canvas->GetHandle();
+    const int W = m_paintBox->GetWidth();
+    const int LW = std::min(W / 2, m_maxLabelsWidth);
+    const int RH = m_rowHeight;
+    const int n = m_labels->Count();
+    const COLORREF boxColor = ColorToRGB(m_paintBox->GetColor());
+    auto rowColor = [&](int i) {
+        TColor c = TColor(boxColor);
+        if (OnGetRowColor)
+            OnGetRowColor(this, i, c);
+        return ColorToRGB(c);
+    };
+
+    for (int i = 0; i < n; ++i) {
+        if (i == m_selectedIndex) {
+            FillSolidRect(dc, Rect(0, i * RH, LW, (i + 1) * RH), kBlue);
+            FillSolidRect(dc, Rect(LW, i * RH, W, (i + 1) * RH), kWhite);
+        } else {
+            FillSolidRect(dc, Rect(0, i * RH, W, (i + 1) * RH), rowColor(i));
+        }
+    }
+    const int H = m_paintBox->GetHeight();
+    FillSolidRect(dc, Rect(LW + 1, 0, LW + 2, H), kWhite);
+    FillSolidRect(dc, Rect(LW, 0, LW + 1, H), kGrey);
+    for (int i = 0; i <= n; ++i)
+        FillSolidRect(dc, Rect(0, i * RH, W, i * RH + 1), kGrey);
+
+    const TFont *font = GetFont();
+    TLogFont normal;
+    normal.Height = font->GetHeight();
+    normal.FaceName = font->GetName();
+    normal.Italic = (font->GetStyle() & fsItalic) != 0;
+    normal.StrikeOut = (font->GetStyle() & fsStrikeOut) != 0;
+    normal.Weight = 400;
+    TLogFont bold = normal;
+    bold.Weight = 700;
+
+    // Labels and values are drawn as typed: "Rock & Roll.mp3" keeps its
+    // ampersand.
+    const unsigned format = DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX;
+    for (int i = 0; i < n; ++i) {
+        const TRect labelRect{4, i * RH + 4, LW - 4, (i + 1) * RH - 4};
+        const TRect valueRect{LW + 4, i * RH + 4, W - 4, (i + 1) * RH - 4};
+        if (i == m_selectedIndex) {
+            DrawTextLine(dc, m_labels->Get(i), labelRect, format, bold, kWhite);
+            continue;
+        }
+        rowColor(i);  // asked again, as for the background
+        DrawTextLine(dc, m_labels->Get(i), labelRect, format, normal, kBlack);
+        if (!HasValue(i))
+            continue;
+        WideString def;
+        if (OnGetDefaultValue)
+            OnGetDefaultValue(this, i, def);
+        const WideString value = m_values->Get(i);
+        DrawTextLine(dc, value, valueRect, format, value == def ? normal : bold, kBlack);
+    }
+}
+
+// ---- messages ----
+
+void TCalyraValueEditor::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_PRINTCLIENT) {
+        Message.Result = 0;
+        if ((Message.LParam & PRF_CHECKVISIBLE) && !GetVisible())
+            return;
+        if (!(Message.LParam & PRF_CLIENT))
+            return;
+        HDC dc = reinterpret_cast<HDC>(Message.WParam);
+        if (Message.LParam & PRF_ERASEBKGND)
+            FillSolidRect(dc, GetClientRect(), kWhite);
+        if (dc)
+            Perform(WM_PAINT, Message.WParam, 0);
+        return;
+    }
+    TTntScrollBox::Dispatch(Message);
+}

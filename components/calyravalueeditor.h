@@ -1,0 +1,115 @@
+// A two-column property list: each row shows a label and a value (two
+// string lists). Rows are painted; only the selected row gets an in-place
+// editor, whose kind the owner chooses row by row (OnGetEditorType). A typed
+// value passes a veto (OnValueChanging) before it is stored and reported
+// (OnValueChanged): at every change with RealTime, else on Enter, on an
+// arrow or page key or when another row is clicked. Without
+// OnValueChanging nothing typed is ever stored.
+#pragma once
+
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/vcl/strings.h"
+
+#include <cstdint>
+
+enum eCalyraEditorType : uint8_t {
+    etEdit = 0,
+    etReadOnlyEdit = 1,
+    etComboBox = 2,
+    etComboList = 3,
+    etEditButton = 4,
+    etDropDownList = 5,
+};
+
+constexpr TColor clSkyBlue = 0xF0CAA6;
+
+using TValueEditorSelectEvent = std::function<void(TObject *Sender, int ACount)>;
+using TGetEditorTypeEvent = std::function<void(TObject *Sender, int idx, eCalyraEditorType &et)>;
+using TValueEditorTextEvent = std::function<void(TObject *Sender, int idx, WideString &val)>;
+using TGetComboBoxItemsEvent = std::function<void(TObject *Sender, int idx, TTntStringList *items)>;
+using TValueChangingEvent = std::function<void(TObject *Sender, int idx, WideString val, bool &accept)>;
+using TValueChangedEvent = std::function<void(TObject *Sender, int idx, WideString val, int comboidx)>;
+using TGetRowColorEvent = std::function<void(TObject *Sender, int idx, TColor &color)>;
+
+class TCalyraValueEditor : public TTntScrollBox {
+public:
+    explicit TCalyraValueEditor(TComponent *Owner);
+    ~TCalyraValueEditor() override;
+    AnsiString ClassName() const override { return "TCalyraValueEditor"; }
+
+    TValueEditorSelectEvent OnSelect;
+    TGetEditorTypeEvent OnGetEditorType;
+    TValueEditorTextEvent OnGetDefaultValue;
+    TValueEditorTextEvent OnButtonClick;
+    TGetComboBoxItemsEvent OnGetComboBoxItems;
+    TValueEditorTextEvent OnValueEdited;
+    TValueChangingEvent OnValueChanging;
+    TValueChangedEvent OnValueChanged;
+    TGetRowColorEvent OnGetRowColor;
+
+    // One label per row; the row count is its count.
+    TTntStringList *GetLabels() const { return m_labels; }
+    // One value per row; rows without an entry show none.
+    TTntStringList *GetValues() const { return m_values; }
+
+    int GetRowHeight() const { return m_rowHeight; }
+    void SetRowHeight(int Value);
+    int GetMaxLabelsWidth() const { return m_maxLabelsWidth; }
+    void SetMaxLabelsWidth(int Value);
+    int GetSelectedIndex() const { return m_selectedIndex; }
+    // Selects row v (-1, or any index outside the rows: none), shows its
+    // editor and fires OnSelect with v as asked.
+    void SetSelectedIndex(int v);
+    bool RealTime = true;
+
+    // Fills and shows the in-place editor of row idx.
+    void ShowEditor(TObject *Sender, int idx);
+    // Places the in-place editors over the selected row.
+    void RealignControls(TObject *Sender);
+    // Commits the selected row's edited value; false only when
+    // OnValueChanging refused it.
+    bool ValidateValue(TObject *Sender);
+    // Every value empty; labels kept.
+    void CleanUp(TObject *Sender);
+
+    void LabelsChanged(TObject *Sender);
+    void ValuesChanged(TObject *Sender);
+    void PaintBoxPaint(TObject *Sender);
+    void PaintBoxMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PaintBoxMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void InternalOnChange(TObject *Sender);
+    void InternalOnButtonClick(TObject *Sender);
+    void InternalOnComboBoxDblClick(TObject *Sender);
+    void InternalOnResize(TObject *Sender);
+
+    // The in-place editors and the painted rows (for the owner's layout
+    // and for tests).
+    TTntEdit *TextBox() const { return m_textBox; }
+    TTntComboBox *ComboBox() const { return m_comboBox; }
+    TTntButton *Button() const { return m_button; }
+    TPaintBox *PaintBox() const { return m_paintBox; }
+
+protected:
+    void Dispatch(TMessage &Message) override;
+
+private:
+    eCalyraEditorType EditorType(int idx);
+    bool HasValue(int idx) const { return idx >= 0 && idx < m_values->Count(); }
+    void RepaintRows();
+
+    TTntStringList *m_labels;
+    TTntStringList *m_values;
+    TTntEdit *m_textBox;
+    TTntButton *m_button;
+    TTntComboBox *m_comboBox;
+    TPaintBox *m_paintBox;
+    int m_rowHeight = 22;
+    int m_maxLabelsWidth = 180;
+    int m_selectedIndex = -1;
+    bool m_mixedValue = false;
+    bool m_buttonSharesRow = false;
+    // Set while the editor fills its own in-place editors: that is not typing.
+    bool m_filling = false;
+};

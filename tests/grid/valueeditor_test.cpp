@@ -1,0 +1,378 @@
+// The value editor: editor kinds, the order of its events, the veto, the
+// "(...)" rule, list rows, keys, mouse and painting.
+#include "components/calyravalueeditor.h"
+
+#include "platform/vcl/forms.h"
+#include "platform/win/input.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QWidget>
+
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// Joins texts and numbers into one string.
+template <typename... T>
+std::string S(const T &...parts)
+{
+    std::string out;
+    auto add = [&out](const auto &p) {
+        if constexpr (std::is_arithmetic_v<std::decay_t<decltype(p)>>)
+            out.append(std::to_string(p));
+        else
+            out.append(p);
+    };
+    (add(parts), ...);
+    return out;
+}
+
+struct Fixture {
+    TForm form{nullptr};
+    TCalyraValueEditor *ed;
+    std::vector<eCalyraEditorType> kinds;
+    std::vector<std::string> log;
+    bool accept = true;
+
+    explicit Fixture(int rows = 6, std::vector<eCalyraEditorType> k = {})
+    {
+        form.SetBounds(0, 0, 420, 200);
+        ed = new TCalyraValueEditor(&form);
+        ed->SetParent(&form);
+        ed->SetBounds(0, 0, 420, 200);
+        kinds = k;
+        kinds.resize(size_t(rows), etEdit);
+        for (int i = 0; i < rows; ++i) {
+            ed->GetLabels()->Add(WideString(S("Label ", i)));
+            ed->GetValues()->Add(WideString(S("v", i)));
+        }
+        ed->OnGetEditorType = [this](TObject *, int idx, eCalyraEditorType &et) {
+            if (idx >= 0 && idx < int(kinds.size()))
+                et = kinds[size_t(idx)];
+        };
+        ed->OnValueChanging = [this](TObject *, int idx, WideString v, bool &a) {
+            log.push_back(S("changing ", idx, " ", v.ToUtf8()));
+            a = accept;
+        };
+        ed->OnValueChanged = [this](TObject *, int idx, WideString v, int ci) {
+            log.push_back(S("changed ", idx, " ", v.ToUtf8(), " ", ci));
+        };
+        form.Show();
+    }
+    std::string Value(int i) const { return ed->GetValues()->Get(i).ToUtf8(); }
+    void Key(uint16_t k)
+    {
+        uint16_t key = k;
+        ed->InternalOnKeyDown(ed->TextBox(), key, TShiftState());
+    }
+};
+
+TEST(ValueEditor, NewEditorDefaults)
+{
+    TCalyraValueEditor ed(nullptr);
+    EXPECT_EQ(ed.GetSelectedIndex(), -1);
+    EXPECT_EQ(ed.GetRowHeight(), 22);
+    EXPECT_EQ(ed.GetMaxLabelsWidth(), 180);
+    EXPECT_TRUE(ed.RealTime);
+    EXPECT_EQ(ed.GetColor(), 0xF0CAA6);
+    EXPECT_EQ(ed.Button()->GetCaption().ToUtf8(), "...");
+    EXPECT_FALSE(ed.TextBox()->GetVisible());
+    EXPECT_FALSE(ed.ComboBox()->GetVisible());
+    EXPECT_FALSE(ed.Button()->GetVisible());
+}
+
+struct KindCase {
+    eCalyraEditorType kind;
+    bool text, combo, button, readOnly;
+};
+
+TEST(ValueEditor, EachKindShowsItsEditor)
+{
+    for (const KindCase &c : {KindCase{etEdit, true, false, false, false}, KindCase{etReadOnlyEdit, true, false, false, true},
+                              KindCase{etComboBox, false, true, false, false}, KindCase{etComboList, false, true, false, false},
+                              KindCase{etEditButton, true, false, true, false},
+                              KindCase{etDropDownList, false, true, false, false}}) {
+        Fixture f(3, {etEdit, c.kind});
+        f.ed->SetSelectedIndex(1);
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_EQ(f.ed->TextBox()->GetVisible(), c.text);
+        EXPECT_EQ(f.ed->ComboBox()->GetVisible(), c.combo);
+        EXPECT_EQ(f.ed->Button()->GetVisible(), c.button);
+        if (c.text) {
+            EXPECT_EQ(f.ed->TextBox()->GetReadOnly(), c.readOnly);
+            EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "v1");
+        } else {
+            EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "v1");
+        }
+        // Placement over row 1: label column min(420 / 2, 180) + 1.
+        const int RH = 22;
+        TWinControl *shown = c.text ? static_cast<TWinControl *>(f.ed->TextBox()) : f.ed->ComboBox();
+        EXPECT_EQ(shown->GetLeft(), 181);
+        EXPECT_EQ(shown->GetTop(), RH + 1);
+        if (c.button) {
+            EXPECT_EQ(f.ed->TextBox()->GetWidth(), 420 - 181 - RH);
+        }
+    }
+}
+
+TEST(ValueEditor, DropDownListWithoutItemsOffersFalseAndTrue)
+{
+    Fixture f(2, {etDropDownList, etDropDownList});
+    f.ed->GetValues()->Put(0, "true");
+    f.ed->SetSelectedIndex(0);
+    TTntStringList *items = f.ed->ComboBox()->GetItems();
+    ASSERT_EQ(items->Count(), 2);
+    EXPECT_EQ(items->Get(0).ToUtf8(), "false");
+    EXPECT_EQ(items->Get(1).ToUtf8(), "true");
+    EXPECT_EQ(f.ed->ComboBox()->GetItemIndex(), 1);
+    f.ed->SetSelectedIndex(1);  // "v1" is no item: no item selected, the value as text
+    EXPECT_EQ(f.ed->ComboBox()->GetItemIndex(), -1);
+    EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "v1");
+}
+
+TEST(ValueEditor, EventsFollowEachOtherInTheirOrder)
+{
+    Fixture f(3, {etEdit, etComboList, etEditButton});
+    std::vector<std::string> &log = f.log;
+    f.ed->OnSelect = [&](TObject *, int i) { log.push_back(S("select ", i)); };
+    f.ed->OnGetComboBoxItems = [&](TObject *, int i, TTntStringList *items) {
+        log.push_back(S("items ", i));
+        items->Add("Alpha");
+        items->Add("Beta");
+    };
+    f.ed->OnValueEdited = [&](TObject *, int i, WideString &v) {
+        log.push_back(S("edited ", i, " ", v.ToUtf8()));
+        v = v.UpperCase();
+    };
+    f.ed->OnButtonClick = [&](TObject *, int i, WideString &v) {
+        log.push_back(S("button ", i, " ", v.ToUtf8()));
+        v = "picked";
+    };
+    f.ed->SetSelectedIndex(0);
+    f.ed->TextBox()->SetText("abc");  // as typed
+    EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "ABC");  // the rewritten text shows
+    f.ed->SetSelectedIndex(1);
+    f.ed->SetSelectedIndex(2);
+    f.ed->InternalOnButtonClick(f.ed->Button());
+    const std::vector<std::string> want{
+        "select 0",
+        "edited 0 abc",
+        "edited 0 ABC",  // the editor took the rewritten text: a change of its own
+        "changing 0 ABC",
+        "changed 0 ABC -1",
+        "items 1",
+        "select 1",
+        "select 2",
+        "button 2 v2",
+        "edited 2 picked",
+        "edited 2 PICKED",
+        "changing 2 PICKED",
+        "changed 2 PICKED -1",
+    };
+    EXPECT_EQ(log, want);
+    EXPECT_EQ(f.Value(0), "ABC");
+    EXPECT_EQ(f.Value(2), "PICKED");
+}
+
+TEST(ValueEditor, WithoutRealTimeNothingIsStoredBeforeEnter)
+{
+    Fixture f;
+    f.ed->RealTime = false;
+    f.ed->SetSelectedIndex(0);
+    f.ed->TextBox()->SetText("new");
+    EXPECT_EQ(f.Value(0), "v0");
+    EXPECT_TRUE(f.log.empty());
+    f.Key(VK_RETURN);
+    EXPECT_EQ(f.Value(0), "new");
+    f.ed->TextBox()->SetText("newer");
+    f.Key(VK_DOWN);  // leaving the row commits too
+    EXPECT_EQ(f.Value(0), "newer");
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 1);
+}
+
+TEST(ValueEditor, WithoutOnValueChangingNothingIsStored)
+{
+    Fixture f;
+    f.ed->OnValueChanging = nullptr;
+    f.ed->SetSelectedIndex(0);
+    f.ed->TextBox()->SetText("typed");
+    EXPECT_EQ(f.Value(0), "v0");
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST(ValueEditor, RefusedValueComesBackAndArrowsStay)
+{
+    Fixture f;
+    f.accept = false;
+    f.ed->SetSelectedIndex(2);
+    f.ed->TextBox()->SetText("bad");
+    EXPECT_EQ(f.Value(2), "v2");
+    EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "v2");  // the stored value is shown again
+    f.ed->RealTime = false;
+    f.ed->TextBox()->SetText("bad");
+    f.Key(VK_DOWN);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 2);
+    f.ed->TextBox()->SetText("bad");
+    f.Key(VK_PRIOR);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 2);
+    // A mouse press moves anyway.
+    f.ed->TextBox()->SetText("bad");
+    f.ed->PaintBoxMouseDown(f.ed->PaintBox(), mbLeft, TShiftState(), 5, 4 * 22 + 3);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 4);
+    EXPECT_EQ(f.Value(2), "v2");
+}
+
+TEST(ValueEditor, MixedValueRowStoresNothingUntilSomethingElseIsTyped)
+{
+    Fixture f;
+    f.ed->GetValues()->Put(1, "(...)");
+    f.ed->SetSelectedIndex(1);
+    f.Key(VK_RETURN);
+    f.Key(VK_DOWN);
+    EXPECT_TRUE(f.log.empty());
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 2);
+    f.ed->SetSelectedIndex(1);
+    f.ed->TextBox()->SetText("same for all");
+    EXPECT_EQ(f.Value(1), "same for all");
+}
+
+TEST(ValueEditor, ComboListTakesOnlyItsItemsInTheirOwnCase)
+{
+    Fixture f(2, {etComboList, etComboBox});
+    f.ed->OnGetComboBoxItems = [](TObject *, int, TTntStringList *items) {
+        items->Add("Loop");
+        items->Add("Once");
+    };
+    f.ed->SetSelectedIndex(0);
+    f.ed->ComboBox()->SetText("once");
+    f.ed->InternalOnChange(f.ed->ComboBox());  // as typed
+    EXPECT_EQ(f.Value(0), "Once");
+    EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "Once");
+    EXPECT_EQ(f.log.back(), "changed 0 Once 1");
+    f.ed->ComboBox()->SetText("twice");
+    f.ed->InternalOnChange(f.ed->ComboBox());
+    EXPECT_EQ(f.Value(0), "Once");
+    EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "Once");  // the stored value is back
+    // A combo box row stores what is typed, with item index -1.
+    f.ed->SetSelectedIndex(1);
+    f.ed->ComboBox()->SetText("free text");
+    f.ed->InternalOnChange(f.ed->ComboBox());
+    EXPECT_EQ(f.log.back(), "changed 1 free text -1");
+    // A double click walks the list, wrapping after the last item.
+    f.ed->SetSelectedIndex(0);
+    f.ed->InternalOnComboBoxDblClick(f.ed->ComboBox());
+    EXPECT_EQ(f.Value(0), "Loop");
+    f.ed->InternalOnComboBoxDblClick(f.ed->ComboBox());
+    EXPECT_EQ(f.Value(0), "Once");
+}
+
+struct KeyCase {
+    int rows, from;
+    uint16_t key;
+    int to;
+};
+
+TEST(ValueEditor, KeysMoveTheSelection)
+{
+    for (const KeyCase &c : {KeyCase{6, 0, VK_UP, 0}, KeyCase{6, 5, VK_DOWN, 5}, KeyCase{6, 3, VK_UP, 2},
+                             KeyCase{6, 3, VK_DOWN, 4}, KeyCase{28, 5, VK_PRIOR, 0}, KeyCase{28, 12, VK_PRIOR, 4},
+                             KeyCase{28, 20, VK_NEXT, 27}, KeyCase{28, 3, VK_NEXT, 11}}) {
+        Fixture f(c.rows);
+        f.ed->SetSelectedIndex(c.from);
+        uint16_t key = c.key;
+        f.ed->InternalOnKeyDown(f.ed->TextBox(), key, TShiftState());
+        EXPECT_EQ(f.ed->GetSelectedIndex(), c.to) << c.rows << " " << c.from << " " << c.key;
+        EXPECT_EQ(key, 0);  // swallowed
+    }
+}
+
+TEST(ValueEditor, EscapeDropsTheTypedText)
+{
+    Fixture f;
+    f.ed->RealTime = false;
+    f.ed->SetSelectedIndex(3);
+    f.ed->TextBox()->SetText("typed");
+    f.Key(VK_ESCAPE);
+    EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "v3");
+    f.Key(VK_RETURN);
+    EXPECT_EQ(f.Value(3), "v3");
+    EXPECT_TRUE(f.log.empty());
+}
+
+TEST(ValueEditor, SelectionOutsideTheRowsAndClicksWithoutSelection)
+{
+    Fixture f;
+    std::vector<int> selected;
+    f.ed->OnSelect = [&](TObject *, int i) { selected.push_back(i); };
+    f.ed->SetSelectedIndex(99);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), -1);
+    ASSERT_EQ(selected.size(), 1u);
+    EXPECT_EQ(selected[0], 99);
+    // A click while no row is selected asks with index -1 and stores nothing.
+    f.ed->PaintBoxMouseDown(f.ed->PaintBox(), mbLeft, TShiftState(), 5, 22 + 5);
+    ASSERT_FALSE(f.log.empty());
+    EXPECT_EQ(f.log[0].rfind("changing -1", 0), 0u);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(f.Value(i), S("v", i));
+    // Presses below the last row and with other buttons change nothing.
+    f.ed->PaintBoxMouseDown(f.ed->PaintBox(), mbLeft, TShiftState(), 5, 6 * 22 + 5);
+    f.ed->PaintBoxMouseDown(f.ed->PaintBox(), mbRight, TShiftState(), 5, 3 * 22 + 5);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 1);
+    // Dragging with the button held walks the rows.
+    f.ed->PaintBoxMouseMove(f.ed->PaintBox(), TShiftState(ssLeft), 5, 3 * 22 + 5);
+    EXPECT_EQ(f.ed->GetSelectedIndex(), 3);
+}
+
+TEST(ValueEditor, WrittenValuesShowInTheEditorAtOnce)
+{
+    Fixture f;
+    f.ed->SetSelectedIndex(2);
+    f.ed->GetValues()->Put(2, "from the model");
+    EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "from the model");
+    EXPECT_TRUE(f.log.empty());
+    f.ed->CleanUp(f.ed);
+    EXPECT_EQ(f.Value(4), "");
+    EXPECT_EQ(f.ed->GetLabels()->Count(), 6);
+}
+
+// Dark pixels in a rectangle of an image: the ink of the text drawn there.
+int Ink(const QImage &img, const TRect &r)
+{
+    int n = 0;
+    for (int y = r.Top; y < r.Bottom; ++y)
+        for (int x = r.Left; x < r.Right; ++x)
+            n += qGray(img.pixel(x, y)) < 128;
+    return n;
+}
+
+TEST(ValueEditor, LabelsAndValuesAreDrawnAsTypedAndNonDefaultsInBold)
+{
+    Fixture f(4);
+    f.ed->GetLabels()->Put(0, "&&&&&&");
+    f.ed->GetLabels()->Put(1, "&&&");
+    f.ed->GetValues()->Put(2, "Rock & Roll.mp3");
+    f.ed->GetValues()->Put(3, "Rock & Roll.mp3");
+    f.ed->OnGetDefaultValue = [](TObject *, int i, WideString &v) {
+        if (i == 2)
+            v = "Rock & Roll.mp3";
+    };
+    const QImage img = f.form.Widget()->grab().toImage();
+    img.save("valueeditor_screenshot.png");
+    const int RH = 22;
+    // Without prefix processing six ampersands are twice three.
+    const int six = Ink(img, Rect(0, 0, 180, RH));
+    const int three = Ink(img, Rect(0, RH, 180, 2 * RH));
+    EXPECT_GT(six, three * 3 / 2);
+    // The same text, in normal weight (equal to its default) and in bold.
+    const int normal = Ink(img, Rect(185, 2 * RH + 2, 400, 3 * RH - 1));
+    const int bold = Ink(img, Rect(185, 3 * RH + 2, 400, 4 * RH - 1));
+    EXPECT_GT(normal, 0);
+    EXPECT_GT(bold, normal);
+}
+
+}  // namespace
