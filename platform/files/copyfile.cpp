@@ -126,6 +126,8 @@ int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomi
         done += uint64_t(n);
         if (progress)
             progress(done, total);
+        if (done == total)
+            return 0;  // the size it had when opened: no call just to meet the end
     }
     std::unique_ptr<char[]> buffer(new char[kChunk]);
     for (;;) {
@@ -198,7 +200,7 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
         int err = errno;
         return ErrorCodeFromErrno(err);
     }
-    if (S_ISREG(src.st_mode))
+    if (S_ISREG(src.st_mode) && uint64_t(src.st_size) > 4 * kChunk)
         ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
     int err = copyData(in.get(), out.get(), regular && S_ISREG(src.st_mode), uint64_t(src.st_size), Cancel, Progress);

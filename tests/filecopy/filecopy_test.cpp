@@ -267,6 +267,11 @@ TEST_F(FileCopyTest, RefusedRequestsChangeNothing)
     EXPECT_EQ(rec.log, (std::vector<std::string>{"start", "done"}));
     EXPECT_FALSE(fs::exists(dir.file("b")));
     EXPECT_FALSE(fs::exists(dir.file("c")));
+
+    // Names that differ only in letter case are two requests' worth: on this
+    // file system they are two files.
+    EXPECT_EQ(copyFile(src, dir.file("SRC")), "done");
+    EXPECT_EQ(TempDir::read(dir.file("SRC")), "x");
 }
 
 TEST_F(FileCopyTest, HandlersMayIssueTheNextRequestAtOnce)
