@@ -372,7 +372,10 @@ int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromS
             }
             if (!target) {
                 // Reading on would meet no such element before the end.
+                const int64_t before = m_ordinal;
                 Restore(m_endState);
+                if (OnProgress && m_ordinal > before)
+                    OnProgress(this);
                 return xpeEndOfStream;
             }
             Restore(*target);

@@ -503,3 +503,37 @@ TEST_F(ProjectFileXml, ImportedMediaCannotClimbOutOfTheCard)
     EXPECT_TRUE(p.GetRoute(0)->GetPOI(0)->GetAudio()->GetFileName().IsEmpty());
     EXPECT_EQ(hostpath::ToHost(p.GetRoute(0)->GetPOI(0)->GetVideo()->GetFileName()), project.file("A/video/v.avi"));
 }
+
+TEST_F(ProjectFileXml, LoadShowsItsProgressBoxAndSaveIntoAMissingFolderFails)
+{
+    TCalyraProjectFile p(nullptr);
+    Fill(p);
+    p.SetFileName(WideString(ProjectPath()));
+    ASSERT_TRUE(p.Save());
+    shell.progress.clear();
+    TCalyraProjectFile q(nullptr);
+    q.SetFileName(WideString(ProjectPath()));
+    ASSERT_TRUE(q.Load());
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+    ASSERT_GE(shell.progress.size(), 4u);
+    EXPECT_EQ(shell.progress[0].kind, ProgressEvent::Created);
+    EXPECT_EQ(shell.progress[1].kind, ProgressEvent::Caption);
+    EXPECT_EQ(shell.progress[2].kind, ProgressEvent::Shown);
+    int64_t last = 0;
+    bool reachedEnd = false;
+    for (const ProgressEvent &e : shell.progress) {
+        if (e.kind == ProgressEvent::Destroyed)
+            break;  // the parsing box; the media-size walk has its own
+        if (e.kind != ProgressEvent::Progress)
+            continue;
+        EXPECT_GE(e.position, last);  // the bar never goes back
+        last = e.position;
+        reachedEnd = reachedEnd || e.position == e.max;
+    }
+    EXPECT_TRUE(reachedEnd);
+
+    q.SetFileName(WideString(project.file("no/such/folder/p.calyra")));
+    q.SetModified();
+    EXPECT_FALSE(q.Save());
+    EXPECT_TRUE(q.IsModified());
+}
