@@ -1,0 +1,89 @@
+// The class library's labels, picture and status bar, and modal forms, as
+// far as the program's dialogs need them.
+#pragma once
+
+#include "forms.h"
+
+#include <memory>
+#include <vector>
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+// A text on its parent's surface (no window): Alignment, WordWrap and
+// Transparent as the class library has them. CR LF in the caption breaks
+// the line.
+class TLabel : public TGraphicControl {
+public:
+    explicit TLabel(TComponent *Owner);
+    AnsiString ClassName() const override { return "TLabel"; }
+    void SetCaption(const WideString &c) override;
+
+    TAlignment Alignment = taLeftJustify;
+    bool WordWrap = false;
+    bool Transparent = true;
+
+protected:
+    void Paint() override;
+};
+
+// The Unicode label; the same control under its own class name.
+class TTntLabel : public TLabel {
+public:
+    explicit TTntLabel(TComponent *Owner) : TLabel(Owner) {}
+    AnsiString ClassName() const override { return "TTntLabel"; }
+};
+
+// A picture drawn at the control's top-left corner, unscaled, clipped to
+// the control; no picture draws nothing.
+class TImage : public TGraphicControl {
+public:
+    explicit TImage(TComponent *Owner);
+    ~TImage() override;
+    AnsiString ClassName() const override { return "TImage"; }
+    // A copy of Source (null: none).
+    void SetPicture(const TBitmap *Source);
+    const TBitmap *GetPicture() const { return m_picture.get(); }
+
+protected:
+    void Paint() override;
+
+private:
+    std::unique_ptr<TBitmap> m_picture;
+};
+
+// A status bar of text panels side by side, each Width pixels wide, filled
+// with the bar's colour and drawn in its font.
+class TStatusBar : public TCustomControl {
+public:
+    explicit TStatusBar(TComponent *Owner);
+    AnsiString ClassName() const override { return "TStatusBar"; }
+    struct Panel {
+        WideString Text;
+        int Width = 50;
+        TAlignment Alignment = taLeftJustify;
+    };
+    std::vector<Panel> Panels;
+    void SetPanelText(int Index, const WideString &Text);
+
+protected:
+    void Paint() override;
+};
+
+// Keeps Form above the program's other windows (fsStayOnTop).
+void SetStayOnTop(TForm *Form, bool Value);
+
+// The work area of the primary screen (the screen without panels).
+TRect ScreenWorkArea();
+
+// Modal result values of the class library.
+enum : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7 };
+
+// Shows Form and runs the event loop until EndModal is called for it (or the
+// form is hidden); returns the result given to EndModal, mrCancel when the
+// form was closed otherwise. Other windows of the program take no input
+// meanwhile.
+int ShowModal(TForm *Form);
+// Ends the modal loop of Form with Result; nothing when Form runs none.
+void EndModal(TForm *Form, int Result);
+// True while Form runs a modal loop.
+bool IsModal(const TForm *Form);

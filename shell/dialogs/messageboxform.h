@@ -1,0 +1,59 @@
+// The program's own message box: a skinned modal window with a background
+// per kind of message, a translated caption, the text and up to three
+// buttons, answering with the Windows identifier of the pressed button.
+#pragma once
+
+#include "dialogskins.h"
+#include "framelessform.h"
+
+class TCalyraManagerButton;
+
+// What a flag word asks of the box: kind, buttons and focus.
+struct TMessageBoxLayout {
+    TMessageKind Kind = mkError;
+    const char *ButtonPicture = "";  // ".\Resources\..." of button 1
+    int ButtonCount = 1;
+    const char *Keys[3] = {"", "Disabled", "Disabled"};
+    int Results[3] = {0, 0, 0};
+    int EscapeButton = 0;
+    int FocusButton = -1;  // -1: the window's own initial focus
+    int Left[3] = {0, 0, 0};
+    static TMessageBoxLayout FromFlags(int Flags);
+};
+
+class TMessageBoxForm : public TFramelessForm {
+public:
+    explicit TMessageBoxForm(TComponent *Owner);
+    ~TMessageBoxForm() override;
+    AnsiString ClassName() const override { return "TMessageBoxForm"; }
+
+    // Fills the box and shows it modally; the tag of the pressed button.
+    int Execute(const WideString &Text, const WideString &CaptionKey, int Flags);
+    // Fills the box without showing it (Execute's first steps).
+    void Prepare(const WideString &Text, const WideString &CaptionKey, int Flags);
+    // Escape: presses the button EscapeButton names.
+    void PressEscape();
+
+    TImage *ImageMessageBox;
+    TTntLabel *TntLabelCaption;
+    TStatusBar *StatusBar1;
+    TTntLabel *TntLabelText2;
+    TTntLabel *TntLabelText;
+    TCalyraManagerButton *Buttons[3];
+    int EscapeButton = 0;
+    // The button that has the focus when the box opens; null for none.
+    TCalyraManagerButton *InitialFocus = nullptr;
+
+private:
+    void buttonClick(TObject *Sender);
+};
+
+// The box of the ShowMessageBox call in progress; null otherwise.
+extern TMessageBoxForm *MessageBoxForm;
+
+// The box of ShowMessageBox: creates a TMessageBoxForm for Owner, runs it
+// and frees it; 3 when the box cannot be shown.
+int ShowMessageBoxForm(TComponent *Owner, const WideString &Text, const WideString &CaptionKey, int Flags);
+
+// Installs the message box and the progress box as the shell's services.
+void InstallShellDialogs();
