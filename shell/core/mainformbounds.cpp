@@ -1,8 +1,15 @@
 // The main window's bounds for the preferences.
 #include "persistentparameters.h"
 
-bool GetMainFormBounds(TControl *Form, int &, int &, int &, int &)
+#include "../../platform/vcl/controls.h"
+
+bool GetMainFormBounds(TControl *Form, int &Left, int &Top, int &Width, int &Height)
 {
-    (void)Form;
-    return false;
+    if (!Form)
+        return false;
+    Left = Form->GetLeft();
+    Top = Form->GetTop();
+    Width = Form->GetWidth();
+    Height = Form->GetHeight();
+    return true;
 }

@@ -1,4 +1,5 @@
 #include "platform/registry/registry.h"
+#include "platform/vcl/controls.h"
 #include "shell/core/persistentparameters.h"
 #include "tests/support/tempdir.h"
 
@@ -226,4 +227,30 @@ TEST_F(PrefsTest, NullIniObjects)
     TPersistentParameters p(nullptr, kKey);
     EXPECT_FALSE(p.WriteTo(nullptr));
     EXPECT_FALSE(p.ReadFrom(nullptr));
+}
+
+TEST_F(PrefsTest, SavingTakesTheWindowBoundsUnlessMaximised)
+{
+    TControl window(nullptr);
+    window.SetBounds(10, 20, 640, 480);
+    {
+        TPersistentParameters p(&window, kKey);
+        EXPECT_EQ(p.NormalSizeWidth, 640);  // the design bounds seed them
+        window.SetBounds(30, 40, 800, 600);
+        ASSERT_TRUE(p.Save());
+    }
+    {
+        TPersistentParameters p(&window, kKey);
+        ASSERT_TRUE(p.Load());
+        EXPECT_EQ(p.NormalSizeLeft, 30);
+        EXPECT_EQ(p.NormalSizeHeight, 600);
+        // Maximised: the stored bounds stay those from before.
+        p.Maximized = true;
+        window.SetBounds(0, 0, 1920, 1080);
+        ASSERT_TRUE(p.Save());
+    }
+    TPersistentParameters p(&window, kKey);
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(p.NormalSizeLeft, 30);
+    EXPECT_EQ(p.NormalSizeWidth, 800);
 }
