@@ -5,6 +5,8 @@
 #include "shell/core/messagebox.h"
 #include "shell/core/translationengine.h"
 
+#include <cstdio>
+
 std::function<int()> ProcessBoxSplashHeight;
 
 TProgressFigures TProgressFigures::Of(int64_t Position, int64_t Max, int BarWidth)
@@ -128,6 +130,11 @@ void TProcessBoxDialog::SetProgress(int64_t Position, int64_t Max)
 
 void InstallShellDialogs()
 {
-    SetMessageBoxBackend(ShowMessageBoxForm);
+    SetMessageBoxBackend([](TComponent *Owner, const WideString &Text, const WideString &CaptionKey, int Flags) {
+        // Each message also goes to the error output, as the debugger trace
+        // of the program does, so that runs without a screen can be followed.
+        std::fprintf(stderr, "[%s] %s\n", CaptionKey.ToUtf8().c_str(), Text.ToUtf8().c_str());
+        return ShowMessageBoxForm(Owner, Text, CaptionKey, Flags);
+    });
     SetProcessBoxFactory([](TComponent *Owner) -> TProcessBoxForm * { return new TProcessBoxDialog(Owner); });
 }
