@@ -231,3 +231,19 @@ TEST_F(CaptureTest, CancelledFormatDialogKeepsTheFormat)
     EXPECT_EQ(w, 162);
     EXPECT_EQ(h, 120);
 }
+
+TEST_F(CaptureTest, AnOwnerWithoutAWidgetGetsFramesButNoWindow)
+{
+    HWND hidden = AllocateHWnd([](TMessage &) {});
+    ASSERT_TRUE(ZVCInitialize(hidden));
+    EXPECT_TRUE(ZVCTakeSnapshot("", nullptr));
+    EXPECT_TRUE(ZVCSetPreviewPos(1, 2, 30, 40));
+    int l = 0, t = 0, w = 0, h = 0;
+    ASSERT_TRUE(ZVCGetPreviewPos(&l, &t, &w, &h));
+    EXPECT_EQ(QRect(l, t, w, h), QRect(1, 2, 30, 40));
+    EXPECT_TRUE(owner.children().empty());
+    for (QWidget *top : QApplication::topLevelWidgets())
+        EXPECT_FALSE(top->isVisible() && top != &owner);
+    ASSERT_TRUE(ZVCUninitialize());
+    DeallocateHWnd(hidden);
+}
