@@ -345,8 +345,8 @@ TEST(SettingsElement, CustomMedia)
 TEST(SettingsElement, WithoutRecordOrStreamNothingIsDone)
 {
     TCalyraSettings s;
+    TMemoryStream out;  // outlives the writer, which writes on detach
     TZerlinXMLWriter w;
-    TMemoryStream out;
     w.Attach(&out);
     WideString err = u"keep";
     EXPECT_FALSE(s.SaveToXML(&w, u""));
