@@ -321,3 +321,35 @@ TEST(CalyraManagerGrid, TwoLineTracksGridScreenshot)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(CalyraManagerGrid, SelectedCellsOfAFocusedGrid)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 400, 200);
+    TCalyraManagerGrid g(&form);
+    g.SetParent(&form);
+    g.SetBounds(0, 0, 400, 200);
+    g.SetRowCount(6);
+    form.Show();
+    form.Widget()->activateWindow();
+    g.SetFocus();
+    ProcessMessages();
+    if (!g.Focused())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+    g.ChangeSelection(1, 1, 2, 2);
+    g.ChangeHighlight(2, 2, 2, 2);
+    auto inside = [&](const QImage &img, int c, int r) {
+        const TRect rc = g.CellRect(c, r);
+        return QColor(img.pixel(rc.Left + 3, rc.Bottom - 3));
+    };
+    QImage img = g.Widget()->grab().toImage();
+    EXPECT_EQ(inside(img, 1, 1), QColor(0xEF, 0x6C, 0x6C));  // $6C6CEF
+    EXPECT_EQ(inside(img, 2, 2), QColor(0x80, 0x00, 0x80));  // selected and highlighted
+    g.SetOptions(g.GetOptions() | goEditing);
+    img = g.Widget()->grab().toImage();
+    EXPECT_EQ(inside(img, 1, 1), QColor(0x00, 0xE1, 0xA9));  // $A9E100
+}
+
+}  // namespace

@@ -373,6 +373,15 @@ TEST(ValueEditor, LabelsAndValuesAreDrawnAsTypedAndNonDefaultsInBold)
     const int bold = Ink(img, Rect(185, 3 * RH + 2, 400, 4 * RH - 1));
     EXPECT_GT(normal, 0);
     EXPECT_GT(bold, normal);
+
+    // The selected row: bold white label on blue, its editor over the value.
+    f.kinds[1] = etEditButton;
+    f.ed->SetSelectedIndex(1);
+    const QImage selected = f.form.Widget()->grab().toImage();
+    selected.save("valueeditor_selected_screenshot.png");
+    EXPECT_EQ(QColor(selected.pixel(2, RH + 3)), QColor(0, 0, 255));
+    EXPECT_TRUE(f.ed->Button()->GetVisible());
+    EXPECT_EQ(f.ed->Button()->GetLeft(), 420 - RH);
 }
 
 }  // namespace
