@@ -1,6 +1,7 @@
 // Translating controls by their names and parent chains.
 #include "translationengine.h"
 
+#include "../../platform/vcl/comctrls.h"
 #include "../../platform/vcl/controls.h"
 
 #include <vector>
@@ -96,6 +97,17 @@ void TTranslationEngine::TranslateComponent(TComponent *Root, TControl *Control)
             caption(true);
         } else if (cls == "TTntLabel") {
             caption(false);
+        } else if (auto *list = dynamic_cast<TCustomListView *>(child); list && cls == "TTntListView") {
+            // Columns compare with their current caption, so without a pack
+            // they take their keys.
+            const WideString section = s.IsEmpty() ? n : s + u"::" + n;
+            TListColumns *columns = list->GetColumns();
+            for (int k = 0; columns && k < columns->Count(); ++k) {
+                TListColumn *column = columns->GetItem(k);
+                const WideString t = Translate(section, WideString("Column[" + std::to_string(k) + "]"));
+                if (column && !(t == column->GetCaption()))
+                    column->SetCaption(t);
+            }
         } else if (dynamic_cast<TWinControl *>(child)) {
             if (!holdsUserText(child))
                 TranslateComponent(Root, child);

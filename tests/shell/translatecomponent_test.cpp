@@ -1,3 +1,4 @@
+#include "platform/vcl/comctrls.h"
 #include "platform/vcl/forms.h"
 #include "shell/core/translationengine.h"
 #include "tests/support/tempdir.h"
@@ -41,7 +42,8 @@ TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
               "Dialog::Html1=Grüße\n"
               "Dialog::Edit1=never\n"
               "Dialog::Panel1::Plain1=Plain\n"
-              "Dialog::Panel1::Plain1->Hint=Plain hint\n");
+              "Dialog::Panel1::Plain1->Hint=Plain hint\n"
+              "Dialog::Panel1::List1::Column[0]=Name\n");
     TTranslationEngine engine(W("Calyra Manager"), WideString::FromUtf8(dir.path()), W("0x0809"));
 
     TForm form(nullptr);
@@ -57,6 +59,11 @@ TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
     plain->SetShowHint(true);
     auto *missing = new Named<TGraphicControl>(&form, panel, "TTntLabel", "Missing1", "designed");
     auto *picture = new Named<TGraphicControl>(&form, panel, "TImage", "Image1", "x");
+    auto *list = new TTntListView(&form);
+    list->SetName(W("List1"));
+    list->SetParent(panel);
+    list->GetColumns()->Add()->SetCaption(W("designed"));
+    list->GetColumns()->Add()->SetCaption(W("designed"));
 
     EXPECT_EQ(TTranslationEngine::GetSectionPath(label).ToUtf8(), "Dialog::Panel1");
     EXPECT_EQ(TTranslationEngine::GetSectionPath(&form).ToUtf8(), "");
@@ -74,12 +81,16 @@ TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
     // A key the pack lacks empties the caption it addresses.
     EXPECT_EQ(missing->GetCaption().ToUtf8(), "");
     EXPECT_EQ(picture->GetCaption().ToUtf8(), "x");
+    EXPECT_EQ(list->GetColumns()->GetItem(0)->GetCaption().ToUtf8(), "Name");
+    EXPECT_EQ(list->GetColumns()->GetItem(1)->GetCaption().ToUtf8(), "");
 
     // Without a pack the designed captions stay.
     TTranslationEngine none(W("Calyra Manager"), WideString::FromUtf8(dir.file("none")), W("0x0809"));
     missing->SetCaption(W("designed"));
     none.TranslateComponent(&form, panel);
     EXPECT_EQ(missing->GetCaption().ToUtf8(), "designed");
+    // List-view columns take their keys then.
+    EXPECT_EQ(list->GetColumns()->GetItem(1)->GetCaption().ToUtf8(), "Column[1]");
     none.TranslateComponent(nullptr, panel);  // no root: nothing
 }
 
