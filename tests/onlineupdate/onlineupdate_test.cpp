@@ -202,7 +202,10 @@ TEST_F(OnlineUpdateTest, ContentLengthOfTheHeadAnswer)
         std::string length;
         bool send;
         uint32_t expected;
-    } cases[] = {{" 1234 ", true, 1234}, {"4294967295", true, 4294967295u}, {"", false, 0}};
+    } cases[] = {
+        {" 1234 ", true, 1234}, {"4294967295", true, 4294967295u}, {"12x", true, 0}, {"4294967296", true, 0},
+        {"", false, 0},  // none announced: the check still succeeds
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.length);
         server.routes["/files/Update.bin"].headLength = c.length;
