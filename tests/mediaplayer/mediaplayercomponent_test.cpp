@@ -254,10 +254,16 @@ TEST_F(MediaPlayerComponentTest, EndOfStreamWithHandlerStopsAndCloses)
     ASSERT_TRUE(player->Play());
     log.lines.clear();
     ASSERT_TRUE(WaitFor([&] { return !player->GetReady(); }));
-    // A timer tick at the very start may report position 0 as well.
-    while (!log.lines.empty() && log.lines.front() == "Position 0")
-        log.lines.erase(log.lines.begin());
-    EXPECT_EQ(log.lines, (Lines{"EndOfStream", "Stopped", "CloseStream", "Position 0"}));
+    // Position ticks come from a timer, so how many "Position 0" lines a busy
+    // machine sees varies; the events around them do not. The closed stream
+    // must still end on position 0.
+    Lines events;
+    for (const auto &l : log.lines)
+        if (l != "Position 0")
+            events.push_back(l);
+    EXPECT_EQ(events, (Lines{"EndOfStream", "Stopped", "CloseStream"}));
+    ASSERT_FALSE(log.lines.empty());
+    EXPECT_EQ(log.lines.back(), "Position 0");
 }
 
 TEST_F(MediaPlayerComponentTest, EndOfStreamWithoutHandlerStaysAtTheEnd)
