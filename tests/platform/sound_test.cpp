@@ -2,7 +2,13 @@
 #include "platform/sound/sound.h"
 #include "tests/support/tempdir.h"
 
+#include "platform/win/messages.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
 
 TEST(Sound, RequestsGoToTheInstalledService)
 {
@@ -24,4 +30,38 @@ TEST(Sound, MissingOrUnplayableFilesAreSilent)
     EXPECT_FALSE(gst.IsPlaying());
     EXPECT_FALSE(gst.PlayAsync(WideString(dir.path())));  // a folder
     gst.Stop();
+}
+
+namespace {
+
+// A short mono 16-bit WAV file of silence.
+std::string Wav(int samples)
+{
+    auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    auto le16 = [](uint16_t v) { return std::string{char(v), char(v >> 8)}; };
+    std::string data(size_t(samples) * 2, '\0');
+    return "RIFF" + le32(uint32_t(36 + data.size())) + "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) +
+           le32(16000) + le16(2) + le16(16) + "data" + le32(uint32_t(data.size())) + data;
+}
+
+} // namespace
+
+TEST(Sound, AWaveFilePlaysToTheEndAndStops)
+{
+    setenv("CALYRA_AUDIO_SINK", "fakesink sync=false", 1);
+    TempDir dir;
+    std::string file = dir.write("click.wav", Wav(800));
+    GStreamerSoundService gst;
+    ASSERT_TRUE(gst.PlayAsync(WideString(file)));
+    // The end of the sound arrives through the event loop; bounded wait.
+    for (int i = 0; i < 500 && gst.IsPlaying(); ++i) {
+        ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(gst.IsPlaying());
+    // A new sound cuts off the one playing.
+    ASSERT_TRUE(gst.PlayAsync(WideString(file)));
+    ASSERT_TRUE(gst.PlayAsync(WideString(file)));
+    gst.Stop();
+    EXPECT_FALSE(gst.IsPlaying());
 }
