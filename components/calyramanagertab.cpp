@@ -51,6 +51,8 @@ TCalyraManagerTab::TCalyraManagerTab(TComponent *Owner) : TWinControl(Owner), Ta
     // The strip reports clicks itself (on the press), so the class
     // library's click on release is left out.
     ControlStyle = (ControlStyle | csReflector | csCaptureMouse | csOpaque | csDoubleClicks) & ~unsigned(csClickEvents);
+    // Find compares captions exactly.
+    Tabs->SetCaseSensitive(true);
     Tabs->OnChange = [this](TObject *) { Invalidate(); };
     SetColor(TColor(RGB(184, 54, 54)));
     SetBounds(m_left, m_top, 75, 25);

@@ -11,6 +11,14 @@ WideString TTntStringList::Get(int Index) const
     return m_items[size_t(Index)];
 }
 
+const WideString &TTntStringList::operator[](int Index) const
+{
+    static const WideString empty;
+    if (Index < 0 || Index >= Count())
+        return empty;
+    return m_items[size_t(Index)];
+}
+
 void TTntStringList::Put(int Index, const WideString &S)
 {
     if (Index < 0 || Index >= Count())
@@ -18,6 +26,7 @@ void TTntStringList::Put(int Index, const WideString &S)
     m_items[size_t(Index)] = S;
     if (m_sorted)
         Sort();
+    Changed();
 }
 
 int TTntStringList::Compare(const WideString &a, const WideString &b) const
@@ -51,12 +60,14 @@ int TTntStringList::Add(const WideString &S)
 {
     if (!m_sorted) {
         m_items.push_back(S);
+        Changed();
         return Count() - 1;
     }
     int index = 0;
     if (Find(S, index))
         return index;
     m_items.insert(m_items.begin() + index, S);
+    Changed();
     return index;
 }
 
@@ -68,6 +79,7 @@ void TTntStringList::Insert(int Index, const WideString &S)
     }
     Index = std::clamp(Index, 0, Count());
     m_items.insert(m_items.begin() + Index, S);
+    Changed();
 }
 
 void TTntStringList::Delete(int Index)
@@ -75,9 +87,42 @@ void TTntStringList::Delete(int Index)
     if (Index < 0 || Index >= Count())
         return;
     m_items.erase(m_items.begin() + Index);
+    Changed();
 }
 
-void TTntStringList::Clear() { m_items.clear(); }
+void TTntStringList::Clear()
+{
+    if (m_items.empty())
+        return;
+    m_items.clear();
+    Changed();
+}
+
+void TTntStringList::Assign(const TTntStringList *Source)
+{
+    if (!Source || Source == this)
+        return;
+    m_items = Source->m_items;
+    if (m_sorted)
+        Sort();
+    Changed();
+}
+
+WideString TTntStringList::GetText() const
+{
+    WideString r;
+    for (const WideString &s : m_items) {
+        r += s;
+        r += u"\r\n";
+    }
+    return r;
+}
+
+void TTntStringList::Changed()
+{
+    if (OnChange)
+        OnChange(this);
+}
 
 int TTntStringList::IndexOf(const WideString &S) const
 {
@@ -105,8 +150,10 @@ void TTntStringList::SetSorted(bool Value)
     if (Value == m_sorted)
         return;
     m_sorted = Value;
-    if (m_sorted)
+    if (m_sorted) {
         Sort();
+        Changed();
+    }
 }
 
 void TTntStringList::SetCaseSensitive(bool Value)
@@ -114,6 +161,8 @@ void TTntStringList::SetCaseSensitive(bool Value)
     if (Value == m_caseSensitive)
         return;
     m_caseSensitive = Value;
-    if (m_sorted)
+    if (m_sorted) {
         Sort();
+        Changed();
+    }
 }

@@ -122,18 +122,16 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     ShapeContextualFrame = new TMainShape(this);
     ShapeContextualFrame->SetName(u"ShapeContextualFrame");
     ShapeContextualFrame->SetParent(this);
-    CalyraManagerMainTab = new TMainTabStrip(this);
+    CalyraManagerMainTab = new TCalyraManagerTab(this);
     CalyraManagerMainTab->SetName(u"CalyraManagerMainTab");
     CalyraManagerMainTab->SetParent(this);
-    for (const char16_t *t : {u"Summary", u"Routes", u"Points", u"Settings", u"Transfer"})
-        CalyraManagerMainTab->AddTab(t);
-    CalyraManagerMainTab->OnTabActivated = [this](TObject *s, int i) { CalyraManagerMainTabTabActivated(s, i); };
-    CalyraManagerMainTab->OnFirstVisibleTabChanged = [this](TObject *s, int f) {
-        CalyraManagerMainTabFirstVisibleTabChanged(s, f);
-    };
-    CalyraManagerMainTab->OnTabAdded = [this](TObject *s, int i, const WideString &v) {
-        CalyraManagerMainTabTabAdded(s, i, v);
-    };
+    {
+        TTntStringList designTabs;
+        for (const char16_t *t : {u"Summary", u"Routes", u"Points", u"Settings", u"Transfer"})
+            designTabs.Add(t);
+        CalyraManagerMainTab->SetTabs(&designTabs);
+    }
+    CalyraManagerMainTab->Sound = u".\\Sounds\\Click.wav";
 
     CalyraManagerButtonFileMenu = MakeButton(u"CalyraManagerButtonFileMenu", u"File");
     CalyraManagerButtonToolsMenu = MakeButton(u"CalyraManagerButtonToolsMenu", u"Tools");
@@ -162,6 +160,15 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     CalyraManagerButtonMainTabScrollLeft->OnClick = [this](TObject *s) { CalyraManagerButtonMainTabScrollLeftClick(s); };
     CalyraManagerButtonMainTabScrollRight = MakeButton(u"CalyraManagerButtonMainTabScrollRight", u">");
     CalyraManagerButtonMainTabScrollRight->OnClick = [this](TObject *s) { CalyraManagerButtonMainTabScrollRightClick(s); };
+    // The strip's events go to handlers that use the scroll buttons, so
+    // they are bound once those exist.
+    CalyraManagerMainTab->OnTabActivated = [this](TObject *s, int i) { CalyraManagerMainTabTabActivated(s, i); };
+    CalyraManagerMainTab->OnFirstVisibleTabChanged = [this](TObject *s, int f) {
+        CalyraManagerMainTabFirstVisibleTabChanged(s, f);
+    };
+    CalyraManagerMainTab->OnTabAdded = [this](TObject *s, int i, const WideString &v) {
+        CalyraManagerMainTabTabAdded(s, i, v);
+    };
 
     StaticTextProjectName = new TMainStatusText(this);
     StaticTextProjectName->SetName(u"StaticTextProjectName");
@@ -315,8 +322,13 @@ void TCalyraManagerMainForm::PlaceControls()
     CalyraManagerButtonTransparent->SetBounds(CalyraManagerButtonSendToTray->GetLeft() - 8 - bw, 16, bw, bh);
     for (TCalyraManagerButton *b : {CalyraManagerButtonClose, CalyraManagerButtonMaximize, CalyraManagerButtonRestore,
                                     CalyraManagerButtonMinimize, CalyraManagerButtonSendToTray,
-                                    CalyraManagerButtonTransparent})
+                                    CalyraManagerButtonTransparent, CalyraManagerButtonMainTabScrollLeft,
+                                    CalyraManagerButtonMainTabScrollRight}) {
         b->SetAnchors(akTop | akRight);
+        // The one-character captions of the small buttons fit their height.
+        b->GetFont()->SetSize(8);
+        b->GetDownFont()->SetSize(8);
+    }
 
     // The menu column at the left.
     int y = 104;
@@ -328,14 +340,16 @@ void TCalyraManagerMainForm::PlaceControls()
     CalyraManagerButtonEditMenu->SetBounds(16, y, 112, 32);
     CalyraManagerButtonPortMenu->SetBounds(16, y + 40, 112, 32);
 
-    // The tab strip at the bottom of the top band, scroll buttons at its right.
-    CalyraManagerButtonMainTabScrollRight->SetBounds(cw - 8 - 20, 58, 20, 28);
-    CalyraManagerButtonMainTabScrollLeft->SetBounds(cw - 8 - 44, 58, 20, 28);
-    CalyraManagerMainTab->SetBounds(144, 58, cw - 144 - 56, 30);
+    // The tab strip at the bottom of the top band, scroll buttons at its
+    // right. Its last row lies on the work area's top edge, so the active
+    // tab, drawn open at the bottom, runs into the work area.
+    CalyraManagerButtonMainTabScrollRight->SetBounds(cw - 8 - 20, 64, 20, 22);
+    CalyraManagerButtonMainTabScrollLeft->SetBounds(cw - 8 - 44, 64, 20, 22);
+    CalyraManagerMainTab->SetBounds(140, 64, cw - 140 - 56, 25);
     CalyraManagerMainTab->SetAnchors(akLeft | akTop | akRight);
 
     // The work area and the status bar under it.
-    ShapeContextualFrame->SetBounds(140, 92, cw - 140 - 8, ch - 92 - 8 - 30);
+    ShapeContextualFrame->SetBounds(140, 88, cw - 140 - 8, ch - 88 - 8 - 30);
     ShapeContextualFrame->SetAnchors(akLeft | akTop | akRight | akBottom);
     int sy = ch - 8 - 26;
     StaticTextProjectName->SetBounds(144, sy, (cw - 152) / 2, 22);
@@ -496,9 +510,9 @@ void TCalyraManagerMainForm::RefreshProjectTitle(TComponent *)
 
 void TCalyraManagerMainForm::SetTabCaptions()
 {
-    for (int i = 0; i < CalyraManagerMainTab->GetTabCount(); ++i)
-        CalyraManagerMainTab->SetTab(
-            i, Tr(u"Tabs", (WideString(u"TabStrings[") + IntToStr(i) + u"]").c_bstr()));
+    TTntStringList *tabs = CalyraManagerMainTab->GetTabs();
+    for (int i = 0; i < tabs->Count(); ++i)
+        tabs->Put(i, Tr(u"Tabs", (WideString(u"TabStrings[") + IntToStr(i) + u"]").c_bstr()));
 }
 
 void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Index)
@@ -523,14 +537,12 @@ void TCalyraManagerMainForm::CalyraManagerMainTabFirstVisibleTabChanged(TObject 
 {
     CalyraManagerButtonMainTabScrollLeft->SetEnabled(First > 0);
     CalyraManagerButtonMainTabScrollRight->SetEnabled(First + CalyraManagerMainTab->GetVisibleTabsCount() <
-                                                      CalyraManagerMainTab->GetTabCount());
+                                                      CalyraManagerMainTab->GetTabs()->Count());
 }
 
 void TCalyraManagerMainForm::CalyraManagerMainTabTabAdded(TObject *, int, const WideString &)
 {
-    // Called while the strip is being filled, before the scroll buttons exist.
-    if (CalyraManagerButtonMainTabScrollLeft && CalyraManagerButtonMainTabScrollRight)
-        CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
+    CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
 }
 
 void TCalyraManagerMainForm::CalyraManagerButtonMainTabScrollLeftClick(TObject *)
@@ -633,8 +645,9 @@ void TCalyraManagerMainForm::LockMainWindow(bool Import)
     if (Import) {
         FImportBlinking = true;
         SetTimer(GetHandle(), kImportBlinkTimer, kImportBlinkMs);
-        for (int i = 0; i < CalyraManagerMainTab->GetTabCount(); ++i)
-            CalyraManagerMainTab->SetTab(i, Tr(u"Progress", u"ImportingData"));
+        TTntStringList *tabs = CalyraManagerMainTab->GetTabs();
+        for (int i = 0; i < tabs->Count(); ++i)
+            tabs->Put(i, Tr(u"Progress", u"ImportingData"));
     }
 }
 

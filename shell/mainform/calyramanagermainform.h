@@ -7,8 +7,9 @@
 // project path of a second start.
 #pragma once
 
+#include "components/calyramanagerbutton.h"
+#include "components/calyramanagertab.h"
 #include "maincontrols.h"
-#include "mainbutton.h"
 #include "platform/vcl/forms.h"
 
 #include <cstdint>
@@ -36,25 +37,25 @@ public:
     AnsiString ClassName() const override { return "TCalyraManagerMainForm"; }
 
     // Components, by the names the translation and the other windows use.
-    TMainTabStrip *CalyraManagerMainTab;
-    TMainShape *ShapeContextualFrame;
-    TCalyraManagerButton *CalyraManagerButtonFileMenu;
-    TCalyraManagerButton *CalyraManagerButtonToolsMenu;
-    TCalyraManagerButton *CalyraManagerButtonHelp;
-    TCalyraManagerButton *CalyraManagerButtonAbout;
-    TCalyraManagerButton *CalyraManagerButtonEditMenu;
-    TCalyraManagerButton *CalyraManagerButtonPortMenu;
-    TCalyraManagerButton *CalyraManagerButtonTransparent;
-    TCalyraManagerButton *CalyraManagerButtonSendToTray;
-    TCalyraManagerButton *CalyraManagerButtonMinimize;
-    TCalyraManagerButton *CalyraManagerButtonMaximize;
-    TCalyraManagerButton *CalyraManagerButtonRestore;
-    TCalyraManagerButton *CalyraManagerButtonClose;
-    TCalyraManagerButton *CalyraManagerButtonMainTabScrollLeft;
-    TCalyraManagerButton *CalyraManagerButtonMainTabScrollRight;
-    TMainStatusText *StaticTextProjectName;
-    TMainStatusText *StaticTextProjectRevision;
-    TMainStatusText *StaticTextProjectSize;
+    TCalyraManagerTab *CalyraManagerMainTab = nullptr;
+    TMainShape *ShapeContextualFrame = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonFileMenu = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonToolsMenu = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonHelp = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonAbout = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonEditMenu = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonPortMenu = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonTransparent = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonSendToTray = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonMinimize = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonMaximize = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonRestore = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonClose = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonMainTabScrollLeft = nullptr;
+    TCalyraManagerButton *CalyraManagerButtonMainTabScrollRight = nullptr;
+    TMainStatusText *StaticTextProjectName = nullptr;
+    TMainStatusText *StaticTextProjectRevision = nullptr;
+    TMainStatusText *StaticTextProjectSize = nullptr;
     // The transfer tab's file copy; null until that tab exists.
     TZerlinFileCopy *FileCopyManager = nullptr;
     TMainFormAction ActionRefreshInfo;

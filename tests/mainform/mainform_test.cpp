@@ -178,7 +178,7 @@ TEST_F(MainForm, TransferAndImportLockAndUnlockMenusAndTabs)
     SendMessage(h, WM_IMPORT_STARTED, 0, 0);
     EXPECT_TRUE(form->IsImportBlinking());
     for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(form->CalyraManagerMainTab->GetTab(i), WideString(u"ImportingData"));
+        EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(i), WideString(u"ImportingData"));
     // The blink hides the strip; the end always shows it again.
     form->TimerImportMessageBoxTimer(nullptr);
     EXPECT_FALSE(form->CalyraManagerMainTab->GetVisible());
@@ -186,7 +186,7 @@ TEST_F(MainForm, TransferAndImportLockAndUnlockMenusAndTabs)
     EXPECT_FALSE(form->IsImportBlinking());
     EXPECT_TRUE(form->CalyraManagerMainTab->GetVisible());
     EXPECT_TRUE(form->CalyraManagerMainTab->GetEnabled());
-    EXPECT_EQ(form->CalyraManagerMainTab->GetTab(3), WideString(u"TabStrings[3]"));
+    EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(3), WideString(u"TabStrings[3]"));
     // The watchdog's ping is answered.
     EXPECT_EQ(SendMessage(h, WM_WATCHDOG_PING, 0, 0), 1);
 }
