@@ -171,7 +171,9 @@ void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const W
         // files saves a round trip to the user-interface thread per file.
         if (AwaitStart && !m_detached)
             SendMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_START, 0, 0);
-        if (CopyFile(First, Second, Msg == WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS)) {
+        const bool copied = CopyFile(First, Second, Msg == WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS);
+        FlushFinalPosition();
+        if (copied) {
             Notify(WM_ZERLIN_FILE_NOTIFY_FILE_DONE, 0, "WM_ZERLIN_FILE_NOTIFY_FILE_DONE");
         } else {
             const uint32_t code = ::GetLastError();
@@ -196,7 +198,25 @@ bool TKsFileCopyThread::CopyFile(const WideString &Source, const WideString &Des
 
 void TKsFileCopyThread::CopyProgressRoutine(uint64_t Transferred, uint64_t Total)
 {
+    // The last chunk's notice goes out together with the end notice, so the
+    // user-interface thread wakes once for both (for a small file, once per
+    // file); earlier chunks are reported at once.
+    if (Transferred == Total) {
+        m_finalPosition = Transferred;
+        m_finalTotal = Total;
+        m_hasFinalPosition = true;
+        return;
+    }
     PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, low32(Transferred), LPARAM(low32(Total)));
+}
+
+void TKsFileCopyThread::FlushFinalPosition()
+{
+    if (!m_hasFinalPosition)
+        return;
+    m_hasFinalPosition = false;
+    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, low32(m_finalPosition),
+                LPARAM(low32(m_finalTotal)));
 }
 
 // ---------------------------------------------------------------------------

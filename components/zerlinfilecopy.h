@@ -80,6 +80,7 @@ private:
     void HandleCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart = true);
     bool CopyFile(const WideString &Source, const WideString &Destination, bool FailIfExists);
     void CopyProgressRoutine(uint64_t Transferred, uint64_t Total);
+    void FlushFinalPosition();
     void Notify(UINT Msg, WPARAM wParam, const char *Name);
     void SetThreadName();
     void WaitBrieflyForCommand();
@@ -88,6 +89,10 @@ private:
     TSimpleEvent *m_startEvent;
     std::atomic<uint32_t> m_cancel{0};
     std::atomic<bool> m_detached{false};
+    // Worker only: the last chunk's progress, held back until the copy ends.
+    bool m_hasFinalPosition = false;
+    uint64_t m_finalPosition = 0;
+    uint64_t m_finalTotal = 0;
 
     std::mutex m_queueMutex;
     std::condition_variable m_queueReady;
