@@ -20,12 +20,15 @@ function(calyra_test_folder name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(tests_${name} ${srcs})
   target_link_libraries(tests_${name} PRIVATE calyra_testsupport ${ARG_LIBS})
+  target_compile_definitions(tests_${name} PRIVATE CALYRA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   gtest_discover_tests(tests_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=${CALYRA_TEST_QPA};QT_FONT_DPI=96;CALYRA_TEST_DATA=${CMAKE_SOURCE_DIR}/tests/data"
-      LABELS "${name};${ARG_LABELS}"
+      # One value only: gtest_discover_tests splits lists in PROPERTIES.
+      # The test main sets QT_FONT_DPI; the data folder is compiled in.
+      ENVIRONMENT "QT_QPA_PLATFORM=${CALYRA_TEST_QPA}"
+      LABELS "${name}"
       TIMEOUT 300
       ${extra_properties})
 endfunction()
