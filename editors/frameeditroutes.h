@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
+class TTntListView;
+
 class TFrameEditRoutes : public TFrame {
 public:
     explicit TFrameEditRoutes(TComponent *Owner);
     ~TFrameEditRoutes() override;
     AnsiString ClassName() const override { return "TFrameEditRoutes"; }
+
+    // The route list: row i shows route slot i; the project synchronizer
+    // writes its rows.
+    TTntListView *TntListViewRoutes;
 
     // Fills the start-up route selection modes of the tab's combo box.
     void FillRouteSelectionModes();

@@ -4,6 +4,7 @@
 #include "editors/frameeditpois.h"
 #include "editors/frameeditroutes.h"
 #include "editors/frameprojectsummary.h"
+#include "editors/projectsynchronizer.h"
 #include "mainmessages.h"
 #include "model/calyrautils.h"
 #include "model/projectfile.h"
@@ -252,6 +253,29 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     FrameDeviceInformation = new TFrameDeviceInformation(this);
     place(FrameDeviceInformation);
 
+    // Every structural edit goes through the synchronizer; its notifications
+    // reach the status bar, the routes tab and the summary.
+    MAIN_STEP("ProjectSynchronizer");
+    ProjectSynchronizer = new TCalyraManagerProjectSynchronizer();
+    ProjectSynchronizer->SetProject(ProjectFile);
+    ProjectSynchronizer->SetListView(FrameEditRoutes->TntListViewRoutes);
+    ProjectSynchronizer->SetGridNumbers(FrameEditPOIs->CalyraManagerGridNumbers);
+    ProjectSynchronizer->SetGridTracks(FrameEditPOIs->CalyraManagerGridTracks);
+    ProjectSynchronizer->OnRouteCountHasChanged = [this](TObject *s, int n) { RouteCountHasChanged(s, n); };
+    ProjectSynchronizer->OnPOICountHasChanged = [this](TObject *s, int n) { POICountHasChanged(s, n); };
+    ProjectSynchronizer->OnProjectSizeHasChanged = [this](TObject *s, int64_t size, int missing) {
+        ProjectSizeHasChanged(s, size, missing);
+    };
+    ProjectSynchronizer->OnProjectStateHasChanged = [this](TObject *s) { ProjectStateHasChanged(s); };
+    ProjectSynchronizer->OnSettingsHaveChanged = [](TObject *s) {
+        if (FrameProjectSummary)
+            FrameProjectSummary->SettingsHaveChanged(s);
+    };
+    ProjectSynchronizer->OnProductHasChanged = [](TObject *s, int) {
+        if (FrameProjectSummary)
+            FrameProjectSummary->ProductHasChanged(s);
+    };
+
     if (PersistentParameters->FirstLaunch) {
         MAIN_STEP("FirstLaunchLanguage");
         ActionToolTranslation.Execute();
@@ -272,6 +296,8 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     if (FrameEditSettings)
         FrameEditSettings->RefreshCurrentEditor();
     SetTabCaptions();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->RebuildViews();
     RefreshProjectTitle(this);
 
     MAIN_STEP("ActiveTab");
@@ -435,6 +461,7 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
             global = nullptr;
         }
     };
+    release("FreeProjectSynchronizer", ProjectSynchronizer);
     release("FreeFrameDownload", FrameDownload);
     release("FreeFrameEditRoutes", FrameEditRoutes);
     release("FreeFrameEditPOIs", FrameEditPOIs);
@@ -468,12 +495,16 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName)
     CalyraManagerMainTab->SetActiveTab(0);
     if (FrameProjectSummary)
         FrameProjectSummary->SetVisible(false);
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->Clear();
     ProjectFile->SetFileName(FileName.ToWide());
     if (!LoadProjectFile()) {
         if (FrameProjectSummary)
             FrameProjectSummary->SetVisible(true);
         return false;
     }
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->RebuildViews();
     CalyraManagerMainTab->SetActiveTab(0);
     if (FrameProjectSummary)
         FrameProjectSummary->SetVisible(true);

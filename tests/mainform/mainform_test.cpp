@@ -74,10 +74,10 @@ TEST_F(MainForm, BuildsItsObjectGraphInOrder)
     std::vector<std::string> expected {"Form", "ProjectFile", "PersistentParameters", "TranslationEngine",
                                        "Bounds", "FrameEditRoutes", "FrameEditPOIs", "FrameProjectSummary",
                                        "FrameEditSettings", "FrameDownload", "FrameDeviceInformation",
-                                       "Product", "Translate", "ActiveTab"};
-    // The first start asks for the language right after the frames.
+                                       "ProjectSynchronizer", "Product", "Translate", "ActiveTab"};
+    // The first start asks for the language right after the synchronizer.
     if (PersistentParameters->FirstLaunch)
-        expected.insert(expected.begin() + 11, "FirstLaunchLanguage");
+        expected.insert(expected.begin() + 12, "FirstLaunchLanguage");
     EXPECT_EQ(steps, expected);
     EXPECT_NE(ProjectFile, nullptr);
     EXPECT_NE(PersistentParameters, nullptr);
@@ -98,7 +98,8 @@ TEST_F(MainForm, FreesItsObjectGraphInOrder)
     TranslationEngine = m_formEngine;
     delete form;
     form = nullptr;
-    const std::vector<std::string> expected {"StorePreferences", "FreeFrameDownload", "FreeFrameEditRoutes",
+    const std::vector<std::string> expected {"StorePreferences", "FreeProjectSynchronizer", "FreeFrameDownload",
+                                             "FreeFrameEditRoutes",
                                              "FreeFrameEditPOIs", "FreeFrameEditSettings",
                                              "FreeFrameProjectSummary", "FreeProjectFile", "SavePreferences",
                                              "FreePreferences", "FreeTranslationEngine"};

@@ -1,0 +1,103 @@
+// The main window's project synchronizer: given the project, the routes list
+// and both grids, its notifications reaching the status bar, the views
+// emptied and refilled around opening a project, freed with the window.
+#include "components/calyramanagergrid.h"
+#include "editors/frameeditpois.h"
+#include "editors/frameeditroutes.h"
+#include "editors/projectsynchronizer.h"
+#include "model/projectfile.h"
+#include "model/projectroute.h"
+#include "platform/vcl/comctrls.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormSynchronizer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        TranslationEngine = &shell.engine;
+    }
+    void TearDown() override
+    {
+        if (form) {
+            TranslationEngine = m_formEngine;
+            delete form;
+        }
+    }
+
+    ShellDoubles shell;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainFormSynchronizer, IsGivenTheProjectTheRoutesListAndBothGrids)
+{
+    ASSERT_NE(ProjectSynchronizer, nullptr);
+    EXPECT_EQ(ProjectSynchronizer->GetProject(), ProjectFile);
+    EXPECT_EQ(ProjectSynchronizer->GetListView(), FrameEditRoutes->TntListViewRoutes);
+    EXPECT_EQ(ProjectSynchronizer->GetGridNumbers(), FrameEditPOIs->CalyraManagerGridNumbers);
+    EXPECT_EQ(ProjectSynchronizer->GetGridTracks(), FrameEditPOIs->CalyraManagerGridTracks);
+    EXPECT_FALSE(ProjectSynchronizer->OnActionComplete);
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetRowCount(), 2049);
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridNumbers->GetRowCount(), 2049);
+    // The views were rebuilt by the translation at the end of construction.
+    EXPECT_FALSE(FrameEditPOIs->CalyraManagerGridNumbers->GetCells(1, 0).IsEmpty());
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetColumns()->Count(), 4);
+}
+
+TEST_F(MainFormSynchronizer, EditsReachTheViewsAndTheStatusBar)
+{
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Castle"), 0);
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->GetItem(0)->GetCaption(), WideString(u"Castle"));
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetCells(0, 0), WideString(u"Castle"));
+    // The project-state relay refreshes the title with the modified mark.
+    const WideString title = form->StaticTextProjectName->GetCaption();
+    EXPECT_EQ(title.SubString(title.Length() - 1, 2), WideString(u" *"));
+    // The size relay writes the status bar.
+    ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, u"/nowhere/missing.mp3"));
+    EXPECT_EQ(form->StaticTextProjectSize->GetCaption(), WideString(u"MissingFile"));
+}
+
+TEST_F(MainFormSynchronizer, OpeningAProjectEmptiesThenRefillsTheViews)
+{
+    TempDir dir;
+    const std::string path = dir.file("Tour.calyra");
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 3, u"/media/a.mp3"));
+    ASSERT_TRUE(ProjectSynchronizer->SetButtonNumber(3, "4"));
+    ProjectFile->SetFileName(WideString::FromUtf8(path));
+    ASSERT_TRUE(ProjectFile->Save());
+    // Something else on show before opening.
+    ProjectSynchronizer->Clear();
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Other"), 0);
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Third"), 1);
+
+    ASSERT_TRUE(form->OpenProject(AnsiString(path)));
+    TTntListView *list = FrameEditRoutes->TntListViewRoutes;
+    TCalyraManagerGrid *tracks = FrameEditPOIs->CalyraManagerGridTracks;
+    ASSERT_EQ(list->GetItems()->Count(), 1);
+    EXPECT_EQ(list->GetItems()->GetItem(0)->GetCaption(), WideString(u"Garden"));
+    EXPECT_EQ(tracks->GetColCount(), 1);
+    EXPECT_EQ(tracks->GetCells(0, 0), WideString(u"Garden"));
+    EXPECT_EQ(tracks->GetCells(0, 4), WideString(u"/media/a.mp3"));
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridNumbers->GetCells(1, 4), WideString(u"4"));
+}
+
+TEST_F(MainFormSynchronizer, GoesFirstWhenTheWindowIsFreed)
+{
+    TranslationEngine = m_formEngine;
+    delete form;
+    form = nullptr;
+    EXPECT_EQ(ProjectSynchronizer, nullptr);
+}
