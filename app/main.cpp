@@ -1,10 +1,11 @@
 // The program CalyraManager.
-#include "shell/dialogs/messageboxform.h"
+#include "shell/startup/programservices.h"
 #include "shell/startup/winmain.h"
 
 int main(int argc, char **argv)
 {
-    // The program's own message box and progress box serve every caller.
-    InstallShellDialogs();
+    // The program's own message box, progress box and repaints serve every
+    // caller.
+    InstallProgramServices();
     return WinMain(argc, argv);
 }

@@ -2,9 +2,13 @@
 // the project's title, modified mark and revision, tabs and frames, the
 // lock and unlock messages, the close query and a hand-over that arrives
 // while a dialog is open.
+#include "editors/frameeditroutes.h"
 #include "editors/frameprojectsummary.h"
 #include "model/projectfile.h"
 #include "platform/instance/instancechannel.h"
+#include "platform/vcl/appexception.h"
+#include "platform/sound/sound.h"
+#include "settings/frameeditsettings.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/mainmessages.h"
 #include "shell/mainform/shellseams.h"
@@ -16,6 +20,8 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QThread>
 #include <QTimer>
 
@@ -66,6 +72,35 @@ protected:
     TCalyraManagerMainForm *form = nullptr;
     TTranslationEngine *m_formEngine = nullptr;
 };
+
+// A press of the left button at client (X, Y) of the strip, as the window
+// system delivers it.
+void ClickStrip(TCalyraManagerTab *Strip, int X, int Y)
+{
+    QWidget *w = Strip->Widget();
+    const QPointF local(X, Y);
+    QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+void PressKey(TCalyraManagerTab *Strip, int Key)
+{
+    QKeyEvent down(QEvent::KeyPress, Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Strip->Widget(), &down);
+    QKeyEvent up(QEvent::KeyRelease, Key, Qt::NoModifier);
+    QCoreApplication::sendEvent(Strip->Widget(), &up);
+}
+
+// The middle of tab Index's caption.
+int TabCentre(TCalyraManagerTab *Strip, int Index)
+{
+    TTabStripGeometry g = Strip->Geometry();
+    return (g.TabLeft(Index) + g.TabRight(Index)) / 2 + Strip->GetHeight() / 2;
+}
 
 } // namespace
 
@@ -291,4 +326,98 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
         setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
     else
         unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST_F(MainForm, TheTabStripOfTheWindowShowsTheFrameOfTheClickedTab)
+{
+    RecordingSoundService sounds;
+    ISoundService *previousSounds = SetSoundService(&sounds);
+    TCalyraManagerTab *strip = form->CalyraManagerMainTab;
+    ASSERT_EQ(strip->GetTabs()->Count(), 5);
+    EXPECT_TRUE(FrameProjectSummary->GetVisible());
+
+    const int y = strip->GetHeight() / 2;
+    ClickStrip(strip, TabCentre(strip, 3), y);
+    EXPECT_EQ(strip->GetActiveTab(), 3);
+    EXPECT_TRUE(FrameEditSettings->GetVisible());
+    EXPECT_FALSE(FrameProjectSummary->GetVisible());
+    // A change by the user plays the strip's click sound.
+    ASSERT_EQ(sounds.Played.size(), 1u);
+
+    PressKey(strip, Qt::Key_Right);
+    EXPECT_EQ(strip->GetActiveTab(), 4);
+    EXPECT_TRUE(FrameDownload->GetVisible());
+    EXPECT_FALSE(FrameEditSettings->GetVisible());
+
+    // Locked by a transfer: the strip takes no clicks.
+    SendMessage(form->GetHandle(), WM_TRANSFER_STARTED, 0, 0);
+    ClickStrip(strip, TabCentre(strip, 1), y);
+    EXPECT_EQ(strip->GetActiveTab(), 4);
+    EXPECT_TRUE(FrameDownload->GetVisible());
+    SendMessage(form->GetHandle(), WM_TRANSFER_FINISHED, 0, 0);
+    ClickStrip(strip, TabCentre(strip, 1), y);
+    EXPECT_EQ(strip->GetActiveTab(), 1);
+    EXPECT_TRUE(FrameEditRoutes->GetVisible());
+    SetSoundService(previousSounds);
+}
+
+TEST_F(MainForm, ScrollButtonsFollowTheEndsOfANarrowStrip)
+{
+    auto savedTicks = TCalyraManagerTab::TickSource;
+    uint32_t now = 0;
+    TCalyraManagerTab::TickSource = [&now] { return now += 1000; };  // each animation step ends at once
+    TCalyraManagerTab *strip = form->CalyraManagerMainTab;
+    // All five tabs fit at the window's size.
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollLeft->GetEnabled());
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
+
+    // Narrowed to about two tabs: the strip's resize runs the handler.
+    strip->SetWidth(strip->GetHeight() + 2 * (strip->GetWidth() - strip->GetHeight()) / 5);
+    const int visible = strip->GetVisibleTabsCount();
+    ASSERT_GE(visible, 1);
+    ASSERT_LT(visible, 5);
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollLeft->GetEnabled());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
+
+    for (int i = 0; i < 5 - visible; ++i)
+        form->CalyraManagerButtonMainTabScrollRight->OnClick(form->CalyraManagerButtonMainTabScrollRight);
+    EXPECT_EQ(strip->GetFirstVisibleTab(), 5 - visible);
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollLeft->GetEnabled());
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
+    // Beyond the end the strip clamps.
+    form->CalyraManagerButtonMainTabScrollRight->OnClick(form->CalyraManagerButtonMainTabScrollRight);
+    EXPECT_EQ(strip->GetFirstVisibleTab(), 5 - visible);
+
+    // Activating the first tab brings it into view and the buttons follow.
+    strip->SetActiveTab(0);
+    EXPECT_EQ(strip->GetFirstVisibleTab(), 0);
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollLeft->GetEnabled());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
+    TCalyraManagerTab::TickSource = savedTicks;
+}
+
+TEST_F(MainForm, AnExceptionOfAnEventHandlerEndsInTheMessageBox)
+{
+    try {
+        throw Exception("Error while saving project !");
+    } catch (...) {
+        HandleApplicationException(form);
+    }
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"Error while saving project !"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
+    EXPECT_EQ(shell.boxes[0].Flags, MB_OK | MB_ICONERROR);
+
+    // A failed save in the close query: the close is abandoned and the
+    // message shown.
+    TempDir dir;
+    ProjectFile->SetFileName(WideString::FromUtf8(dir.file("no such folder/tour.calyra")));
+    ProjectFile->SetModified();
+    shell.answers = {IDYES};
+    SendMessage(form->GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_TRUE(ProjectFile->IsModified());
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ProjectHasChanged"));
+    EXPECT_EQ(shell.boxes[2].CaptionKey, WideString(u"Exception"));
+    EXPECT_EQ(shell.boxes[2].Text, WideString(u"Error while saving project !"));
 }

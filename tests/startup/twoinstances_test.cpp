@@ -3,6 +3,7 @@
 // it over. And the second start's decisions, scripted in-process.
 #include "platform/instance/instancechannel.h"
 #include "platform/win/keystate.h"
+#include "shell/startup/programservices.h"
 #include "shell/startup/winmain.h"
 #include "tests/support/tempdir.h"
 
@@ -92,6 +93,10 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     ScopedEnv a("XDG_RUNTIME_DIR", runtime.path());
     ScopedEnv b("XDG_CONFIG_HOME", config.path());
     ScopedEnv c("QT_QPA_PLATFORM", "offscreen");
+    // The program's messages go to a log instead of a box that waits for a
+    // click.
+    const std::string messages = work.file("messages.log");
+    ScopedEnv d(MessageLogVariable, messages);
     work.write("tours/Old Town.calyra", "not a project yet");
 
     std::string firstErr = work.file("first.err");
@@ -107,10 +112,13 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     EXPECT_EQ(WEXITSTATUS(status), 0) << TempDir::read(work.file("second.err"));
 
     // The first instance opened the absolute path (the file holds no project,
-    // so it reports it by its full name).
-    const std::string expected = "'" + work.path() + "/tours/Old Town.calyra'.";
-    EXPECT_TRUE(waitFor([&] { return TempDir::read(firstErr).find(expected) != std::string::npos; }))
-        << TempDir::read(firstErr);
+    // so its message names it by its full name).
+    const std::string expected = " '" + work.path() + "/tours/Old Town.calyra'.\n";
+    EXPECT_TRUE(waitFor([&] { return TempDir::read(messages).find(expected) != std::string::npos; }))
+        << TempDir::read(messages) << TempDir::read(firstErr);
+    const std::string log = TempDir::read(messages);
+    const size_t line = log.rfind('\n', log.find(expected));
+    EXPECT_EQ(log.compare(line == std::string::npos ? 0 : line + 1, 15, "[ProjectError] "), 0) << log;
 
     // Still the one instance, still running.
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
