@@ -1,8 +1,11 @@
 #include "comctrls.h"
 
 #include "controls_qt.h"
+#include "imglist.h"
 
 #include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -434,6 +437,22 @@ void TCustomListView::SetColumnClick(bool Value)
     ShowOptions();
 }
 
+void TCustomListView::SetSmallImages(TImageList *Value)
+{
+    m_smallImages = Value;
+    if (Value)
+        m_impl->tree->setIconSize(QSize(Value->Width, Value->Height));
+    for (int i = 0; i < m_items->Count(); ++i)
+        ShowItem(i);
+}
+
+void TCustomListView::Notification(TComponent *AComponent, TOperation Operation)
+{
+    TWinControl::Notification(AComponent, Operation);
+    if (Operation == opRemove && AComponent == m_smallImages)
+        SetSmallImages(nullptr);
+}
+
 void TCustomListView::ShowOptions()
 {
     QTreeWidget *tree = m_impl->tree;
@@ -509,6 +528,11 @@ void TCustomListView::ShowItem(int Index)
         flags |= Qt::ItemIsEditable;
     qi->setFlags(flags);
     qi->setText(0, toQt(item->GetCaption()));
+    QIcon icon;
+    TBitmap picture;
+    if (m_smallImages && m_smallImages->GetBitmap(item->GetImageIndex(), &picture))
+        icon = QIcon(QPixmap::fromImage(picture.Image()));
+    qi->setIcon(0, icon);
     const int n = m_impl->tree->columnCount();
     for (int c = 1; c < n; ++c)
         qi->setText(c, toQt(item->GetSubItems()->Get(c - 1)));

@@ -22,6 +22,7 @@
 class TListItem;
 class TListItems;
 class TCustomListView;
+class TImageList;
 
 enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 // What changed in an item (OnChange).
@@ -205,6 +206,11 @@ public:
     bool GetColumnClick() const { return m_columnClick; }
     void SetColumnClick(bool Value);
 
+    // The pictures of the items' image indexes, drawn before the caption;
+    // null: none. The list is not owned; an index outside it shows nothing.
+    TImageList *GetSmallImages() const { return m_smallImages; }
+    void SetSmallImages(TImageList *Value);
+
     // The first selected item; null when none.
     TListItem *GetSelected() const;
     // The index of the first selected item; -1 when none.
@@ -241,6 +247,9 @@ public:
     // Platform-internal: a double click on the view.
     void ViewDoubleClicked();
 
+    // Forgets the small images when they go.
+    void Notification(TComponent *AComponent, TOperation Operation) override;
+
 protected:
     void BoundsChanged(bool moved, bool resized) override;
 
@@ -276,6 +285,7 @@ private:
     bool m_showColumnHeaders = true;
     bool m_columnClick = true;
     TListItem *m_focused = nullptr;
+    TImageList *m_smallImages = nullptr;
     // Set while the record pushes a change into the view, so that the view's
     // own signals are not taken for the user's.
     int m_syncing = 0;

@@ -5,6 +5,7 @@
 // control.
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/imglist.h"
 
 #include <gtest/gtest.h>
 
@@ -237,11 +238,46 @@ TEST_F(ListFixture, KeysAndDoubleClicksReachTheControl)
     EXPECT_EQ(doubles, 1);
 }
 
+TEST_F(ListFixture, ItemPicturesComeFromTheSmallImages)
+{
+    auto *images = new TImageList(&form);
+    images->Width = 32;
+    images->Height = 20;
+    TBitmap pic;
+    QImage img(32, 20, QImage::Format_ARGB32);
+    img.fill(QColor(0, 160, 0));
+    pic.SetImage(img);
+    images->Add(&pic);
+    TListItem *a = add(u"A", {});
+    TListItem *b = add(u"B", {});
+    a->SetImageIndex(0);
+    b->SetImageIndex(5);  // outside the list: no picture
+    QTreeWidget *t = treeOf(*lv);
+    EXPECT_TRUE(t->topLevelItem(0)->icon(0).isNull());
+    lv->SetSmallImages(images);
+    EXPECT_FALSE(t->topLevelItem(0)->icon(0).isNull());
+    EXPECT_TRUE(t->topLevelItem(1)->icon(0).isNull());
+    EXPECT_EQ(t->iconSize(), QSize(32, 20));
+    // The list goes: the pictures go with it.
+    delete images;
+    EXPECT_EQ(lv->GetSmallImages(), nullptr);
+    EXPECT_TRUE(t->topLevelItem(0)->icon(0).isNull());
+}
+
 TEST_F(ListFixture, Screenshot)
 {
     lv->SetGridLines(true);
     lv->SetHideSelection(false);
-    add(u"English", {u"English (System)", u"12", u"1.2 MB (1,234,567 bytes)"});
+    auto *images = new TImageList(&form);
+    images->Width = 32;
+    images->Height = 20;
+    TBitmap pic;
+    QImage img(32, 20, QImage::Format_ARGB32);
+    img.fill(QColor(0, 160, 0));
+    pic.SetImage(img);
+    images->Add(&pic);
+    lv->SetSmallImages(images);
+    add(u"English", {u"English (System)", u"12", u"1.2 MB (1,234,567 bytes)"})->SetImageIndex(0);
     add(u"Français", {u"Français (System)", u"0", u"0 bytes"})->SetSelected(true);
     form.Show();
     QCoreApplication::processEvents();
