@@ -1,6 +1,8 @@
 #include "calyramanagermainform.h"
 
+#include "components/droptargets.h"
 #include "components/zerlinfilecopy.h"
+#include "components/zerlingdiplusimage.h"
 #include "editors/frameeditpois.h"
 #include "editors/frameeditroutes.h"
 #include "editors/frameprojectsummary.h"
@@ -171,6 +173,17 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
         CalyraManagerMainTabTabAdded(s, i, v);
     };
 
+    // The status bar's ground, under its texts.
+    ZerlinGDIplusImageStatusBar = new TZerlinGDIplusImage(this);
+    ZerlinGDIplusImageStatusBar->SetName(u"ZerlinGDIplusImageStatusBar");
+    ZerlinGDIplusImageStatusBar->SetParent(this);
+    ZerlinGDIplusImageStatusBar->SetStretchX(true);
+    ZerlinGDIplusImageStatusBar->SetGDIplusFileName(".\\Resources\\StatusBar.png");
+    ZerlinGDIplusImageStatusBar->SetAnchors(akLeft | akRight | akBottom);
+
+    FileDropTarget = new TFileDropTarget(this);
+    FileDropTarget->SetName(u"FileDropTarget");
+
     StaticTextProjectName = new TMainStatusText(this);
     StaticTextProjectName->SetName(u"StaticTextProjectName");
     StaticTextProjectName->SetParent(this);
@@ -215,6 +228,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     StaticTextProjectName->GetFont()->SetColor(TColor(0xF0FFFF));
     StaticTextProjectSize->GetFont()->SetColor(TColor(0xF0FFFF));
     RefreshProjectTitle(this);
+    PlaceStatusBar();
     if (PersistentParameters->Maximized)
         MaximizeWindow();
     FFirstShow = true;
@@ -374,16 +388,27 @@ void TCalyraManagerMainForm::PlaceControls()
     CalyraManagerMainTab->SetBounds(140, 64, cw - 140 - 56, 25);
     CalyraManagerMainTab->SetAnchors(akLeft | akTop | akRight);
 
-    // The work area and the status bar under it.
+    // The work area, above the status bar.
     ShapeContextualFrame->SetBounds(140, 88, cw - 140 - 8, ch - 88 - 8 - 30);
     ShapeContextualFrame->SetAnchors(akLeft | akTop | akRight | akBottom);
-    int sy = ch - 8 - 26;
-    StaticTextProjectName->SetBounds(144, sy, (cw - 152) / 2, 22);
-    StaticTextProjectRevision->SetBounds(144 + (cw - 152) / 3, sy, (cw - 152) / 3, 22);
-    StaticTextProjectSize->SetBounds(144 + (cw - 152) * 2 / 3, sy, (cw - 152) / 3, 22);
+    StaticTextProjectRevision->GetFont()->SetColor(TColor(0xF0FFFF));
+}
+
+void TCalyraManagerMainForm::PlaceStatusBar()
+{
+    const int cw = GetClientWidth();
+    const int ch = GetClientHeight();
+    TZerlinGDIplusImage *bar = ZerlinGDIplusImageStatusBar;
+    bar->SetBounds(136, ch - bar->GetHeight() - 6, cw - 144, bar->GetHeight());
+    // The three texts share the bar, each on a line centred in its height.
+    const int th = 22;
+    const int ty = bar->GetTop() + (bar->GetHeight() - th) / 2;
+    const int inner = bar->GetWidth() - 16;
+    StaticTextProjectName->SetBounds(bar->GetLeft() + 8, ty, inner / 2, th);
+    StaticTextProjectRevision->SetBounds(bar->GetLeft() + 8 + inner / 3, ty, inner / 3, th);
+    StaticTextProjectSize->SetBounds(bar->GetLeft() + 8 + inner * 2 / 3, ty, inner / 3, th);
     for (TMainStatusText *t : {StaticTextProjectName, StaticTextProjectRevision, StaticTextProjectSize})
         t->SetAnchors(akLeft | akBottom | akRight);
-    StaticTextProjectRevision->GetFont()->SetColor(TColor(0xF0FFFF));
 }
 
 void TCalyraManagerMainForm::FormShow(TObject *)
@@ -406,6 +431,7 @@ void TCalyraManagerMainForm::FormShow(TObject *)
         ProjectFile->SetFileName(PersistentParameters->DefaultProject.ToWide());
     }
     RefreshProjectTitle(this);
+    FileDropTarget->SetDropTarget(this);
     FFirstShow = false;
 }
 
@@ -805,11 +831,6 @@ void TCalyraManagerMainForm::Paint()
     TCanvas *canvas = GetCanvas();
     canvas->Brush()->Color = clWhite;
     canvas->FillRect(GetClientRect());
-    // The status bar's ground under its texts.
-    const int cw = GetClientWidth();
-    const int ch = GetClientHeight();
-    canvas->Brush()->Color = TColor(0x4A4A4A);
-    canvas->FillRect(Rect(136, ch - 8 - 30, cw - 8, ch - 8));
 }
 
 void TCalyraManagerMainForm::Dispatch(TMessage &Message)

@@ -16,7 +16,9 @@
 #include <ctime>
 #include <functional>
 
+class TFileDropTarget;
 class TZerlinFileCopy;
+class TZerlinGDIplusImage;
 
 // An action of the main window, as far as the window itself runs and locks
 // it.
@@ -56,6 +58,9 @@ public:
     TMainStatusText *StaticTextProjectName = nullptr;
     TMainStatusText *StaticTextProjectRevision = nullptr;
     TMainStatusText *StaticTextProjectSize = nullptr;
+    TZerlinGDIplusImage *ZerlinGDIplusImageStatusBar = nullptr;
+    // Project files dropped on the window; registered at the first showing.
+    TFileDropTarget *FileDropTarget = nullptr;
     // The transfer tab's file copy; null until that tab exists.
     TZerlinFileCopy *FileCopyManager = nullptr;
     TMainFormAction ActionRefreshInfo;
@@ -125,6 +130,7 @@ private:
     void UnlockMainWindow(bool Import);
     void SetTabCaptions();
     void PlaceControls();
+    void PlaceStatusBar();
     void ApplyNormalBounds();
     TCalyraManagerButton *MakeButton(const WideString &Name, const WideString &Caption);
 

@@ -2,6 +2,8 @@
 // the project's title, modified mark and revision, tabs and frames, the
 // lock and unlock messages, the close query and a hand-over that arrives
 // while a dialog is open.
+#include "components/droptargets.h"
+#include "components/zerlingdiplusimage.h"
 #include "editors/frameeditroutes.h"
 #include "editors/frameprojectsummary.h"
 #include "model/projectfile.h"
@@ -420,4 +422,26 @@ TEST_F(MainForm, AnExceptionOfAnEventHandlerEndsInTheMessageBox)
     EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ProjectHasChanged"));
     EXPECT_EQ(shell.boxes[2].CaptionKey, WideString(u"Exception"));
     EXPECT_EQ(shell.boxes[2].Text, WideString(u"Error while saving project !"));
+}
+
+TEST_F(MainForm, StatusBarPictureAndDropTargetOfTheFirstShowing)
+{
+    // The status bar's picture lies along the bottom, under the texts.
+    TZerlinGDIplusImage *bar = form->ZerlinGDIplusImageStatusBar;
+    EXPECT_TRUE(bar->HasPicture());
+    EXPECT_EQ(bar->GetLeft(), 136);
+    EXPECT_EQ(bar->GetWidth(), form->GetClientWidth() - 144);
+    EXPECT_EQ(bar->GetTop(), form->GetClientHeight() - bar->GetHeight() - 6);
+    for (TMainStatusText *t : {form->StaticTextProjectName, form->StaticTextProjectRevision,
+                               form->StaticTextProjectSize}) {
+        EXPECT_GE(t->GetTop(), bar->GetTop());
+        EXPECT_LE(t->GetTop() + t->GetHeight(), bar->GetTop() + bar->GetHeight());
+    }
+
+    // Project files can be dropped on the window once it is shown.
+    EXPECT_FALSE(form->FileDropTarget->GetRegistered());
+    form->Show();
+    EXPECT_TRUE(form->FileDropTarget->GetRegistered());
+    EXPECT_EQ(form->FileDropTarget->GetTargetControl(), form);
+    form->Hide();
 }
