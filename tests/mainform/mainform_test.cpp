@@ -8,6 +8,7 @@
 #include "editors/frameprojectsummary.h"
 #include "model/projectfile.h"
 #include "platform/instance/instancechannel.h"
+#include "platform/registry/registry.h"
 #include "platform/vcl/appexception.h"
 #include "platform/sound/sound.h"
 #include "settings/frameeditsettings.h"
@@ -38,6 +39,8 @@ class MainForm : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Preferences of the tests' own, never the user's.
+        registry::SetFolder(m_config.path());
         SetMainFormStepRecorder([this](const char *s) { steps.push_back(s); });
         SetRevisionClock([] {
             std::tm t {};
@@ -62,6 +65,19 @@ protected:
         delete form;
         SetMainFormStepRecorder({});
         SetRevisionClock({});
+        registry::SetFolder(std::string());
+    }
+    // Frees the window (which stores its preferences), runs Between and
+    // builds the window again over the stored preferences.
+    void rebuild(const std::function<void()> &Between)
+    {
+        TranslationEngine = m_formEngine;
+        delete form;
+        Between();
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        m_formEngine = TranslationEngine;
+        TranslationEngine = &shell.engine;
     }
     std::vector<std::string> stepsFrom(const std::string &first) const
     {
@@ -69,6 +85,7 @@ protected:
         return std::vector<std::string>(it, steps.end());
     }
 
+    TempDir m_config;
     ShellDoubles shell;
     std::vector<std::string> steps;
     TCalyraManagerMainForm *form = nullptr;
@@ -444,4 +461,25 @@ TEST_F(MainForm, StatusBarPictureAndDropTargetOfTheFirstShowing)
     EXPECT_TRUE(form->FileDropTarget->GetRegistered());
     EXPECT_EQ(form->FileDropTarget->GetTargetControl(), form);
     form->Hide();
+}
+
+TEST_F(MainForm, TheRememberedTabIsShownAtStart)
+{
+    struct Case {
+        bool remember;
+        int stored;
+        int shown;
+    } cases[] = {{true, 4, 4}, {true, 9, 4}, {true, 2, 2}, {false, 3, 0}};
+    for (const Case &c : cases) {
+        rebuild([&] {
+            TPersistentParameters stored(nullptr, "Calyra Manager 5.0\\Main Application");
+            stored.Load();
+            stored.RememberActiveTab = c.remember;
+            stored.LastActiveTab = c.stored;
+            ASSERT_TRUE(stored.Save());
+        });
+        EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), c.shown) << c.stored;
+        EXPECT_EQ(FrameDownload->GetVisible(), c.shown == 4) << c.stored;
+        EXPECT_EQ(FrameProjectSummary->GetVisible(), c.shown == 0) << c.stored;
+    }
 }
