@@ -86,7 +86,7 @@ void TCalyraManagerProjectSynchronizer::EndUpdate()
         // recorded, not fired.
         for (int x = 0; x < hCount; ++x) {
             const Held X = Held(x);
-            if (!FPending[x])
+            if (!FPending[x] || !Assigned(X))
                 continue;
             if (FStale[x]) {
                 ComputeValue(X);
@@ -138,6 +138,26 @@ void TCalyraManagerProjectSynchronizer::ComputeValue(Held X)
     }
     default:
         break;
+    }
+}
+
+bool TCalyraManagerProjectSynchronizer::Assigned(Held X) const
+{
+    switch (X) {
+    case hProduct:
+        return bool(OnProductHasChanged);
+    case hRouteCount:
+        return bool(OnRouteCountHasChanged);
+    case hPOICount:
+        return bool(OnPOICountHasChanged);
+    case hProjectSize:
+        return bool(OnProjectSizeHasChanged);
+    case hProjectState:
+        return bool(OnProjectStateHasChanged);
+    case hSettings:
+        return bool(OnSettingsHaveChanged);
+    default:
+        return false;
     }
 }
 

@@ -158,6 +158,7 @@ private:
     void Raise(Held X);
     void ComputeValue(Held X);
     void Fire(Held X);
+    bool Assigned(Held X) const;
     void MarkModified();
     void FireActionComplete();
     TCalyraProjectPOI *GetPOIOf(int ARoute, int AIndex) const;
