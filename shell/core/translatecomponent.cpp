@@ -3,6 +3,7 @@
 
 #include "../../platform/vcl/comctrls.h"
 #include "../../platform/vcl/controls.h"
+#include "../../platform/vcl/menus.h"
 
 #include <vector>
 
@@ -14,11 +15,12 @@ bool endsWith(const std::string &s, const char *tail)
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
 }
 
-// Edits and combo boxes hold the user's text, never a translated one.
+// Edits and combo boxes (extended ones too) hold the user's text, never a
+// translated one.
 bool holdsUserText(const TControl *c)
 {
     const std::string name = c->ClassName().str();
-    return endsWith(name, "Edit") || endsWith(name, "ComboBox") || endsWith(name, "Memo");
+    return endsWith(name, "Edit") || name.find("ComboBox") != std::string::npos || endsWith(name, "Memo");
 }
 
 } // namespace
@@ -116,4 +118,13 @@ void TTranslationEngine::TranslateComponent(TComponent *Root, TControl *Control)
             hint();
         }
     }
+}
+
+void TTranslationEngine::TranslateMenuItem(const WideString &Section, TMenuItem *Item)
+{
+    if (!Item || Section.IsEmpty() || Item->IsLine())
+        return;
+    Item->SetCaption(Translate(Section, Item->GetName()));
+    for (int i = 0; i < Item->Count(); ++i)
+        TranslateMenuItem(Section, Item->GetItem(i));
 }

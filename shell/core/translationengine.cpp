@@ -306,7 +306,10 @@ WideString TTranslationEngine::Translate(const WideString &Section, const WideSt
         const WideString wanted = name.UpperCase();
         const std::vector<WideString> &pack = *m_pack;
         size_t found = pack.size();
-        for (size_t i = 0; i < m_packNames.size() && i < pack.size(); ++i) {
+        // A line's name ends at its first "=", so a name holding "=" is in
+        // no line (nor in the marker of lines without "=").
+        const bool matchable = wanted.Pos(u"=") == 0;
+        for (size_t i = 0; matchable && i < m_packNames.size() && i < pack.size(); ++i) {
             if (m_packNames[i] == wanted) {
                 found = i;
                 break;

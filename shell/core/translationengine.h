@@ -15,6 +15,7 @@
 #include <vector>
 
 class TControl;
+class TMenuItem;
 
 // The lines of a language pack as the engine reads and writes them.
 namespace languagepack {
@@ -75,6 +76,13 @@ public:
     // The names of the control's parents, outermost first, joined by "::";
     // "" without parent.
     static WideString GetSectionPath(TControl *Control);
+    // Sets the caption of Item and of every item below it to the text of
+    // Section and the item's name, whatever that text is (so without a pack
+    // an item shows its name). A separator ("-") is left alone with its
+    // sub-items; a null Item or an empty Section does nothing. Menus are
+    // not reached by TranslateComponent: their callers translate them when
+    // they open.
+    void TranslateMenuItem(const WideString &Section, TMenuItem *Item);
 
     const WideString &GetFolder() const { return m_folder; }
     const WideString &GetAppName() const { return m_appName; }

@@ -103,6 +103,24 @@ std::set<std::string> requestedNames()
     return names;
 }
 
+// The literal sections of TranslateMenuItem calls: their items' keys are
+// the items' names, which the call does not show, so at least the section
+// must be in the pack.
+std::set<std::string> menuSections()
+{
+    std::set<std::string> sections;
+    const std::regex call(R"(\bTranslateMenuItem\s*\()");
+    for (const auto &file : sourceFiles()) {
+        const std::string text = TempDir::read(file);
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
+            const auto args = arguments(text, size_t(it->position() + it->length() - 1));
+            if (args.size() == 2 && !literal(args[0]).empty())
+                sections.insert(literal(args[0]));
+        }
+    }
+    return sections;
+}
+
 std::set<std::string> packNames(const std::string &path)
 {
     std::set<std::string> names;
@@ -127,6 +145,17 @@ TEST(EnglishPackTest, HoldsEveryKeyTheSourcesAskFor)
     for (const auto &name : wanted) {
         WideString upper = WideString::FromUtf8(name).UpperCase();
         EXPECT_TRUE(have.count(upper.ToUtf8())) << "missing from the English pack: " << name;
+    }
+}
+
+TEST(EnglishPackTest, HoldsTheSectionOfEveryTranslatedMenu)
+{
+    const auto have = packNames(kSourcePack);
+    for (const auto &section : menuSections()) {
+        const std::string prefix = WideString::FromUtf8(section + "::").UpperCase().ToUtf8();
+        auto it = have.lower_bound(prefix);
+        EXPECT_TRUE(it != have.end() && it->compare(0, prefix.size(), prefix) == 0)
+            << "no item of menu section in the English pack: " << section;
     }
 }
 

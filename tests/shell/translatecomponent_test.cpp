@@ -41,6 +41,7 @@ TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
               "Dialog::Button1->Hint=Press me\n"
               "Dialog::Html1=Grüße\n"
               "Dialog::Edit1=never\n"
+              "Dialog::Combo1=never\n"
               "Dialog::Panel1::Plain1=Plain\n"
               "Dialog::Panel1::Plain1->Hint=Plain hint\n"
               "Dialog::Panel1::List1::Column[0]=Name\n");
@@ -55,6 +56,7 @@ TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
     button->SetShowHint(true);
     auto *html = new Named<TGraphicControl>(&form, &form, "TDIHtmlLabel", "Html1");
     auto *edit = new Named<TWinControl>(&form, &form, "TTntEdit", "Edit1", "typed");
+    auto *combo = new Named<TWinControl>(&form, &form, "TTntComboBoxEx", "Combo1", "chosen");
     auto *plain = new Named<TGraphicControl>(&form, panel, "TLabel", "Plain1", "designed");
     plain->SetShowHint(true);
     auto *missing = new Named<TGraphicControl>(&form, panel, "TTntLabel", "Missing1", "designed");
@@ -76,6 +78,7 @@ TEST(TranslateComponentTest, ControlsAreTranslatedByNameAndParentChain)
     EXPECT_EQ(button->GetHint().ToUtf8(), "Press me");
     EXPECT_EQ(html->GetCaption().ToUtf8(), "Gr&#252;&#223;e");
     EXPECT_EQ(edit->GetCaption().ToUtf8(), "typed");
+    EXPECT_EQ(combo->GetCaption().ToUtf8(), "chosen");
     EXPECT_EQ(plain->GetCaption().ToUtf8(), "Plain");
     EXPECT_EQ(plain->GetHint().ToUtf8(), "Plain hint");
     // A key the pack lacks empties the caption it addresses.

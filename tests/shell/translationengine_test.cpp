@@ -124,6 +124,8 @@ TEST_F(EngineTest, LookupRules)
     EXPECT_EQ(e.Translate(W("S"), W("Absent")).ToUtf8(), "");
     EXPECT_EQ(e.Translate(W("S"), W("")).ToUtf8(), "");
     EXPECT_EQ(e.Translate(W("no equals sign"), W("x")).ToUtf8(), "");
+    // No line's name holds "=", not even that of a line without one.
+    EXPECT_EQ(e.Translate(W(""), W("=")).ToUtf8(), "");
 }
 
 TEST_F(EngineTest, EmptyHintsArePurgedAndThePackRewrittenSorted)
