@@ -7,7 +7,7 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
-#include "platform/vcl/strings.h"
+#include "platform/vcl/stringlist.h"
 
 #include <cstdint>
 #include <functional>

@@ -9,7 +9,7 @@
 
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
-#include "platform/vcl/strings.h"
+#include "platform/vcl/stringlist.h"
 
 #include <cstdint>
 

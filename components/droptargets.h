@@ -8,7 +8,7 @@
 
 #include "platform/ole/dragdrop.h"
 #include "platform/vcl/controls.h"
-#include "platform/vcl/strings.h"
+#include "platform/vcl/stringlist.h"
 
 #include <functional>
 

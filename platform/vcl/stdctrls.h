@@ -5,7 +5,7 @@
 #pragma once
 
 #include "controls.h"
-#include "strings.h"
+#include "stringlist.h"
 
 #include <memory>
 

@@ -163,6 +163,8 @@ char16_t lower16(char16_t c)
 }
 } // namespace
 
+char16_t UpperCaseChar(char16_t c) { return upper16(c); }
+
 WideString WideString::SubString(int index, int count) const { return WideString(subString(m_s, index, count)); }
 int WideString::Pos(const WideString &sub) const { return pos(m_s, sub.m_s); }
 WideString WideString::Trim() const { return WideString(trim(m_s, true, true)); }

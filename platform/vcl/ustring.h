@@ -105,3 +105,6 @@ WideString IntToStr(int64_t v);
 // allowed); otherwise Default.
 int64_t StrToInt64Def(const WideString &s, int64_t Default);
 int StrToIntDef(const WideString &s, int Default);
+
+// One UTF-16 unit upper-cased as WideString::UpperCase does it.
+char16_t UpperCaseChar(char16_t c);
