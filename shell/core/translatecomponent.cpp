@@ -3,6 +3,7 @@
 
 #include "../../platform/vcl/comctrls.h"
 #include "../../platform/vcl/controls.h"
+#include "../../platform/vcl/dialogctrls.h"
 #include "../../platform/vcl/menus.h"
 
 #include <vector>
@@ -21,6 +22,14 @@ bool holdsUserText(const TControl *c)
 {
     const std::string name = c->ClassName().str();
     return endsWith(name, "Edit") || name.find("ComboBox") != std::string::npos || endsWith(name, "Memo");
+}
+
+// A control of class T or derived from it; controls of other libraries
+// (the skinned button, the HTML label) are known by their class name.
+template <typename T>
+bool isA(const TControl *c, const char *className)
+{
+    return dynamic_cast<const T *>(c) || c->ClassName() == className;
 }
 
 } // namespace
@@ -96,10 +105,14 @@ void TTranslationEngine::TranslateComponent(TComponent *Root, TControl *Control)
             caption(false);
             hint();
         } else if (cls == "TDIHtmlLabel") {
+            // The HTML label takes its caption as 8-bit HTML: ASCII with
+            // numeric character references, so widening it changes nothing
+            // and its caption setter reads it as HTML.
             caption(true);
-        } else if (cls == "TTntLabel") {
+        } else if (isA<TTntLabel>(child, "TTntLabel")) {
             caption(false);
-        } else if (auto *list = dynamic_cast<TCustomListView *>(child); list && cls == "TTntListView") {
+        } else if (auto *list = dynamic_cast<TCustomListView *>(child);
+                   list && isA<TTntListView>(child, "TTntListView")) {
             // Columns compare with their current caption, so without a pack
             // they take their keys.
             const WideString section = s.IsEmpty() ? n : s + u"::" + n;
@@ -113,7 +126,7 @@ void TTranslationEngine::TranslateComponent(TComponent *Root, TControl *Control)
         } else if (dynamic_cast<TWinControl *>(child)) {
             if (!holdsUserText(child))
                 TranslateComponent(Root, child);
-        } else if (cls == "TLabel") {
+        } else if (isA<TLabel>(child, "TLabel")) {
             caption(false);
             hint();
         }

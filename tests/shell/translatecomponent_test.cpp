@@ -1,4 +1,5 @@
 #include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/forms.h"
 #include "shell/core/translationengine.h"
 #include "tests/support/tempdir.h"
@@ -117,4 +118,34 @@ TEST(TranslateComponentTest, TheMainWindowCaptionIsNeitherTranslatedNorRecorded)
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0].ToUtf8(), "CalyraManagerMainForm::Status=***MISSING***Status");
     EXPECT_EQ(lines[1].ToUtf8(), "Other=1");
+}
+
+TEST(TranslateComponentTest, LabelsOfDerivedClassesFollowTheirBaseClass)
+{
+    struct ShadowLabel : TLabel {
+        using TLabel::TLabel;
+        AnsiString ClassName() const override { return "TShadowLabel"; }
+    };
+    TempDir dir;
+    dir.write("0x0809.txt",
+              "Form::Plain=Plain text\n"
+              "Form::Plain->Hint=Plain hint\n"
+              "Form::Unicode=Unicode text\n"
+              "Form::Unicode->Hint=never\n");
+    TTranslationEngine engine(W("Calyra Manager"), WideString::FromUtf8(dir.path()), W("0x0809"));
+    TForm form(nullptr);
+    form.SetName(W("Form"));
+    auto *plain = new ShadowLabel(&form);
+    auto *unicode = new TTntLabel(&form);
+    for (auto [label, name] : {std::pair<TLabel *, const char *>{plain, "Plain"}, {unicode, "Unicode"}}) {
+        label->SetName(W(name));
+        label->SetParent(&form);
+        label->SetShowHint(true);
+        label->SetHint(W("designed"));
+    }
+    engine.TranslateComponent(&form);
+    EXPECT_EQ(plain->GetCaption().ToUtf8(), "Plain text");
+    EXPECT_EQ(plain->GetHint().ToUtf8(), "Plain hint");
+    EXPECT_EQ(unicode->GetCaption().ToUtf8(), "Unicode text");
+    EXPECT_EQ(unicode->GetHint().ToUtf8(), "designed");
 }
