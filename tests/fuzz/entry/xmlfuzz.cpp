@@ -3,52 +3,16 @@
 #include "model/projectfile.h"
 #include "model/zerlinxmlparser.h"
 #include "shell/core/messagebox.h"
+#include "tests/support/exactstream.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-
-// Reads from a heap block of exactly the data's size, so the address
-// sanitizer sees any read past it.
-class TExactStream : public TStream {
-public:
-    TExactStream(const uint8_t *Data, size_t Size) : m_size(Size), m_data(new uint8_t[Size ? Size : 1])
-    {
-        if (Size)
-            std::memcpy(m_data.get(), Data, Size);
-    }
-    int64_t Read(void *Buffer, int64_t Count) override
-    {
-        if (Count <= 0 || m_pos >= int64_t(m_size))
-            return 0;
-        const int64_t n = std::min<int64_t>(Count, int64_t(m_size) - m_pos);
-        std::memcpy(Buffer, m_data.get() + m_pos, size_t(n));
-        m_pos += n;
-        return n;
-    }
-    int64_t Write(const void *, int64_t) override { return 0; }
-    int64_t Seek(int64_t Offset, TSeekOrigin Origin) override
-    {
-        const int64_t base = Origin == soBeginning ? 0 : Origin == soCurrent ? m_pos : int64_t(m_size);
-        if (base + Offset < 0)
-            return -1;
-        m_pos = base + Offset;
-        return m_pos;
-    }
-    int64_t GetSize() override { return int64_t(m_size); }
-
-private:
-    size_t m_size;
-    std::unique_ptr<uint8_t[]> m_data;
-    int64_t m_pos = 0;
-};
 
 // A private folder for the program's files (message packs) and the document.
 const std::string &WorkFolder()
