@@ -2,6 +2,7 @@
 // stream, error texts and the time text.
 #include "components/calyramediaplayer.h"
 #include "platform/vcl/appexception.h"
+#include "messagewait.h"
 #include "testmedia.h"
 #include "tests/support/tempdir.h"
 
@@ -17,26 +18,8 @@
 
 namespace {
 
-bool WaitFor(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-void HandleMessagesFor(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using testmedia::HandleMessagesFor;
+using testmedia::WaitFor;
 
 // Gives the tests the component's internal open.
 class TTestMediaPlayer : public TCalyraMediaPlayer {

@@ -3,6 +3,7 @@
 #include "mediaplayer/calyramediaplayer.h"
 #include "platform/win/messages.h"
 #include "platform/win/windowwidget.h"
+#include "messagewait.h"
 #include "testmedia.h"
 #include "tests/support/tempdir.h"
 
@@ -27,28 +28,8 @@ std::u16string U16(const std::string &ascii)
     return std::u16string(ascii.begin(), ascii.end());
 }
 
-// Handles messages until the condition holds or ten seconds have passed.
-bool WaitFor(const std::function<bool()> &condition)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-// Handles messages for a while (to see that something does NOT arrive).
-void HandleMessagesFor(int milliseconds)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
-    while (std::chrono::steady_clock::now() < end) {
-        ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
+using testmedia::HandleMessagesFor;
+using testmedia::WaitFor;
 
 // A notify window that records what the library sends and posts to it.
 struct TNotifyRecorder {
