@@ -1,8 +1,8 @@
 #include "cameracontrols.h"
+#include "v4l2ioctl.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,15 +15,6 @@ TCameraControls::~TCameraControls() = default;
 
 namespace {
 
-int Ioctl(int fd, unsigned long request, void *arg)
-{
-    int r;
-    do {
-        r = ::ioctl(fd, request, arg);
-    } while (r < 0 && errno == EINTR);
-    return r;
-}
-
 // Integer and boolean controls of a V4L2 video node.
 class TV4l2CameraControls : public TCameraControls {
 public:
@@ -35,7 +26,7 @@ public:
         std::vector<TCameraControlInfo> out;
         v4l2_queryctrl q{};
         q.id = V4L2_CTRL_FLAG_NEXT_CTRL;
-        while (Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) == 0) {
+        while (V4l2Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) == 0) {
             TCameraControlInfo info;
             if (Usable(q, &info))
                 out.push_back(info);
@@ -49,7 +40,7 @@ public:
         v4l2_queryctrl q{};
         q.id = Id;
         TCameraControlInfo info;
-        if (Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0 || !Usable(q, &info))
+        if (V4l2Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) != 0 || !Usable(q, &info))
             return false;
         if (Info)
             *Info = info;
@@ -60,7 +51,7 @@ public:
     {
         v4l2_control c{};
         c.id = Id;
-        if (Ioctl(m_fd, VIDIOC_G_CTRL, &c) != 0)
+        if (V4l2Ioctl(m_fd, VIDIOC_G_CTRL, &c) != 0)
             return false;
         if (Value)
             *Value = c.value;
@@ -72,7 +63,7 @@ public:
         v4l2_control c{};
         c.id = Id;
         c.value = Value;
-        return Ioctl(m_fd, VIDIOC_S_CTRL, &c) == 0;
+        return V4l2Ioctl(m_fd, VIDIOC_S_CTRL, &c) == 0;
     }
 
 private:

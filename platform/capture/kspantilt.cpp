@@ -6,10 +6,10 @@
 // relative move sets them, the reset presses the pan and tilt reset
 // controls.
 #include "kspantilt.h"
+#include "v4l2ioctl.h"
 
 #include <fcntl.h>
 #include <linux/videodev2.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -50,15 +50,6 @@ long ReadHex(const fs::path &file)
     char *end = nullptr;
     const long v = std::strtol(text.c_str(), &end, 16);
     return end && *end == 0 ? v : -1;
-}
-
-int Ioctl(int fd, unsigned long request, void *arg)
-{
-    int r;
-    do {
-        r = ::ioctl(fd, request, arg);
-    } while (r < 0 && errno == EINTR);
-    return r;
 }
 
 class TV4l2KsDevice : public TKsDevice {
@@ -123,7 +114,7 @@ private:
     {
         v4l2_queryctrl q{};
         q.id = id;
-        return Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) == 0 && !(q.flags & V4L2_CTRL_FLAG_DISABLED);
+        return V4l2Ioctl(m_fd, VIDIOC_QUERYCTRL, &q) == 0 && !(q.flags & V4L2_CTRL_FLAG_DISABLED);
     }
 
     bool SetControls(std::vector<v4l2_ext_control> controls) const
@@ -134,7 +125,7 @@ private:
         set.which = V4L2_CTRL_WHICH_CUR_VAL;
         set.count = uint32_t(controls.size());
         set.controls = controls.data();
-        return Ioctl(m_fd, VIDIOC_S_EXT_CTRLS, &set) == 0;
+        return V4l2Ioctl(m_fd, VIDIOC_S_EXT_CTRLS, &set) == 0;
     }
 
     int m_fd;
