@@ -4,6 +4,7 @@
 #include "zvcstate.h"
 
 #include "platform/files/hostpath.h"
+#include "platform/files/writeall.h"
 #include "platform/win/dib.h"
 
 #include <fcntl.h>
@@ -44,20 +45,6 @@ BITMAPINFOHEADER FrameInfoHeader(int Width, int Height)
     h.biBitCount = 24;
     h.biCompression = BI_RGB;
     return h;
-}
-
-bool WriteAll(int fd, const uint8_t *data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 // The file is the 54 bytes of headers and exactly the last frame's bytes.

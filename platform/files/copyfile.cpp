@@ -5,6 +5,7 @@
 #include "copyfile.h"
 
 #include "../win/syserror.h"
+#include "writeall.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -48,26 +49,6 @@ uint32_t openError(int err, const std::string &path)
     if (err == ENOENT && !folderExists(parentOf(path)))
         return ERROR_PATH_NOT_FOUND;
     return ErrorCodeFromErrno(err);
-}
-
-bool writeAll(int fd, const char *data, size_t size, int &err)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
-            return false;
-        }
-        if (n == 0) {
-            err = ENOSPC;
-            return false;
-        }
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
 }
 
 class Fd {
@@ -142,7 +123,7 @@ int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomi
         if (n == 0)
             return 0;
         int err = 0;
-        if (!writeAll(out, buffer.get(), size_t(n), err))
+        if (!WriteAll(out, buffer.get(), size_t(n), &err))
             return err;
         done += uint64_t(n);
         if (progress)

@@ -2,6 +2,8 @@
 // driven by a local event loop until the reply has finished.
 #include "nmhttp.h"
 
+#include "platform/files/writeall.h"
+
 #include <QByteArray>
 #include <QEventLoop>
 #include <QNetworkAccessManager>
@@ -18,20 +20,6 @@
 namespace {
 
 [[noreturn]] void fail(const std::string &what) { throw Exception(WideString::FromUtf8(what)); }
-
-bool writeAll(int fd, const char *data, size_t size)
-{
-    while (size > 0) {
-        ssize_t n = ::write(fd, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= size_t(n);
-    }
-    return true;
-}
 
 } // namespace
 
@@ -81,7 +69,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
         const QByteArray chunk = reply->readAll();
         got += chunk.size();
         if (toFile) {
-            if (!writeFailed && !writeAll(fd, chunk.constData(), size_t(chunk.size()))) {
+            if (!writeFailed && !WriteAll(fd, chunk.constData(), size_t(chunk.size()))) {
                 writeFailed = true;
                 reply->abort();
                 return;
@@ -105,7 +93,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     const QByteArray rest = reply->readAll();
     got += rest.size();
     if (toFile) {
-        if (!writeFailed && !writeAll(fd, rest.constData(), size_t(rest.size())))
+        if (!writeFailed && !WriteAll(fd, rest.constData(), size_t(rest.size())))
             writeFailed = true;
         if (::close(fd) != 0)
             writeFailed = true;
