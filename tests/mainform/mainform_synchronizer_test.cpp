@@ -7,6 +7,7 @@
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
 #include "model/projectroute.h"
+#include "platform/registry/registry.h"
 #include "platform/vcl/comctrls.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/shelldoubles.h"
@@ -20,6 +21,8 @@ class MainFormSynchronizer : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Preferences of the tests' own, never those of other tests running beside.
+        registry::SetFolder(m_config.path());
         form = new TCalyraManagerMainForm(nullptr);
         CalyraManagerMainForm = form;
         m_formEngine = TranslationEngine;
@@ -32,8 +35,10 @@ protected:
             TranslationEngine = m_formEngine;
             delete form;
         }
+        registry::SetFolder(std::string());
     }
 
+    TempDir m_config;
     ShellDoubles shell;
     TCalyraManagerMainForm *form = nullptr;
     TTranslationEngine *m_formEngine = nullptr;
