@@ -101,21 +101,31 @@ TPoint clientPoint(TWinControl *target, POINTL p)
     return target ? target->ScreenToClient(Point(p.x, p.y)) : Point(p.x, p.y);
 }
 
+// The dragged file names as a string list; S_OK or the data object's refusal.
+HRESULT fileList(IDataObject *DataObject, std::unique_ptr<TTntStringList> &List)
+{
+    std::vector<WideString> names;
+    const HRESULT hr = DataObject ? DataObject->GetFileList(names) : DV_E_FORMATETC;
+    if (hr != S_OK)
+        return hr;
+    List = std::make_unique<TTntStringList>();
+    for (const WideString &n : names)
+        List->Add(n);
+    return hr;
+}
+
 } // namespace
 
 HRESULT TFileDropTarget::DragEnter(IDataObject *DataObject, DWORD KeyState, POINTL Point, DWORD *Effect)
 {
     if (!OnDragEnter)
         return S_OK;
-    std::vector<WideString> names;
-    HRESULT hr = DataObject ? DataObject->GetFileList(names) : DV_E_FORMATETC;
+    std::unique_ptr<TTntStringList> list;
+    const HRESULT hr = fileList(DataObject, list);
     if (hr != S_OK)
         return hr;
     if (Effect)
         *Effect = DROPEFFECT_COPY;
-    auto list = std::make_unique<TTntStringList>();
-    for (const WideString &n : names)
-        list->Add(n);
     const TPoint p = clientPoint(TargetControl, Point);
     bool accept = true;
     OnDragEnter(TargetControl, p.x, p.y, ShiftOf(KeyState), list.get(), accept);
@@ -145,15 +155,12 @@ HRESULT TFileDropTarget::Drop(IDataObject *DataObject, DWORD KeyState, POINTL Po
 {
     if (!OnDrop)
         return S_OK;
-    std::vector<WideString> names;
-    HRESULT hr = DataObject ? DataObject->GetFileList(names) : DV_E_FORMATETC;
+    std::unique_ptr<TTntStringList> list;
+    const HRESULT hr = fileList(DataObject, list);
     if (hr != S_OK)
         return hr;
     if (Effect)
         *Effect = DROPEFFECT_COPY;
-    auto list = std::make_unique<TTntStringList>();
-    for (const WideString &n : names)
-        list->Add(n);
     const TPoint p = clientPoint(TargetControl, Point);
     OnDrop(TargetControl, p.x, p.y, ShiftOf(KeyState), list.get());
     return hr;
