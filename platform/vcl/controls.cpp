@@ -199,45 +199,41 @@ void CalyraWidget::paintEvent(QPaintEvent *)
     paintDC = previous;
 }
 
-void CalyraWidget::mousePressEvent(QMouseEvent *e)
+void CalyraWidget::sendMouse(UINT msg, QMouseEvent *e)
 {
     s_messageModifiers = e->modifiers();
-    UINT msg = e->button() == Qt::RightButton ? UINT(WM_RBUTTONDOWN)
-             : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONDOWN)
-                                               : UINT(WM_LBUTTONDOWN);
     QPoint pos = e->position().toPoint();
     send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
     e->accept();
+}
+
+void CalyraWidget::mousePressEvent(QMouseEvent *e)
+{
+    sendMouse(e->button() == Qt::RightButton    ? UINT(WM_RBUTTONDOWN)
+              : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONDOWN)
+                                                : UINT(WM_LBUTTONDOWN),
+              e);
 }
 
 void CalyraWidget::mouseReleaseEvent(QMouseEvent *e)
 {
-    s_messageModifiers = e->modifiers();
-    UINT msg = e->button() == Qt::RightButton ? UINT(WM_RBUTTONUP)
-             : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONUP)
-                                               : UINT(WM_LBUTTONUP);
-    QPoint pos = e->position().toPoint();
-    send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
-    e->accept();
+    sendMouse(e->button() == Qt::RightButton    ? UINT(WM_RBUTTONUP)
+              : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONUP)
+                                                : UINT(WM_LBUTTONUP),
+              e);
 }
 
 void CalyraWidget::mouseDoubleClickEvent(QMouseEvent *e)
 {
-    s_messageModifiers = e->modifiers();
-    UINT msg = e->button() == Qt::RightButton ? UINT(WM_RBUTTONDBLCLK)
-             : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONDOWN)
-                                               : UINT(WM_LBUTTONDBLCLK);
-    QPoint pos = e->position().toPoint();
-    send(msg, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
-    e->accept();
+    sendMouse(e->button() == Qt::RightButton    ? UINT(WM_RBUTTONDBLCLK)
+              : e->button() == Qt::MiddleButton ? UINT(WM_MBUTTONDOWN)
+                                                : UINT(WM_LBUTTONDBLCLK),
+              e);
 }
 
 void CalyraWidget::mouseMoveEvent(QMouseEvent *e)
 {
-    s_messageModifiers = e->modifiers();
-    QPoint pos = e->position().toPoint();
-    send(WM_MOUSEMOVE, MouseKeyFlags(e->buttons(), e->modifiers()), MakeMouseLParam(pos.x(), pos.y()));
-    e->accept();
+    sendMouse(WM_MOUSEMOVE, e);
 }
 
 void CalyraWidget::wheelEvent(QWheelEvent *e)

@@ -58,6 +58,8 @@ protected:
 
 private:
     LRESULT send(UINT msg, WPARAM w, LPARAM l);
+    // A mouse message with the event's buttons, modifiers and position.
+    void sendMouse(UINT msg, QMouseEvent *e);
     TWinControl *m_control;
 };
 
