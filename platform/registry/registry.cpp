@@ -189,6 +189,15 @@ struct TRegistry::Store {
                 return &v;
         return nullptr;
     }
+    // The named value of the key, added empty when the key has none.
+    static Value &valueOrNew(Key &k, const std::string &name)
+    {
+        if (Value *v = value(&k, name))
+            return *v;
+        k.values.push_back({});
+        k.values.back().name = name;
+        return k.values.back();
+    }
 
     void load(const std::string &file)
     {
@@ -438,13 +447,7 @@ void TRegistry::WriteString(const AnsiString &Name, const AnsiString &Value_)
 {
     writeValue(m_root, m_open, m_access, [&](const std::string &file, const std::string &folder) {
         m_store->load(file);
-        Key &k = m_store->create(m_path.str());
-        Value *v = Store::value(&k, Name.str());
-        if (!v) {
-            k.values.push_back({});
-            v = &k.values.back();
-            v->name = Name.str();
-        }
+        Value *v = &Store::valueOrNew(m_store->create(m_path.str()), Name.str());
         v->type = rdString;
         v->text = Value_.str();
         v->bytes.clear();
@@ -456,13 +459,7 @@ void TRegistry::WriteInteger(const AnsiString &Name, int Number)
 {
     writeValue(m_root, m_open, m_access, [&](const std::string &file, const std::string &folder) {
         m_store->load(file);
-        Key &k = m_store->create(m_path.str());
-        Value *v = Store::value(&k, Name.str());
-        if (!v) {
-            k.values.push_back({});
-            v = &k.values.back();
-            v->name = Name.str();
-        }
+        Value *v = &Store::valueOrNew(m_store->create(m_path.str()), Name.str());
         v->type = rdInteger;
         v->number = uint32_t(Number);
         v->text.clear();
@@ -475,13 +472,7 @@ void TRegistry::WriteBinaryData(const AnsiString &Name, const std::vector<uint8_
 {
     writeValue(m_root, m_open, m_access, [&](const std::string &file, const std::string &folder) {
         m_store->load(file);
-        Key &k = m_store->create(m_path.str());
-        Value *v = Store::value(&k, Name.str());
-        if (!v) {
-            k.values.push_back({});
-            v = &k.values.back();
-            v->name = Name.str();
-        }
+        Value *v = &Store::valueOrNew(m_store->create(m_path.str()), Name.str());
         v->type = rdBinary;
         v->bytes = Data;
         v->text.clear();
