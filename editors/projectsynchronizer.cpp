@@ -461,6 +461,20 @@ int TCalyraManagerProjectSynchronizer::GetRouteInfoPOI(int ARoute, int AKey) con
     return route ? int(route->GetInfoPOI(AKey)) : 0;
 }
 
+// After a yes/no property of a route changed: the project is modified and
+// the route's mark in the list follows.
+bool TCalyraManagerProjectSynchronizer::RouteFlagChanged(int ARoute, int ASubItem, bool AValue)
+{
+    MarkModified();
+    if (FListView) {
+        TListItem *item = FListView->GetItems()->GetItem(ARoute);
+        if (!item)
+            return false;
+        SetSubItem(item, ASubItem, Mark(AValue));
+    }
+    return true;
+}
+
 bool TCalyraManagerProjectSynchronizer::SetRouteInfrared(int ARoute, bool AValue)
 {
     TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
@@ -469,14 +483,7 @@ bool TCalyraManagerProjectSynchronizer::SetRouteInfrared(int ARoute, bool AValue
     if (route->GetInfrared() == AValue)
         return true;
     route->SetInfrared(AValue);
-    MarkModified();
-    if (FListView) {
-        TListItem *item = FListView->GetItems()->GetItem(ARoute);
-        if (!item)
-            return false;
-        SetSubItem(item, 3, Mark(AValue));
-    }
-    return true;
+    return RouteFlagChanged(ARoute, 3, AValue);
 }
 
 bool TCalyraManagerProjectSynchronizer::GetRouteInfrared(int ARoute) const
@@ -493,14 +500,7 @@ bool TCalyraManagerProjectSynchronizer::SetRouteRadiofrequency(int ARoute, bool 
     if (route->GetRadiofrequency() == AValue)
         return true;
     route->SetRadiofrequency(AValue);
-    MarkModified();
-    if (FListView) {
-        TListItem *item = FListView->GetItems()->GetItem(ARoute);
-        if (!item)
-            return false;
-        SetSubItem(item, 4, Mark(AValue));
-    }
-    return true;
+    return RouteFlagChanged(ARoute, 4, AValue);
 }
 
 bool TCalyraManagerProjectSynchronizer::GetRouteRadiofrequency(int ARoute) const

@@ -164,6 +164,7 @@ private:
     TCalyraProjectPOI *GetPOIOf(int ARoute, int AIndex) const;
     void SetNumbersHeader();
     bool RemoveMedia(int ARoute, int AIndex, int Kind);
+    bool RouteFlagChanged(int ARoute, int ASubItem, bool AValue);
     bool ForEachSlot(const TGridRect &ARect, bool (TCalyraManagerProjectSynchronizer::*Op)(int, int));
     bool FinishFindings(TTntStringList &Found, AnsiString &AList);
     bool TracksCellFits(int ARoute, int AIndex) const;
