@@ -68,13 +68,13 @@ bool HasFactory(const char *name)
 
 // The synthetic source's formats from "WxH[@fps],..."; empty when the text
 // holds none that parse.
-std::vector<std::string> SyntheticCaps(const std::string &spec)
+std::vector<std::string> SyntheticCaps(const std::string &formats)
 {
     std::vector<std::string> out;
     size_t pos = 0;
-    while (pos <= spec.size()) {
-        const size_t end = std::min(spec.find(',', pos), spec.size());
-        const std::string item = spec.substr(pos, end - pos);
+    while (pos <= formats.size()) {
+        const size_t end = std::min(formats.find(',', pos), formats.size());
+        const std::string item = formats.substr(pos, end - pos);
         int w = 0, h = 0, fps = 0;
         char tail = 0;
         const int n = std::sscanf(item.c_str(), "%dx%d@%d%c", &w, &h, &fps, &tail);
