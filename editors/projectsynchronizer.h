@@ -161,7 +161,6 @@ private:
     bool Assigned(Held X) const;
     void MarkModified();
     void FireActionComplete();
-    TCalyraProjectPOI *GetPOIOf(int ARoute, int AIndex) const;
     void SetNumbersHeader();
     bool RemoveMedia(int ARoute, int AIndex, int Kind);
     bool RouteFlagChanged(int ARoute, int ASubItem, bool AValue);
