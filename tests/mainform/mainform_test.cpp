@@ -16,7 +16,9 @@
 #include "shell/mainform/mainmessages.h"
 #include "shell/mainform/shellseams.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/whileserving.h"
 #include "transfer/framedownload.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,6 @@
 #include <QThread>
 #include <QTimer>
 
-#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -296,9 +297,7 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
 {
     TempDir runtime;
     chmod(runtime.path().c_str(), 0700);
-    const char *old = std::getenv("XDG_RUNTIME_DIR");
-    std::string oldValue = old ? old : "";
-    setenv("XDG_RUNTIME_DIR", runtime.path().c_str(), 1);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
     {
         instancechannel::TInstanceServer server(
             [this](UINT Msg, WPARAM w) { SendMessage(form->GetHandle(), Msg, w, 0); });
@@ -310,14 +309,10 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
         QDialog dialog;
         dialog.setModal(true);
         QTimer::singleShot(0, [&] {
-            auto sent = std::async(std::launch::async, [&] {
+            WhileServing([&] {
                 return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
                                                               WideString::FromUtf8(project), 4000);
             });
-            while (sent.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-                QCoreApplication::processEvents();
-            for (int i = 0; i < 20; ++i)
-                QCoreApplication::processEvents();
             boxesDuringDialog = shell.boxes.size();
             pendingDuringDialog = form->GetPendingHandOver();
             dialog.accept();
@@ -341,10 +336,6 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
         EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
         EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
     }
-    if (old)
-        setenv("XDG_RUNTIME_DIR", oldValue.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 TEST_F(MainForm, TheTabStripOfTheWindowShowsTheFrameOfTheClickedTab)

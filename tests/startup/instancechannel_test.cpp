@@ -2,7 +2,9 @@
 // message and its text, the limits, the folder's safety and the refusal of
 // peers that are not the same user.
 #include "platform/instance/instancechannel.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/whileserving.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <future>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -28,37 +29,8 @@ namespace {
 // meanwhile is never reached.
 class InstanceChannel : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const char *old = std::getenv("XDG_RUNTIME_DIR");
-        m_oldRuntime = old ? old : "";
-        m_hadRuntime = old != nullptr;
-        setenv("XDG_RUNTIME_DIR", m_runtime.path().c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_hadRuntime)
-            setenv("XDG_RUNTIME_DIR", m_oldRuntime.c_str(), 1);
-        else
-            unsetenv("XDG_RUNTIME_DIR");
-    }
-
-    // Runs f on another thread while this one serves the event loop.
-    template <typename F>
-    auto whileServing(F f)
-    {
-        auto future = std::async(std::launch::async, f);
-        while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents();
-        // Let the queued handler run.
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        return future.get();
-    }
-
     TempDir m_runtime;
-    std::string m_oldRuntime;
-    bool m_hadRuntime = false;
+    ScopedEnv m_env {"XDG_RUNTIME_DIR", m_runtime.path()};
 };
 
 struct Received {
@@ -83,10 +55,10 @@ TEST_F(InstanceChannel, DeliversMessageAndTextToTheRunningInstance)
 
     const WideString path(u"/home/anna/Projekte/Führung Ü.calyra");
     LRESULT result = -1;
-    EXPECT_EQ(whileServing([&] { return SendToRunningInstance(1026, 1, path, 4000, &result); }),
+    EXPECT_EQ(WhileServing([&] { return SendToRunningInstance(1026, 1, path, 4000, &result); }),
               TSendResult::Answered);
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(whileServing([&] { return SendToRunningInstance(1026, 0, WideString(), 4000); }),
+    EXPECT_EQ(WhileServing([&] { return SendToRunningInstance(1026, 0, WideString(), 4000); }),
               TSendResult::Answered);
 
     ASSERT_EQ(got.size(), 2u);
@@ -112,7 +84,7 @@ TEST_F(InstanceChannel, TextOfTheMaximumLengthPassesAndALongerOneIsNotSent)
     });
     ASSERT_TRUE(server.Listen());
     const WideString longest(u'x', MaxTextLength);
-    EXPECT_EQ(whileServing([&] { return SendToRunningInstance(1026, 1, longest, 4000); }), TSendResult::Answered);
+    EXPECT_EQ(WhileServing([&] { return SendToRunningInstance(1026, 1, longest, 4000); }), TSendResult::Answered);
     EXPECT_EQ(SendToRunningInstance(1026, 1, WideString(u'x', MaxTextLength + 1), 4000), TSendResult::TooLong);
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents();
@@ -232,7 +204,7 @@ TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
         _exit(n == 0 || n < 0 ? 0 : 6);
     }
     int status = 0;
-    whileServing([&] {
+    WhileServing([&] {
         waitpid(child, &status, 0);
         return 0;
     });
@@ -249,7 +221,7 @@ TEST_F(InstanceChannel, MalformedMessagesAreRefused)
     ASSERT_TRUE(server.Listen());
     std::string path = ChannelPath();
     auto sendRaw = [&](std::vector<unsigned char> bytes) {
-        return whileServing([&] {
+        return WhileServing([&] {
             int fd = socket(AF_UNIX, SOCK_STREAM, 0);
             sockaddr_un addr {};
             addr.sun_family = AF_UNIX;

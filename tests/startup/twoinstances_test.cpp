@@ -5,7 +5,9 @@
 #include "platform/win/keystate.h"
 #include "shell/startup/programservices.h"
 #include "shell/startup/winmain.h"
+#include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/whileserving.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,30 +25,6 @@
 #include <vector>
 
 namespace {
-
-class ScopedEnv {
-public:
-    ScopedEnv(const char *name, const std::string &value) : m_name(name)
-    {
-        const char *old = std::getenv(name);
-        m_had = old != nullptr;
-        if (old)
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_had)
-            setenv(m_name, m_old.c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char *m_name;
-    std::string m_old;
-    bool m_had = false;
-};
 
 // Starts the program in Folder with Args; its standard error goes to ErrFile.
 pid_t startProgram(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile)
@@ -162,13 +139,7 @@ protected:
         std::vector<char *> argv;
         for (std::string &s : args)
             argv.push_back(s.data());
-        auto future = std::async(std::launch::async,
-                                 [&] { return HandOverToRunningInstance(int(argv.size()), argv.data()); });
-        while (future.wait_for(std::chrono::milliseconds(5)) != std::future_status::ready)
-            QCoreApplication::processEvents();
-        for (int i = 0; i < 20; ++i)
-            QCoreApplication::processEvents();
-        return future.get();
+        return WhileServing([&] { return HandOverToRunningInstance(int(argv.size()), argv.data()); });
     }
 
     TempDir m_runtime;
