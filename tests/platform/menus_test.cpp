@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMenu>
+#include <QTimer>
 
 #include <memory>
 
@@ -239,7 +240,14 @@ TEST(Menus, TheQtMenuShowsTheVisibleItems)
     shot.save(dir.filePath(QStringLiteral("screenshots/popupmenu.png")));
     qm->close();
 
-    // The default backend asks nobody without a display and returns.
+    // The default backend asks nobody without a display and returns; with
+    // one, the menu is closed unchosen as soon as it waits.
+    const QString platform = QGuiApplication::platformName();
+    if (platform != QLatin1String("offscreen") && platform != QLatin1String("minimal"))
+        QTimer::singleShot(0, [] {
+            if (QWidget *w = QApplication::activePopupWidget())
+                w->close();
+        });
     bool clicked = false;
     play->OnClick = [&](TObject *) { clicked = true; };
     menu.Popup(5, 5);
