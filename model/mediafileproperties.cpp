@@ -138,22 +138,28 @@ TCalyraMediaFileProperties::TCalyraMediaFileProperties() { Clear(); }
 
 TCalyraMediaFileProperties::~TCalyraMediaFileProperties() = default;
 
+void TCalyraMediaFileProperties::Analysis::Reset()
+{
+    formatText = AnsiString();
+    duration = 0;
+    audioFormatFound = false;
+    sampleRate = 1;
+    bitRate = 1;
+    vbr = false;
+    bitsPerSample = 16;
+    channels = 2;
+    hasID3v1 = false;
+    hasID3v2 = false;
+}
+
 void TCalyraMediaFileProperties::Reset()
 {
     const bool hasPath = !m_fileName.IsEmpty();
     m_examined = false;
     m_missing = hasPath;
     m_size = hasPath ? -1 : 0;
-    m_formatText = AnsiString();
-    m_duration = 0;
-    m_audioFormatFound = false;
-    m_sampleRate = 1;
-    m_bitRate = 1;
-    m_vbr = false;
-    m_bitsPerSample = 16;
-    m_channels = 2;
-    m_hasID3v1 = false;
-    m_hasID3v2 = false;
+    if (m_analysis)
+        m_analysis->Reset();
 }
 
 void TCalyraMediaFileProperties::Clear()
@@ -176,8 +182,13 @@ void TCalyraMediaFileProperties::Examine()
 {
     Reset();
     m_examined = true;
-    // A folder of that name is no media file: it stays missing.
-    if (m_fileName.IsEmpty() || !hostpath::IsRegularFile(hostpath::ToHost(m_fileName)))
+    if (m_fileName.IsEmpty())
+        return;
+    // One look at the file gives both its kind and its size. A folder of
+    // that name is no media file: it stays missing.
+    struct stat st{};
+    const std::string host = hostpath::ToHost(m_fileName);
+    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return;
 
     const WideString ext = UpperExtension(m_fileName);
@@ -194,8 +205,7 @@ void TCalyraMediaFileProperties::Examine()
         m_examined = true;
     }
 
-    int64_t size = 0;
-    m_size = GetFileSize64(m_fileName, size) ? size : -1;
+    m_size = static_cast<int64_t>(st.st_size);
     m_missing = false;
 }
 
@@ -210,21 +220,21 @@ AnsiString TCalyraMediaFileProperties::GetFormatText()
 {
     if (!m_examined)
         Examine();
-    return m_formatText;
+    return m_analysis ? m_analysis->formatText : AnsiString();
 }
 
 int TCalyraMediaFileProperties::GetDuration()
 {
     if (!m_examined)
         Examine();
-    return m_duration;
+    return m_analysis ? m_analysis->duration : 0;
 }
 
 bool TCalyraMediaFileProperties::HasAudioFormat()
 {
     if (!m_examined)
         Examine();
-    return m_audioFormatFound;
+    return m_analysis && m_analysis->audioFormatFound;
 }
 
 bool TCalyraMediaFileProperties::GetAudioFormat(int &SampleRate, int &BitRate, bool &VBR, int &BitsPerSample,
@@ -232,45 +242,74 @@ bool TCalyraMediaFileProperties::GetAudioFormat(int &SampleRate, int &BitRate, b
 {
     if (!m_examined)
         Examine();
-    if (!m_audioFormatFound)
+    if (!m_analysis || !m_analysis->audioFormatFound)
         return false;
-    SampleRate = m_sampleRate;
-    BitRate = m_bitRate;
-    VBR = m_vbr;
-    BitsPerSample = m_bitsPerSample;
-    Channels = m_channels;
-    HasID3v1 = m_hasID3v1;
-    HasID3v2 = m_hasID3v2;
+    const Analysis &a = *m_analysis;
+    SampleRate = a.sampleRate;
+    BitRate = a.bitRate;
+    VBR = a.vbr;
+    BitsPerSample = a.bitsPerSample;
+    Channels = a.channels;
+    HasID3v1 = a.hasID3v1;
+    HasID3v2 = a.hasID3v2;
     return true;
 }
 
-int64_t TCalyraMediaFileProperties::GetSize(bool Refresh, bool &Missing, TTntStringList *Counted)
+namespace {
+
+// The questions GetSize asks of a TTntStringList of counted names.
+struct CountedList {
+    TTntStringList &list;
+    bool HasMissing(const WideString &FileName) const
+    {
+        return list.IndexOf(WideString(kMissingMark) + FileName) >= 0;
+    }
+    bool Has(const WideString &FileName) const { return list.IndexOf(FileName) >= 0; }
+    void AddMissing(const WideString *FileName) { list.Add(WideString(kMissingMark) + *FileName); }
+};
+
+} // namespace
+
+template <class Counted>
+int64_t TCalyraMediaFileProperties::SizeCounted(bool Refresh, bool &Missing, Counted *List)
 {
     Missing = false;
     if (Refresh || !m_examined)
         Examine();
-    const WideString missingEntry = WideString(kMissingMark) + m_fileName;
-    if (Counted) {
-        if (Counted->IndexOf(missingEntry) >= 0) {
+    if (List) {
+        if (List->HasMissing(m_fileName)) {
             Missing = true;
             return -1;
         }
-        if (Counted->IndexOf(m_fileName) >= 0)
+        if (List->Has(m_fileName))
             return 0;
     }
     if (!m_missing)
         return m_size;
     Missing = true;
-    if (Counted)
-        Counted->Add(missingEntry);
+    if (List)
+        List->AddMissing(&m_fileName);
     return -1;
+}
+
+int64_t TCalyraMediaFileProperties::GetSize(bool Refresh, bool &Missing, TTntStringList *Counted)
+{
+    if (!Counted)
+        return SizeCounted<CountedList>(Refresh, Missing, nullptr);
+    CountedList list{*Counted};
+    return SizeCounted(Refresh, Missing, &list);
+}
+
+int64_t TCalyraMediaFileProperties::GetSize(bool Refresh, bool &Missing, TCountedMediaSet &Counted)
+{
+    return SizeCounted(Refresh, Missing, &Counted);
 }
 
 AnsiString TCalyraMediaFileProperties::TagText(int Offset, int Length) const
 {
-    if (!m_hasID3v1)
+    if (!m_analysis || !m_analysis->hasID3v1)
         return AnsiString();
-    const char *start = reinterpret_cast<const char *>(m_id3v1Tag) + Offset;
+    const char *start = reinterpret_cast<const char *>(m_analysis->id3v1Tag) + Offset;
     const void *zero = std::memchr(start, 0, size_t(Length));
     const size_t n = zero ? size_t(static_cast<const char *>(zero) - start) : size_t(Length);
     return AnsiString(start, n);
@@ -283,23 +322,25 @@ AnsiString TCalyraMediaFileProperties::GetID3Year() const { return TagText(93, 4
 
 AnsiString TCalyraMediaFileProperties::GetID3Comment() const
 {
+    if (!m_analysis)
+        return AnsiString();
     // In version 1.1 a zero at byte 125 ends the comment and byte 126 holds
     // the track number.
-    return TagText(97, m_id3v1Tag[125] == 0 ? 28 : 30);
+    return TagText(97, m_analysis->id3v1Tag[125] == 0 ? 28 : 30);
 }
 
 int TCalyraMediaFileProperties::GetID3Track() const
 {
-    if (!m_hasID3v1 || m_id3v1Tag[125] != 0)
+    if (!m_analysis || !m_analysis->hasID3v1 || m_analysis->id3v1Tag[125] != 0)
         return 0;
-    return m_id3v1Tag[126];
+    return m_analysis->id3v1Tag[126];
 }
 
 AnsiString TCalyraMediaFileProperties::GetID3Genre() const
 {
-    if (!m_hasID3v1)
+    if (!m_analysis || !m_analysis->hasID3v1)
         return AnsiString();
-    return ID3GenreName(m_id3v1Tag[127]);
+    return ID3GenreName(m_analysis->id3v1Tag[127]);
 }
 
 AnsiString TCalyraMediaFileProperties::ID3GenreName(int Genre)
@@ -318,7 +359,10 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     ReadOnlyFile file(m_fileName);
     if (!file.IsOpen())
         return false;
-    m_bitsPerSample = 16;
+    if (!m_analysis)
+        m_analysis = std::make_unique<Analysis>();
+    Analysis &a = *m_analysis;
+    a.bitsPerSample = 16;
 
     int64_t size = 0;
     if (!file.Size(size))
@@ -326,9 +370,9 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     m_size = size;
 
     // The ID3v1 tag takes the last 128 bytes.
-    if (size < 128 || file.ReadAt(size - 128, m_id3v1Tag, sizeof(m_id3v1Tag)) != sizeof(m_id3v1Tag))
+    if (size < 128 || file.ReadAt(size - 128, a.id3v1Tag, sizeof(a.id3v1Tag)) != sizeof(a.id3v1Tag))
         return false;
-    m_hasID3v1 = std::memcmp(m_id3v1Tag, "TAG", 3) == 0;
+    a.hasID3v1 = std::memcmp(a.id3v1Tag, "TAG", 3) == 0;
 
     // An ID3v2 tag at the start: 10 header bytes, a 28-bit syncsafe size
     // (7 bits in each of bytes 6 to 9) and, with flag 0x10, a 10-byte footer.
@@ -338,7 +382,7 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
         return false;
     int64_t audioStart = 0;
     if (std::memcmp(header, "ID3", 3) == 0) {
-        m_hasID3v2 = true;
+        a.hasID3v2 = true;
         if (headerRead == sizeof(header)) {
             const int64_t tagSize = (int64_t(header[6] & 0x7F) << 21) | (int64_t(header[7] & 0x7F) << 14) |
                                     (int64_t(header[8] & 0x7F) << 7) | int64_t(header[9] & 0x7F);
@@ -366,32 +410,32 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     if (!found)
         return false;
 
-    m_formatText = "MPEG ";
+    a.formatText = "MPEG ";
     const unsigned version = (h >> 19) & 3;
     switch (version) {
-    case 0: m_formatText += "2.5"; break;
-    case 2: m_formatText += "2"; break;
-    case 3: m_formatText += "1"; break;
+    case 0: a.formatText += "2.5"; break;
+    case 2: a.formatText += "2"; break;
+    case 3: a.formatText += "1"; break;
     default: return false;
     }
 
-    m_channels = ((h >> 6) & 3) == 3 ? 1 : 2;
+    a.channels = ((h >> 6) & 3) == 3 ? 1 : 2;
     // The reserved sample-rate column gives 0, which is kept.
-    m_sampleRate = kSampleRates[version][(h >> 10) & 3];
+    a.sampleRate = kSampleRates[version][(h >> 10) & 3];
 
     const unsigned layer = (h >> 17) & 3;
     int column;
     switch (layer) {
     case 3:
-        m_formatText += " Layer I";
+        a.formatText += " Layer I";
         column = version == 3 ? V1L1 : V2L1;
         break;
     case 2:
-        m_formatText += " Layer II";
+        a.formatText += " Layer II";
         column = version == 3 ? V1L2 : V2L23;
         break;
     case 1:
-        m_formatText += " Layer III";
+        a.formatText += " Layer III";
         column = version == 3 ? V1L3 : V2L23;
         break;
     default: return false;
@@ -400,15 +444,101 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     const int kbps = kBitRates[column][(h >> 12) & 15];
     if (kbps == 0)
         return false;
-    m_bitRate = kbps * 1000;
+    a.bitRate = kbps * 1000;
 
     // The whole file, tags included, at the first frame's bit rate. Worked in
     // 64 bits so no size can overflow it; clamped to the int milliseconds.
-    const uint64_t bytesPerSecond = uint64_t(m_bitRate / 8);
+    const uint64_t bytesPerSecond = uint64_t(a.bitRate / 8);
     const uint64_t bytes = uint64_t(size);
     const uint64_t ms = bytes / bytesPerSecond * 1000 + bytes % bytesPerSecond * 1000 / bytesPerSecond;
-    m_duration = ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+    a.duration = ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 
-    m_audioFormatFound = true;
+    a.audioFormatFound = true;
     return true;
+}
+
+// ---- TCountedMediaSet ---------------------------------------------------------
+
+namespace {
+
+// Equal without regard to case, the way the string list compares.
+bool FoldEqual(std::u16string_view a, std::u16string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && UpperCaseChar(a[i]) != UpperCaseChar(b[i]))
+            return false;
+    return true;
+}
+
+size_t FoldHash(std::u16string_view s)
+{
+    uint64_t h = 1469598103934665603ull;
+    for (char16_t c : s) {
+        h ^= UpperCaseChar(c);
+        h *= 1099511628211ull;
+    }
+    return size_t(h ^ (h >> 29));
+}
+
+} // namespace
+
+TCountedMediaSet::TCountedMediaSet() : m_slots(64, nullptr) {}
+
+TCountedMediaSet::~TCountedMediaSet() = default;
+
+bool TCountedMediaSet::Contains(std::u16string_view Name) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = FoldHash(Name) & mask;; i = (i + 1) & mask) {
+        const WideString *s = m_slots[i];
+        if (!s)
+            return false;
+        if (FoldEqual(s->str(), Name))
+            return true;
+    }
+}
+
+bool TCountedMediaSet::HasMissing(const WideString &FileName) const
+{
+    return Contains(FileName.str());
+}
+
+bool TCountedMediaSet::Has(const WideString &FileName) const
+{
+    // Only a name that itself starts with the mark can equal a listed one.
+    const std::u16string_view name = FileName.str();
+    const std::u16string_view mark = kMissingMark;
+    return name.size() >= mark.size() && FoldEqual(name.substr(0, mark.size()), mark) &&
+           Contains(name.substr(mark.size()));
+}
+
+void TCountedMediaSet::AddMissing(const WideString *FileName)
+{
+    if (!FileName || Contains(FileName->str()))
+        return;
+    if (size_t(m_count + 1) * 2 > m_slots.size())
+        Grow();
+    const size_t mask = m_slots.size() - 1;
+    size_t i = FoldHash(FileName->str()) & mask;
+    while (m_slots[i])
+        i = (i + 1) & mask;
+    m_slots[i] = FileName;
+    ++m_count;
+}
+
+void TCountedMediaSet::Grow()
+{
+    std::vector<const WideString *> old(m_slots.size() * 2, nullptr);
+    old.swap(m_slots);
+    const size_t mask = m_slots.size() - 1;
+    for (const WideString *s : old) {
+        if (!s)
+            continue;
+        size_t i = FoldHash(s->str()) & mask;
+        while (m_slots[i])
+            i = (i + 1) & mask;
+        m_slots[i] = s;
+    }
 }

@@ -10,8 +10,12 @@
 #include "../platform/vcl/classes.h"
 
 #include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
 
 class TTntStringList;
+class TCountedMediaSet;
 
 class TCalyraMediaFileProperties : public TObject {
 public:
@@ -50,6 +54,8 @@ public:
     // as "$MISSING$" + path answers missing from the list, a listed path
     // answers 0, and a missing file is listed as "$MISSING$" + path.
     int64_t GetSize(bool Refresh, bool &Missing, TTntStringList *Counted);
+    // The same with the names counted in a set instead of a list.
+    int64_t GetSize(bool Refresh, bool &Missing, TCountedMediaSet &Counted);
 
     // The ID3v1 fields of the last examination, up to the first zero byte
     // with trailing blanks kept; the empty text (track 0) without a tag.
@@ -73,21 +79,62 @@ public:
     static AnsiString ID3GenreName(int Genre);
 
 private:
-    AnsiString TagText(int Offset, int Length) const;
+    // What the MPEG audio analysis learns. Most media are never analysed
+    // (pictures, subtitles, videos, missing files), so it is made by the
+    // first analysis and kept from then on: a reset puts its fields back to
+    // their defaults but leaves the last ID3v1 bytes read.
+    struct Analysis {
+        AnsiString formatText;
+        int duration = 0;
+        int sampleRate = 1;
+        int bitRate = 1;
+        bool audioFormatFound = false;
+        bool vbr = false;
+        uint8_t bitsPerSample = 16;
+        uint8_t channels = 2;
+        bool hasID3v1 = false;
+        bool hasID3v2 = false;
+        uint8_t id3v1Tag[128] = {};
 
-    bool m_examined = false;
-    bool m_missing = false;
+        void Reset();
+    };
+
+    AnsiString TagText(int Offset, int Length) const;
+    // GetSize over any list of counted names (see TCountedMediaSet).
+    template <class Counted>
+    int64_t SizeCounted(bool Refresh, bool &Missing, Counted *List);
+
     WideString m_fileName;
     int64_t m_size = 0;
-    AnsiString m_formatText;
-    int m_duration = 0;
-    bool m_audioFormatFound = false;
-    int m_sampleRate = 1;
-    int m_bitRate = 1;
-    bool m_vbr = false;
-    uint8_t m_bitsPerSample = 16;
-    uint8_t m_channels = 2;
-    bool m_hasID3v1 = false;
-    bool m_hasID3v2 = false;
-    uint8_t m_id3v1Tag[128] = {};
+    std::unique_ptr<Analysis> m_analysis;
+    bool m_examined = false;
+    bool m_missing = false;
+};
+
+// The names a size walk has counted, as GetSize keeps them in a sorted,
+// case-insensitive TTntStringList: "$MISSING$" + path for each missing file.
+// It answers the same questions in a few bytes per name, holding pointers to
+// the file names of the media objects it saw: those objects must outlive the
+// set and keep their names while it is in use (one walk over a project).
+class TCountedMediaSet {
+public:
+    TCountedMediaSet();
+    ~TCountedMediaSet();
+    TCountedMediaSet(const TCountedMediaSet &) = delete;
+    TCountedMediaSet &operator=(const TCountedMediaSet &) = delete;
+
+    // The list would hold "$MISSING$" + FileName.
+    bool HasMissing(const WideString &FileName) const;
+    // The list would hold FileName itself.
+    bool Has(const WideString &FileName) const;
+    // Adds "$MISSING$" + *FileName; FileName must stay valid and unchanged.
+    void AddMissing(const WideString *FileName);
+    int Count() const { return m_count; }
+
+private:
+    bool Contains(std::u16string_view Name) const;
+    void Grow();
+
+    std::vector<const WideString *> m_slots;  // open addressing, a power of 2
+    int m_count = 0;
 };

@@ -134,15 +134,9 @@ uint32_t TRoute::GetInfoPOI(int Index) const
     return Record->InfoPOI[Index];
 }
 
-TPointOfInterest::TPointOfInterest()
-    : Record(new TPointOfInterestRecord())
-{
-}
+TPointOfInterest::TPointOfInterest() : Record(&m_record) {}
 
-TPointOfInterest::~TPointOfInterest()
-{
-    delete Record;
-}
+TPointOfInterest::~TPointOfInterest() = default;
 
 uint32_t TPointOfInterest::GetInfoPOI(int Index) const
 {

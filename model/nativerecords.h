@@ -238,6 +238,11 @@ public:
     // GetInfoPOI(Index) is not 0.
     bool HasInfoPOI(int Index) const;
 
+private:
+    // Held inline: one allocation less for each of up to half a million POIs.
+    TPointOfInterestRecord m_record{};
+
+public:
     TPointOfInterestRecord *const Record;
 };
 

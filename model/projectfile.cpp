@@ -303,10 +303,10 @@ uint64_t TCalyraProjectFile::GetVideoSize(int &MissingCount, TTntStringList *Cou
 uint64_t TCalyraProjectFile::GetTotalMediaSize(bool Refresh, int &MissingCount)
 {
     // One list per walk: a missing file is counted once however many POIs
-    // name it, and POIs left out of the transfer count nothing.
-    TTntStringList counted;
-    counted.SetCaseSensitive(false);
-    counted.SetSorted(true);
+    // name it, and POIs left out of the transfer count nothing. The set
+    // answers as a sorted, case-insensitive string list of the names would,
+    // without a copy of each name.
+    TCountedMediaSet counted;
     MissingCount = 0;
 
     // The box goes even if a media query throws.
@@ -345,7 +345,7 @@ uint64_t TCalyraProjectFile::GetTotalMediaSize(bool Refresh, int &MissingCount)
         if (!r)
             continue;
         int missing = 0;
-        const uint64_t size = r->GetMediaSize(Refresh, missing, &counted, step);
+        const uint64_t size = r->GetMediaSize(Refresh, missing, counted, step);
         if (size != UnreadableSize)
             total += size;
         MissingCount += missing;

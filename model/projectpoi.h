@@ -7,12 +7,12 @@
 
 #include "../platform/vcl/classes.h"
 #include "mediafileproperties.h"
+#include "nativerecords.h"
 #include "projectroute.h"
 
 #include <cstdint>
 #include <memory>
 
-class TPointOfInterest;
 class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
@@ -48,10 +48,10 @@ public:
 
     // The POI's own media objects, never null; callers set and clear file
     // names through them.
-    TCalyraMediaFileProperties *GetAudio() const { return m_audio.get(); }
-    TCalyraMediaFileProperties *GetImage() const { return m_image.get(); }
-    TCalyraMediaFileProperties *GetSubtitle() const { return m_subtitle.get(); }
-    TCalyraMediaFileProperties *GetVideo() const { return m_video.get(); }
+    TCalyraMediaFileProperties *GetAudio() const { return &m_audio; }
+    TCalyraMediaFileProperties *GetImage() const { return &m_image; }
+    TCalyraMediaFileProperties *GetSubtitle() const { return &m_subtitle; }
+    TCalyraMediaFileProperties *GetVideo() const { return &m_video; }
     // A medium is present when its object holds a file name (the file may
     // still be missing on disk).
     bool HasAudio() const;
@@ -74,6 +74,9 @@ public:
     // nothing. MissingCount gets the number of missing or unreadable files;
     // OnMediaFile (may be empty) is called once per present medium.
     uint64_t GetMediaSize(bool Refresh, int &MissingCount, TTntStringList *Counted,
+                          const TPOIMediaFileEvent &OnMediaFile);
+    // The same with the counted names kept in a set.
+    uint64_t GetMediaSize(bool Refresh, int &MissingCount, TCountedMediaSet &Counted,
                           const TPOIMediaFileEvent &OnMediaFile);
 
     // The title template, stored as given.
@@ -145,17 +148,23 @@ public:
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
 
     // The device record holder; never null.
-    TPointOfInterest *GetNativePOI() const { return m_nativePOI.get(); }
+    TPointOfInterest *GetNativePOI() const { return &m_nativePOI; }
 
 private:
     friend class TCalyraProjectRoute;
 
+    template <class Counted>
+    uint64_t MediaSize(bool Refresh, int &MissingCount, Counted *List, const TPOIMediaFileEvent &OnMediaFile);
+
     TCalyraProjectRoute *m_owner;
-    std::unique_ptr<TPointOfInterest> m_nativePOI;
-    std::unique_ptr<TCalyraMediaFileProperties> m_audio;
-    std::unique_ptr<TCalyraMediaFileProperties> m_image;
-    std::unique_ptr<TCalyraMediaFileProperties> m_subtitle;
-    std::unique_ptr<TCalyraMediaFileProperties> m_video;
+    // Held in the POI itself: a project holds up to half a million POIs, and
+    // separate objects would cost an allocation and a pointer each. They are
+    // handed out as modifiable through the const getters, as before.
+    mutable TPointOfInterest m_nativePOI;
+    mutable TCalyraMediaFileProperties m_audio;
+    mutable TCalyraMediaFileProperties m_image;
+    mutable TCalyraMediaFileProperties m_subtitle;
+    mutable TCalyraMediaFileProperties m_video;
     WideString m_title;
     bool m_includeInTransfer = true;
     int m_index = -1;

@@ -218,8 +218,9 @@ uint64_t TCalyraProjectRoute::GetVideoSize(int &MissingCount, TTntStringList *Co
     return SumSize(&TCalyraProjectPOI::GetVideoSize, MissingCount, Counted);
 }
 
-uint64_t TCalyraProjectRoute::GetMediaSize(bool Refresh, int &MissingCount, TTntStringList *Counted,
-                                           const TPOIMediaFileEvent &OnMediaFile) const
+template <class Counted>
+uint64_t TCalyraProjectRoute::MediaSize(bool Refresh, int &MissingCount, Counted &List,
+                                        const TPOIMediaFileEvent &OnMediaFile) const
 {
     MissingCount = 0;
     uint64_t total = 0;
@@ -228,10 +229,22 @@ uint64_t TCalyraProjectRoute::GetMediaSize(bool Refresh, int &MissingCount, TTnt
         if (!p)
             continue;
         int missing = 0;
-        const uint64_t size = p->GetMediaSize(Refresh, missing, Counted, OnMediaFile);
+        const uint64_t size = p->GetMediaSize(Refresh, missing, List, OnMediaFile);
         if (size != UnreadableSize)
             total += size;
         MissingCount += missing;
     }
     return total;
+}
+
+uint64_t TCalyraProjectRoute::GetMediaSize(bool Refresh, int &MissingCount, TTntStringList *Counted,
+                                           const TPOIMediaFileEvent &OnMediaFile) const
+{
+    return MediaSize(Refresh, MissingCount, Counted, OnMediaFile);
+}
+
+uint64_t TCalyraProjectRoute::GetMediaSize(bool Refresh, int &MissingCount, TCountedMediaSet &Counted,
+                                           const TPOIMediaFileEvent &OnMediaFile) const
+{
+    return MediaSize(Refresh, MissingCount, Counted, OnMediaFile);
 }

@@ -13,6 +13,7 @@
 
 class TCalyraProjectFile;
 class TCalyraProjectPOI;
+class TCountedMediaSet;
 class TRoute;
 class TTntStringList;
 class TZerlinXMLWriter;
@@ -114,8 +115,13 @@ public:
     // All media of the route's POIs (see TCalyraProjectPOI::GetMediaSize).
     uint64_t GetMediaSize(bool Refresh, int &MissingCount, TTntStringList *Counted,
                           const TPOIMediaFileEvent &OnMediaFile) const;
+    // The same with the counted names kept in a set.
+    uint64_t GetMediaSize(bool Refresh, int &MissingCount, TCountedMediaSet &Counted,
+                          const TPOIMediaFileEvent &OnMediaFile) const;
 
 private:
+    template <class Counted>
+    uint64_t MediaSize(bool Refresh, int &MissingCount, Counted &List, const TPOIMediaFileEvent &OnMediaFile) const;
     friend class TCalyraProjectFile;
     friend class TCalyraProjectPOI;
     // A POI's destructor empties its own slot (only when it holds it).

@@ -164,12 +164,15 @@ WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const W
                 c = u'\\';
         return WideString(std::move(p));
     }
+    WideString absolute = WithTrailingBackslash(mAbsolute) + mName;
     if (!mRelative.IsEmpty()) {
-        const WideString candidate = RelativeToAbsolutePath(WithTrailingBackslash(mRelative) + mName, ProjectFolder);
-        if (FileExists(candidate))
+        // Media kept where the project was saved name the same file both
+        // ways; only a different one needs a look on disk.
+        WideString candidate = RelativeToAbsolutePath(WithTrailingBackslash(mRelative) + mName, ProjectFolder);
+        if (candidate == absolute || FileExists(candidate))
             return candidate;
     }
-    return WithTrailingBackslash(mAbsolute) + mName;
+    return absolute;
 }
 
 bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
@@ -179,7 +182,7 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     Index = -1;
     bool codeRead = false;
     AnsiString code;
-    TPointOfInterestRecord &r = *m_nativePOI->Record;
+    TPointOfInterestRecord &r = *m_nativePOI.Record;
     WideString name, path, value;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kPOIPath) {
         const std::u16string &n = name.str();
@@ -278,7 +281,7 @@ bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, 
             rel = value;
     }
     if (!nam.IsEmpty())
-        m_audio->SetFileName(ResolveLegacy(nam, rel, abs, ProjectFolder));
+        m_audio.SetFileName(ResolveLegacy(nam, rel, abs, ProjectFolder));
     return true;
 }
 

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <vector>
 #include <random>
 #include <string>
 
@@ -521,4 +523,91 @@ TEST(MPEGRobustnessTest, HugeFileDurationDoesNotOverflow)
     EXPECT_EQ(media.GetDuration(), INT32_MAX);
     bool missing = true;
     EXPECT_EQ(media.GetSize(false, missing, nullptr), int64_t(64) << 30);
+}
+
+// The set a project's size walk uses answers exactly as the sorted,
+// case-insensitive list of "$MISSING$" names would, including the odd cases:
+// a present file whose name differs only in case from a missing one, and a
+// name that itself starts with the mark.
+TEST(CountedMediaSetTest, AnswersAsTheSortedListOfMissingNames)
+{
+    TempDir dir;
+    const std::string folder = dir.path() + "/m";
+    dir.write("m/a.png", "1234");
+    dir.write("m/b.srt", "12");
+    std::vector<std::string> names = {"a.png", "A.PNG", "b.srt", "B.srt", "c.avi", "C.AVI", "d.mp3", "D.Mp3",
+                                      "\xc3\xa9.png", "\xc3\x89.PNG"};
+    std::vector<WideString> paths;
+    for (const std::string &n : names)
+        paths.push_back(W(folder + "/" + n));
+    // Names that equal a listed entry: they count 0 once c.avi was counted.
+    paths.push_back(W("$missing$" + folder + "/c.avi"));
+    paths.push_back(W("$MISSING$" + folder + "/C.AVI"));
+
+    std::mt19937 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<WideString> order;
+        std::uniform_int_distribution<size_t> pick(0, paths.size() - 1);
+        for (int i = 0; i < 30; ++i)
+            order.push_back(paths[pick(rng)]);
+        // The same sequence of queries against a list and against a set, each
+        // with objects of its own.
+        TTntStringList list;
+        list.SetSorted(true);
+        TCountedMediaSet set;
+        std::vector<std::unique_ptr<TCalyraMediaFileProperties>> a, b;
+        for (size_t i = 0; i < order.size(); ++i) {
+            a.push_back(std::make_unique<TCalyraMediaFileProperties>());
+            b.push_back(std::make_unique<TCalyraMediaFileProperties>());
+            a.back()->SetFileName(order[i]);
+            b.back()->SetFileName(order[i]);
+            bool missingA = false, missingB = false;
+            const int64_t sizeA = a.back()->GetSize(round % 2 == 0, missingA, &list);
+            const int64_t sizeB = b.back()->GetSize(round % 2 == 0, missingB, set);
+            ASSERT_EQ(sizeA, sizeB) << order[i].ToUtf8();
+            ASSERT_EQ(missingA, missingB) << order[i].ToUtf8();
+            ASSERT_EQ(list.Count(), set.Count());
+        }
+    }
+    // A present file named like a missing one but for case answers missing
+    // once the other was counted.
+    TCountedMediaSet set;
+    TCalyraMediaFileProperties gone, here;
+    gone.SetFileName(W(folder + "/A.PNG"));
+    here.SetFileName(W(folder + "/a.png"));
+    bool missing = false;
+    EXPECT_EQ(here.GetSize(false, missing, set), 4);
+    EXPECT_EQ(gone.GetSize(false, missing, set), -1);
+    EXPECT_TRUE(missing);
+    EXPECT_EQ(here.GetSize(false, missing, set), -1);
+    EXPECT_TRUE(missing);
+    TCalyraMediaFileProperties listed;
+    listed.SetFileName(W("$Missing$" + folder + "/a.PNG"));
+    EXPECT_EQ(listed.GetSize(false, missing, set), 0);
+    EXPECT_FALSE(missing);
+}
+
+TEST(MediaFileTest, ANewPathForgetsTheAnalysisButKeepsNothingOfIt)
+{
+    TempDir dir;
+    Frame f;
+    const std::string good = dir.write("good.mp3", Frames(f, 8) + ID3v1("Title", "Artist", "Album", "2024", "C", 3, 17));
+    const std::string text = dir.write("notes.txt", "hello");
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(good));
+    ASSERT_TRUE(media.HasAudioFormat());
+    EXPECT_EQ(media.GetID3Title(), AnsiString("Title"));
+    media.SetFileName(W(text));
+    EXPECT_FALSE(media.HasAudioFormat());
+    EXPECT_EQ(media.GetFormatText(), AnsiString(""));
+    EXPECT_EQ(media.GetDuration(), 0);
+    EXPECT_EQ(media.GetID3Title(), AnsiString(""));
+    EXPECT_EQ(media.GetID3Track(), 0);
+    int rate = -5, bitRate = -5, bits = -5, channels = -5;
+    bool vbr = true, v1 = true, v2 = true;
+    EXPECT_FALSE(media.GetAudioFormat(rate, bitRate, vbr, bits, channels, v1, v2));
+    EXPECT_EQ(rate, -5);
+    bool missing = true;
+    EXPECT_EQ(media.GetSize(false, missing, nullptr), 5);
+    EXPECT_FALSE(missing);
 }
