@@ -359,7 +359,7 @@ TCalyraProjectRoute *TCalyraManagerProjectSynchronizer::GetRoute(int AIndex) con
 
 bool TCalyraManagerProjectSynchronizer::RenameRoute(int AIndex, const WideString &AName)
 {
-    TCalyraProjectRoute *route = AIndex >= 0 ? GetRoute(AIndex) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(AIndex);
     if (!route)
         return false;
     if (route->GetLabel() == AName)
@@ -421,7 +421,7 @@ bool TCalyraManagerProjectSynchronizer::MoveRoute(int AFrom, int ATo)
 
 bool TCalyraManagerProjectSynchronizer::SetRouteMessagePackName(int AIndex, const WideString &AName)
 {
-    TCalyraProjectRoute *route = AIndex >= 0 ? GetRoute(AIndex) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(AIndex);
     if (!route)
         return false;
     if (route->GetMessagePackName() == AName)
@@ -439,13 +439,13 @@ bool TCalyraManagerProjectSynchronizer::SetRouteMessagePackName(int AIndex, cons
 
 WideString TCalyraManagerProjectSynchronizer::GetRouteMessagePackName(int AIndex) const
 {
-    TCalyraProjectRoute *route = AIndex >= 0 ? GetRoute(AIndex) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(AIndex);
     return route ? route->GetMessagePackName() : WideString();
 }
 
 bool TCalyraManagerProjectSynchronizer::SetRouteInfoPOI(int ARoute, int AKey, int ACode)
 {
-    TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(ARoute);
     if (!route)
         return false;
     if (uint32_t(ACode) != route->GetInfoPOI(AKey)) {
@@ -457,7 +457,7 @@ bool TCalyraManagerProjectSynchronizer::SetRouteInfoPOI(int ARoute, int AKey, in
 
 int TCalyraManagerProjectSynchronizer::GetRouteInfoPOI(int ARoute, int AKey) const
 {
-    TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(ARoute);
     return route ? int(route->GetInfoPOI(AKey)) : 0;
 }
 
@@ -477,7 +477,7 @@ bool TCalyraManagerProjectSynchronizer::RouteFlagChanged(int ARoute, int ASubIte
 
 bool TCalyraManagerProjectSynchronizer::SetRouteInfrared(int ARoute, bool AValue)
 {
-    TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(ARoute);
     if (!route)
         return false;
     if (route->GetInfrared() == AValue)
@@ -488,13 +488,13 @@ bool TCalyraManagerProjectSynchronizer::SetRouteInfrared(int ARoute, bool AValue
 
 bool TCalyraManagerProjectSynchronizer::GetRouteInfrared(int ARoute) const
 {
-    TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(ARoute);
     return route && route->GetInfrared();
 }
 
 bool TCalyraManagerProjectSynchronizer::SetRouteRadiofrequency(int ARoute, bool AValue)
 {
-    TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(ARoute);
     if (!route)
         return false;
     if (route->GetRadiofrequency() == AValue)
@@ -505,7 +505,7 @@ bool TCalyraManagerProjectSynchronizer::SetRouteRadiofrequency(int ARoute, bool 
 
 bool TCalyraManagerProjectSynchronizer::GetRouteRadiofrequency(int ARoute) const
 {
-    TCalyraProjectRoute *route = ARoute >= 0 ? GetRoute(ARoute) : nullptr;
+    TCalyraProjectRoute *route = GetRoute(ARoute);
     return route && route->GetRadiofrequency();
 }
 
