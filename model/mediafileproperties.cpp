@@ -461,13 +461,21 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
 
 namespace {
 
+// One code unit upper-cased as the string list does it; ASCII inline.
+inline char16_t Fold(char16_t c)
+{
+    if (c < 128)
+        return c >= u'a' && c <= u'z' ? char16_t(c - 32) : c;
+    return UpperCaseChar(c);
+}
+
 // Equal without regard to case, the way the string list compares.
 bool FoldEqual(std::u16string_view a, std::u16string_view b)
 {
     if (a.size() != b.size())
         return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (a[i] != b[i] && UpperCaseChar(a[i]) != UpperCaseChar(b[i]))
+        if (a[i] != b[i] && Fold(a[i]) != Fold(b[i]))
             return false;
     return true;
 }
@@ -476,7 +484,7 @@ size_t FoldHash(std::u16string_view s)
 {
     uint64_t h = 1469598103934665603ull;
     for (char16_t c : s) {
-        h ^= UpperCaseChar(c);
+        h ^= Fold(c);
         h *= 1099511628211ull;
     }
     return size_t(h ^ (h >> 29));

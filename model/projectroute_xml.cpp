@@ -12,6 +12,9 @@
 #include "zerlinxmlparser.h"
 #include "zerlinxmlwriter.h"
 
+#include <string_view>
+#include <unordered_map>
+
 using namespace projectxml;
 
 namespace {
@@ -143,12 +146,13 @@ WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const W
     const std::u16string own = kPOIPath + u"/" + Kind.str();
     WideString name, path, value, mName, mRelative, mAbsolute;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == own) {
+        // The value is taken over, not copied: the next Next replaces it.
         if (name == u"Name")
-            mName = value;
+            mName.str().swap(value.str());
         else if (name == u"Relative")
-            mRelative = value;
+            mRelative.str().swap(value.str());
         else if (name == u"Absolute")
-            mAbsolute = value;
+            mAbsolute.str().swap(value.str());
     }
     if (mName.IsEmpty())
         return WideString();
@@ -175,6 +179,62 @@ WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const W
     return absolute;
 }
 
+namespace {
+
+// The children of a POI element.
+enum POIField {
+    pfNone, pfIndex, pfTitle, pfIncludeInTransfer, pfMedia, pfHiddenFromUser, pfRemoteControlRFDevice,
+    pfRemoteControlIRDevice, pfWaitForInfraredSync, pfWaitForRadioSync, pfNoPause, pfNoStop, pfNoSeek,
+    pfVolumeKeysOnly, pfLoopForever, pfCycleRemoteSync, pfSuspendTeledetection, pfResumeAfterInterrupt,
+    pfIntroJinglePOI, pfEndingJinglePOI, pfChainingPOICode, pfSyncCodeMax, pfInfoPOI, pfPoiVolume, pfLoopCount,
+    pfSMPTEOffset, pfRemoteControlMode, pfSubset, pfChainingType, pfCode,
+};
+
+// One look-up per child instead of a comparison with every name.
+POIField FieldOf(const std::u16string &Name)
+{
+    static const std::unordered_map<std::u16string_view, POIField> fields = {
+        {u"Index", pfIndex},
+        {u"Title", pfTitle},
+        {u"IncludeInTransfer", pfIncludeInTransfer},
+        {u"Audio", pfMedia},
+        {u"Image", pfMedia},
+        {u"Subtitle", pfMedia},
+        {u"Video", pfMedia},
+        {u"HiddenFromUser", pfHiddenFromUser},
+        {u"RemoteControlRFDevice", pfRemoteControlRFDevice},
+        {u"RemoteControlIRDevice", pfRemoteControlIRDevice},
+        {u"WaitForInfraredSync", pfWaitForInfraredSync},
+        {u"WaitForRadioSync", pfWaitForRadioSync},
+        {u"NoPause", pfNoPause},
+        {u"NoStop", pfNoStop},
+        {u"NoSeek", pfNoSeek},
+        {u"VolumeKeysOnly", pfVolumeKeysOnly},
+        {u"LoopForever", pfLoopForever},
+        {u"CycleRemoteSync", pfCycleRemoteSync},
+        {u"SuspendTeledetection", pfSuspendTeledetection},
+        {u"ResumeAfterInterrupt", pfResumeAfterInterrupt},
+        {u"IntroJinglePOI", pfIntroJinglePOI},
+        {u"EndingJinglePOI", pfEndingJinglePOI},
+        {u"ChainingPOICode", pfChainingPOICode},
+        {u"SyncCodeMax", pfSyncCodeMax},
+        {u"InfoPOI_0", pfInfoPOI},
+        {u"InfoPOI_1", pfInfoPOI},
+        {u"InfoPOI_2", pfInfoPOI},
+        {u"PoiVolume", pfPoiVolume},
+        {u"LoopCount", pfLoopCount},
+        {u"SMPTEOffset", pfSMPTEOffset},
+        {u"RemoteControlMode", pfRemoteControlMode},
+        {u"Subset", pfSubset},
+        {u"ChainingType", pfChainingType},
+        {u"Code", pfCode},
+    };
+    const auto it = fields.find(Name);
+    return it == fields.end() ? pfNone : it->second;
+}
+
+} // namespace
+
 bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
 {
     for (const Media &m : kMedia)
@@ -187,71 +247,55 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kPOIPath) {
         const std::u16string &n = name.str();
         auto flag = [&](TRecordFlag &f) { f = IsEnabled(value) ? 1 : 0; };
-        if (n == u"Index") {
-            Index = Number(value, -1);
-        } else if (n == u"Title") {
-            SetTitle(value);
-        } else if (n == u"IncludeInTransfer") {
-            SetIncludeInTransfer(IsEnabled(value));
-        } else if (n == u"Audio" || n == u"Image" || n == u"Subtitle" || n == u"Video") {
+        switch (FieldOf(n)) {
+        case pfNone: break;
+        case pfIndex: Index = Number(value, -1); break;
+        case pfTitle: SetTitle(value); break;
+        case pfIncludeInTransfer: SetIncludeInTransfer(IsEnabled(value)); break;
+        case pfMedia: {
             const WideString kind = name;
             const WideString file = ReadMediaFromXML(Parser, ProjectFolder, kind);
             for (const Media &m : kMedia)
                 if (kind == m.kind)
                     (this->*m.get)()->SetFileName(file);
-        } else if (n == u"HiddenFromUser") {
-            flag(r.HiddenFromUser);
-        } else if (n == u"RemoteControlRFDevice") {
-            flag(r.RemoteControlRFDevice);
-        } else if (n == u"RemoteControlIRDevice") {
-            flag(r.RemoteControlIRDevice);
-        } else if (n == u"WaitForInfraredSync") {
-            flag(r.WaitForInfraredSync);
-        } else if (n == u"WaitForRadioSync") {
-            flag(r.WaitForRadioSync);
-        } else if (n == u"NoPause") {
-            flag(r.NoPause);
-        } else if (n == u"NoStop") {
-            flag(r.NoStop);
-        } else if (n == u"NoSeek") {
-            flag(r.NoSeek);
-        } else if (n == u"VolumeKeysOnly") {
-            flag(r.VolumeKeysOnly);
-        } else if (n == u"LoopForever") {
-            flag(r.LoopForever);
-        } else if (n == u"CycleRemoteSync") {
-            flag(r.CycleRemoteSync);
-        } else if (n == u"SuspendTeledetection") {
-            flag(r.SuspendTeledetection);
-        } else if (n == u"ResumeAfterInterrupt") {
-            flag(r.ResumeAfterInterrupt);
-        } else if (n == u"IntroJinglePOI") {
-            r.IntroJinglePOI = CodeOf(value);
-        } else if (n == u"EndingJinglePOI") {
-            r.EndingJinglePOI = CodeOf(value);
-        } else if (n == u"ChainingPOICode") {
-            r.ChainingPOICode = CodeOf(value);
-        } else if (n == u"SyncCodeMax") {
-            r.SyncCodeMax = CodeOf(value);
-        } else if (n == u"InfoPOI_0" || n == u"InfoPOI_1" || n == u"InfoPOI_2") {
-            r.InfoPOI[n.back() - u'0'] = CodeOf(value);
-        } else if (n == u"PoiVolume") {
-            r.PoiVolume = Number(value, 0);
-        } else if (n == u"LoopCount") {
-            r.LoopCount = Number(value, 0);
-        } else if (n == u"SMPTEOffset") {
-            r.SMPTEOffset = Number(value, 0);
-        } else if (n == u"RemoteControlMode") {
-            r.RemoteControlMode = Number(value, 0);
-        } else if (n == u"Subset") {
+            break;
+        }
+        case pfHiddenFromUser: flag(r.HiddenFromUser); break;
+        case pfRemoteControlRFDevice: flag(r.RemoteControlRFDevice); break;
+        case pfRemoteControlIRDevice: flag(r.RemoteControlIRDevice); break;
+        case pfWaitForInfraredSync: flag(r.WaitForInfraredSync); break;
+        case pfWaitForRadioSync: flag(r.WaitForRadioSync); break;
+        case pfNoPause: flag(r.NoPause); break;
+        case pfNoStop: flag(r.NoStop); break;
+        case pfNoSeek: flag(r.NoSeek); break;
+        case pfVolumeKeysOnly: flag(r.VolumeKeysOnly); break;
+        case pfLoopForever: flag(r.LoopForever); break;
+        case pfCycleRemoteSync: flag(r.CycleRemoteSync); break;
+        case pfSuspendTeledetection: flag(r.SuspendTeledetection); break;
+        case pfResumeAfterInterrupt: flag(r.ResumeAfterInterrupt); break;
+        case pfIntroJinglePOI: r.IntroJinglePOI = CodeOf(value); break;
+        case pfEndingJinglePOI: r.EndingJinglePOI = CodeOf(value); break;
+        case pfChainingPOICode: r.ChainingPOICode = CodeOf(value); break;
+        case pfSyncCodeMax: r.SyncCodeMax = CodeOf(value); break;
+        case pfInfoPOI: r.InfoPOI[n.back() - u'0'] = CodeOf(value); break;
+        case pfPoiVolume: r.PoiVolume = Number(value, 0); break;
+        case pfLoopCount: r.LoopCount = Number(value, 0); break;
+        case pfSMPTEOffset: r.SMPTEOffset = Number(value, 0); break;
+        case pfRemoteControlMode: r.RemoteControlMode = Number(value, 0); break;
+        case pfSubset: {
             const int s = Number(value, 0);
             r.Subset = s >= 1 && s <= 32 ? (1u << (s - 1)) : 0u;
-        } else if (n == u"ChainingType") {
+            break;
+        }
+        case pfChainingType: {
             const WideString t = value.UpperCase();
             r.ChainingType = t == u"AUTO" ? 2 : t == u"MANUAL" ? 1 : 0;
-        } else if (n == u"Code") {
+            break;
+        }
+        case pfCode:
             code = value.ToAnsi();
             codeRead = true;
+            break;
         }
     }
     TCalyraProjectFile *project = m_owner->GetOwner();

@@ -8,27 +8,43 @@ namespace {
 
 constexpr size_t kBufferUnits = 32 * 1024;
 
-// Characters a mark may hold.
-constexpr std::array<bool, 128> MakeMarkTable()
+// Character classes of the scans, for the code units below 128; every unit
+// from 128 on is ordinary text and never part of a mark.
+enum : uint8_t { kPlain = 1, kMark = 2 };
+
+constexpr std::array<uint8_t, 128> MakeClassTable()
 {
-    std::array<bool, 128> t{};
+    std::array<uint8_t, 128> t{};
+    for (size_t c = 0; c < 128; ++c)
+        t[c] = kPlain;
+    for (char c : {'<', '>', '"', '\r', '\n'})
+        t[size_t(c)] = 0;
+    // The sentinel after the data ends both scans.
+    t[0] = 0;
     for (char c = 'a'; c <= 'z'; ++c)
-        t[size_t(c)] = true;
+        t[size_t(c)] |= kMark;
     for (char c = 'A'; c <= 'Z'; ++c)
-        t[size_t(c)] = true;
+        t[size_t(c)] |= kMark;
     for (char c = '0'; c <= '9'; ++c)
-        t[size_t(c)] = true;
+        t[size_t(c)] |= kMark;
     for (char c : {'_', '/', '-', '?', '=', '.', ' ', '"', '!'})
-        t[size_t(c)] = true;
+        t[size_t(c)] |= kMark;
     return t;
 }
-constexpr std::array<bool, 128> kMarkChar = MakeMarkTable();
+constexpr std::array<uint8_t, 128> kClass = MakeClassTable();
 
-// Characters outside marks that need a look of their own; every other one
-// simply joins the content text.
+// Characters outside marks that need a look of their own (and the code unit
+// 0, which the scan stops at to check for the end of the data); every other
+// one simply joins the content text.
 inline bool IsPlainContent(char16_t c)
 {
-    return c != u'<' && c != u'>' && c != u'"' && c != u'\r' && c != u'\n';
+    return c >= 128 || (kClass[c] & kPlain);
+}
+
+// Characters a mark may hold.
+inline bool IsMarkChar(char16_t c)
+{
+    return c < 128 && (kClass[c] & kMark);
 }
 
 void ReplaceAll(std::u16string &s, std::u16string_view from, char16_t to)
@@ -77,7 +93,8 @@ void UnescapeInPlace(std::u16string &s)
 
 TZerlinXMLParser::TZerlinXMLParser()
 {
-    m_buf.resize(kBufferUnits);
+    // One unit more for the sentinel.
+    m_buf.resize(kBufferUnits + 1, 0);
 }
 
 TZerlinXMLParser::~TZerlinXMLParser() = default;
@@ -159,6 +176,7 @@ int TZerlinXMLParser::Refill()
         for (size_t i = 0; i < m_bufLen; ++i)
             m_buf[i] = char16_t((m_buf[i] >> 8) | (m_buf[i] << 8));
     }
+    m_buf[m_bufLen] = 0;
     return xpeSuccess;
 }
 
@@ -212,17 +230,26 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                 if (rc != xpeSuccess)
                     return rc;
             }
+            // Runs of ordinary characters are taken whole: text goes to the
+            // content, the characters of a mark to the mark. The buffer ends
+            // in a sentinel that stops both scans.
+            const char16_t *p = m_buf.data() + m_bufIndex;
+            const char16_t *q = p;
             if (!inMark) {
-                // Ordinary text goes to the content in runs.
-                const char16_t *p = m_buf.data() + m_bufIndex;
-                const char16_t *e = m_buf.data() + m_bufLen;
-                const char16_t *q = p;
-                while (q < e && IsPlainContent(*q))
+                while (IsPlainContent(*q))
                     ++q;
                 if (q != p) {
                     if constexpr (WantValue)
                         m_content.append(p, q);
                     contentLen += size_t(q - p);
+                    m_bufIndex += size_t(q - p);
+                    continue;
+                }
+            } else {
+                while (IsMarkChar(*q))
+                    ++q;
+                if (q != p) {
+                    m_mark.append(p, q);
                     m_bufIndex += size_t(q - p);
                     continue;
                 }
@@ -248,7 +275,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                         m_path += u'/';
                         m_path += m_mark;
                     }
-                    m_pending = m_mark;
+                    m_pending.swap(m_mark);
                     m_mark.clear();
                     m_content.clear();
                     contentLen = 0;
@@ -273,7 +300,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                 Report();
                 return xpeSuccess;
             }
-            if (ch >= 128 || !kMarkChar[ch])
+            if (!IsMarkChar(ch))
                 return xpeForbiddenCharacter;
             m_mark += ch;
             continue;
@@ -289,8 +316,8 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                     inMark = true;
                     continue;
                 }
-                Name = m_pending;
-                const size_t cut = m_pending.size() + 1;
+                Name.swap(m_pending);
+                const size_t cut = Name.size() + 1;
                 if (m_path.size() < cut)
                     Path.clear();
                 else
@@ -400,8 +427,12 @@ int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromS
 void TZerlinXMLParser::SetFindIndex(const std::vector<WideString> &Paths)
 {
     m_indexPaths.clear();
-    for (const WideString &p : Paths)
+    m_indexLengths.assign(256, false);
+    for (const WideString &p : Paths) {
         m_indexPaths.insert(p.str());
+        if (p.str().size() < m_indexLengths.size())
+            m_indexLengths[p.str().size()] = true;
+    }
     m_index.clear();
     m_indexValid = false;
     m_passInStep = false;
@@ -432,11 +463,15 @@ int TZerlinXMLParser::Validate(int &Line)
         if (rc != xpeSuccess)
             break;
         if (indexing) {
-            fullPath = path;
-            fullPath += u'/';
-            fullPath += name;
-            if (m_indexPaths.count(fullPath))
-                m_index[fullPath].push_back(before);
+            // Most elements are ruled out by the length of their path alone.
+            const size_t length = path.size() + 1 + name.size();
+            if (length >= m_indexLengths.size() || m_indexLengths[length]) {
+                fullPath = path;
+                fullPath += u'/';
+                fullPath += name;
+                if (m_indexPaths.count(fullPath))
+                    m_index[fullPath].push_back(before);
+            }
             before.ordinal = m_ordinal;
             before.position = Position();
             before.path = m_path;

@@ -121,6 +121,7 @@ private:
 
     // Where indexed elements occur in a pass from Rewind.
     std::set<std::u16string> m_indexPaths;
+    std::vector<bool> m_indexLengths;  // the lengths of those paths below 256
     std::map<std::u16string, std::vector<State>> m_index;
     State m_endState;
     bool m_indexValid = false;
