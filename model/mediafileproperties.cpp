@@ -492,18 +492,23 @@ size_t FoldHash(std::u16string_view s)
 
 } // namespace
 
-TCountedMediaSet::TCountedMediaSet() : m_slots(64, nullptr) {}
+TCountedMediaSet::TCountedMediaSet() : m_slots(64) {}
 
 TCountedMediaSet::~TCountedMediaSet() = default;
 
 bool TCountedMediaSet::Contains(std::u16string_view Name) const
 {
+    return Contains(Name, FoldHash(Name));
+}
+
+bool TCountedMediaSet::Contains(std::u16string_view Name, size_t Hash) const
+{
     const size_t mask = m_slots.size() - 1;
-    for (size_t i = FoldHash(Name) & mask;; i = (i + 1) & mask) {
-        const WideString *s = m_slots[i];
-        if (!s)
+    for (size_t i = Hash & mask;; i = (i + 1) & mask) {
+        const Slot &slot = m_slots[i];
+        if (!slot.name)
             return false;
-        if (FoldEqual(s->str(), Name))
+        if (slot.hash == Hash && FoldEqual(slot.name->str(), Name))
             return true;
     }
 }
@@ -524,29 +529,31 @@ bool TCountedMediaSet::Has(const WideString &FileName) const
 
 void TCountedMediaSet::AddMissing(const WideString *FileName)
 {
-    if (!FileName || Contains(FileName->str()))
+    if (!FileName)
+        return;
+    const size_t hash = FoldHash(FileName->str());
+    if (Contains(FileName->str(), hash))
         return;
     if (size_t(m_count + 1) * 2 > m_slots.size())
         Grow();
-    const size_t mask = m_slots.size() - 1;
-    size_t i = FoldHash(FileName->str()) & mask;
-    while (m_slots[i])
-        i = (i + 1) & mask;
-    m_slots[i] = FileName;
+    Place(Slot{FileName, hash});
     ++m_count;
+}
+
+void TCountedMediaSet::Place(const Slot &S)
+{
+    const size_t mask = m_slots.size() - 1;
+    size_t i = S.hash & mask;
+    while (m_slots[i].name)
+        i = (i + 1) & mask;
+    m_slots[i] = S;
 }
 
 void TCountedMediaSet::Grow()
 {
-    std::vector<const WideString *> old(m_slots.size() * 2, nullptr);
+    std::vector<Slot> old(m_slots.size() * 2);
     old.swap(m_slots);
-    const size_t mask = m_slots.size() - 1;
-    for (const WideString *s : old) {
-        if (!s)
-            continue;
-        size_t i = FoldHash(s->str()) & mask;
-        while (m_slots[i])
-            i = (i + 1) & mask;
-        m_slots[i] = s;
-    }
+    for (const Slot &s : old)
+        if (s.name)
+            Place(s);
 }

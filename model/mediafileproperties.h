@@ -132,9 +132,16 @@ public:
     int Count() const { return m_count; }
 
 private:
+    struct Slot {
+        const WideString *name = nullptr;
+        size_t hash = 0;  // of the upper-cased name
+    };
+
     bool Contains(std::u16string_view Name) const;
+    bool Contains(std::u16string_view Name, size_t Hash) const;
+    void Place(const Slot &S);
     void Grow();
 
-    std::vector<const WideString *> m_slots;  // open addressing, a power of 2
+    std::vector<Slot> m_slots;  // open addressing, a power of 2, at most half full
     int m_count = 0;
 };

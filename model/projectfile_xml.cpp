@@ -15,6 +15,7 @@
 #include "zerlinxmlwriter.h"
 
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 using namespace projectxml;
@@ -159,7 +160,11 @@ void TCalyraProjectFile::ParserProgress(TObject *Sender)
 {
     if (!ProcessBoxForm)
         return;
-    const auto *parser = dynamic_cast<TZerlinXMLParser *>(Sender);
+    // Called for every element read: the exact type is checked first, as
+    // the cast costs more than the rest.
+    const auto *parser = Sender && typeid(*Sender) == typeid(TZerlinXMLParser)
+                             ? static_cast<TZerlinXMLParser *>(Sender)
+                             : dynamic_cast<TZerlinXMLParser *>(Sender);
     const int count = parser ? parser->ItemCount : 0;
     if (count > m_progressPosition)
         m_progressPosition = count;

@@ -13,7 +13,7 @@
 #include "zerlinxmlwriter.h"
 
 #include <string_view>
-#include <unordered_map>
+#include <vector>
 
 using namespace projectxml;
 
@@ -190,47 +190,75 @@ enum POIField {
     pfSMPTEOffset, pfRemoteControlMode, pfSubset, pfChainingType, pfCode,
 };
 
-// One look-up per child instead of a comparison with every name.
+struct FieldName {
+    std::u16string_view name;
+    POIField field;
+};
+
+constexpr FieldName kPOIFields[] = {
+    {u"Index", pfIndex},
+    {u"Title", pfTitle},
+    {u"IncludeInTransfer", pfIncludeInTransfer},
+    {u"Audio", pfMedia},
+    {u"Image", pfMedia},
+    {u"Subtitle", pfMedia},
+    {u"Video", pfMedia},
+    {u"HiddenFromUser", pfHiddenFromUser},
+    {u"RemoteControlRFDevice", pfRemoteControlRFDevice},
+    {u"RemoteControlIRDevice", pfRemoteControlIRDevice},
+    {u"WaitForInfraredSync", pfWaitForInfraredSync},
+    {u"WaitForRadioSync", pfWaitForRadioSync},
+    {u"NoPause", pfNoPause},
+    {u"NoStop", pfNoStop},
+    {u"NoSeek", pfNoSeek},
+    {u"VolumeKeysOnly", pfVolumeKeysOnly},
+    {u"LoopForever", pfLoopForever},
+    {u"CycleRemoteSync", pfCycleRemoteSync},
+    {u"SuspendTeledetection", pfSuspendTeledetection},
+    {u"ResumeAfterInterrupt", pfResumeAfterInterrupt},
+    {u"IntroJinglePOI", pfIntroJinglePOI},
+    {u"EndingJinglePOI", pfEndingJinglePOI},
+    {u"ChainingPOICode", pfChainingPOICode},
+    {u"SyncCodeMax", pfSyncCodeMax},
+    {u"InfoPOI_0", pfInfoPOI},
+    {u"InfoPOI_1", pfInfoPOI},
+    {u"InfoPOI_2", pfInfoPOI},
+    {u"PoiVolume", pfPoiVolume},
+    {u"LoopCount", pfLoopCount},
+    {u"SMPTEOffset", pfSMPTEOffset},
+    {u"RemoteControlMode", pfRemoteControlMode},
+    {u"Subset", pfSubset},
+    {u"ChainingType", pfChainingType},
+    {u"Code", pfCode},
+};
+
+// The names grouped by length and last character, so that a child is
+// compared with one or two names only.
+struct POIFieldTable {
+    static constexpr size_t kMaxLength = 32;
+    std::vector<FieldName> groups[kMaxLength][8];
+
+    POIFieldTable()
+    {
+        for (const FieldName &f : kPOIFields)
+            groups[f.name.size()][f.name.back() & 7].push_back(f);
+    }
+
+    POIField Find(std::u16string_view Name) const
+    {
+        if (Name.empty() || Name.size() >= kMaxLength)
+            return pfNone;
+        for (const FieldName &f : groups[Name.size()][Name.back() & 7])
+            if (f.name == Name)
+                return f.field;
+        return pfNone;
+    }
+};
+
 POIField FieldOf(const std::u16string &Name)
 {
-    static const std::unordered_map<std::u16string_view, POIField> fields = {
-        {u"Index", pfIndex},
-        {u"Title", pfTitle},
-        {u"IncludeInTransfer", pfIncludeInTransfer},
-        {u"Audio", pfMedia},
-        {u"Image", pfMedia},
-        {u"Subtitle", pfMedia},
-        {u"Video", pfMedia},
-        {u"HiddenFromUser", pfHiddenFromUser},
-        {u"RemoteControlRFDevice", pfRemoteControlRFDevice},
-        {u"RemoteControlIRDevice", pfRemoteControlIRDevice},
-        {u"WaitForInfraredSync", pfWaitForInfraredSync},
-        {u"WaitForRadioSync", pfWaitForRadioSync},
-        {u"NoPause", pfNoPause},
-        {u"NoStop", pfNoStop},
-        {u"NoSeek", pfNoSeek},
-        {u"VolumeKeysOnly", pfVolumeKeysOnly},
-        {u"LoopForever", pfLoopForever},
-        {u"CycleRemoteSync", pfCycleRemoteSync},
-        {u"SuspendTeledetection", pfSuspendTeledetection},
-        {u"ResumeAfterInterrupt", pfResumeAfterInterrupt},
-        {u"IntroJinglePOI", pfIntroJinglePOI},
-        {u"EndingJinglePOI", pfEndingJinglePOI},
-        {u"ChainingPOICode", pfChainingPOICode},
-        {u"SyncCodeMax", pfSyncCodeMax},
-        {u"InfoPOI_0", pfInfoPOI},
-        {u"InfoPOI_1", pfInfoPOI},
-        {u"InfoPOI_2", pfInfoPOI},
-        {u"PoiVolume", pfPoiVolume},
-        {u"LoopCount", pfLoopCount},
-        {u"SMPTEOffset", pfSMPTEOffset},
-        {u"RemoteControlMode", pfRemoteControlMode},
-        {u"Subset", pfSubset},
-        {u"ChainingType", pfChainingType},
-        {u"Code", pfCode},
-    };
-    const auto it = fields.find(Name);
-    return it == fields.end() ? pfNone : it->second;
+    static const POIFieldTable table;
+    return table.Find(Name);
 }
 
 } // namespace

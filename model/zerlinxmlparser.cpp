@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr size_t kBufferUnits = 32 * 1024;
+constexpr size_t kBufferUnits = 128 * 1024;
 
 // Character classes of the scans, for the code units below 128; every unit
 // from 128 on is ordinary text and never part of a mark.

@@ -17,6 +17,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 using namespace xmltest;
 
@@ -536,4 +539,99 @@ TEST_F(ProjectFileXml, LoadShowsItsProgressBoxAndSaveIntoAMissingFolderFails)
     q.SetModified();
     EXPECT_FALSE(q.Save());
     EXPECT_TRUE(q.IsModified());
+}
+
+// Every child a POI element may hold reaches its field, including those the
+// writer never writes, and an unknown child or a name differing in case
+// changes nothing.
+TEST_F(ProjectFileXml, EveryPOIChildIsRead)
+{
+    struct Case {
+        std::u16string_view line;
+        std::function<bool(TCalyraProjectPOI &)> check;
+    };
+    auto rec = [](TCalyraProjectPOI &p) -> TPointOfInterestRecord & { return *p.GetNativePOI()->Record; };
+    const std::vector<Case> cases = {
+        {u"<Title>T &amp; U</Title>", [](auto &p) { return p.GetTitle() == WideString(u"T & U"); }},
+        {u"<IncludeInTransfer>disabled</IncludeInTransfer>", [](auto &p) { return !p.GetIncludeInTransfer(); }},
+        {u"<HiddenFromUser>ENABLED</HiddenFromUser>", [&](auto &p) { return rec(p).HiddenFromUser == 1; }},
+        {u"<RemoteControlRFDevice>Enabled</RemoteControlRFDevice>", [&](auto &p) { return rec(p).RemoteControlRFDevice == 1; }},
+        {u"<RemoteControlIRDevice>Enabled</RemoteControlIRDevice>", [&](auto &p) { return rec(p).RemoteControlIRDevice == 1; }},
+        {u"<WaitForInfraredSync>Enabled</WaitForInfraredSync>", [&](auto &p) { return rec(p).WaitForInfraredSync == 1; }},
+        {u"<WaitForRadioSync>enabled</WaitForRadioSync>", [&](auto &p) { return rec(p).WaitForRadioSync == 1; }},
+        {u"<NoPause>Enabled</NoPause>", [&](auto &p) { return rec(p).NoPause == 1; }},
+        {u"<NoStop>Enabled</NoStop>", [&](auto &p) { return rec(p).NoStop == 1; }},
+        {u"<NoSeek>Enabled</NoSeek>", [&](auto &p) { return rec(p).NoSeek == 1; }},
+        {u"<VolumeKeysOnly>Enabled</VolumeKeysOnly>", [&](auto &p) { return rec(p).VolumeKeysOnly == 1; }},
+        {u"<LoopForever>Enabled</LoopForever>", [&](auto &p) { return rec(p).LoopForever == 1; }},
+        {u"<CycleRemoteSync>Enabled</CycleRemoteSync>", [&](auto &p) { return rec(p).CycleRemoteSync == 1; }},
+        {u"<SuspendTeledetection>Enabled</SuspendTeledetection>", [&](auto &p) { return rec(p).SuspendTeledetection == 1; }},
+        {u"<ResumeAfterInterrupt>Enabled</ResumeAfterInterrupt>", [&](auto &p) { return rec(p).ResumeAfterInterrupt == 1; }},
+        {u"<IntroJinglePOI>12</IntroJinglePOI>", [](auto &p) { return p.GetIntroJinglePOI() == PackButtonNumber("12"); }},
+        {u"<EndingJinglePOI>a3</EndingJinglePOI>", [](auto &p) { return p.GetEndingJinglePOI() == PackButtonNumber("a3"); }},
+        {u"<ChainingPOICode>7</ChainingPOICode>", [](auto &p) { return p.GetChainingPOICode() == PackButtonNumber("7"); }},
+        {u"<SyncCodeMax>99</SyncCodeMax>", [](auto &p) { return p.GetSyncCodeMax() == PackButtonNumber("99"); }},
+        {u"<InfoPOI_0>1</InfoPOI_0>", [](auto &p) { return p.GetInfoPOI(0) == PackButtonNumber("1"); }},
+        {u"<InfoPOI_1>2</InfoPOI_1>", [](auto &p) { return p.GetInfoPOI(1) == PackButtonNumber("2"); }},
+        {u"<InfoPOI_2>3</InfoPOI_2>", [](auto &p) { return p.GetInfoPOI(2) == PackButtonNumber("3"); }},
+        {u"<PoiVolume>80</PoiVolume>", [](auto &p) { return p.GetPoiVolume() == 80; }},
+        {u"<LoopCount>4</LoopCount>", [&](auto &p) { return rec(p).LoopCount == 4; }},
+        {u"<SMPTEOffset>-25</SMPTEOffset>", [](auto &p) { return p.GetSMPTEOffset() == -25; }},
+        {u"<RemoteControlMode>3</RemoteControlMode>", [](auto &p) { return p.GetRemoteControlMode() == 3; }},
+        {u"<Subset>6</Subset>", [](auto &p) { return p.GetSubset() == 6; }},
+        {u"<Subset>33</Subset>", [&](auto &p) { return rec(p).Subset == 0; }},
+        {u"<ChainingType>manual</ChainingType>", [](auto &p) { return p.GetChainingType() == 1; }},
+        {u"<ChainingType>Auto</ChainingType>", [](auto &p) { return p.GetChainingType() == 2; }},
+        {u"<Code>1234</Code>", [](auto &p) { return p.GetOwner()->GetOwner()->GetButtonNumber(9) == AnsiString("1234"); }},
+        {u"<Subtitle><Name>s.srt</Name><Absolute>/x/</Absolute></Subtitle>",
+         [](auto &p) { return p.GetSubtitle()->GetFileName() == WideString(u"/x/s.srt"); }},
+        {u"<Image><Name>i.png</Name><Relative>.\\pics\\</Relative><Absolute>/y/</Absolute></Image>",
+         [](auto &p) { return p.GetImage()->GetFileName() == WideString(u"/y/i.png"); }},
+    };
+    // Nothing set: the unknown and the wrongly cased children.
+    const std::vector<std::u16string_view> ignored = {u"<Nopause>Enabled</Nopause>", u"<Unknown>1</Unknown>",
+                                                      u"<InfoPOI_3>4</InfoPOI_3>", u"<X>Enabled</X>"};
+    for (const Case &c : cases) {
+        std::u16string poi = u"\t<POI><Index>9</Index>";
+        poi += c.line;
+        for (auto i : ignored)
+            poi += i;
+        poi += u"</POI>";
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("every.calyra", Doc({u"<VER>5.0.0.8</VER>", u"<Route>",
+                                                                    u"\t<Index>0</Index>", u"\t<Label>A</Label>", poi,
+                                                                    u"</Route>"}))));
+        ASSERT_TRUE(p.Load()) << WideString(std::u16string(c.line)).ToUtf8();
+        TCalyraProjectPOI *got = p.GetRoute(0)->GetPOI(9);
+        ASSERT_NE(got, nullptr);
+        EXPECT_TRUE(c.check(*got)) << WideString(std::u16string(c.line)).ToUtf8();
+    }
+    {
+        // The ignored children alone leave the record as a new POI has it.
+        std::u16string poi = u"\t<POI><Index>2</Index>";
+        for (auto i : ignored)
+            poi += i;
+        poi += u"</POI>";
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("ignored.calyra", Doc({u"<VER>5.0.0.8</VER>", u"<Route>",
+                                                                      u"\t<Index>0</Index>", u"\t<Label>A</Label>",
+                                                                      poi, u"</Route>"}))));
+        ASSERT_TRUE(p.Load());
+        TCalyraProjectPOI *got = p.GetRoute(0)->GetPOI(2);
+        ASSERT_NE(got, nullptr);
+        const TPointOfInterestRecord zero{};
+        EXPECT_EQ(std::memcmp(&rec(*got), &zero, sizeof zero), 0);
+        EXPECT_TRUE(got->GetIncludeInTransfer());
+        EXPECT_TRUE(got->GetTitle().IsEmpty());
+    }
+    // The image of a relative path that exists on disk is taken from there.
+    project.write("pics/i.png", "x");
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write(
+        "rel.calyra", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>",
+                           u"\t<POI><Index>1</Index><Image><Name>i.png</Name><Relative>.\\pics\\</Relative>"
+                           u"<Absolute>/y/</Absolute></Image></POI>",
+                           u"</Route>"}))));
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(hostpath::ToHost(p.GetRoute(0)->GetPOI(1)->GetImage()->GetFileName()), project.file("pics/i.png"));
 }
