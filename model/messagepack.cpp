@@ -1,5 +1,7 @@
 #include "messagepack.h"
 
+#include "../platform/files/writeall.h"
+
 #include "../platform/files/hostpath.h"
 
 #include <cerrno>
@@ -109,21 +111,6 @@ void encodeField(PackBytes &bytes, int j, const WideString &message)
     }
 }
 
-bool writeAll(int fd, const unsigned char *data, size_t size)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = ::write(fd, data + done, size - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 WideString twoDigits(int v)
 {
     WideString s = IntToStr(v);
@@ -210,7 +197,7 @@ bool TCalyraProjectMessagePack::SaveToFile(const WideString &AName)
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
-    bool ok = writeAll(fd, bytes.data(), bytes.size());
+    bool ok = WriteAll(fd, bytes.data(), bytes.size());
     if (::close(fd) != 0)
         ok = false;
     return ok;

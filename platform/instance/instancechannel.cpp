@@ -115,7 +115,11 @@ bool writeAll(int fd, const unsigned char *data, size_t size, std::chrono::stead
         if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             pollfd p {fd, POLLOUT, 0};
             int ms = remainingMs(deadline);
-            if (ms == 0 || poll(&p, 1, ms) <= 0)
+            if (ms == 0)
+                return false;
+            // A signal only interrupts the wait; the deadline still holds.
+            int r = poll(&p, 1, ms);
+            if (r == 0 || (r < 0 && errno != EINTR))
                 return false;
             continue;
         }
@@ -140,7 +144,11 @@ bool readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd p {fd, POLLIN, 0};
             int ms = remainingMs(deadline);
-            if (ms == 0 || poll(&p, 1, ms) <= 0)
+            if (ms == 0)
+                return false;
+            // A signal only interrupts the wait; the deadline still holds.
+            int r = poll(&p, 1, ms);
+            if (r == 0 || (r < 0 && errno != EINTR))
                 return false;
             continue;
         }
