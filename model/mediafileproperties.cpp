@@ -176,7 +176,6 @@ void TCalyraMediaFileProperties::SetFileName(const WideString &FileName)
     Reset();
 }
 
-WideString TCalyraMediaFileProperties::GetFileName() const { return m_fileName; }
 
 void TCalyraMediaFileProperties::Examine()
 {

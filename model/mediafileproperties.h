@@ -34,7 +34,7 @@ public:
     // same path keeps what was learnt.
     void SetFileName(const WideString &FileName);
     // The full path; empty when there is no file. Does not examine.
-    WideString GetFileName() const;
+    const WideString &GetFileName() const { return m_fileName; }
 
     // Looks at the file: presence, size and, by the extension, the analysis.
     void Examine();

@@ -134,9 +134,9 @@ uint32_t TRoute::GetInfoPOI(int Index) const
     return Record->InfoPOI[Index];
 }
 
-TPointOfInterest::TPointOfInterest() : Record(&m_record) {}
+TPointOfInterest::TPointOfInterest() : Record(new TPointOfInterestRecord()) {}
 
-TPointOfInterest::~TPointOfInterest() = default;
+TPointOfInterest::~TPointOfInterest() { delete Record; }
 
 uint32_t TPointOfInterest::GetInfoPOI(int Index) const
 {

@@ -238,11 +238,8 @@ public:
     // GetInfoPOI(Index) is not 0.
     bool HasInfoPOI(int Index) const;
 
-private:
-    // Held inline: one allocation less for each of up to half a million POIs.
-    TPointOfInterestRecord m_record{};
-
-public:
+    // A separate block: with the record inside it, a POI would be too large
+    // for the allocator's fast paths for small blocks.
     TPointOfInterestRecord *const Record;
 };
 
