@@ -491,23 +491,23 @@ size_t FoldHash(std::u16string_view s)
 
 } // namespace
 
-TCountedMediaSet::TCountedMediaSet() : m_slots(64) {}
+TCountedMediaSet::TCountedMediaSet() : m_names(64, nullptr), m_hashes(64, 0) {}
 
 TCountedMediaSet::~TCountedMediaSet() = default;
 
 bool TCountedMediaSet::Contains(std::u16string_view Name) const
 {
-    return Contains(Name, FoldHash(Name));
+    return Contains(Name, uint32_t(FoldHash(Name)));
 }
 
-bool TCountedMediaSet::Contains(std::u16string_view Name, size_t Hash) const
+bool TCountedMediaSet::Contains(std::u16string_view Name, uint32_t Hash) const
 {
-    const size_t mask = m_slots.size() - 1;
+    const size_t mask = m_names.size() - 1;
     for (size_t i = Hash & mask;; i = (i + 1) & mask) {
-        const Slot &slot = m_slots[i];
-        if (!slot.name)
+        const WideString *name = m_names[i];
+        if (!name)
             return false;
-        if (slot.hash == Hash && FoldEqual(slot.name->str(), Name))
+        if (m_hashes[i] == Hash && FoldEqual(name->str(), Name))
             return true;
     }
 }
@@ -530,29 +530,32 @@ void TCountedMediaSet::AddMissing(const WideString *FileName)
 {
     if (!FileName)
         return;
-    const size_t hash = FoldHash(FileName->str());
+    const uint32_t hash = uint32_t(FoldHash(FileName->str()));
     if (Contains(FileName->str(), hash))
         return;
-    if (size_t(m_count + 1) * 2 > m_slots.size())
+    if (size_t(m_count + 1) * 2 > m_names.size())
         Grow();
-    Place(Slot{FileName, hash});
+    Place(FileName, hash);
     ++m_count;
 }
 
-void TCountedMediaSet::Place(const Slot &S)
+void TCountedMediaSet::Place(const WideString *Name, uint32_t Hash)
 {
-    const size_t mask = m_slots.size() - 1;
-    size_t i = S.hash & mask;
-    while (m_slots[i].name)
+    const size_t mask = m_names.size() - 1;
+    size_t i = Hash & mask;
+    while (m_names[i])
         i = (i + 1) & mask;
-    m_slots[i] = S;
+    m_names[i] = Name;
+    m_hashes[i] = Hash;
 }
 
 void TCountedMediaSet::Grow()
 {
-    std::vector<Slot> old(m_slots.size() * 2);
-    old.swap(m_slots);
-    for (const Slot &s : old)
-        if (s.name)
-            Place(s);
+    std::vector<const WideString *> names(m_names.size() * 2, nullptr);
+    std::vector<uint32_t> hashes(m_hashes.size() * 2, 0);
+    names.swap(m_names);
+    hashes.swap(m_hashes);
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i])
+            Place(names[i], hashes[i]);
 }

@@ -132,16 +132,15 @@ public:
     int Count() const { return m_count; }
 
 private:
-    struct Slot {
-        const WideString *name = nullptr;
-        size_t hash = 0;  // of the upper-cased name
-    };
-
     bool Contains(std::u16string_view Name) const;
-    bool Contains(std::u16string_view Name, size_t Hash) const;
-    void Place(const Slot &S);
+    bool Contains(std::u16string_view Name, uint32_t Hash) const;
+    void Place(const WideString *Name, uint32_t Hash);
     void Grow();
 
-    std::vector<Slot> m_slots;  // open addressing, a power of 2, at most half full
+    // Open addressing over a power of 2 of slots, at most half full: the
+    // names, and the hashes of their upper-cased forms beside them so that
+    // growing and most comparisons need not look at the names.
+    std::vector<const WideString *> m_names;
+    std::vector<uint32_t> m_hashes;
     int m_count = 0;
 };

@@ -143,9 +143,14 @@ bool TCalyraProjectPOI::ExportToXML(TZerlinXMLWriter *Writer)
 WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder,
                                                const WideString &Kind)
 {
-    const std::u16string own = kPOIPath + u"/" + Kind.str();
+    // The children's parent path is kPOIPath + "/" + Kind.
+    const std::u16string &kind = Kind.str();
+    auto own = [&kind](const std::u16string &p) {
+        return p.size() == kPOIPath.size() + 1 + kind.size() && p.compare(0, kPOIPath.size(), kPOIPath) == 0 &&
+               p[kPOIPath.size()] == u'/' && p.compare(kPOIPath.size() + 1, kind.size(), kind) == 0;
+    };
     WideString name, path, value, mName, mRelative, mAbsolute;
-    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == own) {
+    while (Parser->Next(name, path, value) == xpeSuccess && own(path.str())) {
         // The value is taken over, not copied: the next Next replaces it.
         if (name == u"Name")
             mName.str().swap(value.str());
