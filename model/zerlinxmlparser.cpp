@@ -291,11 +291,15 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                     inMark = false;
                     continue;
                 }
-                Name.assign(m_mark, 1, std::u16string::npos);
-                Path = m_path;
                 if constexpr (WantValue) {
+                    Name.assign(m_mark, 1, std::u16string::npos);
+                    Path = m_path;
                     Value->swap(m_content);
                     UnescapeInPlace(*Value);
+                } else {
+                    // The checking pass needs only the element's full path,
+                    // which stands in the parser already.
+                    m_reported = Reported::PathAndMark;
                 }
                 Report();
                 return xpeSuccess;
@@ -318,10 +322,17 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                 }
                 Name.swap(m_pending);
                 const size_t cut = Name.size() + 1;
-                if (m_path.size() < cut)
-                    Path.clear();
-                else
-                    Path.assign(m_path, 0, m_path.size() - cut);
+                if constexpr (!WantValue) {
+                    // An element's own mark ended the path; only the marks
+                    // starting with "!" or "?" are not in it.
+                    m_reported = Name[0] != u'!' && Name[0] != u'?' ? Reported::PathOnly : Reported::NameAndPath;
+                }
+                if (WantValue || m_reported == Reported::NameAndPath) {
+                    if (m_path.size() < cut)
+                        Path.clear();
+                    else
+                        Path.assign(m_path, 0, m_path.size() - cut);
+                }
                 if constexpr (WantValue) {
                     const bool blank = std::all_of(m_content.begin(), m_content.end(),
                                                    [](char16_t c) { return c <= u' '; });
@@ -464,11 +475,19 @@ int TZerlinXMLParser::Validate(int &Line)
             break;
         if (indexing) {
             // Most elements are ruled out by the length of their path alone.
-            const size_t length = path.size() + 1 + name.size();
+            const size_t length = m_reported == Reported::PathOnly      ? m_path.size()
+                                  : m_reported == Reported::PathAndMark ? m_path.size() + m_mark.size()
+                                                                        : path.size() + 1 + name.size();
             if (length >= m_indexLengths.size() || m_indexLengths[length]) {
-                fullPath = path;
-                fullPath += u'/';
-                fullPath += name;
+                if (m_reported == Reported::NameAndPath) {
+                    fullPath = path;
+                    fullPath += u'/';
+                    fullPath += name;
+                } else {
+                    fullPath = m_path;
+                    if (m_reported == Reported::PathAndMark)
+                        fullPath += m_mark;
+                }
                 if (m_indexPaths.count(fullPath))
                     m_index[fullPath].push_back(before);
             }

@@ -114,6 +114,12 @@ private:
     size_t m_bufLen = 0;     // code units held
     size_t m_bufIndex = 0;   // next code unit to hand out
 
+    // How the checking pass finds the full path of the element just read:
+    // the open path, the open path and the closing mark, or the name and path
+    // handed out.
+    enum class Reported { PathOnly, PathAndMark, NameAndPath };
+    Reported m_reported = Reported::NameAndPath;
+
     // Per-call scratch of Next, kept to reuse its storage.
     std::u16string m_mark;
     std::u16string m_content;

@@ -426,8 +426,11 @@ TEST(ZerlinXMLParser, IndexedSearchesMatchReadingOn)
                   u"\t\t<Z>2</Z>", u"\t</Q>", u"\t<K>k</K>", u"</P>"}),
         Document({u"<P>", u"\t<Q>say \"x</Q>", u"\t<V>1</V>", u"\t<Q>2</Q>", u"</P>"}),
         Document({u"<P>", u"\t<Q>1</Q>", u"</P>"}),
+        // Marks outside the path: a declaration and a remark.
+        Document({u"<?xml version=\"1.0\"?>", u"<P>", u"\t<!c>", u"\t<V>1</V>", u"\t<?q>", u"\t<Q>2</Q>", u"</P>"}),
     };
-    const std::vector<WideString> paths = {u"/P/V", u"/P/M", u"/P/M/I", u"/P/Q", u"/P/K", u"/P/None"};
+    const std::vector<WideString> paths = {u"/P/V", u"/P/M", u"/P/M/I", u"/P/Q", u"/P/K", u"/P/None", u"/?xml",
+                                           u"/!c", u"/P/?q", u"/?q"};
     for (const std::string &d : docs) {
         TMemoryStream s1, s2;
         s1.Data() = d;
