@@ -277,3 +277,12 @@ TEST_F(ProjectPOITest, ExpandedTitleReadsTheID3v1Tag)
 }
 
 } // namespace
+
+// The largest project holds half a million POIs: a POI and its media objects
+// stay small and in one block, and the block stays within the allocator's
+// paths for small blocks (the record has a block of its own).
+TEST(ProjectPOISizeTest, APOIAndItsMediaFitOneSmallBlock)
+{
+    EXPECT_LE(sizeof(TCalyraMediaFileProperties), 64u);
+    EXPECT_LE(sizeof(TCalyraProjectPOI), 384u);
+}
