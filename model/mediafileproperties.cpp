@@ -12,6 +12,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 namespace {
 
@@ -187,7 +189,7 @@ void TCalyraMediaFileProperties::Examine()
     // that name is no media file: it stays missing.
     struct stat st{};
     const std::string host = hostpath::ToHost(m_fileName);
-    if (::stat(host.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (!TMediaFolderScope::Stat(host, st) || !S_ISREG(st.st_mode))
         return;
 
     const WideString ext = UpperExtension(m_fileName);
@@ -558,4 +560,48 @@ void TCountedMediaSet::Grow()
     for (size_t i = 0; i < names.size(); ++i)
         if (names[i])
             Place(names[i], hashes[i]);
+}
+
+// ---- TMediaFolderScope --------------------------------------------------------
+
+namespace {
+
+thread_local TMediaFolderScope *t_scope = nullptr;
+
+} // namespace
+
+struct TMediaFolderScope::Folders {
+    std::unordered_set<std::string> absent;
+};
+
+TMediaFolderScope::TMediaFolderScope() : m_folders(std::make_unique<Folders>()), m_outer(t_scope)
+{
+    t_scope = this;
+}
+
+TMediaFolderScope::~TMediaFolderScope()
+{
+    t_scope = m_outer;
+}
+
+bool TMediaFolderScope::Stat(const std::string &HostPath, struct stat &Status)
+{
+    TMediaFolderScope *scope = t_scope;
+    const size_t slash = HostPath.rfind('/');
+    if (!scope || slash == std::string::npos || slash == 0)
+        return ::stat(HostPath.c_str(), &Status) == 0;
+    std::unordered_set<std::string> &absent = scope->m_folders->absent;
+    const std::string_view folder(HostPath.data(), slash);
+    if (!absent.empty() && absent.count(std::string(folder)))
+        return false;
+    if (::stat(HostPath.c_str(), &Status) == 0)
+        return true;
+    if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+    // Is the folder itself gone (or no folder)? Then so is every file in it.
+    struct stat folderStatus{};
+    const std::string folderPath(folder);
+    if (::stat(folderPath.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
+        absent.insert(folderPath);
+    return false;
 }

@@ -10,12 +10,14 @@
 #include "../platform/vcl/classes.h"
 
 #include <cstdint>
+#include <string>
 #include <memory>
 #include <string_view>
 #include <vector>
 
 class TTntStringList;
 class TCountedMediaSet;
+struct stat;
 
 class TCalyraMediaFileProperties : public TObject {
 public:
@@ -109,6 +111,29 @@ private:
     std::unique_ptr<Analysis> m_analysis;
     bool m_examined = false;
     bool m_missing = false;
+};
+
+// While one exists, examinations on its thread remember the folders they
+// found absent: once a file's look fails and its folder is found absent, the
+// other files of that folder are missing without a look of their own (a file
+// cannot be reached through a folder that is not there). A walk over every
+// medium of a project holds one, so that media whose folders are gone cost
+// one look per folder, not one per file; nothing is remembered beyond it.
+class TMediaFolderScope {
+public:
+    TMediaFolderScope();
+    ~TMediaFolderScope();
+    TMediaFolderScope(const TMediaFolderScope &) = delete;
+    TMediaFolderScope &operator=(const TMediaFolderScope &) = delete;
+
+    // Looks at a host path as Examine needs it: true with its status when
+    // it can be reached.
+    static bool Stat(const std::string &HostPath, struct stat &Status);
+
+private:
+    struct Folders;
+    std::unique_ptr<Folders> m_folders;
+    TMediaFolderScope *m_outer;
 };
 
 // The names a size walk has counted, as GetSize keeps them in a sorted,

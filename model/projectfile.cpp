@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include "calyrasettings.h"
+#include "mediafileproperties.h"
 #include "nativerecords.h"
 #include "projectpoi.h"
 #include "projectroute.h"
@@ -307,6 +308,7 @@ uint64_t TCalyraProjectFile::GetTotalMediaSize(bool Refresh, int &MissingCount)
     // answers as a sorted, case-insensitive string list of the names would,
     // without a copy of each name.
     TCountedMediaSet counted;
+    TMediaFolderScope folders;
     MissingCount = 0;
 
     // The box goes even if a media query throws.

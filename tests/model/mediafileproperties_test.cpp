@@ -611,3 +611,59 @@ TEST(MediaFileTest, ANewPathForgetsTheAnalysisButKeepsNothingOfIt)
     EXPECT_EQ(media.GetSize(false, missing, nullptr), 5);
     EXPECT_FALSE(missing);
 }
+
+// Inside a folder scope a file is found exactly as without one; only the
+// folders found absent are remembered, and only while the scope lasts.
+TEST(MediaFolderScopeTest, FilesAreFoundAsWithoutAScope)
+{
+    TempDir dir;
+    dir.write("here/a.mp3", std::string(300, 'x'));
+    dir.write("here/b.png", "12345");
+    dir.write("plain", "not a folder");
+    const std::vector<std::string> names = {"here/a.mp3", "here/b.png", "here/gone.png", "gone/a.png",
+                                            "gone/deeper/b.png", "plain/a.png", "here", "gone/../here/b.png"};
+    auto look = [&](const std::string &name) {
+        TCalyraMediaFileProperties media;
+        media.SetFileName(W(dir.file(name)));
+        bool missing = false;
+        const int64_t size = media.GetSize(true, missing, nullptr);
+        return std::make_pair(size, missing);
+    };
+    std::vector<std::pair<int64_t, bool>> plain;
+    for (const std::string &n : names)
+        plain.push_back(look(n));
+    EXPECT_EQ(plain[0], std::make_pair(int64_t(300), false));
+    EXPECT_EQ(plain[1], std::make_pair(int64_t(5), false));
+    for (int round = 0; round < 2; ++round) {
+        TMediaFolderScope scope;
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(look(names[i]), plain[i]) << names[i];
+        // Asked again, in the opposite order, the answers stay.
+        for (size_t i = names.size(); i-- > 0;)
+            EXPECT_EQ(look(names[i]), plain[i]) << names[i];
+    }
+}
+
+TEST(MediaFolderScopeTest, AnAbsentFolderIsRememberedOnlyWhileTheScopeLasts)
+{
+    TempDir dir;
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(dir.file("later/a.png")));
+    bool missing = false;
+    {
+        TMediaFolderScope scope;
+        EXPECT_EQ(media.GetSize(true, missing, nullptr), -1);
+        EXPECT_TRUE(missing);
+        dir.write("later/a.png", "123");
+        // Within the walk the folder stays gone.
+        EXPECT_EQ(media.GetSize(true, missing, nullptr), -1);
+        {
+            // A scope of its own looks again, and hands back to the outer one.
+            TMediaFolderScope inner;
+            EXPECT_EQ(media.GetSize(true, missing, nullptr), 3);
+        }
+        EXPECT_EQ(media.GetSize(true, missing, nullptr), -1);
+    }
+    EXPECT_EQ(media.GetSize(true, missing, nullptr), 3);
+    EXPECT_FALSE(missing);
+}
