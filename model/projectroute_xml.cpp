@@ -151,13 +151,12 @@ WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const W
     };
     WideString name, path, value, mName, mRelative, mAbsolute;
     while (Parser->Next(name, path, value) == xpeSuccess && own(path.str())) {
-        // The value is taken over, not copied: the next Next replaces it.
         if (name == u"Name")
-            mName.str().swap(value.str());
+            mName = value;
         else if (name == u"Relative")
-            mRelative.str().swap(value.str());
+            mRelative = value;
         else if (name == u"Absolute")
-            mAbsolute.str().swap(value.str());
+            mAbsolute = value;
     }
     if (mName.IsEmpty())
         return WideString();
@@ -173,11 +172,21 @@ WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const W
                 c = u'\\';
         return WideString(std::move(p));
     }
-    WideString absolute = WithTrailingBackslash(mAbsolute) + mName;
+    // Folder + "\" (unless it ends in a separator) + name, built in place.
+    auto join = [&mName](const WideString &Folder) {
+        std::u16string r;
+        r.reserve(Folder.str().size() + 1 + mName.str().size());
+        r = Folder.str();
+        if (r.empty() || (r.back() != u'\\' && r.back() != u'/'))
+            r += u'\\';
+        r += mName.str();
+        return WideString(std::move(r));
+    };
+    WideString absolute = join(mAbsolute);
     if (!mRelative.IsEmpty()) {
         // Media kept where the project was saved name the same file both
         // ways; only a different one needs a look on disk.
-        WideString candidate = RelativeToAbsolutePath(WithTrailingBackslash(mRelative) + mName, ProjectFolder);
+        WideString candidate = RelativeToAbsolutePath(join(mRelative), ProjectFolder);
         if (candidate == absolute || FileExists(candidate))
             return candidate;
     }
