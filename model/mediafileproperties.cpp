@@ -188,8 +188,7 @@ void TCalyraMediaFileProperties::Examine()
     // One look at the file gives both its kind and its size. A folder of
     // that name is no media file: it stays missing.
     struct stat st{};
-    const std::string host = hostpath::ToHost(m_fileName);
-    if (!TMediaFolderScope::Stat(host, st) || !S_ISREG(st.st_mode))
+    if (!TMediaFolderScope::Stat(m_fileName, st) || !S_ISREG(st.st_mode))
         return;
 
     const WideString ext = UpperExtension(m_fileName);
@@ -571,7 +570,8 @@ thread_local TMediaFolderScope *t_scope = nullptr;
 } // namespace
 
 struct TMediaFolderScope::Folders {
-    std::unordered_set<std::string> absent;
+    // Model folders, with "/" for every "\\" as the host spells them.
+    std::unordered_set<std::u16string> absent;
 };
 
 TMediaFolderScope::TMediaFolderScope() : m_folders(std::make_unique<Folders>()), m_outer(t_scope)
@@ -584,24 +584,29 @@ TMediaFolderScope::~TMediaFolderScope()
     t_scope = m_outer;
 }
 
-bool TMediaFolderScope::Stat(const std::string &HostPath, struct stat &Status)
+bool TMediaFolderScope::Stat(const WideString &FileName, struct stat &Status)
 {
     TMediaFolderScope *scope = t_scope;
-    const size_t slash = HostPath.rfind('/');
-    if (!scope || slash == std::string::npos || slash == 0)
-        return ::stat(HostPath.c_str(), &Status) == 0;
-    std::unordered_set<std::string> &absent = scope->m_folders->absent;
-    const std::string_view folder(HostPath.data(), slash);
-    if (!absent.empty() && absent.count(std::string(folder)))
+    const std::u16string &path = FileName.str();
+    const size_t slash = path.find_last_of(u"\\/");
+    if (!scope || slash == std::u16string::npos || slash == 0)
+        return ::stat(hostpath::ToHost(FileName).c_str(), &Status) == 0;
+    // The folder as the host spells it, still in UTF-16: a file of a folder
+    // known to be absent needs no conversion and no look.
+    std::u16string folder(path, 0, slash);
+    for (char16_t &c : folder)
+        if (c == u'\\')
+            c = u'/';
+    std::unordered_set<std::u16string> &absent = scope->m_folders->absent;
+    if (!absent.empty() && absent.count(folder))
         return false;
-    if (::stat(HostPath.c_str(), &Status) == 0)
+    if (::stat(hostpath::ToHost(FileName).c_str(), &Status) == 0)
         return true;
     if (errno != ENOENT && errno != ENOTDIR)
         return false;
     // Is the folder itself gone (or no folder)? Then so is every file in it.
     struct stat folderStatus{};
-    const std::string folderPath(folder);
-    if (::stat(folderPath.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
-        absent.insert(folderPath);
+    if (::stat(hostpath::ToHost(WideString(folder)).c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode))
+        absent.insert(std::move(folder));
     return false;
 }

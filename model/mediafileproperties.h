@@ -126,9 +126,9 @@ public:
     TMediaFolderScope(const TMediaFolderScope &) = delete;
     TMediaFolderScope &operator=(const TMediaFolderScope &) = delete;
 
-    // Looks at a host path as Examine needs it: true with its status when
-    // it can be reached.
-    static bool Stat(const std::string &HostPath, struct stat &Status);
+    // Looks at the file a model path names, as Examine needs it: true with
+    // its status when it can be reached.
+    static bool Stat(const WideString &FileName, struct stat &Status);
 
 private:
     struct Folders;
