@@ -23,11 +23,6 @@ namespace {
 
 enum MediaKind { mkAudio, mkImage, mkSubtitle, mkVideo };
 
-WideString Translate(const char16_t *Section, const char16_t *Key)
-{
-    return TranslationEngine ? TranslationEngine->Translate(Section, Key) : WideString(Key);
-}
-
 WideString Mark(bool Value) { return Value ? WideString(u" ") : WideString(); }
 
 // Sub-item Index of Item = S; an item with fewer sub-items gets empty ones
@@ -216,7 +211,7 @@ void TCalyraManagerProjectSynchronizer::FireActionComplete()
 
 void TCalyraManagerProjectSynchronizer::SetNumbersHeader()
 {
-    FGridNumbers->SetCells(1, 0, Translate(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
+    FGridNumbers->SetCells(1, 0, TranslateText(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
 }
 
 void TCalyraManagerProjectSynchronizer::Clear()

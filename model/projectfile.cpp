@@ -330,8 +330,7 @@ uint64_t TCalyraProjectFile::GetTotalMediaSize(bool Refresh, int &MissingCount)
         guard.shown = true;
         m_progressPosition = 0;
         m_progressTotal = GetAudioCount() + GetImageCount() + GetSubtitleCount() + GetVideoCount();
-        ProcessBoxForm->SetCaption(TranslationEngine ? TranslationEngine->Translate(u"Progress", u"GettingMemorySize")
-                                                     : WideString(u"GettingMemorySize"));
+        ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"GettingMemorySize"));
         repaint(m_mainForm);
         ProcessBoxForm->Show();
         repaint(ProcessBoxForm);

@@ -22,11 +22,6 @@ using namespace projectxml;
 
 namespace {
 
-WideString Tr(const char16_t *Section, const char16_t *Key)
-{
-    return TranslationEngine ? TranslationEngine->Translate(Section, Key) : WideString(Key);
-}
-
 // Writes every byte to both files; a write counts only when both took all.
 class TTwinStream : public TStream {
 public:
@@ -198,7 +193,7 @@ bool TCalyraProjectFile::Load()
         if (parser->Open(stream.get()) == xpeSuccess) {
             ProcessBoxForm = CreateProcessBoxForm(m_mainForm);
             boxMade = true;
-            ProcessBoxForm->SetCaption(Tr(u"Progress", u"ParsingXMLFile"));
+            ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"ParsingXMLFile"));
             RepaintProjectWindow(m_mainForm);
             ProcessBoxForm->Show();
             RepaintProjectWindow(ProcessBoxForm);
@@ -219,7 +214,7 @@ bool TCalyraProjectFile::Load()
     if (!ok)
         return false;
     if (updated43) {
-        m_fileName = WithAddition(m_fileName, u" " + Tr(u"Project", u"Updated"));
+        m_fileName = WithAddition(m_fileName, u" " + TranslateText(u"Project", u"Updated"));
         m_modified = true;
     }
     int missing = 0;
@@ -233,7 +228,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     const int rc = P.Validate(line);
     if (rc != xpeSuccess) {
         ShowMessageBox(m_mainForm,
-                       Tr(u"Errors", u"ErrorAtLine") + u" " + Dec(line) + u"\n\r==>" +
+                       TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(line) + u"\n\r==>" +
                            TZerlinXMLParser::GetErrorText(rc).ToWide(),
                        u"FileError", MB_OK);
         return false;
@@ -247,7 +242,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     const AnsiString version8 = version.ToAnsi();
     if (version8 == "4.2.0.0") {
         if (!TranslationEngine ||
-            ShowMessageBox(m_mainForm, Tr(u"Warnings", u"FileConversionNeeded"), u"Information",
+            ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"FileConversionNeeded"), u"Information",
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return false;
         Converted = LoadFromLegacyXML(&P);
@@ -256,12 +251,12 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (version8.SubString(1, 4) == "4.3.") {
         Updated43 = true;
         if (!TranslationEngine ||
-            ShowMessageBox(m_mainForm, Tr(u"Warnings", u"FileConversionNeeded"), u"Information",
+            ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"FileConversionNeeded"), u"Information",
                            MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return false;
     }
     if (TranslationEngine && CompareVersions(version8, GetProgramVersion()) > 0)
-        ShowMessageBox(m_mainForm, Tr(u"Warnings", u"NewVersionNeeded") + u"\r\n\r\n> V" + version, u"FileError", MB_OK);
+        ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"NewVersionNeeded") + u"\r\n\r\n> V" + version, u"FileError", MB_OK);
 
     WideString value;
     if (P.Find(u"/CALYRA_PROJECT/Product", value, true) == xpeSuccess)
@@ -328,12 +323,12 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         if (m.IsEmpty())
             continue;
         if (!(m == n)) {
-            const WideString text = Tr(u"Warnings", u"MessagePackImportConflict") + u"\r\n\r\n" + n + u" (" +
-                                    Tr(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
+            const WideString text = TranslateText(u"Warnings", u"MessagePackImportConflict") + u"\r\n\r\n" + n + u" (" +
+                                    TranslateText(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
             if (ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
                 return false;
         } else {
-            ShowMessageBox(m_mainForm, Tr(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
+            ShowMessageBox(m_mainForm, TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
                            MB_ICONINFORMATION);
         }
         pack.SaveToFile(m);
@@ -385,7 +380,7 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
                 return false;
             }
         }
-        m_fileName = WithAddition(m_fileName, u" " + Tr(u"Project", u"Updated"));
+        m_fileName = WithAddition(m_fileName, u" " + TranslateText(u"Project", u"Updated"));
         m_modified = true;
         return true;
     } catch (...) {

@@ -15,6 +15,11 @@
 
 TTranslationEngine *TranslationEngine = nullptr;
 
+WideString TranslateText(const WideString &Section, const WideString &Key)
+{
+    return TranslationEngine ? TranslationEngine->Translate(Section, Key) : Key;
+}
+
 namespace {
 
 const char16_t *const kFallbackLanguage = u"0x0809";

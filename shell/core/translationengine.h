@@ -105,6 +105,10 @@ private:
 
 extern TTranslationEngine *TranslationEngine;
 
+// TranslationEngine->Translate(Section, Key), or Key itself while no engine
+// exists (early start-up, tools and tests without a shell).
+WideString TranslateText(const WideString &Section, const WideString &Key);
+
 // Each character from 1 to 127 as it is, every other one as "&#" + its code
 // + ";" (a surrogate pair as the one character it encodes).
 AnsiString HtmlEncodeNonAscii(const WideString &Text);

@@ -132,7 +132,7 @@ void TMessageBoxForm::PressEscape()
 void TMessageBoxForm::Prepare(const WideString &Text, const WideString &CaptionKey, int Flags)
 {
     auto tr = [](const char *section, const WideString &key) {
-        return TranslationEngine ? TranslationEngine->Translate(WideString(section), key) : key;
+        return TranslateText(WideString(section), key);
     };
     const TMessageBoxLayout l = TMessageBoxLayout::FromFlags(Flags);
     ImageMessageBox->SetPicture(DrawMessageBoxBackground(l.Kind).get());

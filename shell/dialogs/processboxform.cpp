@@ -102,7 +102,7 @@ TProcessBoxDialog::~TProcessBoxDialog() { delete m_window; }
 void TProcessBoxDialog::Show()
 {
     m_window->TntLabelPleaseWait->SetCaption(
-        TranslationEngine ? TranslationEngine->Translate(u"ProcessBoxForm", u"TntLabelPleaseWait") : WideString(u"TntLabelPleaseWait"));
+        TranslateText(u"ProcessBoxForm", u"TntLabelPleaseWait"));
     m_window->Show();
     m_window->Update();
 }

@@ -55,11 +55,6 @@ void Step(int Line, const char *Name)
 }
 #define MAIN_STEP(name) Step(__LINE__, name)
 
-WideString Tr(const char16_t *Section, const char16_t *Key)
-{
-    return TranslationEngine ? TranslationEngine->Translate(Section, Key) : WideString(Key);
-}
-
 // The file name without folder and extension; both separators count.
 WideString BareProjectName(const WideString &FileName)
 {
@@ -423,7 +418,7 @@ void TCalyraManagerMainForm::FormShow(TObject *)
         if (OpenProject(argument)) {
             ProjectFile->SetFileName(argument.ToWide());
         } else {
-            ShowMessageBox(this, Tr(u"Errors", u"FileOpenError") + u" '" + argument.ToWide() + u"'.", u"ProjectError", 0);
+            ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + argument.ToWide() + u"'.", u"ProjectError", 0);
             ProjectFile->SetFileName(WideString());
             ProjectFile->Clear();
         }
@@ -440,7 +435,7 @@ void TCalyraManagerMainForm::FormCloseQuery(TObject *, bool &CanClose)
     CanClose = true;
     if (FrameDownload) {
         if (FrameDownload->TransferInProgress &&
-            ShowMessageBox(this, Tr(u"Warnings", u"AbortTransferConfirmation"), u"TransferInProgress",
+            ShowMessageBox(this, TranslateText(u"Warnings", u"AbortTransferConfirmation"), u"TransferInProgress",
                            MB_YESNO | MB_ICONQUESTION) == IDNO) {
             CanClose = false;
             return;
@@ -448,7 +443,7 @@ void TCalyraManagerMainForm::FormCloseQuery(TObject *, bool &CanClose)
         FrameDownload->EndTransfer();
     }
     if (ProjectFile && ProjectFile->IsModified()) {
-        int answer = ShowMessageBox(this, Tr(u"Warnings", u"ProjectNotSaved"), u"ProjectHasChanged",
+        int answer = ShowMessageBox(this, TranslateText(u"Warnings", u"ProjectNotSaved"), u"ProjectHasChanged",
                                     MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) {
             CanClose = false;
@@ -515,7 +510,7 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName)
                            ? WideString()
                            : WideString(s.substr(dot)).UpperCase();
     if (!(upper == u".CALYRA" || upper == u".XML")) {
-        ShowMessageBox(this, Tr(u"Errors", u"UnsupportedFileFormat"), u"FileError", MB_ICONERROR);
+        ShowMessageBox(this, TranslateText(u"Errors", u"UnsupportedFileFormat"), u"FileError", MB_ICONERROR);
         return false;
     }
     CalyraManagerMainTab->SetActiveTab(0);
@@ -544,7 +539,7 @@ void TCalyraManagerMainForm::RefreshProjectTitle(TComponent *)
         return;
     WideString fileName = ProjectFile->GetFileName();
     bool modified = ProjectFile->IsModified();
-    WideString defaultName = Tr(u"Messages", u"DefaultProject");
+    WideString defaultName = TranslateText(u"Messages", u"DefaultProject");
     if (FrameProjectSummary)
         FrameProjectSummary->SetProjectName(fileName.IsEmpty() ? defaultName : BareProjectName(fileName));
     StaticTextProjectName->SetCaption((fileName.IsEmpty() ? defaultName : fileName) +
@@ -569,7 +564,7 @@ void TCalyraManagerMainForm::SetTabCaptions()
 {
     TTntStringList *tabs = CalyraManagerMainTab->GetTabs();
     for (int i = 0; i < tabs->Count(); ++i)
-        tabs->Put(i, Tr(u"Tabs", (WideString(u"TabStrings[") + IntToStr(i) + u"]").c_bstr()));
+        tabs->Put(i, TranslateText(u"Tabs", (WideString(u"TabStrings[") + IntToStr(i) + u"]").c_bstr()));
 }
 
 void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Index)
@@ -660,8 +655,8 @@ void TCalyraManagerMainForm::FileCopyManagerDirectoryError(TObject *, int)
         return;
     FrameDownload->EndTransfer();
     ShowMessageBox(this,
-                   Tr(u"Errors", u"DirectoryCreationError") + u" '" + FrameDownload->FCurrentDirectory + u"'.\r\n\r\n" +
-                       Tr(u"Errors", u"MissingFiles"),
+                   TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + FrameDownload->FCurrentDirectory + u"'.\r\n\r\n" +
+                       TranslateText(u"Errors", u"MissingFiles"),
                    u"TransferError", 0);
 }
 
@@ -671,7 +666,7 @@ void TCalyraManagerMainForm::FileCopyManagerFileError(TObject *, int Code)
         return;
     FrameDownload->EndTransfer();
     ShowMessageBox(this,
-                   Tr(u"Errors", u"FileTransferError") + u" '" + FrameDownload->FCopyTarget + u"'.\r\n\r\n" +
+                   TranslateText(u"Errors", u"FileTransferError") + u" '" + FrameDownload->FCopyTarget + u"'.\r\n\r\n" +
                        GetSystemErrorText(Code),
                    u"TransferError", 0);
 }
@@ -704,7 +699,7 @@ void TCalyraManagerMainForm::LockMainWindow(bool Import)
         SetTimer(GetHandle(), kImportBlinkTimer, kImportBlinkMs);
         TTntStringList *tabs = CalyraManagerMainTab->GetTabs();
         for (int i = 0; i < tabs->Count(); ++i)
-            tabs->Put(i, Tr(u"Progress", u"ImportingData"));
+            tabs->Put(i, TranslateText(u"Progress", u"ImportingData"));
     }
 }
 
@@ -789,7 +784,7 @@ void TCalyraManagerMainForm::OpenHandedOverProject(const WideString &Path)
     if (!canClose)
         return;
     if (!OpenProject(Path.ToAnsi())) {
-        ShowMessageBox(this, Tr(u"Errors", u"FileOpenError") + u" '" + Path + u"'.", u"ProjectError", 0);
+        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + Path + u"'.", u"ProjectError", 0);
         ProjectFile->New();
         RefreshProjectTitle(this);
     }

@@ -83,7 +83,7 @@ std::set<std::string> requestedNames()
     std::set<std::string> names;
     for (const auto &file : sourceFiles()) {
         const std::string text = TempDir::read(file);
-        for (const char *fn : {"Translate", "ShowMessageBox"}) {
+        for (const char *fn : {"Translate", "TranslateText", "ShowMessageBox"}) {
             const std::regex call(std::string(R"(\b)") + fn + R"(\s*\()");
             for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
                 const size_t open = size_t(it->position() + it->length() - 1);
