@@ -1,10 +1,10 @@
 #include "messagepack.h"
 
-#include "../platform/files/writeall.h"
-
 #include "../platform/files/hostpath.h"
+#include "../platform/files/safefile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <mutex>
@@ -180,27 +180,27 @@ bool TCalyraProjectMessagePack::LoadFromFile(const WideString &AName)
 
 bool TCalyraProjectMessagePack::SaveToFile(const WideString &AName)
 {
+    WideString ignored;
+    return SaveToFile(AName, ignored);
+}
+
+bool TCalyraProjectMessagePack::SaveToFile(const WideString &AName, WideString &ErrorText)
+{
     const std::string path = MessagePackFilePath(AName);
-    if (path.empty())
+    if (path.empty()) {
+        ErrorText = WideString::FromUtf8(std::strerror(EINVAL));
         return false;
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) {
-        // The owner-write bit is the read-only attribute; test it ourselves,
-        // since the file system lets a privileged user write anyway.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & S_IWUSR) == 0)
-            return false;
     }
     PackBytes bytes;
     bytes.fill(0);
     for (int j = 0; j < MessageCount; ++j)
         encodeField(bytes, j, size_t(j) < Messages.size() ? Messages[size_t(j)] : WideString());
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size());
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    // The writer refuses a file whose read-only attribute is set.
+    TSafeFileWriter file(TSafeFileWriter::HostPath, path);
+    if (file.Open() && file.WriteAll(bytes.data(), int64_t(bytes.size())) && file.Commit())
+        return true;
+    ErrorText = file.GetErrorText();
+    return false;
 }
 
 bool TCalyraProjectMessagePack::IsSameAsFile(const WideString &AName) const

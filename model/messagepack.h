@@ -34,9 +34,13 @@ public:
     // with zeros; bytes after the first 512 are ignored. Name is not stored.
     bool LoadFromFile(const WideString &Name);
     // Writes the first 8 messages (cut to 32 units, "||" as CR LF) as the file
-    // of Name. False, nothing written, for an empty or unusable name, a
-    // read-only file, or a failed create or write.
+    // of Name. The file is replaced whole or not at all: the data goes to a
+    // temporary file that is renamed over it once it reached the disk. False,
+    // the previous file intact and no file left behind, for an empty or
+    // unusable name, a read-only file, or a failed create, write or flush;
+    // ErrorText then receives the system's reason.
     bool SaveToFile(const WideString &Name);
+    bool SaveToFile(const WideString &Name, WideString &ErrorText);
     // True when the file of Name exists and its 8 messages equal the first 8
     // of the pack exactly; false for fewer than 8 messages in the pack.
     bool IsSameAsFile(const WideString &Name) const;

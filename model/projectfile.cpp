@@ -154,6 +154,37 @@ void TCalyraProjectFile::SwapRoutes(int A, int B)
     SetRouteIndex(B);
 }
 
+TCalyraProjectFile::TRouteCompaction TCalyraProjectFile::CompactRouteSlots()
+{
+    TRouteCompaction result;
+    std::array<int, MaxRoutes> newSlot;
+    newSlot.fill(-1);
+    int next = 0;
+    for (int i = 0; i < MaxRoutes; ++i) {
+        if (m_routes[size_t(i)])
+            newSlot[size_t(i)] = next++;
+    }
+    if (next == GetRouteCount())
+        return result;  // no gap
+
+    const int startup = GetStartupRoute();
+    for (int i = 0; i < MaxRoutes; ++i) {
+        const int to = newSlot[size_t(i)];
+        if (to >= 0 && to != i)
+            SwapRoutes(i, to);  // slot `to` is empty: every route below i is already in place
+    }
+    result.Moved = true;
+    if (startup != -1) {
+        if (inRouteRange(startup) && newSlot[size_t(startup)] >= 0) {
+            SetStartupRoute(newSlot[size_t(startup)]);
+        } else {
+            SetStartupRoute(-1);
+            result.StartupRouteDropped = true;
+        }
+    }
+    return result;
+}
+
 void TCalyraProjectFile::ForgetRoute(int Index, TCalyraProjectRoute *Route)
 {
     if (inRouteRange(Index) && m_routes[size_t(Index)] == Route)

@@ -65,6 +65,19 @@ public:
     void MoveRoute(int From, int To);
     // Exchanges two slots (either may be empty). Nothing outside 0..127.
     void SwapRoutes(int A, int B);
+    // What closing the gaps between route slots did.
+    struct TRouteCompaction {
+        bool Moved = false;            // at least one route changed its slot
+        bool StartupRouteDropped = false;  // the start-up route named an empty slot
+    };
+    // Moves the routes down into slots 0, 1, 2... in their order and moves
+    // every reference to a route slot with them (the start-up route). A
+    // reference to a slot that holds no route cannot be carried over: it is
+    // dropped (the start-up route becomes "the route used last"), as it would
+    // otherwise name whichever route lands in that slot. Nothing changes, and
+    // nothing is dropped, when the routes already leave no gap. The modified
+    // flag is not touched.
+    TRouteCompaction CompactRouteSlots();
 
     // Button numbers of the 2048 rows, stored as given (unchecked); an empty
     // text clears the row. False outside 0..2047.

@@ -217,6 +217,16 @@ bool TCalyraProjectFile::Load()
         m_fileName = WithAddition(m_fileName, u" " + TranslateText(u"Project", u"Updated"));
         m_modified = true;
     }
+    // Hand-made files may leave route slots empty; the views number routes
+    // by their place, so the routes move together and the user is told once.
+    const TRouteCompaction compaction = CompactRouteSlots();
+    if (compaction.Moved) {
+        m_modified = true;
+        WideString text = TranslateText(u"Warnings", u"RouteSlotsCompacted");
+        if (compaction.StartupRouteDropped)
+            text += u"\r\n\r\n" + TranslateText(u"Warnings", u"StartupRouteDropped");
+        ShowMessageBox(m_mainForm, text, u"Routes", MB_OK | MB_ICONWARNING);
+    }
     int missing = 0;
     GetTotalMediaSize(true, missing);
     return true;
@@ -310,18 +320,26 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (P.Rewind() != xpeSuccess)
         return false;
 
+    // Names that cannot name a pack file (a path, "..") are not written; the
+    // routes keep naming them, so a later save carries them on.
+    std::vector<WideString> refused;
     while (P.Find(u"/CALYRA_PROJECT/MessagePack", value, false) == xpeSuccess) {
         TCalyraProjectMessagePack pack(this, u"New message pack");
         if (!pack.LoadFromXML(&P))
             return false;
         const WideString n = pack.Name;
-        // Packs of the system, packs whose name cannot name a file and packs
-        // already there are not written.
-        if (n.Pos(u"System") > 0 || !IsValidMessagePackName(n) || pack.IsSameAsFile(n))
+        if (!IsValidMessagePackName(n)) {
+            refused.push_back(n);
+            continue;
+        }
+        // Packs of the system and packs already there are not written.
+        if (n.Pos(u"System") > 0 || pack.IsSameAsFile(n))
             continue;
         const WideString m = pack.GetFreeName();
-        if (m.IsEmpty())
+        if (m.IsEmpty()) {
+            refused.push_back(n);
             continue;
+        }
         if (!(m == n)) {
             const WideString text = TranslateText(u"Warnings", u"MessagePackImportConflict") + u"\r\n\r\n" + n + u" (" +
                                     TranslateText(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
@@ -331,7 +349,15 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
             ShowMessageBox(m_mainForm, TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
                            MB_ICONINFORMATION);
         }
-        pack.SaveToFile(m);
+        WideString error;
+        if (!pack.SaveToFile(m, error)) {
+            // The routes keep the name they had: nothing points at a pack
+            // that was not written.
+            ShowMessageBox(m_mainForm,
+                           TranslateText(u"Errors", u"MessagePackWriteError") + u"\r\n\r\n" + m + u"\r\n" + error,
+                           u"MessagePacks", MB_OK | MB_ICONERROR);
+            continue;
+        }
         const WideString key = n.UpperCase();
         for (int i = 0; i < GetRouteCount(); ++i) {
             TCalyraProjectRoute *route = m_routes[size_t(i)];
@@ -340,6 +366,12 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
                 SetModified();
             }
         }
+    }
+    if (!refused.empty()) {
+        WideString text = TranslateText(u"Warnings", u"MessagePacksRefused") + u"\r\n";
+        for (const WideString &name : refused)
+            text += u"\r\n" + name;
+        ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OK | MB_ICONWARNING);
     }
     return true;
 }

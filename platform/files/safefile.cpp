@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -44,6 +45,8 @@ void TSafeFileWriter::SetStreamFilter(TStreamFilter Filter)
 
 TSafeFileWriter::TSafeFileWriter(const WideString &FileName) : m_target(hostpath::ToHost(FileName)) {}
 
+TSafeFileWriter::TSafeFileWriter(THostPath, const std::string &HostFileName) : m_target(HostFileName) {}
+
 TSafeFileWriter::~TSafeFileWriter()
 {
     Discard();
@@ -51,8 +54,10 @@ TSafeFileWriter::~TSafeFileWriter()
 
 bool TSafeFileWriter::Open()
 {
-    if (m_target.empty() || m_stream)
+    if (m_stream)
         return false;
+    if (m_target.empty())
+        return Fail(ENOENT);
     // Write through a link to the file it names.
     struct stat st;
     if (::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
@@ -61,8 +66,11 @@ bool TSafeFileWriter::Open()
             m_target = resolved;
     }
     const bool exists = ::stat(m_target.c_str(), &st) == 0;
-    if (exists && (!S_ISREG(st.st_mode) || !(st.st_mode & S_IWUSR)))
-        return false;
+    // The owner-write bit is the read-only attribute, whoever runs us.
+    if (exists && !S_ISREG(st.st_mode))
+        return Fail(EISDIR);
+    if (exists && !(st.st_mode & S_IWUSR))
+        return Fail(EACCES);
 
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(m_target);
@@ -75,10 +83,10 @@ bool TSafeFileWriter::Open()
         if (fd >= 0)
             m_temp = candidate;
         else if (errno != EEXIST)
-            return false;
+            return Fail(errno);
     }
     if (fd < 0)
-        return false;
+        return Fail(EEXIST);
     if (exists)
         ::fchmod(fd, st.st_mode & 07777);
     m_file = std::make_unique<TFileStream>(TFileStream::THandle{fd}, hostpath::FromHost(m_temp));
@@ -99,11 +107,20 @@ bool TSafeFileWriter::Open()
 bool TSafeFileWriter::Commit()
 {
     if (!m_stream)
-        return false;
+        return m_error ? false : Fail(EBADF);
+    errno = 0;
     bool ok = m_stream->FlushToDisk();
-    ok = m_file->Close() && ok;
-    if (ok)
-        ok = ::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!ok)
+        Fail(errno);
+    errno = 0;
+    if (!m_file->Close() && ok) {
+        ok = false;
+        Fail(errno);
+    }
+    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        ok = false;
+        Fail(errno);
+    }
     if (!ok) {
         Discard();
         return false;
@@ -126,4 +143,31 @@ void TSafeFileWriter::Discard()
         ::unlink(m_temp.c_str());
         m_temp.clear();
     }
+}
+
+bool TSafeFileWriter::WriteAll(const void *Buffer, int64_t Count)
+{
+    if (!m_stream)
+        return m_error ? false : Fail(EBADF);
+    errno = 0;
+    if (m_stream->Write(Buffer, Count) == Count)
+        return true;
+    return Fail(errno);
+}
+
+bool TSafeFileWriter::Fail(int Error)
+{
+    if (m_error == 0)
+        m_error = Error ? Error : EIO;
+    return false;
+}
+
+WideString TSafeFileWriter::GetErrorText() const
+{
+    if (m_error == 0)
+        return WideString();
+    char buffer[256];
+    // The GNU form may return a static text instead of filling the buffer.
+    const char *text = ::strerror_r(m_error, buffer, sizeof buffer);
+    return WideString::FromUtf8(text ? text : "");
 }

@@ -15,6 +15,9 @@ class TSafeFileWriter {
 public:
     // FileName is a model path (see hostpath::ToHost).
     explicit TSafeFileWriter(const WideString &FileName);
+    // A path already in the host's form.
+    enum THostPath { HostPath };
+    TSafeFileWriter(THostPath, const std::string &HostFileName);
     ~TSafeFileWriter();
     TSafeFileWriter(const TSafeFileWriter &) = delete;
     TSafeFileWriter &operator=(const TSafeFileWriter &) = delete;
@@ -30,6 +33,15 @@ public:
     bool Commit();
     // Removes the temporary file; the target stays as it was.
     void Discard();
+    // Writes all Count bytes into the stream; false (and the error noted)
+    // when the stream takes fewer.
+    bool WriteAll(const void *Buffer, int64_t Count);
+    // The system's error number of the first failure of Open, WriteAll or
+    // Commit; 0 while none failed. A failure the system gave no reason for
+    // counts as EIO.
+    int GetError() const { return m_error; }
+    // The system's text for GetError ("No space left on device").
+    WideString GetErrorText() const;
 
     // For tests: every stream opened afterwards is handed to Filter, whose
     // result (which must pass everything on to the file stream it was given)
@@ -38,7 +50,10 @@ public:
     static void SetStreamFilter(TStreamFilter Filter);
 
 private:
+    bool Fail(int Error);
+
     std::string m_target;
+    int m_error = 0;
     std::string m_temp;
     std::unique_ptr<TFileStream> m_file;
     std::unique_ptr<TStream> m_filtered;

@@ -67,7 +67,7 @@ protected:
         auto *r2 = new TCalyraProjectRoute(&p, u"Deutsch");
         r2->SetRadiofrequency(true);
         r2->SetMessagePackName(u"MUSEUM");
-        p.SetRoute(2, r2);
+        p.SetRoute(1, r2);
         auto *a = new TCalyraProjectPOI(r0, WideString(project.path() + "/media/Hall 1 intro.mp3"));
         a->SetTitle(u"Hall <1> & more");
         a->GetImage()->SetFileName(WideString(project.path() + "/pic.png"));
@@ -380,8 +380,10 @@ TEST_F(ProjectFileXml, LoadRefusesDamagedAndOddDocuments)
         p.SetFileName(WideString(path));
         EXPECT_EQ(p.Load(), c.ok) << c.what;
         if (c.ok) {
-            EXPECT_EQ(p.GetRoute(3)->GetLabel().str(), u"Ab");
-            EXPECT_EQ(p.GetRoute(3)->GetColumnWidth(), 48);
+            // The only route moves down from slot 3 into slot 0.
+            ASSERT_NE(p.GetRoute(0), nullptr);
+            EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"Ab");
+            EXPECT_EQ(p.GetRoute(0)->GetColumnWidth(), 48);
         }
     }
     // A damaged mark is reported with its line.
@@ -448,12 +450,13 @@ TEST_F(ProjectFileXml, OlderVersionsAskFirst)
         EXPECT_EQ(p.GetFileName().str(), WideString(project.file("old Updated.calyra")).str());
         EXPECT_EQ(int(p.GetSettings()->Contents->Record->DefaultVolume), 15);
         EXPECT_EQ(p.GetButtonNumber(4), "0042");
-        ASSERT_NE(p.GetRoute(2), nullptr);
-        EXPECT_EQ(p.GetRoute(2)->GetLabel().str(), u"Old route");
-        EXPECT_EQ(p.GetRoute(2)->GetColumnWidth(), 48);
-        ASSERT_NE(p.GetRoute(2)->GetPOI(4), nullptr);
-        EXPECT_EQ(p.GetRoute(2)->GetPOI(4)->GetTitle().str(), u"Hall");
-        EXPECT_EQ(p.GetRoute(2)->GetPOI(4)->GetAudio()->GetFileName().str(), u"C:\\old\\a.mp3");
+        // The only route moves down from slot 2 into slot 0.
+        ASSERT_NE(p.GetRoute(0), nullptr);
+        EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"Old route");
+        EXPECT_EQ(p.GetRoute(0)->GetColumnWidth(), 48);
+        ASSERT_NE(p.GetRoute(0)->GetPOI(4), nullptr);
+        EXPECT_EQ(p.GetRoute(0)->GetPOI(4)->GetTitle().str(), u"Hall");
+        EXPECT_EQ(p.GetRoute(0)->GetPOI(4)->GetAudio()->GetFileName().str(), u"C:\\old\\a.mp3");
 
         const std::string noIdx = Doc({u"<VER>4.2.0.0</VER>", u"<LNG>", u"\t<IDX>0</IDX>", u"\t<NAM>A</NAM>", u"</LNG>",
                                        u"<LNG>", u"\t<NAM>B</NAM>", u"</LNG>"});
@@ -486,9 +489,12 @@ TEST_F(ProjectFileXml, MessagePacksOfTheDocumentAreImportedSafely)
     EXPECT_FALSE(std::filesystem::exists(program.file("Messages/English (System).lng")));
     EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Taken202612102045");
     EXPECT_TRUE(p.IsModified());
-    ASSERT_EQ(shell.boxes.size(), 2u);
+    ASSERT_EQ(shell.boxes.size(), 3u);
     EXPECT_EQ(shell.boxes[0].Flags, 0x40);
     EXPECT_EQ(shell.boxes[1].Flags, 0x31);
+    // The names that cannot name a file are reported, not silently dropped.
+    EXPECT_EQ(shell.boxes[2].Flags, 0x30);
+    EXPECT_NE(shell.boxes[2].Text.Pos(u"../evil"), 0);
     shell.answers = {IDOK, IDCANCEL};
     EXPECT_FALSE(p.Load());
 }
