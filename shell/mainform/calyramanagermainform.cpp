@@ -14,6 +14,7 @@
 #include "platform/instance/instancechannel.h"
 #include "platform/vcl/appexception.h"
 #include "settings/frameeditsettings.h"
+#include "settings/settingseditorfactory.h"
 #include "shell/core/messagebox.h"
 #include "shell/startup/winmain.h"
 #include "shellseams.h"
@@ -201,6 +202,10 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
         RefreshProjectTitle(this);
     };
     OnShow = [this](TObject *s) { FormShow(s); };
+
+    // The settings tab and the summary make setting editors through the
+    // factory, so it is in place before any frame exists.
+    InstallSettingsEditorFactory();
 
     MAIN_STEP("ProjectFile");
     ProjectFile = new TCalyraProjectFile(this);
