@@ -53,6 +53,8 @@ void SetDebugTraceClock(TTickSource *Clock) { s_traceClock = Clock ? Clock : &s_
 
 void SetDebugOutputSink(DebugOutputSink Sink) { s_traceSink = std::move(Sink); }
 
+void OutputDebugText(const AnsiString &Line) { WriteDebugOutput(Line); }
+
 void ResetDebugTrace()
 {
     s_traceStarted = false;

@@ -29,6 +29,8 @@ void SetDebugTraceClock(TTickSource *Clock);
 // CALYRA_DEBUG_TRACE is set to anything but "0", otherwise nowhere.
 using DebugOutputSink = std::function<void(const AnsiString &Line)>;
 void SetDebugOutputSink(DebugOutputSink Sink);
+// Writes one plain line (no timing) to the same debugger output.
+void OutputDebugText(const AnsiString &Line);
 // Forgets the first and previous ticks, so the next line is " [First]" again.
 void ResetDebugTrace();
 
