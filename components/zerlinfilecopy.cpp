@@ -3,7 +3,7 @@
 #include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/win/syserror.h"
-#include "shell/core/messagebox.h"
+#include "platform/win/msgbox.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -18,15 +18,16 @@ namespace {
 
 WPARAM low32(uint64_t v) { return WPARAM(uint32_t(v)); }
 
-// The worker never shows anything itself: the box is put on the
-// application's queue and shown by the user-interface thread.
+// The worker never shows anything itself: the system's plain box (fixed
+// English text and caption) is put on the application's queue and shown by
+// the user-interface thread over the active window.
 void ShowWorkerExceptionBox(const WideString &Text)
 {
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)
         return;
     QMetaObject::invokeMethod(
-        app, [Text] { ShowMessageBox(nullptr, Text, WideString("CALYRA MANAGER EXCEPTION"), MB_OK | MB_ICONERROR); },
+        app, [Text] { MessageBoxW(nullptr, Text, WideString("CALYRA MANAGER EXCEPTION"), MB_OK | MB_ICONERROR); },
         Qt::QueuedConnection);
 }
 

@@ -14,19 +14,6 @@ void SetMessageBoxBackend(TMessageBoxBackend backend)
     s_backend = std::move(backend);
 }
 
-int DefaultMessageBoxResult(int Flags)
-{
-    const bool second = (Flags & MB_DEFBUTTON2) != 0;
-    switch (Flags & 0x0F) {
-    case MB_OKCANCEL: return second ? IDCANCEL : IDOK;
-    case MB_ABORTRETRYIGNORE: return second ? IDRETRY : IDABORT;
-    case MB_YESNOCANCEL: return second ? IDNO : IDYES;
-    case MB_YESNO: return second ? IDNO : IDYES;
-    case MB_RETRYCANCEL: return second ? IDCANCEL : IDRETRY;
-    default: return IDOK;
-    }
-}
-
 int ShowMessageBox(TComponent *Owner, const WideString &Text, const WideString &CaptionKey, int Flags)
 {
     TMessageBoxBackend backend;

@@ -2,6 +2,8 @@
 
 #include "model/projectfile.h"
 #include "platform/vcl/controls.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/win/msgbox.h"
 #include "shell/core/messagebox.h"
 #include "shell/core/processbox.h"
 #include "shell/dialogs/messageboxform.h"
@@ -15,19 +17,29 @@ const char *const MessageLogVariable = "CALYRA_MESSAGE_LOG";
 
 namespace {
 
+// Appends "[Caption] Text" as one line, whatever line breaks the text holds.
+void AppendToLog(const std::string &File, const WideString &Caption, const WideString &Text)
+{
+    if (std::FILE *f = std::fopen(File.c_str(), "a")) {
+        std::string text = Text.ToUtf8();
+        for (char &c : text)
+            if (c == '\r' || c == '\n')
+                c = ' ';
+        std::fprintf(f, "[%s] %s\n", Caption.ToUtf8().c_str(), text.c_str());
+        std::fclose(f);
+    }
+}
+
 void InstallMessageLog(const std::string &File)
 {
     SetMessageBoxBackend([File](TComponent *, const WideString &Text, const WideString &CaptionKey, int Flags) {
-        if (std::FILE *f = std::fopen(File.c_str(), "a")) {
-            // One line per message, whatever line breaks the text holds.
-            std::string text = Text.ToUtf8();
-            for (char &c : text)
-                if (c == '\r' || c == '\n')
-                    c = ' ';
-            std::fprintf(f, "[%s] %s\n", CaptionKey.ToUtf8().c_str(), text.c_str());
-            std::fclose(f);
-        }
+        AppendToLog(File, CaptionKey, Text);
         return DefaultMessageBoxResult(Flags);
+    });
+    // The plain boxes log their caption as shown.
+    SetPlainMessageBoxBackend([File](const TPlainMessageBox &Box) {
+        AppendToLog(File, Box.Caption, Box.Text);
+        return DefaultMessageBoxResult(Box.Flags);
     });
 }
 
@@ -48,6 +60,7 @@ void RepaintWindow(TComponent *Window)
 void InstallProgramServices()
 {
     InstallShellDialogs();
+    InstallQtDialogs();
     const char *log = std::getenv(MessageLogVariable);
     if (log && *log)
         InstallMessageLog(log);
@@ -57,6 +70,7 @@ void InstallProgramServices()
 void RemoveProgramServices()
 {
     SetMessageBoxBackend({});
+    RemoveDialogBackends();
     SetProcessBoxFactory({});
     SetProjectRepaintHook({});
 }

@@ -448,6 +448,7 @@ TEST_F(FileCopyTest, WorkerExceptionIsShownByTheUserInterfaceThread)
     ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(dir.file("made"))));
     ASSERT_TRUE(pumpUntil([&] { return !shell.boxes.empty(); }));
     ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_TRUE(shell.boxes[0].Plain);
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString("CALYRA MANAGER EXCEPTION"));
     EXPECT_EQ(shell.boxes[0].Flags, MB_OK | MB_ICONERROR);
     EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),

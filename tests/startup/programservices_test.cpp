@@ -117,9 +117,14 @@ TEST_F(ProgramServices, TheMessageLogRecordsEachMessageAndAnswersTheDefault)
     };
     for (const Case &c : cases)
         EXPECT_EQ(ShowMessageBox(nullptr, c.text, c.caption, c.flags), c.answer) << WideString(c.text).ToUtf8();
+    // The plain boxes too, with their caption as shown.
+    EXPECT_EQ(MessageBoxA(nullptr, "Calyra Manager seems to be hung.\r\nDo you want to terminate it ?",
+                          "Calyra Manager time-out", MB_YESNO | MB_ICONERROR | MB_SYSTEMMODAL),
+              IDYES);
     EXPECT_EQ(MessageBoxForm, nullptr);
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_EQ(TempDir::read(log), "[ProjectError] FileOpenError '/tmp/a b.calyra'.\n"
                                   "[ProjectHasChanged] ProjectNotSaved\n"
-                                  "[TransferError] Two    lines\n");
+                                  "[TransferError] Two    lines\n"
+                                  "[Calyra Manager time-out] Calyra Manager seems to be hung.  Do you want to terminate it ?\n");
 }

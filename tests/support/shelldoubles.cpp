@@ -36,17 +36,25 @@ WideString RecordingTranslationEngine::Translate(const WideString &Section, cons
     return WideString(u"[" + Section.str() + u"::" + Key.str() + u"]");
 }
 
+int ShellDoubles::nextAnswer(int Flags)
+{
+    if (answers.empty())
+        return DefaultMessageBoxResult(Flags);
+    const int a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
 ShellDoubles::ShellDoubles() : m_previousEngine(TranslationEngine)
 {
     TranslationEngine = &engine;
     SetMessageBoxBackend([this](TComponent *, const WideString &Text, const WideString &CaptionKey, int Flags) {
-        boxes.push_back({Text, CaptionKey, Flags});
-        if (!answers.empty()) {
-            int a = answers.front();
-            answers.pop_front();
-            return a;
-        }
-        return DefaultMessageBoxResult(Flags);
+        boxes.push_back({Text, CaptionKey, Flags, false, false});
+        return nextAnswer(Flags);
+    });
+    SetPlainMessageBoxBackend([this](const TPlainMessageBox &Box) {
+        boxes.push_back({Box.Text, Box.Caption, Box.Flags, true, Box.ClassLibrary});
+        return nextAnswer(Box.Flags);
     });
     SetProcessBoxFactory([this](TComponent *owner) -> TProcessBoxForm * { return new RecordingProcessBox(owner, &progress); });
 }
@@ -55,6 +63,7 @@ ShellDoubles::~ShellDoubles()
 {
     TranslationEngine = m_previousEngine;
     SetMessageBoxBackend({});
+    SetPlainMessageBoxBackend({});
     SetProcessBoxFactory({});
     if (ProcessBoxForm) {
         delete ProcessBoxForm;

@@ -1,6 +1,7 @@
 // Recording doubles of the shell's services for tests of code that calls
-// them: a translation engine that answers from a table, a message box that
-// records each call and answers from a script, and progress boxes that record
+// them: a translation engine that answers from a table, message boxes (the
+// program's and the plain ones) that record each call and answer from a
+// script, and progress boxes that record
 // what they were told. Install one Shell Doubles object per test; it puts the
 // previous state back when it goes.
 #pragma once
@@ -24,10 +25,15 @@ public:
     bool EchoKey = false;  // when true, unknown keys answer the key itself
 };
 
+// A message box that was shown: the program's (CaptionKey is the key) or a
+// plain one (Plain; CaptionKey is then the caption as shown, and
+// ClassLibrary tells ShowMessage from the system's box).
 struct MessageBoxCall {
     WideString Text;
     WideString CaptionKey;
     int Flags;
+    bool Plain = false;
+    bool ClassLibrary = false;
 };
 
 struct ProgressEvent {
@@ -44,11 +50,12 @@ public:
 
     RecordingTranslationEngine engine;
     std::vector<MessageBoxCall> boxes;
-    // Answers for the next message boxes, in order; when empty, the default
-    // button of the flags.
+    // Answers for the next message boxes (program's and plain ones alike),
+    // in order; when empty, the default button of the flags.
     std::deque<int> answers;
     std::vector<ProgressEvent> progress;
 
 private:
+    int nextAnswer(int Flags);
     TTranslationEngine *m_previousEngine;
 };

@@ -1,0 +1,177 @@
+// The Qt backends of the dialogs that ask a person something: QFileDialog
+// for the file and folder choosers, QInputDialog for the input box and
+// QMessageBox for the plain message boxes.
+#include "dialogs.h"
+
+#include "controls.h"
+#include "platform/win/msgbox.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QThread>
+
+#include <algorithm>
+
+namespace {
+
+QString qs(const WideString &s)
+{
+    return QString::fromStdU16String(s.str());
+}
+
+WideString ws(const QString &s)
+{
+    return WideString(s.toStdU16String());
+}
+
+// The window a dialog belongs to: the owner when it is one of ours, else
+// the active window.
+QWidget *parentFor(HWND Owner)
+{
+    if (TWinControl *control = TWinControl::FindControl(Owner))
+        if (QWidget *w = control->Widget())
+            return w->window();
+    return QApplication::activeWindow();
+}
+
+// Runs Work on the GUI thread and returns its result; a call from another
+// thread waits for it.
+template <typename R, typename F>
+R onGuiThread(F Work)
+{
+    if (!qApp || QThread::currentThread() == qApp->thread())
+        return Work();
+    R result{};
+    QMetaObject::invokeMethod(qApp, [&] { result = Work(); }, Qt::BlockingQueuedConnection);
+    return result;
+}
+
+QMessageBox::StandardButton standardButton(int Id)
+{
+    switch (Id) {
+    case IDOK: return QMessageBox::Ok;
+    case IDCANCEL: return QMessageBox::Cancel;
+    case IDABORT: return QMessageBox::Abort;
+    case IDRETRY: return QMessageBox::Retry;
+    case IDIGNORE: return QMessageBox::Ignore;
+    case IDYES: return QMessageBox::Yes;
+    case IDNO: return QMessageBox::No;
+    default: return QMessageBox::NoButton;
+    }
+}
+
+int showPlainBox(const TPlainMessageBox &Box)
+{
+    QMessageBox box(parentFor(Box.Owner));
+    box.setWindowTitle(qs(Box.Caption));
+    QString text = qs(Box.Text);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    box.setText(text);
+    box.setTextFormat(Qt::PlainText);
+    switch (Box.Flags & 0xF0) {
+    case MB_ICONERROR: box.setIcon(QMessageBox::Critical); break;
+    case MB_ICONQUESTION: box.setIcon(QMessageBox::Question); break;
+    case MB_ICONWARNING: box.setIcon(QMessageBox::Warning); break;
+    case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    int ids[3];
+    const int count = MessageBoxButtons(Box.Flags, ids);
+    bool hasCancel = false;
+    for (int i = 0; i < count; ++i) {
+        box.addButton(standardButton(ids[i]));
+        hasCancel = hasCancel || ids[i] == IDCANCEL;
+    }
+    const int def = DefaultMessageBoxResult(Box.Flags);
+    box.setDefaultButton(standardButton(def));
+    // Closing the box is Cancel when there is one, else the default button.
+    box.setEscapeButton(box.button(standardButton(hasCancel ? IDCANCEL : def)));
+    // Modal for every window of the program, and above them all (after the
+    // modality, which sets the window flags anew).
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (int i = 0; i < count; ++i)
+        if (clicked && clicked == box.button(standardButton(ids[i])))
+            return ids[i];
+    return hasCancel ? IDCANCEL : def;
+}
+
+// "Text (patterns)" for QFileDialog, which takes the patterns from the last
+// parentheses (a text may hold parentheses of its own).
+QString nameFilter(const TFileFilter &Filter)
+{
+    QStringList patterns;
+    for (const WideString &p : Filter.Patterns)
+        patterns << qs(p);
+    return qs(Filter.Text) + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+}
+
+bool chooseWithQt(const TChooserRequest &Request, TChooserAnswer &Answer)
+{
+    QFileDialog dialog(QApplication::activeWindow());
+    if (!Request.Title.IsEmpty())
+        dialog.setWindowTitle(qs(Request.Title));
+    QString start = qs(Request.InitialDir);
+    // Our own overwrite question follows the answer; Qt asks nothing.
+    QFileDialog::Options options = QFileDialog::DontConfirmOverwrite;
+    if (Request.Kind == TChooserRequest::ckFolder) {
+        dialog.setFileMode(QFileDialog::Directory);
+        options |= QFileDialog::ShowDirsOnly;
+        if (!Request.FileName.IsEmpty())
+            start = qs(Request.FileName);
+    } else {
+        dialog.setAcceptMode(Request.Kind == TChooserRequest::ckSave ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        if (Request.Kind == TChooserRequest::ckOpen)
+            dialog.setFileMode((Request.Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
+                                                                      : (Request.Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                                                                            : QFileDialog::AnyFile);
+        else
+            dialog.setFileMode(QFileDialog::AnyFile);
+        QStringList filters;
+        for (const TFileFilter &f : Request.Filters)
+            filters << nameFilter(f);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            const int index = std::clamp(Request.FilterIndex, 1, int(filters.size())) - 1;
+            dialog.selectNameFilter(filters[index]);
+        }
+    }
+    dialog.setOptions(options);
+    if (!start.isEmpty())
+        dialog.setDirectory(start);
+    if (Request.Kind != TChooserRequest::ckFolder && !Request.FileName.IsEmpty())
+        dialog.selectFile(qs(Request.FileName));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (const QString &file : dialog.selectedFiles())
+        Answer.Files.push_back(ws(file));
+    if (Request.Kind != TChooserRequest::ckFolder && !Request.Filters.empty()) {
+        const int index = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter()));
+        Answer.FilterIndex = index >= 0 ? index + 1 : Request.FilterIndex;
+    }
+    return !Answer.Files.empty();
+}
+
+bool askWithQt(const WideString &Caption, const WideString &Prompt, WideString &Value)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), qs(Caption), qs(Prompt), QLineEdit::Normal,
+                                               qs(Value), &ok);
+    if (ok)
+        Value = ws(text);
+    return ok;
+}
+
+} // namespace
+
+void InstallQtDialogs()
+{
+    SetChooserBackend(chooseWithQt);
+    SetInputQueryBackend(askWithQt);
+    SetPlainMessageBoxBackend([](const TPlainMessageBox &Box) { return onGuiThread<int>([&] { return showPlainBox(Box); }); });
+}
