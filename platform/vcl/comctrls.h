@@ -296,3 +296,107 @@ public:
     explicit TTntListView(TComponent *Owner) : TCustomListView(Owner) {}
     AnsiString ClassName() const override { return "TTntListView"; }
 };
+
+enum TTrackBarOrientation { trHorizontal, trVertical };
+enum TTickMark { tmBottomRight, tmTopLeft, tmBoth };
+enum TTickStyle { tsNone, tsAuto, tsManual };
+
+// The class library's track bar (a slider). Position stays within Min..Max;
+// every change of Position fires OnChange: the user's dragging and keys, a
+// position set by the program, and the clamping when Min or Max moves past
+// it. Setting Min above Max (or Max below Min) is ignored, as the class
+// library does. Vertical bars have Min at the top. Ticks every Frequency
+// positions (tsAuto) on the side TickMarks names; tsNone shows none.
+class TTrackBar : public TWinControl {
+public:
+    explicit TTrackBar(TComponent *Owner);
+    ~TTrackBar() override;
+    AnsiString ClassName() const override { return "TTrackBar"; }
+
+    int GetMin() const { return m_min; }
+    void SetMin(int Value);
+    int GetMax() const { return m_max; }
+    void SetMax(int Value);
+    int GetPosition() const { return m_position; }
+    // Clamped to Min..Max.
+    void SetPosition(int Value);
+    // Min, Max and Position at once (Max below Min is ignored); one OnChange
+    // at most.
+    void SetParams(int APosition, int AMin, int AMax);
+    int GetFrequency() const { return m_frequency; }
+    void SetFrequency(int Value);
+    int GetLineSize() const { return m_lineSize; }
+    void SetLineSize(int Value);
+    int GetPageSize() const { return m_pageSize; }
+    void SetPageSize(int Value);
+    TTrackBarOrientation GetOrientation() const { return m_orientation; }
+    void SetOrientation(TTrackBarOrientation Value);
+    TTickMark GetTickMarks() const { return m_tickMarks; }
+    void SetTickMarks(TTickMark Value);
+    TTickStyle GetTickStyle() const { return m_tickStyle; }
+    void SetTickStyle(TTickStyle Value);
+
+    TNotifyEvent OnChange;
+
+protected:
+    void BoundsChanged(bool moved, bool resized) override;
+    void EnabledChanged() override;
+    virtual void Changed();
+
+private:
+    void ShowRange();
+    void ShowTicks();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    int m_min = 0;
+    int m_max = 10;
+    int m_position = 0;
+    int m_frequency = 1;
+    int m_lineSize = 1;
+    int m_pageSize = 2;
+    TTrackBarOrientation m_orientation = trHorizontal;
+    TTickMark m_tickMarks = tmBottomRight;
+    TTickStyle m_tickStyle = tsAuto;
+};
+
+enum TProgressBarOrientation { pbHorizontal, pbVertical };
+
+// The class library's progress bar: a bar filled in proportion to Position
+// within Min..Max (Position is kept within the range). No text is shown.
+class TProgressBar : public TWinControl {
+public:
+    explicit TProgressBar(TComponent *Owner);
+    ~TProgressBar() override;
+    AnsiString ClassName() const override { return "TProgressBar"; }
+
+    int GetMin() const { return m_min; }
+    // A Min above Max moves Max with it (and Max below Min moves Min).
+    void SetMin(int Value);
+    int GetMax() const { return m_max; }
+    void SetMax(int Value);
+    int GetPosition() const { return m_position; }
+    void SetPosition(int Value);
+    int GetStep() const { return m_step; }
+    void SetStep(int Value) { m_step = Value; }
+    // Advances Position by Step; past Max it starts again at Min, as the
+    // system's bar does.
+    void StepIt();
+    // Advances Position by Delta, kept within the range.
+    void StepBy(int Delta);
+    bool Smooth = false;
+    TProgressBarOrientation GetOrientation() const { return m_orientation; }
+    void SetOrientation(TProgressBarOrientation Value);
+
+protected:
+    void BoundsChanged(bool moved, bool resized) override;
+
+private:
+    void ShowValues();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+    int m_step = 10;
+    TProgressBarOrientation m_orientation = pbHorizontal;
+};

@@ -383,7 +383,7 @@ void CalyraWidget::dropEvent(QDropEvent *e)
 TControl::TControl(TComponent *Owner) : TComponent(Owner), m_font(std::make_unique<TFont>())
 {
     m_windowProc = [this](TMessage &m) { WndProc(m); };
-    m_font->OnChange = [this](TObject *) { Invalidate(); };
+    m_font->OnChange = [this](TObject *) { FontChanged(); };
 }
 
 TControl::~TControl()
@@ -403,6 +403,7 @@ void TControl::SetParent(TWinControl *Parent)
         m_parent->RemoveControl(this);
     }
     m_parent = Parent;
+    UpdateAnchorRules();
     if (m_parent) {
         m_parent->InsertControl(this);
         Invalidate();
@@ -424,8 +425,67 @@ void TControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     m_top = ATop;
     m_width = AWidth;
     m_height = AHeight;
+    UpdateAnchorRules();
     Invalidate();
     BoundsChanged(moved, resized);
+}
+
+void TControl::SetAnchors(TAnchors a)
+{
+    m_anchors = a;
+    UpdateAnchorRules();
+}
+
+void TControl::UpdateAnchorRules()
+{
+    if (m_anchoring)
+        return;
+    m_anchorBounds = GetBoundsRect();
+    m_anchorParentWidth = m_parent ? m_parent->GetClientWidth() : 0;
+    m_anchorParentHeight = m_parent ? m_parent->GetClientHeight() : 0;
+}
+
+namespace {
+// One axis of anchoring: the new start and extent of a control whose rule
+// was taken at start0/extent0 in a parent of size parent0, now parent.
+void anchorAxis(bool nearEdge, bool farEdge, int start0, int extent0, int parent0, int parent, int &start, int &extent)
+{
+    const int delta = parent - parent0;
+    start = start0;
+    extent = extent0;
+    if (nearEdge && farEdge) {
+        extent = std::max(0, extent0 + delta);
+    } else if (farEdge) {
+        start = start0 + delta;
+    } else if (!nearEdge) {
+        // Neither edge: the centre keeps its proportion of the parent.
+        const long long centre = (2LL * start0 + extent0) * parent / (2LL * parent0);
+        start = int(centre - extent0 / 2);
+    }
+}
+} // namespace
+
+void TControl::ApplyAnchors()
+{
+    if (!m_parent || m_align != alNone || m_anchors == (akLeft | akTop))
+        return;
+    const int pw = m_parent->GetClientWidth(), ph = m_parent->GetClientHeight();
+    // A parent that had no size when the rules were taken gives its first
+    // size as the reference.
+    if (m_anchorParentWidth <= 0)
+        m_anchorParentWidth = pw;
+    if (m_anchorParentHeight <= 0)
+        m_anchorParentHeight = ph;
+    int left = m_left, width = m_width, top = m_top, height = m_height;
+    if (m_anchorParentWidth > 0)
+        anchorAxis(m_anchors & akLeft, m_anchors & akRight, m_anchorBounds.Left, m_anchorBounds.Width(),
+                   m_anchorParentWidth, pw, left, width);
+    if (m_anchorParentHeight > 0)
+        anchorAxis(m_anchors & akTop, m_anchors & akBottom, m_anchorBounds.Top, m_anchorBounds.Height(),
+                   m_anchorParentHeight, ph, top, height);
+    m_anchoring = true;
+    SetBounds(left, top, width, height);
+    m_anchoring = false;
 }
 
 void TControl::BoundsChanged(bool, bool resized)
@@ -467,6 +527,14 @@ void TControl::SetColor(TColor c)
     m_color = c;
     ParentColor = false;
     Invalidate();
+}
+
+TColor TControl::EffectiveColor() const
+{
+    const TControl *c = this;
+    while (c->ParentColor && c->m_parent)
+        c = c->m_parent;
+    return c->m_color;
 }
 
 void TControl::SetHint(const WideString &h)
@@ -721,6 +789,7 @@ void TWinControl::SetParent(TWinControl *Parent)
     if (m_parent)
         m_parent->RemoveControl(this);
     m_parent = Parent;
+    UpdateAnchorRules();
     m_widget->setParent(Parent ? Parent->Widget() : nullptr);
     m_widget->setGeometry(m_left, m_top, m_width, m_height);
     if (m_parent) {
@@ -745,6 +814,7 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
     m_top = ATop;
     m_width = AWidth;
     m_height = AHeight;
+    UpdateAnchorRules();
     BoundsChanged(moved, resized);
 }
 
@@ -912,6 +982,10 @@ void TWinControl::AlignControls()
             }
         }
     }
+    std::vector<TControl *> copy = m_controls;
+    for (TControl *c : copy)
+        if (std::find(m_controls.begin(), m_controls.end(), c) != m_controls.end())
+            c->ApplyAnchors();
 }
 
 bool TWinControl::RouteMouseToChild(TMessage &Message)
@@ -956,7 +1030,7 @@ void TWinControl::Dispatch(TMessage &Message)
         break;
     }
     case WM_ERASEBKGND:
-        FillSolidRect(reinterpret_cast<HDC>(Message.WParam), GetClientRect(), ColorToRGB(m_color));
+        FillSolidRect(reinterpret_cast<HDC>(Message.WParam), GetClientRect(), ColorToRGB(EffectiveColor()));
         Message.Result = 1;
         break;
     case WM_PRINTCLIENT:

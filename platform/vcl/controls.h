@@ -52,6 +52,10 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 enum TAnchorKind : unsigned { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
 using TAnchors = unsigned;
+// Horizontal placement of a control's text.
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// Vertical placement of a label's text.
+enum TTextLayout { tlTop, tlCenter, tlBottom };
 
 enum TCursor : int {
     crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
@@ -108,7 +112,11 @@ public:
 
     TColor GetColor() const { return m_color; }
     void SetColor(TColor c);
+    // The control shows its parent's colour (SetColor clears it).
     bool ParentColor = false;
+    // The colour the control fills with: the nearest parent's own colour
+    // while ParentColor is set.
+    TColor EffectiveColor() const;
 
     TFont *GetFont() const { return m_font.get(); }
     void SetFont(const TFont *f) { m_font->Assign(f); }
@@ -130,8 +138,15 @@ public:
 
     TAlign GetAlign() const { return m_align; }
     void SetAlign(TAlign a);
+    // The edges of the parent the control keeps its distance to when the
+    // parent is resized: left and right both stretch the control, right
+    // alone moves it, neither keeps its centre at the same proportion (the
+    // same holds for top and bottom). The distances are taken whenever the
+    // control is placed or its anchors are set, against the parent's size
+    // at that moment; a parent without a size yet gives them when it first
+    // gets one. Aligned controls follow their alignment instead.
     TAnchors GetAnchors() const { return m_anchors; }
-    void SetAnchors(TAnchors a) { m_anchors = a; }
+    void SetAnchors(TAnchors a);
 
     unsigned ControlStyle = csCaptureMouse | csClickEvents | csSetCaption | csDoubleClicks;
 
@@ -184,6 +199,8 @@ protected:
     virtual void VisibleChanged() {}
     virtual void EnabledChanged() {}
     virtual void BoundsChanged(bool moved, bool resized);
+    // The font changed; the default repaints the control.
+    virtual void FontChanged() { Invalidate(); }
 
     TWinControl *m_parent = nullptr;
     int m_left = 0, m_top = 0, m_width = 0, m_height = 0;
@@ -202,7 +219,15 @@ protected:
 
 private:
     friend class TWinControl;
+    // Takes the anchor distances from the present bounds.
+    void UpdateAnchorRules();
+    // Places the control after its parent's size changed.
+    void ApplyAnchors();
     TWndMethod m_windowProc;
+    TRect m_anchorBounds;
+    int m_anchorParentWidth = 0;
+    int m_anchorParentHeight = 0;
+    bool m_anchoring = false;
 };
 
 class TWinControl : public TControl {

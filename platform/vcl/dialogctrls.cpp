@@ -41,7 +41,10 @@ void TLabel::Paint()
         p->fillRect(r, QColorOf(ColorToRGB(GetColor())));
     p->setFont(GetFont()->ToQFont());
     p->setPen(QColorOf(ColorToRGB(GetFont()->GetColor())));
-    QTextOption option(alignmentOf(Alignment) | Qt::AlignTop);
+    const Qt::Alignment vertical = Layout == tlCenter   ? Qt::AlignVCenter
+                                   : Layout == tlBottom ? Qt::AlignBottom
+                                                        : Qt::AlignTop;
+    QTextOption option(alignmentOf(Alignment) | vertical);
     option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
     QString text = QString::fromStdU16String(GetCaption().str());
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -62,10 +65,84 @@ void TImage::SetPicture(const TBitmap *Source)
     Invalidate();
 }
 
+bool TImage::LoadPicture(const WideString &FileName)
+{
+    auto picture = std::make_unique<TBitmap>();
+    const bool ok = picture->LoadFromFile(FileName) && !picture->Empty();
+    m_picture = ok ? std::move(picture) : nullptr;
+    Invalidate();
+    return ok;
+}
+
+void TImage::SetStretch(bool Value)
+{
+    m_stretch = Value;
+    Invalidate();
+}
+
+void TImage::SetProportional(bool Value)
+{
+    m_proportional = Value;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool Value)
+{
+    m_center = Value;
+    Invalidate();
+}
+
+TRect ImageDestRect(int w, int h, int cw, int ch, bool Stretch, bool Proportional, bool Center)
+{
+    if (w <= 0 || h <= 0)
+        return TRect{};
+    if (Stretch || (Proportional && (w > cw || h > ch))) {
+        if (Proportional) {
+            // The largest size of the picture's shape that fits, in whole
+            // pixels (rounded down).
+            if (int64_t(cw) * h <= int64_t(ch) * w) {
+                h = int(int64_t(cw) * h / w);
+                w = cw;
+            } else {
+                w = int(int64_t(ch) * w / h);
+                h = ch;
+            }
+        } else {
+            w = cw;
+            h = ch;
+        }
+    }
+    TRect r = Rect(0, 0, w, h);
+    if (Center) {
+        const int dx = (cw - w) / 2, dy = (ch - h) / 2;
+        r = Rect(dx, dy, dx + w, dy + h);
+    }
+    return r;
+}
+
+TRect TImage::DestRect() const
+{
+    if (!m_picture)
+        return TRect{};
+    return ImageDestRect(m_picture->GetWidth(), m_picture->GetHeight(), GetWidth(), GetHeight(), m_stretch,
+                         m_proportional, m_center);
+}
+
 void TImage::Paint()
 {
-    if (m_picture)
-        GetCanvas()->Draw(0, 0, m_picture.get());
+    if (!m_picture)
+        return;
+    const TRect r = DestRect();
+    if (r.Width() == m_picture->GetWidth() && r.Height() == m_picture->GetHeight()) {
+        GetCanvas()->Draw(r.Left, r.Top, m_picture.get());
+        return;
+    }
+    if (QPainter *p = PainterOf(GetCanvas()->GetHandle())) {
+        p->save();
+        p->setRenderHint(QPainter::SmoothPixmapTransform, true);
+        p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), m_picture->Image());
+        p->restore();
+    }
 }
 
 TStatusBar::TStatusBar(TComponent *Owner) : TCustomControl(Owner) {}
@@ -117,6 +194,7 @@ namespace {
 struct ModalState {
     QEventLoop *loop = nullptr;
     int result = mrCancel;
+    bool ended = false;
 };
 std::map<const TForm *, ModalState> s_modal;
 } // namespace
@@ -126,7 +204,7 @@ int ShowModal(TForm *Form)
     if (!Form || s_modal.count(Form))
         return mrCancel;
     QEventLoop loop;
-    s_modal[Form] = ModalState{&loop, mrCancel};
+    s_modal[Form] = ModalState{&loop, mrCancel, false};
     QWidget *w = Form->Widget();
     w->setWindowModality(Qt::ApplicationModal);
     auto previousHide = Form->OnHide;
@@ -135,12 +213,15 @@ int ShowModal(TForm *Form)
             previousHide(Sender);
         loop.quit();
     };
+    Form->SetModalResult(mrNone);
     Form->Show();
-    if (Form->GetVisible())
+    // OnShow may have ended the loop already.
+    if (Form->GetVisible() && !s_modal[Form].ended)
         loop.exec();
     Form->OnHide = previousHide;
     const int result = s_modal[Form].result;
     s_modal.erase(Form);
+    Form->SetModalResult(result);
     Form->Hide();
     w->setWindowModality(Qt::NonModal);
     return result;
@@ -152,6 +233,7 @@ void EndModal(TForm *Form, int Result)
     if (it == s_modal.end())
         return;
     it->second.result = Result;
+    it->second.ended = true;
     it->second.loop->quit();
 }
 

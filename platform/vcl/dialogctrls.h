@@ -7,11 +7,9 @@
 #include <memory>
 #include <vector>
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
-
-// A text on its parent's surface (no window): Alignment, WordWrap and
-// Transparent as the class library has them. CR LF in the caption breaks
-// the line.
+// A text on its parent's surface (no window): Alignment, Layout (top,
+// vertically centred or bottom), WordWrap and Transparent as the class
+// library has them. CR LF in the caption breaks the line.
 class TLabel : public TGraphicControl {
 public:
     explicit TLabel(TComponent *Owner);
@@ -19,6 +17,7 @@ public:
     void SetCaption(const WideString &c) override;
 
     TAlignment Alignment = taLeftJustify;
+    TTextLayout Layout = tlTop;
     bool WordWrap = false;
     bool Transparent = true;
 
@@ -33,8 +32,11 @@ public:
     AnsiString ClassName() const override { return "TTntLabel"; }
 };
 
-// A picture drawn at the control's top-left corner, unscaled, clipped to
-// the control; no picture draws nothing.
+// A picture in the control, clipped to it; no picture draws nothing. At
+// its own size in the top-left corner unless: Stretch fills the control;
+// Proportional keeps the picture's shape, shrinking one that does not fit
+// (and, with Stretch, enlarging one that does) to the largest size that
+// fits; Center centres the result in the control.
 class TImage : public TGraphicControl {
 public:
     explicit TImage(TComponent *Owner);
@@ -43,13 +45,32 @@ public:
     // A copy of Source (null: none).
     void SetPicture(const TBitmap *Source);
     const TBitmap *GetPicture() const { return m_picture.get(); }
+    // Loads the picture from a file (as TBitmap::LoadFromFile); false and
+    // no picture when it cannot be read.
+    bool LoadPicture(const WideString &FileName);
+
+    bool GetStretch() const { return m_stretch; }
+    void SetStretch(bool Value);
+    bool GetProportional() const { return m_proportional; }
+    void SetProportional(bool Value);
+    bool GetCenter() const { return m_center; }
+    void SetCenter(bool Value);
+    // Where the picture is drawn in client coordinates; empty without one.
+    TRect DestRect() const;
 
 protected:
     void Paint() override;
 
 private:
     std::unique_ptr<TBitmap> m_picture;
+    bool m_stretch = false;
+    bool m_proportional = false;
+    bool m_center = false;
 };
+
+// The rectangle a picture of w x h takes in a client area of cw x ch under
+// TImage's Stretch, Proportional and Center rules.
+TRect ImageDestRect(int w, int h, int cw, int ch, bool Stretch, bool Proportional, bool Center);
 
 // A status bar of text panels side by side, each Width pixels wide, filled
 // with the bar's colour and drawn in its font.

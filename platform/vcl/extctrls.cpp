@@ -1,6 +1,7 @@
 #include "extctrls.h"
 
 #include "controls_qt.h"
+#include "platform/win/gdi_qt.h"
 
 #include <QScrollBar>
 
@@ -131,4 +132,262 @@ void TTntScrollBox::Dispatch(TMessage &Message)
         return;
     }
     TWinControl::Dispatch(Message);
+}
+
+// ---- TTimer ----
+
+TTimer::TTimer(TComponent *Owner) : TComponent(Owner), m_alive(std::make_shared<bool>(true))
+{
+    m_window = AllocateHWnd([this, alive = std::weak_ptr<bool>(m_alive)](TMessage &m) {
+        if (m.Msg != WM_TIMER || alive.expired())
+            return;
+        // Copied: the handler may replace OnTimer or free the timer.
+        TNotifyEvent handler = OnTimer;
+        if (handler)
+            handler(this);
+    });
+    UpdateTimer();
+}
+
+TTimer::~TTimer()
+{
+    m_alive.reset();
+    DeallocateHWnd(m_window);
+}
+
+void TTimer::SetEnabled(bool Value)
+{
+    if (Value == m_enabled)
+        return;
+    m_enabled = Value;
+    UpdateTimer();
+}
+
+void TTimer::SetInterval(unsigned Value)
+{
+    if (Value == m_interval)
+        return;
+    m_interval = Value;
+    UpdateTimer();
+}
+
+void TTimer::UpdateTimer()
+{
+    KillTimer(m_window, 1);
+    m_running = m_enabled && m_interval > 0 && SetTimer(m_window, 1, m_interval) != 0;
+}
+
+// ---- bevel drawing ----
+
+namespace {
+
+const COLORREF kHighlight = RGB(255, 255, 255);
+const COLORREF kShadow = RGB(160, 160, 160);
+
+// A 1-pixel frame inside r: top and left in one colour, right and bottom in
+// the other.
+void frame3D(QPainter *p, const TRect &r, COLORREF topLeft, COLORREF bottomRight)
+{
+    if (r.IsEmpty())
+        return;
+    p->fillRect(QRect(r.Left, r.Top, r.Width(), 1), QColorOf(topLeft));
+    p->fillRect(QRect(r.Left, r.Top, 1, r.Height()), QColorOf(topLeft));
+    p->fillRect(QRect(r.Left, r.Bottom - 1, r.Width(), 1), QColorOf(bottomRight));
+    p->fillRect(QRect(r.Right - 1, r.Top, 1, r.Height()), QColorOf(bottomRight));
+}
+
+int qtAlignment(TAlignment a)
+{
+    switch (a) {
+    case taRightJustify: return Qt::AlignRight;
+    case taCenter: return Qt::AlignHCenter;
+    default: return Qt::AlignLeft;
+    }
+}
+
+} // namespace
+
+// ---- TPanel ----
+
+TPanel::TPanel(TComponent *Owner) : TCustomControl(Owner)
+{
+    ControlStyle |= csAcceptsControls;
+    SetBounds(0, 0, 185, 41);
+}
+
+void TPanel::SetBevelOuter(TPanelBevel Value)
+{
+    m_bevelOuter = Value;
+    Invalidate();
+}
+
+void TPanel::SetBevelInner(TPanelBevel Value)
+{
+    m_bevelInner = Value;
+    Invalidate();
+}
+
+void TPanel::SetBevelWidth(int Value)
+{
+    m_bevelWidth = std::max(1, Value);
+    Invalidate();
+}
+
+void TPanel::SetAlignment(TAlignment Value)
+{
+    m_alignment = Value;
+    Invalidate();
+}
+
+TRect TPanel::GetInnerRect() const
+{
+    TRect r = GetClientRect();
+    for (TPanelBevel b : {m_bevelOuter, m_bevelInner}) {
+        if (b == bvNone)
+            continue;
+        r.Left += m_bevelWidth;
+        r.Top += m_bevelWidth;
+        r.Right -= m_bevelWidth;
+        r.Bottom -= m_bevelWidth;
+    }
+    return r;
+}
+
+void TPanel::Paint()
+{
+    QPainter *p = PainterOf(GetCanvas()->GetHandle());
+    if (!p)
+        return;
+    TRect r = GetClientRect();
+    p->fillRect(QRect(0, 0, GetWidth(), GetHeight()), QColorOf(ColorToRGB(GetColor())));
+    for (TPanelBevel b : {m_bevelOuter, m_bevelInner}) {
+        if (b == bvNone)
+            continue;
+        for (int i = 0; i < m_bevelWidth; ++i) {
+            if (b == bvRaised)
+                frame3D(p, r, kHighlight, kShadow);
+            else if (b == bvLowered)
+                frame3D(p, r, kShadow, kHighlight);
+            r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+        }
+    }
+    if (GetCaption().IsEmpty())
+        return;
+    p->setFont(GetFont()->ToQFont());
+    p->setPen(QColorOf(ColorToRGB(GetFont()->GetColor())));
+    QString text = QString::fromStdU16String(GetCaption().str());
+    p->drawText(QRect(r.Left, r.Top, r.Width(), r.Height()), qtAlignment(m_alignment) | Qt::AlignVCenter, text);
+}
+
+// ---- TShape ----
+
+TShape::TShape(TComponent *Owner) : TGraphicControl(Owner)
+{
+    SetBounds(0, 0, 65, 65);
+}
+
+void TShape::SetShape(TShapeType Value)
+{
+    m_shape = Value;
+    Invalidate();
+}
+
+void TShape::Paint()
+{
+    QPainter *p = PainterOf(GetCanvas()->GetHandle());
+    if (!p)
+        return;
+    const int pw = std::max(0, m_pen.Width);
+    QRectF r(pw / 2.0, pw / 2.0, GetWidth() - pw, GetHeight() - pw);
+    if (m_shape == stSquare || m_shape == stRoundSquare || m_shape == stCircle) {
+        const double side = std::min(r.width(), r.height());
+        r = QRectF(r.left() + (r.width() - side) / 2, r.top() + (r.height() - side) / 2, side, side);
+    }
+    p->save();
+    p->setRenderHint(QPainter::Antialiasing, m_shape != stRectangle && m_shape != stSquare);
+    if (pw > 0)
+        p->setPen(QPen(QColorOf(ColorToRGB(m_pen.Color)), pw, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+    else
+        p->setPen(Qt::NoPen);
+    if (m_brush.Style == bsClear)
+        p->setBrush(Qt::NoBrush);
+    else
+        p->setBrush(QColorOf(ColorToRGB(m_brush.Color)));
+    switch (m_shape) {
+    case stRoundRect:
+    case stRoundSquare: {
+        const double radius = std::min(r.width(), r.height()) / 8;
+        p->drawRoundedRect(r, radius, radius);
+        break;
+    }
+    case stEllipse:
+    case stCircle:
+        p->drawEllipse(r);
+        break;
+    default:
+        // Whole pixels: a 1-pixel pen covers the outer row of the control.
+        if (pw == 1)
+            p->drawRect(QRect(0, 0, GetWidth() - 1, GetHeight() - 1));
+        else
+            p->drawRect(r);
+    }
+    p->restore();
+}
+
+// ---- TBevel ----
+
+TBevel::TBevel(TComponent *Owner) : TGraphicControl(Owner)
+{
+    SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape Value)
+{
+    m_shape = Value;
+    Invalidate();
+}
+
+void TBevel::SetStyle(TBevelStyle Value)
+{
+    m_style = Value;
+    Invalidate();
+}
+
+void TBevel::Paint()
+{
+    QPainter *p = PainterOf(GetCanvas()->GetHandle());
+    if (!p)
+        return;
+    const COLORREF first = m_style == bsLowered ? kShadow : kHighlight;
+    const COLORREF second = m_style == bsLowered ? kHighlight : kShadow;
+    const int w = GetWidth(), h = GetHeight();
+    auto line = [&](int x, int y, int lw, int lh, COLORREF c) { p->fillRect(QRect(x, y, lw, lh), QColorOf(c)); };
+    switch (m_shape) {
+    case bsBox:
+        frame3D(p, Rect(0, 0, w, h), first, second);
+        break;
+    case bsFrame:
+        // Two frames one pixel apart: an etched outline.
+        frame3D(p, Rect(0, 0, w - 1, h - 1), first, first);
+        frame3D(p, Rect(1, 1, w, h), second, second);
+        break;
+    case bsTopLine:
+        line(0, 0, w, 1, first);
+        line(0, 1, w, 1, second);
+        break;
+    case bsBottomLine:
+        line(0, h - 2, w, 1, first);
+        line(0, h - 1, w, 1, second);
+        break;
+    case bsLeftLine:
+        line(0, 0, 1, h, first);
+        line(1, 0, 1, h, second);
+        break;
+    case bsRightLine:
+        line(w - 2, 0, 1, h, first);
+        line(w - 1, 0, 1, h, second);
+        break;
+    case bsSpacer:
+        break;
+    }
 }

@@ -2,6 +2,7 @@
 #include "forms.h"
 
 #include "controls_qt.h"
+#include "dialogctrls.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -70,6 +71,35 @@ void TForm::SetBorderStyle(TFormBorderStyle s)
 {
     m_borderStyle = s;
     Widget()->setWindowFlag(Qt::FramelessWindowHint, s == bsNoneBorder);
+}
+
+void TForm::SetModalResult(int Value)
+{
+    m_modalResult = Value;
+    if (Value != mrNone && IsModal(this))
+        EndModal(this, Value);
+}
+
+void TForm::SetAlphaBlend(bool Value)
+{
+    m_alphaBlend = Value;
+    ApplyOpacity();
+}
+
+void TForm::SetAlphaBlendValue(uint8_t Value)
+{
+    m_alphaBlendValue = Value;
+    ApplyOpacity();
+}
+
+void TForm::ApplyOpacity()
+{
+    Widget()->setWindowOpacity(m_alphaBlend ? m_alphaBlendValue / 255.0 : 1.0);
+}
+
+double TForm::WindowOpacity() const
+{
+    return Widget()->windowOpacity();
 }
 
 void TForm::Dispatch(TMessage &Message)

@@ -25,6 +25,20 @@ public:
 
     TFormBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle s);
+    // The result the form's modal loop ends with (mrOk...; platform/vcl/
+    // dialogctrls.h): setting a value other than mrNone (0) while the form
+    // runs ShowModal ends the loop with it. ShowModal clears it first and
+    // leaves the loop's result in it.
+    int GetModalResult() const { return m_modalResult; }
+    void SetModalResult(int Value);
+    // Alpha blending: while AlphaBlend is set the window is drawn with the
+    // opacity AlphaBlendValue / 255 (255 opaque); off, it is opaque.
+    bool GetAlphaBlend() const { return m_alphaBlend; }
+    void SetAlphaBlend(bool Value);
+    uint8_t GetAlphaBlendValue() const { return m_alphaBlendValue; }
+    void SetAlphaBlendValue(uint8_t Value);
+    // The opacity the window has now (1.0 opaque).
+    double WindowOpacity() const;
     // The form sees keys before its controls.
     bool KeyPreview = false;
     void Close();
@@ -37,7 +51,11 @@ protected:
     void Dispatch(TMessage &Message) override;
 
 private:
+    void ApplyOpacity();
     TFormBorderStyle m_borderStyle = bsSizeable;
+    int m_modalResult = 0;
+    bool m_alphaBlend = false;
+    uint8_t m_alphaBlendValue = 255;
 };
 
 // A reusable group of controls placed on a form (a child window).

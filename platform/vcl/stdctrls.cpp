@@ -3,8 +3,11 @@
 #include "stdctrls.h"
 
 #include "controls_qt.h"
+#include "dialogctrls.h"
+#include "platform/win/gdi_qt.h"
 
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -272,12 +275,141 @@ void TTntButton::SetCaption(const WideString &c)
 
 void TTntButton::Click()
 {
+    if (ModalResult != mrNone)
+        if (TForm *form = GetParentForm(this))
+            form->SetModalResult(ModalResult);
     if (OnClick)
         OnClick(this);
+}
+
+QPushButton *TTntButton::PushButton() const { return m_impl->button; }
+
+void TTntButton::FontChanged()
+{
+    TWinControl::FontChanged();
+    m_impl->button->setFont(GetFont()->ToQFont());
 }
 
 void TTntButton::BoundsChanged(bool moved, bool resized)
 {
     TWinControl::BoundsChanged(moved, resized);
     m_impl->button->setGeometry(0, 0, GetWidth(), GetHeight());
+}
+
+// ---- TCheckBox ----
+
+struct TCheckBox::Impl {
+    QCheckBox *box = nullptr;
+};
+
+namespace {
+Qt::CheckState qtState(TCheckBoxState s)
+{
+    return s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+} // namespace
+
+TCheckBox::TCheckBox(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_unique<Impl>())
+{
+    ParentColor = true;
+    SetTabStop(true);
+    QCheckBox *box = m_impl->box = new QCheckBox(Widget());
+    box->setFont(GetFont()->ToQFont());
+    // The user's click: the box has toggled itself already; the state
+    // follows and OnClick reports it.
+    QObject::connect(box, &QCheckBox::clicked, Widget(), [this](bool) {
+        TCheckBoxState next;
+        switch (m_state) {
+        case cbUnchecked: next = cbChecked; break;
+        case cbChecked: next = m_allowGrayed ? cbGrayed : cbUnchecked; break;
+        default: next = cbUnchecked; break;
+        }
+        SetState(next);
+    });
+    Host(this, box);
+    SetBounds(0, 0, 97, 17);
+}
+
+TCheckBox::~TCheckBox() = default;
+
+void TCheckBox::SetCaption(const WideString &c)
+{
+    TWinControl::SetCaption(c);
+    m_impl->box->setText(Q(c));
+}
+
+void TCheckBox::SetState(TCheckBoxState Value)
+{
+    {
+        // The box shows the state whoever set it (Qt has already toggled it
+        // on a click, perhaps differently).
+        const QSignalBlocker block(m_impl->box);
+        m_impl->box->setTristate(m_allowGrayed || Value == cbGrayed);
+        m_impl->box->setCheckState(qtState(Value));
+    }
+    if (Value == m_state)
+        return;
+    m_state = Value;
+    Click();
+}
+
+void TCheckBox::SetAllowGrayed(bool Value)
+{
+    m_allowGrayed = Value;
+    m_impl->box->setTristate(Value || m_state == cbGrayed);
+}
+
+void TCheckBox::BoundsChanged(bool moved, bool resized)
+{
+    TWinControl::BoundsChanged(moved, resized);
+    m_impl->box->setGeometry(0, 0, GetWidth(), GetHeight());
+}
+
+void TCheckBox::FontChanged()
+{
+    TWinControl::FontChanged();
+    m_impl->box->setFont(GetFont()->ToQFont());
+    QPalette pal = m_impl->box->palette();
+    pal.setColor(QPalette::WindowText, QColorOf(ColorToRGB(GetFont()->GetColor())));
+    m_impl->box->setPalette(pal);
+}
+
+void TCheckBox::EnabledChanged()
+{
+    m_impl->box->setEnabled(GetEnabled());
+}
+
+// ---- TGroupBox ----
+
+TGroupBox::TGroupBox(TComponent *Owner) : TCustomControl(Owner)
+{
+    ParentColor = true;
+    ControlStyle |= csAcceptsControls;
+    SetBounds(0, 0, 185, 105);
+}
+
+void TGroupBox::Paint()
+{
+    QPainter *p = PainterOf(GetCanvas()->GetHandle());
+    if (!p)
+        return;
+    const QFont font = GetFont()->ToQFont();
+    const QFontMetrics metrics(font);
+    const QString text = Q(GetCaption());
+    const int top = metrics.height() / 2;
+    const int w = GetWidth(), h = GetHeight();
+    // An etched frame: a shadow line with a highlight line inside it.
+    const QColor shadow(160, 160, 160), light(255, 255, 255);
+    p->setPen(shadow);
+    p->drawRect(QRect(0, top, w - 2, h - top - 2));
+    p->setPen(light);
+    p->drawRect(QRect(1, top + 1, w - 2, h - top - 2));
+    if (text.isEmpty())
+        return;
+    const int textWidth = metrics.horizontalAdvance(text);
+    const QRect textRect(8, 0, std::min(textWidth + 4, std::max(0, w - 16)), metrics.height());
+    p->fillRect(textRect, QColorOf(ColorToRGB(EffectiveColor())));
+    p->setFont(font);
+    p->setPen(QColorOf(ColorToRGB(GetFont()->GetColor())));
+    p->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
 }

@@ -1,13 +1,17 @@
-// The class library's standard controls that the value editor places over
-// its rows: a single-line edit, a combo box (an editable text with a list)
-// and a push button. Each wraps the matching Qt widget inside its window;
-// keys reach OnKeyDown first, and a key set to 0 there goes no further.
+// The class library's standard controls: a single-line edit, a combo box
+// (an editable text with a list, or a drop-down list), a push button, a
+// check box, a group box, a static text and a list box. Windowed ones wrap
+// the matching Qt widget inside their window; keys reach OnKeyDown first,
+// and a key set to 0 there goes no further. Captions are the controls'
+// window text (SetCaption), which is what the translation pass sets.
 #pragma once
 
 #include "controls.h"
 #include "stringlist.h"
 
 #include <memory>
+
+class QPushButton;
 
 class TTntEdit : public TWinControl {
 public:
@@ -86,13 +90,77 @@ public:
     ~TTntButton() override;
     AnsiString ClassName() const override { return "TTntButton"; }
     void SetCaption(const WideString &c) override;
-    // Clicks the button as the user does (OnClick).
+    // Clicks the button as the user does: a ModalResult other than mrNone
+    // (0) becomes the parent form's modal result (ending its modal loop),
+    // then OnClick runs.
     void Click() override;
+    int ModalResult = 0;
 
 protected:
     void BoundsChanged(bool moved, bool resized) override;
+    void FontChanged() override;
+    // Platform-internal: the Qt button inside the window.
+    QPushButton *PushButton() const;
 
 private:
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+};
+
+enum TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };
+
+// A check box with its caption beside the box, on its parent's colour.
+// Every change of the state, by the user or by the program (Checked,
+// State), fires OnClick once; setting the state it already has fires
+// nothing. The user's clicks toggle between checked and unchecked, and pass
+// through grayed too when AllowGrayed is set.
+class TCheckBox : public TWinControl {
+public:
+    explicit TCheckBox(TComponent *Owner);
+    ~TCheckBox() override;
+    AnsiString ClassName() const override { return "TCheckBox"; }
+    void SetCaption(const WideString &c) override;
+
+    bool GetChecked() const { return m_state == cbChecked; }
+    void SetChecked(bool Value) { SetState(Value ? cbChecked : cbUnchecked); }
+    TCheckBoxState GetState() const { return m_state; }
+    void SetState(TCheckBoxState Value);
+    bool GetAllowGrayed() const { return m_allowGrayed; }
+    void SetAllowGrayed(bool Value);
+
+protected:
+    void BoundsChanged(bool moved, bool resized) override;
+    void FontChanged() override;
+    void EnabledChanged() override;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    TCheckBoxState m_state = cbUnchecked;
+    bool m_allowGrayed = false;
+};
+
+// The Unicode check box; the same control under its own class name.
+class TTntCheckBox : public TCheckBox {
+public:
+    explicit TTntCheckBox(TComponent *Owner) : TCheckBox(Owner) {}
+    AnsiString ClassName() const override { return "TTntCheckBox"; }
+};
+
+// A group box: an etched frame with the caption in its top edge, on its
+// parent's colour, holding other controls.
+class TGroupBox : public TCustomControl {
+public:
+    explicit TGroupBox(TComponent *Owner);
+    AnsiString ClassName() const override { return "TGroupBox"; }
+
+protected:
+    void Paint() override;
+};
+
+// The Unicode group box; the same control under its own class name.
+class TTntGroupBox : public TGroupBox {
+public:
+    explicit TTntGroupBox(TComponent *Owner) : TGroupBox(Owner) {}
+    AnsiString ClassName() const override { return "TTntGroupBox"; }
 };

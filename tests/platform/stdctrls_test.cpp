@@ -1,0 +1,231 @@
+// Check boxes, group boxes, push and picture buttons: state changes and
+// their OnClick, captions shown by the Qt widgets, modal results, glyphs
+// and speed-button groups.
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/dialogctrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+WideString W(const char *s) { return WideString(s); }
+
+QCheckBox *qtBox(TCheckBox *c) { return c->Widget()->findChild<QCheckBox *>(); }
+
+void mouse(TWinControl *c, QEvent::Type type, int x, int y, Qt::MouseButtons buttons)
+{
+    QPointF local(x, y);
+    QMouseEvent e(type, local, c->Widget()->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(c->Widget(), &e);
+}
+
+} // namespace
+
+TEST(CheckBox, EveryStateChangeFiresOnClickOnce)
+{
+    // Steps: 'c' SetChecked(true), 'u' SetChecked(false), 'g' SetState(grayed),
+    // 'k' a click of the user. Expected: clicks so far and the state after.
+    struct Case {
+        bool allowGrayed;
+        std::string steps;
+        int clicks;
+        TCheckBoxState state;
+    };
+    const Case cases[] = {
+        {false, "c", 1, cbChecked},   {false, "cc", 1, cbChecked},  {false, "u", 0, cbUnchecked},
+        {false, "cu", 2, cbUnchecked}, {false, "k", 1, cbChecked},   {false, "kk", 2, cbUnchecked},
+        {false, "ck", 2, cbUnchecked}, {false, "g", 1, cbGrayed},    {false, "gk", 2, cbUnchecked},
+        {true, "kk", 2, cbGrayed},     {true, "kkk", 3, cbUnchecked},
+    };
+    for (const Case &c : cases) {
+        TForm form(nullptr);
+        auto *box = new TTntCheckBox(&form);
+        box->SetParent(&form);
+        box->SetAllowGrayed(c.allowGrayed);
+        int clicks = 0;
+        box->OnClick = [&](TObject *Sender) {
+            EXPECT_EQ(Sender, box);
+            ++clicks;
+        };
+        for (char step : c.steps) {
+            switch (step) {
+            case 'c': box->SetChecked(true); break;
+            case 'u': box->SetChecked(false); break;
+            case 'g': box->SetState(cbGrayed); break;
+            default: qtBox(box)->click(); break;
+            }
+        }
+        EXPECT_EQ(clicks, c.clicks) << c.steps;
+        EXPECT_EQ(box->GetState(), c.state) << c.steps;
+        EXPECT_EQ(box->GetChecked(), c.state == cbChecked) << c.steps;
+        // The box shows the state.
+        const Qt::CheckState shown = qtBox(box)->checkState();
+        EXPECT_EQ(shown, c.state == cbChecked ? Qt::Checked : c.state == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked)
+            << c.steps;
+    }
+}
+
+TEST(CheckBox, CaptionIsTheBoxTextAndTheParentsColourIsItsBackground)
+{
+    TForm form(nullptr);
+    form.SetColor(clWhite);
+    auto *box = new TCheckBox(&form);
+    box->SetParent(&form);
+    box->SetCaption(W("Auto play"));
+    EXPECT_EQ(qtBox(box)->text(), QStringLiteral("Auto play"));
+    EXPECT_EQ(box->GetCaption(), W("Auto play"));
+    EXPECT_EQ(box->EffectiveColor(), clWhite);
+    box->SetBounds(0, 0, 120, 20);
+    const QImage shot = box->Widget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(shot.width() - 1, shot.height() - 1), QColor(255, 255, 255));
+}
+
+TEST(Buttons, ModalResultEndsTheFormsModalLoop)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 200, 100);
+    auto *ok = new TTntButton(&form);
+    ok->SetParent(&form);
+    ok->ModalResult = mrOk;
+    auto *plain = new TTntButton(&form);
+    plain->SetParent(&form);
+    int clicks = 0;
+    plain->OnClick = [&](TObject *) { ++clicks; };
+    ok->OnClick = [&](TObject *) {
+        // The form has its result before the handler runs.
+        EXPECT_EQ(form.GetModalResult(), mrOk);
+        ++clicks;
+    };
+    QTimer::singleShot(0, [&] {
+        plain->Click();  // no modal result: the loop goes on
+        EXPECT_TRUE(IsModal(&form));
+        ok->Click();
+    });
+    EXPECT_EQ(ShowModal(&form), mrOk);
+    EXPECT_EQ(form.GetModalResult(), mrOk);
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(form.GetVisible());
+
+    // A result set while the form shows (before its loop runs) ends it too;
+    // a new ShowModal starts from mrNone.
+    form.OnShow = [&](TObject *) {
+        EXPECT_EQ(form.GetModalResult(), mrNone);
+        form.SetModalResult(mrCancel);
+    };
+    EXPECT_EQ(ShowModal(&form), mrCancel);
+    // Outside a modal loop the value is only kept.
+    form.SetModalResult(mrYes);
+    EXPECT_EQ(form.GetModalResult(), mrYes);
+}
+
+TEST(Buttons, GlyphStripsGiveTheirPicturesWithTheCornerColourTransparent)
+{
+    // Two 8 x 6 pictures side by side on a magenta ground, a black dot in
+    // each.
+    TBitmap strip;
+    strip.SetSize(16, 6);
+    QImage image(16, 6, QImage::Format_ARGB32);
+    image.fill(QColor(255, 0, 255));
+    image.setPixelColor(2, 2, Qt::black);
+    image.setPixelColor(10, 3, Qt::black);
+    strip.SetImage(image);
+
+    const QImage first = GlyphImage(&strip, 2, 0);
+    ASSERT_EQ(first.size(), QSize(8, 6));
+    EXPECT_EQ(qAlpha(first.pixel(0, 0)), 0);
+    EXPECT_EQ(first.pixelColor(2, 2), QColor(Qt::black));
+    const QImage second = GlyphImage(&strip, 2, 1);
+    EXPECT_EQ(second.pixelColor(2, 3), QColor(Qt::black));
+    EXPECT_TRUE(GlyphImage(&strip, 2, 2).isNull());
+    EXPECT_TRUE(GlyphImage(nullptr, 1, 0).isNull());
+    // A picture with transparency of its own keeps it.
+    image.setPixelColor(5, 5, QColor(0, 0, 0, 0));
+    strip.SetImage(image);
+    EXPECT_EQ(qAlpha(GlyphImage(&strip, 1, 0).pixel(0, 0)), 255);
+
+    TForm form(nullptr);
+    auto *play = new TBitBtn(&form);
+    play->SetParent(&form);
+    play->SetGlyph(&strip);
+    play->SetNumGlyphs(2);
+    play->SetCaption(W("Play"));
+    QPushButton *button = play->Widget()->findChild<QPushButton *>();
+    ASSERT_NE(button, nullptr);
+    EXPECT_FALSE(button->icon().isNull());
+    EXPECT_EQ(button->iconSize(), QSize(8, 6));
+    EXPECT_EQ(button->text(), QStringLiteral("Play"));
+    play->SetGlyph(nullptr);
+    EXPECT_TRUE(button->icon().isNull());
+}
+
+TEST(SpeedButtons, GroupsKeepOneButtonDown)
+{
+    // Clicks on buttons 0..2 of group 1; expected down states after each.
+    struct Case {
+        bool allowAllUp;
+        std::vector<int> clicks;
+        std::vector<bool> down;
+    };
+    const Case cases[] = {
+        {false, {0}, {true, false, false}},
+        {false, {0, 1}, {false, true, false}},
+        {false, {1, 1}, {false, true, false}},
+        {true, {1, 1}, {false, false, false}},
+        {true, {2, 0, 0}, {false, false, false}},
+    };
+    for (const Case &c : cases) {
+        TForm form(nullptr);
+        TSpeedButton *buttons[3];
+        int clicks = 0;
+        for (int i = 0; i < 3; ++i) {
+            buttons[i] = new TTntSpeedButton(&form);
+            buttons[i]->SetParent(&form);
+            buttons[i]->SetGroupIndex(1);
+            buttons[i]->SetAllowAllUp(c.allowAllUp);
+            buttons[i]->OnClick = [&](TObject *) { ++clicks; };
+        }
+        for (int i : c.clicks)
+            buttons[i]->Click();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(buttons[i]->GetDown(), c.down[size_t(i)]) << i;
+        EXPECT_EQ(clicks, int(c.clicks.size()));
+    }
+    // Without a group a button never stays down.
+    TForm form(nullptr);
+    auto *single = new TSpeedButton(&form);
+    single->SetParent(&form);
+    single->SetDown(true);
+    single->Click();
+    EXPECT_FALSE(single->GetDown());
+}
+
+TEST(SpeedButtons, AMouseClickThroughTheParentPressesAndClicks)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 100, 60);
+    auto *button = new TSpeedButton(&form);
+    button->SetParent(&form);
+    button->SetBounds(10, 10, 26, 23);
+    int clicks = 0;
+    button->OnClick = [&](TObject *) { ++clicks; };
+    mouse(&form, QEvent::MouseButtonPress, 15, 15, Qt::LeftButton);
+    EXPECT_TRUE(button->GetPressed());
+    EXPECT_EQ(clicks, 0);
+    mouse(&form, QEvent::MouseButtonRelease, 15, 15, Qt::NoButton);
+    EXPECT_FALSE(button->GetPressed());
+    EXPECT_EQ(clicks, 1);
+    // Released outside: no click.
+    mouse(&form, QEvent::MouseButtonPress, 15, 15, Qt::LeftButton);
+    mouse(&form, QEvent::MouseButtonRelease, 80, 50, Qt::NoButton);
+    EXPECT_EQ(clicks, 1);
+}
