@@ -16,8 +16,6 @@
 
 namespace {
 
-WPARAM low32(uint64_t v) { return WPARAM(uint32_t(v)); }
-
 // The worker never shows anything itself: the system's plain box (fixed
 // English text and caption) is put on the application's queue and shown by
 // the user-interface thread over the active window.
@@ -208,7 +206,7 @@ void TKsFileCopyThread::CopyProgressRoutine(uint64_t Transferred, uint64_t Total
         m_hasFinalPosition = true;
         return;
     }
-    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, low32(Transferred), LPARAM(low32(Total)));
+    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, WPARAM(Transferred), LPARAM(Total));
 }
 
 void TKsFileCopyThread::FlushFinalPosition()
@@ -216,8 +214,7 @@ void TKsFileCopyThread::FlushFinalPosition()
     if (!m_hasFinalPosition)
         return;
     m_hasFinalPosition = false;
-    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, low32(m_finalPosition),
-                LPARAM(low32(m_finalTotal)));
+    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, WPARAM(m_finalPosition), LPARAM(m_finalTotal));
 }
 
 // ---------------------------------------------------------------------------
@@ -334,7 +331,7 @@ void TZerlinFileCopy::OnInternalNotifyFileStart(TMessage &)
 void TZerlinFileCopy::OnInternalNotifyFilePosition(TMessage &Message)
 {
     if (OnFileProgression)
-        OnFileProgression(this, int(uint32_t(Message.WParam)), int(uint32_t(Message.LParam)));
+        OnFileProgression(this, int64_t(Message.WParam), int64_t(Message.LParam));
 }
 
 void TZerlinFileCopy::OnInternalNotifyFileDone(TMessage &)

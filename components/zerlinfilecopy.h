@@ -32,8 +32,8 @@ enum : UINT {
     WM_ZERLIN_FILE_NOTIFY_FILE_ERROR = WM_USER + 1523,
 };
 
-// (Sender, bytes copied of the current file, its size), both the low 32 bits.
-using TFileProgressionEvent = std::function<void(TObject *Sender, int Position, int Range)>;
+// (Sender, bytes copied of the current file, its size), in full 64 bits.
+using TFileProgressionEvent = std::function<void(TObject *Sender, int64_t Position, int64_t Range)>;
 // (Sender, system error code).
 using TFileErrorEvent = std::function<void(TObject *Sender, int ACount)>;
 

@@ -1,12 +1,24 @@
 // The transfer tab: checks the project and writes it onto a card or into a
-// folder through its file-copy component, and reads a card back.
+// folder through the main window's file-copy component, and reads a card
+// back. A transfer is planned in full as a queue of commands, then run one
+// command at a time from the message loop.
 #pragma once
 
+#include "downloadcommandqueue.h"
 #include "platform/vcl/forms.h"
 
 #include <cstdint>
+#include <functional>
+#include <thread>
 
 class TZerlinFileCopy;
+class TCalyraProjectFile;
+
+enum eDownloadDestination : uint8_t { ddNone = 0, ddAudioguide = 1, ddCompactFlash = 2, ddFromImportFile = 3 };
+
+// The frame's own notice that the target's data reached the medium
+// (wParam: the transfer's number, lParam: 0 or the system's error code).
+enum : UINT { WM_TRANSFER_FLUSHED = WM_USER + 830 };
 
 // Position and range of one of the tab's progress bars.
 struct TTransferProgress {
@@ -20,31 +32,90 @@ public:
     ~TFrameDownload() override;
     AnsiString ClassName() const override { return "TFrameDownload"; }
 
-    // The tab's file-copy component (owned by the tab); the main window
-    // relays its events.
-    TZerlinFileCopy *GetFileCopy() const { return m_fileCopy; }
+    // The main window's file-copy component (not owned); null = none.
+    void SetFileCopyManager(TZerlinFileCopy *Manager) { FFileCopyManager = Manager; }
+    TZerlinFileCopy *GetFileCopyManager() const { return FFileCopyManager; }
 
-    // Shows the tab's state again (buttons, texts).
-    void UpdateDisplay();
-    // Ends the transfer state and tells the main window (WM_TRANSFER_FINISHED).
-    void EndTransfer();
-    // Starts the next queued command.
-    void ExecuteNextCommand();
+    // The checks before any transfer; the first that fails shows its message
+    // and gives false.
+    bool CheckProject(TObject *Sender);
+    // A whole-project or a settings-only transfer into Root (a card root with
+    // its "/", or a folder). ToDirectory: the target is a folder, opened in
+    // the file manager at the end. True when the transfer runs.
+    bool StartTransfer(TFrameDownload *Sender, const WideString &Root, bool ToDirectory = false);
+    bool StartSettingsTransfer(TFrameDownload *Sender, const WideString &Root, bool ToDirectory = false);
+    // The plan of a transfer into Root; false (nothing pushed) while one runs.
+    bool QueueProject(TFrameDownload *Sender, const WideString &Root);
+    bool QueueSettings(TFrameDownload *Sender, const WideString &Root);
+
+    // Runs the next command, or finishes when none is left.
+    bool ExecuteNextCommand(TObject *Sender);
+    void ContinueTransfer();
+    // Starts one copy on the file-copy component.
+    bool CopyFile(const WideString &Source, const WideString &Destination, bool FailIfExists);
+    // Ends the transfer in every case (success, abort, error) and unlocks the
+    // main window.
+    void EndTransfer(TObject *Sender = nullptr);
+    // The Stop button.
+    void CalyraManagerButtonAbortTransferClick(TObject *Sender);
+
+    // The file-copy component's events, relayed by the main window. Nothing
+    // happens while no transfer runs.
+    void FileCopyDirectoryDone(TObject *Sender);
+    void FileCopyFileDone(TObject *Sender);
+    void FileCopyDirectoryError(TObject *Sender, int Code);
+    void FileCopyFileError(TObject *Sender, int Code);
+    void FileCopyFileProgression(TObject *Sender, int64_t Position, int64_t Range);
+
+    void SetDeviceType(TObject *Sender, int Type);
+    // Shows the tab's state again (pictures, labels).
+    void UpdateDisplay(TObject *Sender = nullptr);
+
+    // The commands still queued (tests and the import look at the plan).
+    TDownloadCommandQueue *GetQueue() const { return FQueue; }
 
     bool TransferInProgress = false;
-    // What the main window's progress relay updates.
+    eDownloadDestination DownloadDestination = ddNone;
     int64_t FProjectSize = 0;
     int64_t FBytesDone = 0;
     TTransferProgress ProgressBarFile;
     TTransferProgress ProgressBarTotal;
+    WideString StaticTextFile;
+    WideString StaticTextRemoteFile;
     WideString StaticTextFileSize;
     WideString StaticTextTotalSize;
     // The folder and file named in the error texts.
     WideString FCurrentDirectory;
+    WideString FImportFolder;
+    WideString FCopySource;
     WideString FCopyTarget;
+    int FDeviceType = 5;
+
+protected:
+    void Dispatch(TMessage &Message) override;
 
 private:
-    TZerlinFileCopy *m_fileCopy;
+    // Steps 2 to 8 of a start; Settings: the settings-only plan.
+    bool Start(const WideString &Root, bool Settings, bool ToDirectory);
+    void PushCopy(const WideString &Source, const WideString &Target, int64_t Size);
+    // The queue ran dry: the target is flushed, then the success is told.
+    void Finish();
+    void Flushed(WPARAM Transfer, LPARAM Error);
+    void SendToParent(UINT Msg);
+    // Names that would land on one file of the device; "" when none.
+    AnsiString FindDeviceNameCollisions() const;
+
+    TDownloadCommandQueue *FQueue;
+    TZerlinFileCopy *FFileCopyManager = nullptr;
+    // Bytes of the current file already counted in FBytesDone.
+    int64_t FFilePosition = 0;
+    // Bytes the plan copies.
+    int64_t FPlannedBytes = 0;
+    WideString FRoot;
+    // Each transfer has a number; a late flush of an ended one is ignored.
+    WPARAM FTransferNumber = 0;
+    bool FFlushing = false;
+    std::thread FFlushThread;
 };
 
 // The main window's frame; null while none exists.

@@ -100,7 +100,7 @@ double runComponent(TZerlinFileCopy &copy, const std::vector<std::pair<std::stri
     };
     // Set up as the main window sets it up: progress shown, no start handler.
     uint64_t notices = 0;
-    copy.OnFileProgression = [&](TObject *, int, int) { ++notices; };
+    copy.OnFileProgression = [&](TObject *, int64_t, int64_t) { ++notices; };
     copy.OnFileDone = end;
     copy.OnDirectoryDone = end;
     copy.OnFileError = error;

@@ -254,15 +254,17 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     FrameEditSettings = new TFrameEditSettings(this);
     place(FrameEditSettings);
     MAIN_STEP("FrameDownload");
+    FileCopyManager = new TZerlinFileCopy(this);
+    FileCopyManager->SetName(u"FileCopyManager");
+    FileCopyManager->SetFailIfExists(false);
     FrameDownload = new TFrameDownload(this);
     place(FrameDownload);
-    FileCopyManager = FrameDownload->GetFileCopy();
-    FileCopyManager->SetFailIfExists(false);
+    FrameDownload->SetFileCopyManager(FileCopyManager);
     FileCopyManager->OnDirectoryDone = [this](TObject *s) { FileCopyManagerDirectoryDone(s); };
     FileCopyManager->OnFileDone = [this](TObject *s) { FileCopyManagerFileDone(s); };
     FileCopyManager->OnDirectoryError = [this](TObject *s, int c) { FileCopyManagerDirectoryError(s, c); };
     FileCopyManager->OnFileError = [this](TObject *s, int c) { FileCopyManagerFileError(s, c); };
-    FileCopyManager->OnFileProgression = [this](TObject *s, int p, int r) { FileCopyManagerFileProgression(s, p, r); };
+    FileCopyManager->OnFileProgression = [this](TObject *s, int64_t p, int64_t r) { FileCopyManagerFileProgression(s, p, r); };
     MAIN_STEP("FrameDeviceInformation");
     FrameDeviceInformation = new TFrameDeviceInformation(this);
     place(FrameDeviceInformation);
@@ -642,53 +644,35 @@ void TCalyraManagerMainForm::ProjectStateHasChanged(TObject *)
     RefreshProjectTitle(this);
 }
 
-void TCalyraManagerMainForm::FileCopyManagerDirectoryDone(TObject *)
+// The file-copy component's events go to the transfer tab.
+void TCalyraManagerMainForm::FileCopyManagerDirectoryDone(TObject *Sender)
 {
     if (FrameDownload)
-        FrameDownload->ExecuteNextCommand();
+        FrameDownload->FileCopyDirectoryDone(Sender);
 }
 
-void TCalyraManagerMainForm::FileCopyManagerFileDone(TObject *)
+void TCalyraManagerMainForm::FileCopyManagerFileDone(TObject *Sender)
 {
     if (FrameDownload)
-        FrameDownload->ExecuteNextCommand();
+        FrameDownload->FileCopyFileDone(Sender);
 }
 
-void TCalyraManagerMainForm::FileCopyManagerDirectoryError(TObject *, int)
+void TCalyraManagerMainForm::FileCopyManagerDirectoryError(TObject *Sender, int Code)
 {
-    if (!FrameDownload)
-        return;
-    FrameDownload->EndTransfer();
-    ShowMessageBox(this,
-                   TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + FrameDownload->FCurrentDirectory + u"'.\r\n\r\n" +
-                       TranslateText(u"Errors", u"MissingFiles"),
-                   u"TransferError", 0);
+    if (FrameDownload)
+        FrameDownload->FileCopyDirectoryError(Sender, Code);
 }
 
-void TCalyraManagerMainForm::FileCopyManagerFileError(TObject *, int Code)
+void TCalyraManagerMainForm::FileCopyManagerFileError(TObject *Sender, int Code)
 {
-    if (!FrameDownload)
-        return;
-    FrameDownload->EndTransfer();
-    ShowMessageBox(this,
-                   TranslateText(u"Errors", u"FileTransferError") + u" '" + FrameDownload->FCopyTarget + u"'.\r\n\r\n" +
-                       GetSystemErrorText(Code),
-                   u"TransferError", 0);
+    if (FrameDownload)
+        FrameDownload->FileCopyFileError(Sender, Code);
 }
 
-void TCalyraManagerMainForm::FileCopyManagerFileProgression(TObject *, int Position, int Range)
+void TCalyraManagerMainForm::FileCopyManagerFileProgression(TObject *Sender, int64_t Position, int64_t Range)
 {
-    if (!FrameDownload)
-        return;
-    TFrameDownload *f = FrameDownload;
-    f->FBytesDone += int64_t(Position) - int64_t(f->ProgressBarFile.Position);
-    if (f->FProjectSize > 0)
-        f->ProgressBarTotal.Position =
-            int(std::trunc(double(f->ProgressBarTotal.Max) * double(f->FBytesDone) / double(f->FProjectSize)));
-    f->ProgressBarFile.Max = Range;
-    f->ProgressBarFile.Position = Position;
-    f->StaticTextFileSize = FormatByteSize(int64_t(Range) - int64_t(Position));
-    f->StaticTextTotalSize = FormatByteSize(f->FProjectSize - f->FBytesDone);
+    if (FrameDownload)
+        FrameDownload->FileCopyFileProgression(Sender, Position, Range);
 }
 
 void TCalyraManagerMainForm::LockMainWindow(bool Import)

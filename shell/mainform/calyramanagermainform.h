@@ -97,7 +97,7 @@ public:
     void FileCopyManagerFileDone(TObject *Sender);
     void FileCopyManagerDirectoryError(TObject *Sender, int Code);
     void FileCopyManagerFileError(TObject *Sender, int Code);
-    void FileCopyManagerFileProgression(TObject *Sender, int Position, int Range);
+    void FileCopyManagerFileProgression(TObject *Sender, int64_t Position, int64_t Range);
 
     void TimerImportMessageBoxTimer(TObject *Sender);
     // Shows an exception that an event handler let through.

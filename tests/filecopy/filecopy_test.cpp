@@ -61,7 +61,7 @@ mode_t currentUmask()
 // Records every event of a component as one line each.
 struct Recorder {
     std::vector<std::string> log;
-    std::vector<std::pair<int, int>> positions;
+    std::vector<std::pair<int64_t, int64_t>> positions;
     int ends = 0;
     std::function<void()> onStart, onPosition, onEnd;
 
@@ -72,7 +72,7 @@ struct Recorder {
             if (onStart)
                 onStart();
         };
-        c.OnFileProgression = [this](TObject *, int p, int r) {
+        c.OnFileProgression = [this](TObject *, int64_t p, int64_t r) {
             positions.emplace_back(p, r);
             if (onPosition)
                 onPosition();

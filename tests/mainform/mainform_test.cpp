@@ -13,6 +13,7 @@
 #include "platform/sound/sound.h"
 #include "settings/frameeditsettings.h"
 #include "shell/mainform/calyramanagermainform.h"
+#include "components/zerlinfilecopy.h"
 #include "shell/mainform/mainmessages.h"
 #include "shell/mainform/shellseams.h"
 #include "tests/support/shelldoubles.h"
@@ -144,7 +145,9 @@ TEST_F(MainForm, BuildsItsObjectGraphInOrder)
     EXPECT_EQ(FrameDownload->GetLeft(), area.Left + 1);
     EXPECT_EQ(FrameDownload->GetTop(), area.Top + 1);
     EXPECT_EQ(FrameDownload->GetWidth(), area.Right - area.Left - 2);
-    EXPECT_EQ(form->FileCopyManager, FrameDownload->GetFileCopy());
+    ASSERT_NE(form->FileCopyManager, nullptr);
+    EXPECT_EQ(form->FileCopyManager, FrameDownload->GetFileCopyManager());
+    EXPECT_EQ(static_cast<TComponent *>(form->FileCopyManager)->GetOwner(), form);
 }
 
 TEST_F(MainForm, FreesItsObjectGraphInOrder)
