@@ -1,0 +1,525 @@
+#include "transfer/framedownload.h"
+
+#include "components/zerlinfilecopy.h"
+#include "model/calyrautils.h"
+#include "model/nativerecords.h"
+#include "platform/process/launcher.h"
+#include "platform/volumes/foldervolumes.h"
+#include "shell/mainform/mainmessages.h"
+#include "tests/support/fifosource.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shelldoubles.h"
+#include "transferfixture.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace transferfixture;
+
+namespace {
+
+bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > ms)
+            return false;
+        ProcessMessages();
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+};
+
+class FrameDownloadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProjectFile = new TCalyraProjectFile(nullptr);
+        parent = new TForm(nullptr);
+        const TWndMethod inner = parent->GetWindowProc();
+        parent->SetWindowProc([this, inner](TMessage &m) {
+            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED)
+                parentMessages.push_back(m.Msg);
+            inner(m);
+        });
+        frame = new TFrameDownload(parent);
+        frame->SetParent(parent);
+        copy = new TZerlinFileCopy(parent);
+        copy->SetFailIfExists(false);
+        copy->OnDirectoryDone = [this](TObject *s) { frame->FileCopyDirectoryDone(s); };
+        copy->OnFileDone = [this](TObject *s) { frame->FileCopyFileDone(s); };
+        copy->OnDirectoryError = [this](TObject *s, int c) { frame->FileCopyDirectoryError(s, c); };
+        copy->OnFileError = [this](TObject *s, int c) { frame->FileCopyFileError(s, c); };
+        copy->OnFileProgression = [this](TObject *s, int64_t p, int64_t r) {
+            frame->FileCopyFileProgression(s, p, r);
+            if (onProgress)
+                onProgress();
+        };
+        frame->SetFileCopyManager(copy);
+        cards = std::make_shared<TFolderVolumeBackend>(dir.file("cards"));
+        fs::create_directories(dir.file("cards"));
+        volumes::SetBackend(cards);
+        fs::create_directories(dir.file("bin"));
+        const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\n");
+        ::chmod(opener.c_str(), 0755);
+        SetStartProgramBackend([this](const std::string &p, const std::vector<std::string> &a) {
+            launches.push_back({p, a});
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetStartProgramBackend(nullptr);
+        volumes::SetBackend(nullptr);
+        delete parent;
+        delete ProjectFile;
+        ProjectFile = nullptr;
+    }
+    bool runToEnd() { return pumpUntil([&] { return !frame->TransferInProgress; }); }
+    std::vector<int> flagsOfBoxes() const
+    {
+        std::vector<int> f;
+        for (const MessageBoxCall &b : shell.boxes)
+            f.push_back(b.Flags);
+        return f;
+    }
+    // Kind and target (below Root) of every command still planned.
+    std::vector<std::pair<int, std::string>> plan(const std::string &root)
+    {
+        std::vector<std::pair<int, std::string>> out;
+        TDownloadCommandItem *item = nullptr;
+        while (frame->GetQueue()->Pop(&item)) {
+            std::string t = item->GetTarget().ToUtf8();
+            if (t.compare(0, root.size(), root) == 0)
+                t = t.substr(root.size());
+            out.emplace_back(item->GetKind(), t);
+            delete item;
+        }
+        return out;
+    }
+
+    ShellDoubles shell;
+    TempDir dir;
+    ScopedEnv path {"PATH", dir.file("bin")};
+    Fixture fixture;
+    TForm *parent = nullptr;
+    TFrameDownload *frame = nullptr;
+    TZerlinFileCopy *copy = nullptr;
+    std::shared_ptr<TFolderVolumeBackend> cards;
+    std::vector<UINT> parentMessages;
+    std::vector<Launch> launches;
+    std::function<void()> onProgress;
+};
+
+WideString RecordPath(TCalyraProjectPOI *poi, const uint8_t (&field)[128])
+{
+    (void)poi;
+    return TPointOfInterestRecord::GetDevicePath(field);
+}
+
+} // namespace
+
+TEST_F(FrameDownloadTest, PlanOfAProjectInOrder)
+{
+    fixture.build(ProjectFile, dir);
+    const std::string root = dir.file("out") + "/";
+    ASSERT_TRUE(frame->QueueProject(frame, W(dir.file("out"))));
+    const std::string src = fixture.src + "/";
+    using P = std::vector<std::pair<int, std::string>>;
+    const P expected {
+        {1, ""}, {1, "app"}, {4, "app"},
+        {1, "app/Tour 1/"}, {1, "app/Tour 1/audio/"}, {1, "app/Tour 1/video/"}, {1, "app/Tour 1/image/"},
+        {1, "app/Tour 1/subtitle/"},
+        {2, "app/Tour 1/audio/Hall_one.mp3"}, {2, "app/Tour 1/image/pic.jpg"}, {2, "app/Tour 1/video/clip.mp4"},
+        {2, "app/Tour 1/audio/shared.mp3"}, {2, "app/Tour 1/subtitle/words.srt"},
+        {1, "app/Second route label/"}, {1, "app/Second route label/audio/"}, {1, "app/Second route label/video/"},
+        {1, "app/Second route label/image/"}, {1, "app/Second route label/subtitle/"},
+        {2, "app/Second route label/audio/shared.mp3"},
+        {2, "app/Second route label/subtitle/long.subtitlesfilewithaveryverylongextension"},
+        {2, "app/Second route label/audio/Hall_one.mp3"},
+    };
+    EXPECT_EQ(plan(root), expected);
+
+    // Record paths: by button number, upper-case extension, cut to 64.
+    TCalyraProjectRoute *tour = ProjectFile->GetRoute(0);
+    TCalyraProjectRoute *second = ProjectFile->GetRoute(2);
+    auto *r0 = tour->GetPOI(0)->GetNativePOI()->Record;
+    EXPECT_EQ(RecordPath(nullptr, r0->AudioDevicePath), WideString(u"Tour 1\\audio\\1.MP3"));
+    auto *r1 = tour->GetPOI(1)->GetNativePOI()->Record;
+    EXPECT_EQ(RecordPath(nullptr, r1->VideoDevicePath), WideString(u"Tour 1\\video\\2.MP4"));
+    EXPECT_TRUE(std::all_of(std::begin(r1->AudioDevicePath), std::end(r1->AudioDevicePath),
+                            [](uint8_t b) { return b == 0; }));
+    auto *r3 = tour->GetPOI(3)->GetNativePOI()->Record;
+    EXPECT_EQ(RecordPath(nullptr, r3->SubtitleDevicePath), WideString(u"Tour 1\\subtitle\\a4.SRT"));
+    auto *s0 = second->GetPOI(0)->GetNativePOI()->Record;
+    const std::u16string full = u"Second route label\\subtitle\\1.SUBTITLESFILEWITHAVERYVERYLONGEXTENSION";
+    ASSERT_GT(full.size(), 64u);
+    EXPECT_EQ(RecordPath(nullptr, s0->SubtitleDevicePath), WideString(full.substr(0, 64)));
+    // Nothing for pictures, nothing for the excluded POI.
+    EXPECT_TRUE(std::all_of(std::begin(r0->ImageDevicePath), std::end(r0->ImageDevicePath),
+                            [](uint8_t b) { return b == 0; }));
+    auto *ex = tour->GetPOI(2)->GetNativePOI()->Record;
+    EXPECT_TRUE(std::all_of(std::begin(ex->AudioDevicePath), std::end(ex->AudioDevicePath),
+                            [](uint8_t b) { return b == 0; }));
+}
+
+TEST_F(FrameDownloadTest, SettingsPlanAndRefusalWhileRunning)
+{
+    ASSERT_TRUE(frame->QueueSettings(frame, u"/media/u/CARD/"));
+    using P = std::vector<std::pair<int, std::string>>;
+    EXPECT_EQ(plan("/media/u/CARD/"), (P {{1, ""}, {1, "app"}, {4, "app"}}));
+    frame->TransferInProgress = true;
+    EXPECT_FALSE(frame->QueueSettings(frame, u"/x"));
+    EXPECT_FALSE(frame->QueueProject(frame, u"/x"));
+    EXPECT_EQ(frame->GetQueue()->Count(), 0);
+    frame->TransferInProgress = false;
+}
+
+TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
+{
+    fixture.build(ProjectFile, dir);
+    const std::string out = dir.file("out");
+    ASSERT_TRUE(frame->CheckProject(frame));
+    ASSERT_TRUE(frame->StartTransfer(frame, W(out), true));
+    EXPECT_EQ(parentMessages, std::vector<UINT> {WM_TRANSFER_STARTED});
+    EXPECT_EQ(frame->FProjectSize, fixture.plannedBytes());
+    ASSERT_TRUE(runToEnd());
+
+    auto tree = Fixture::tree(out);
+    const std::string xml = tree["app/calyra.xml"];
+    EXPECT_FALSE(xml.empty());
+    EXPECT_EQ(tree["app/calyra_bak.xml"], xml);
+    tree.erase("app/calyra.xml");
+    tree.erase("app/calyra_bak.xml");
+    EXPECT_EQ(tree, fixture.expected());
+
+    EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_TRANSFER_STARTED, WM_TRANSFER_FINISHED}));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFTransferSuccess]"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Transfer"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0x40);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].args, std::vector<std::string> {out});
+    EXPECT_EQ(frame->FBytesDone, frame->FProjectSize);
+    EXPECT_EQ(frame->ProgressBarTotal.Position, 1000000);
+    EXPECT_EQ(frame->GetQueue()->Count(), 0);
+    EXPECT_EQ(frame->DownloadDestination, ddCompactFlash);
+}
+
+TEST_F(FrameDownloadTest, SettingsOntoACardWithIntroMediaAndNoLaunch)
+{
+    fixture.build(ProjectFile, dir);
+    const std::string root = cards->AddCard({"CARD", true, u"GUIDE", 1 << 30, u"vfat", 1 << 30, false});
+    ProjectFile->GetSettings()->JingleFile = W(fixture.media(dir, "jingle.mp3", 40));
+    ASSERT_TRUE(frame->StartSettingsTransfer(frame, W(root)));
+    ASSERT_TRUE(runToEnd());
+    auto tree = Fixture::tree(root);
+    std::vector<std::string> names;
+    for (auto &[n, c] : tree)
+        names.push_back(n);
+    EXPECT_EQ(names, (std::vector<std::string> {"app/", "app/_INTRO_/", "app/_INTRO_/jingle.mp3",
+                                                 "app/_INTRO_/my logo.bmp", "app/calyra.xml", "app/calyra_bak.xml"}));
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(shell.boxes.back().Flags, 0x40);
+}
+
+TEST_F(FrameDownloadTest, FreeSpaceNineTenthsTable)
+{
+    fixture.build(ProjectFile, dir);
+    int missing = 0;
+    const uint64_t size = ProjectFile->GetTotalMediaSize(true, missing);
+    ASSERT_EQ(missing, 0);
+    struct Row {
+        const char *name;
+        std::optional<uint64_t> free;
+        bool fails;
+        std::deque<int> answers;
+        bool started;
+        size_t boxes;
+    };
+    // Free x 9 / 10 equal to the size passes; one byte short warns.
+    const uint64_t exact = size * 10 / 9 + (size * 10 % 9 ? 1 : 0);
+    const Row rows[] = {
+        {"equal", exact, false, {}, true, 0},
+        {"short-no", exact - 1, false, {IDNO}, false, 1},
+        {"short-yes", exact - 1, false, {IDYES}, true, 1},
+        {"query-fails", std::nullopt, true, {}, true, 0},
+    };
+    ASSERT_EQ(exact / 10 * 9 + exact % 10 * 9 / 10, size);
+    for (const Row &r : rows) {
+        shell.boxes.clear();
+        parentMessages.clear();
+        cards->OtherFree = r.free;
+        cards->OtherFreeFails = r.fails;
+        shell.answers = r.answers;
+        const bool started = frame->StartTransfer(frame, W(dir.file(std::string("out-") + r.name)), true);
+        EXPECT_EQ(started, r.started) << r.name;
+        EXPECT_EQ(shell.boxes.size(), r.boxes) << r.name;
+        if (r.boxes) {
+            EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::DiskTooSmall]"));
+            EXPECT_EQ(shell.boxes[0].Flags, 0x134);
+        }
+        if (started) {
+            ASSERT_TRUE(runToEnd());
+        } else {
+            // No: the transfer ends before 1843, nothing is written.
+            EXPECT_EQ(parentMessages, std::vector<UINT> {WM_TRANSFER_FINISHED}) << r.name;
+            EXPECT_FALSE(fs::exists(dir.file(std::string("out-") + r.name)));
+        }
+    }
+}
+
+TEST_F(FrameDownloadTest, StopMidCopyEndsQuietly)
+{
+    fs::create_directories(dir.file("src"));
+    FifoSource fifo(dir.file("src/big.mp3"));
+    fifo.start(2 << 20, true);
+    ProjectFile->SetButtonNumber(0, "1");
+    auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+    ProjectFile->SetRoute(0, route);
+    fixture.poi(route, 0, dir.file("src/big.mp3"));
+    const std::string out = dir.file("out");
+    bool stopped = false;
+    onProgress = [&] {
+        if (stopped)
+            return;
+        stopped = true;
+        shell.answers = {IDYES};
+        frame->CalyraManagerButtonAbortTransferClick(frame);
+        fifo.release = true;
+    };
+    ASSERT_TRUE(frame->StartTransfer(frame, W(out), true));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_TRUE(stopped);
+    // Late events of the cancelled copy arrive and change nothing.
+    ASSERT_TRUE(pumpUntil([&] { return !copy->GetBusy(); }));
+    ProcessMessages();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::AbortTransferConfirmation]"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0x134);
+    EXPECT_TRUE(fs::is_directory(out + "/app/R/audio"));
+    EXPECT_FALSE(fs::exists(out + "/app/R/audio/big.mp3"));
+    EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_TRANSFER_STARTED, WM_TRANSFER_FINISHED}));
+    EXPECT_EQ(frame->GetQueue()->Count(), 0);
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(FrameDownloadTest, EndsOnErrorsWithOneMessage)
+{
+    struct Row {
+        const char *name;
+        std::function<std::string()> prepare;  // gives the target folder
+        std::u16string textStart;
+        int flags;
+    };
+    const Row rows[] = {
+        // A file where a folder must go: the system's text follows.
+        {"directory", [&] { return dir.write("blocked", "x"); }, u"[Errors::DirectoryCreationError] '", 0},
+        // The configuration cannot be written: "app" exists as a folder but
+        // the files cannot be made in it.
+        {"export",
+         [&] {
+             const std::string out = dir.file("ro");
+             fs::create_directories(out + "/app/calyra.xml/x");
+             fs::create_directories(out + "/app/calyra_bak.xml/x");
+             return out;
+         },
+         u"[Errors::FileTransferError] '", 0x10},
+        // The copy itself fails: its target is a folder.
+        {"copy",
+         [&] {
+             const std::string out = dir.file("copyfail");
+             fs::create_directories(out + "/app/R/audio/a.mp3/x");
+             return out;
+         },
+         u"[Errors::FileTransferError] '", 0},
+        // The copy is refused: source and target are the same file.
+        {"refused",
+         [&] {
+             const std::string out = dir.file("same");
+             fs::create_directories(out + "/app/R/audio");
+             fs::copy_file(dir.file("src/a.mp3"), out + "/app/R/audio/a.mp3");
+             ProjectFile->GetRoute(0)->GetPOI(0)->GetAudio()->SetFileName(W(out + "/app/R/audio/a.mp3"));
+             return out;
+         },
+         u"[Errors::FileTransferError] '", 0x10},
+    };
+    for (const Row &r : rows) {
+        ProjectFile->Clear();
+        ProjectFile->SetButtonNumber(0, "1");
+        auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+        ProjectFile->SetRoute(0, route);
+        fixture.poi(route, 0, fixture.media(dir, "a.mp3", 1000));
+        shell.boxes.clear();
+        parentMessages.clear();
+        const std::string out = r.prepare();
+        ASSERT_TRUE(frame->StartTransfer(frame, W(out), true)) << r.name;
+        ASSERT_TRUE(runToEnd()) << r.name;
+        ProcessMessages();
+        ASSERT_EQ(shell.boxes.size(), 1u) << r.name;
+        EXPECT_EQ(shell.boxes[0].Text.str().substr(0, r.textStart.size()), r.textStart) << r.name;
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError")) << r.name;
+        EXPECT_EQ(shell.boxes[0].Flags, r.flags) << r.name;
+        EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_TRANSFER_STARTED, WM_TRANSFER_FINISHED})) << r.name;
+        EXPECT_TRUE(launches.empty()) << r.name;
+        EXPECT_EQ(frame->GetQueue()->Count(), 0);
+    }
+}
+
+TEST_F(FrameDownloadTest, DirectoryErrorGivesTheSystemsReason)
+{
+    ProjectFile->SetButtonNumber(0, "1");
+    ProjectFile->SetRoute(0, new TCalyraProjectRoute(ProjectFile, u"R"));
+    const std::string blocked = dir.write("out/app/R", "x");
+    ASSERT_TRUE(frame->StartTransfer(frame, W(dir.file("out")), true));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    const std::u16string text = shell.boxes[0].Text.str();
+    const std::u16string head = u"[Errors::DirectoryCreationError] '" + W(blocked).str() + u"/'.\r\n\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_GT(text.size(), head.size());
+    EXPECT_EQ(text.find(u"MissingFiles"), std::u16string::npos);
+}
+
+TEST_F(FrameDownloadTest, SuccessOnlyOnceTheTargetIsFlushed)
+{
+    ProjectFile->SetButtonNumber(0, "1");
+    auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+    ProjectFile->SetRoute(0, route);
+    fixture.poi(route, 0, fixture.media(dir, "a.mp3", 100));
+    const std::string out = dir.file("out");
+    // The target goes away after the last copy: the flush cannot reach it.
+    onProgress = [&] { fs::rename(out, dir.file("moved")); };
+    ASSERT_TRUE(frame->StartTransfer(frame, W(out), false));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    const std::u16string head = u"[Errors::FileTransferError] '" + W(out).str() + u"'.\r\n\r\n";
+    EXPECT_EQ(shell.boxes[0].Text.str().substr(0, head.size()), head);
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError"));
+    EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_TRANSFER_STARTED, WM_TRANSFER_FINISHED}));
+}
+
+TEST_F(FrameDownloadTest, ProgressPastFourGibibytes)
+{
+    // A real copy resets the file's count; its own events find no transfer.
+    ASSERT_TRUE(frame->CopyFile(W(dir.write("a", "x")), W(dir.file("b")), false));
+    ASSERT_TRUE(pumpUntil([&] { return !copy->GetBusy(); }));
+    ProcessMessages();
+    EXPECT_EQ(frame->FBytesDone, 0);
+
+    frame->TransferInProgress = true;
+    frame->FProjectSize = int64_t(6) << 30;
+    frame->ProgressBarTotal = {1000000, 0};
+    const int64_t range = (int64_t(5) << 30) + 7;
+    frame->FileCopyFileProgression(frame, int64_t(1) << 30, range);
+    frame->FileCopyFileProgression(frame, int64_t(9) << 29, range);  // 4.5 GiB
+    EXPECT_EQ(frame->FBytesDone, int64_t(9) << 29);
+    EXPECT_EQ(frame->ProgressBarTotal.Position, 750000);
+    EXPECT_EQ(frame->ProgressBarFile.Position, int((int64_t(9) << 29) >> 10));
+    EXPECT_EQ(frame->ProgressBarFile.Max, int(range >> 10));
+    EXPECT_EQ(frame->StaticTextFileSize, FormatByteSize(range - (int64_t(9) << 29)));
+    EXPECT_EQ(frame->StaticTextTotalSize, FormatByteSize((int64_t(6) << 30) - (int64_t(9) << 29)));
+    // More than planned never shows a negative remainder.
+    frame->FBytesDone = frame->FProjectSize + 100;
+    frame->FileCopyFileProgression(frame, int64_t(9) << 29, range);
+    EXPECT_EQ(frame->ProgressBarTotal.Position, 1000000);
+    EXPECT_EQ(frame->StaticTextTotalSize, FormatByteSize(0));
+    frame->TransferInProgress = false;
+    // Idle: events change nothing.
+    const int64_t done = frame->FBytesDone;
+    frame->FileCopyFileProgression(frame, range, range);
+    EXPECT_EQ(frame->FBytesDone, done);
+}
+
+TEST_F(FrameDownloadTest, NameCollisionsOnTheDeviceAreRefused)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> build;
+        bool passes;
+    };
+    const Row rows[] = {
+        {"blank-vs-underscore", [&] {
+             auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+             ProjectFile->SetRoute(0, r);
+             fixture.poi(r, 0, fixture.media(dir, "a b.mp3", 10));
+             fixture.poi(r, 1, fixture.media(dir, "sub/a_b.mp3", 10));
+         }, false},
+        {"case", [&] {
+             auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+             ProjectFile->SetRoute(0, r);
+             fixture.poi(r, 0, fixture.media(dir, "Hall.mp3", 10));
+             fixture.poi(r, 1, fixture.media(dir, "sub/hall.MP3", 10));
+         }, false},
+        {"same-source-twice", [&] {
+             auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+             ProjectFile->SetRoute(0, r);
+             const std::string a = fixture.media(dir, "same.mp3", 10);
+             fixture.poi(r, 0, a);
+             fixture.poi(r, 1, a);
+         }, true},
+        {"other-route", [&] {
+             auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+             auto *s = new TCalyraProjectRoute(ProjectFile, u"S");
+             ProjectFile->SetRoute(0, r);
+             ProjectFile->SetRoute(1, s);
+             fixture.poi(r, 0, fixture.media(dir, "x.mp3", 10));
+             fixture.poi(s, 1, fixture.media(dir, "sub/x.mp3", 10));
+         }, true},
+        {"excluded", [&] {
+             auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+             ProjectFile->SetRoute(0, r);
+             fixture.poi(r, 0, fixture.media(dir, "y.mp3", 10));
+             fixture.poi(r, 1, fixture.media(dir, "sub/y.mp3", 10))->SetIncludeInTransfer(false);
+         }, true},
+        {"audio-vs-video-folder", [&] {
+             auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+             ProjectFile->SetRoute(0, r);
+             fixture.poi(r, 0, fixture.media(dir, "z.mp3", 10));
+             fixture.poi(r, 1, "")->GetVideo()->SetFileName(W(fixture.media(dir, "sub/z.mp3", 10)));
+         }, true},
+        {"route-folders-by-case", [&] {
+             ProjectFile->SetRoute(0, new TCalyraProjectRoute(ProjectFile, u"Tour"));
+             ProjectFile->SetRoute(1, new TCalyraProjectRoute(ProjectFile, u"TOUR"));
+         }, false},
+    };
+    for (const Row &r : rows) {
+        ProjectFile->Clear();
+        ProjectFile->SetButtonNumber(0, "1");
+        ProjectFile->SetButtonNumber(1, "2");
+        r.build();
+        shell.boxes.clear();
+        EXPECT_EQ(frame->CheckProject(frame), r.passes) << r.name;
+        if (!r.passes) {
+            ASSERT_EQ(shell.boxes.size(), 1u) << r.name;
+            EXPECT_EQ(shell.boxes[0].Text.str().rfind(u"[Errors::DeviceNameCollisions]:\r\n\r\n", 0), 0u) << r.name;
+            EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"DeviceError"));
+            EXPECT_EQ(shell.boxes[0].Flags, 0x10);
+        }
+    }
+}
+
+TEST_F(FrameDownloadTest, MissingMediaMakeTheProjectIncomplete)
+{
+    ProjectFile->SetButtonNumber(0, "1");
+    auto *r = new TCalyraProjectRoute(ProjectFile, u"R");
+    ProjectFile->SetRoute(0, r);
+    fixture.poi(r, 0, dir.file("src/nothere.mp3"));
+    EXPECT_FALSE(frame->CheckProject(frame));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::IncompleteProject]"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0x10);
+}
