@@ -1,7 +1,9 @@
 #include "components/calyramanagerbutton.h"
+#include "platform/files/hostpath.h"
 #include "platform/sound/sound.h"
 #include "platform/win/gdi_qt.h"
 #include "shell/core/messagebox.h"
+#include "shell/dialogs/framelessform.h"
 #include "shell/dialogs/messageboxform.h"
 #include "shell/dialogs/processboxform.h"
 #include "tests/support/shelldoubles.h"
@@ -313,4 +315,39 @@ TEST(ProcessBoxTest, FactoryAndScreenshot)
     ProcessBoxForm = nullptr;
     SetMessageBoxBackend({});
     SetProcessBoxFactory({});
+}
+
+TEST(FramelessFormTest, TiledBackgroundUnderTheFramePicture)
+{
+    // The frame and tile made beside the program.
+    TFramelessForm form(nullptr, htSurface);
+    form.SetBounds(0, 0, 500, 319);
+    auto *tile = new TImage(&form);
+    tile->SetParent(&form);
+    tile->SetVisible(false);
+    TBitmap picture;
+    ASSERT_TRUE(picture.LoadFromFile(WideString::FromUtf8(hostpath::ProgramFile("Resources/DialogBackground.png"))));
+    EXPECT_EQ(picture.GetWidth(), 157);
+    tile->SetPicture(&picture);
+    auto *title = new TTntLabel(&form);
+    title->SetParent(&form);
+    title->SetBounds(64, 37, 382, 54);
+    title->Alignment = taCenter;
+    title->GetFont()->SetHeight(-20);
+    title->SetCaption(u"Application language selection");
+    form.UseTiledBackground(tile);
+    form.Show();
+    const QImage shot = form.Widget()->grab().toImage();
+    screenshot(&form, "frameless-frame2.png");
+
+    // Corners and edges come from the frame (outer line, band), the
+    // middle from the tile, which repeats at its own size.
+    const QColor outer(38, 52, 70);
+    for (QPoint p : {QPoint(0, 0), QPoint(499, 0), QPoint(0, 318), QPoint(499, 318), QPoint(250, 0), QPoint(0, 160),
+                     QPoint(499, 160), QPoint(250, 318)})
+        EXPECT_EQ(shot.pixelColor(p), outer) << p.x() << "," << p.y();
+    EXPECT_EQ(shot.pixelColor(250, 3), shot.pixelColor(3, 160));  // the band all round
+    EXPECT_EQ(shot.pixelColor(100, 200), shot.pixelColor(100 + 157, 200));
+    const uint32_t abgr = picture.PixelARGB(100, 200 - 157);
+    EXPECT_EQ(shot.pixelColor(100, 200), QColor(int(abgr & 0xFF), int((abgr >> 8) & 0xFF), int((abgr >> 16) & 0xFF)));
 }
