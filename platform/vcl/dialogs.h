@@ -132,7 +132,8 @@ public:
 };
 
 // The folder chooser: Caption above the folders, starting at Directory when
-// it is set. Root limits the folders shown (empty: all). When the person
+// it is set, else at Root (empty: the chooser's own choice; browsing is not
+// confined to Root). When the person
 // chose, Directory becomes the chosen folder without a trailing separator
 // (the file-system root stays "/") and the result is true; cancelling
 // leaves Directory and returns false.
