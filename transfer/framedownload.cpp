@@ -1,6 +1,8 @@
 #include "framedownload.h"
 
+#include "components/calyramanagerbutton.h"
 #include "components/zerlinfilecopy.h"
+#include "formselectflashcard.h"
 #include "editors/projectsynchronizer.h"
 #include "model/calyrasettings.h"
 #include "model/calyrautils.h"
@@ -10,7 +12,13 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
+#include "platform/vcl/animate.h"
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/volumes/volumes.h"
+#include "platform/win/keystate.h"
 #include "shell/core/externalapp.h"
 #include "shell/core/messagebox.h"
 #include "shell/core/translationengine.h"
@@ -60,6 +68,105 @@ TFrameDownload::TFrameDownload(TComponent *Owner) : TFrame(Owner), FQueue(new TD
 {
     SetName(u"FrameDownload");
     DoubleBuffered = true;
+    SetColor(clWhite);
+    SetBounds(0, 0, 1769, 1058);
+
+    auto image = [this](const char *name, const char *file, bool visible) {
+        auto *i = new TImage(this);
+        i->SetName(WideString(name));
+        i->SetParent(this);
+        i->SetProportional(true);
+        i->SetCenter(true);
+        i->LoadPicture(WideString::FromUtf8(hostpath::ProgramFile(std::string("Resources/") + file)));
+        i->SetVisible(visible);
+        return i;
+    };
+    ImageCFCard = image("ImageCFCard", "TransferCard.png", true);
+    ImageCFCardDisabled = image("ImageCFCardDisabled", "TransferCardDisabled.png", false);
+    // The player in colour lies over its greyed picture.
+    ImageWispDisabled = image("ImageWispDisabled", "TransferPlayerDisabled.png", true);
+    ImageWisp = image("ImageWisp", "TransferPlayer.png", false);
+
+    auto label = [](TWinControl *parent, const char *name, const char16_t *caption) {
+        auto *l = new TTntLabel(parent);
+        l->SetName(WideString(name));
+        l->SetParent(parent);
+        l->SetCaption(caption);
+        return l;
+    };
+    TntLabelSendToCFCard = label(this, "TntLabelSendToCFCard", u"Transfer this project onto a CompactFlash\u2122 memory card");
+    TntLabelSendToSDCard = label(this, "TntLabelSendToSDCard", u"Transfer this project onto the device");
+    for (TTntLabel *l : {TntLabelSendToCFCard, TntLabelSendToSDCard}) {
+        l->Alignment = taCenter;
+        l->Layout = tlCenter;
+        l->WordWrap = true;
+        l->GetFont()->SetName(u"MS Shell Dlg 2");
+        l->GetFont()->SetHeight(-21);
+        l->GetFont()->SetColor(clBlack);
+        // Opaque, so that the second label covers the first.
+        l->Transparent = false;
+        l->SetColor(clWhite);
+    }
+    TntLabelSendToSDCard->SetVisible(false);
+
+    CalyraManagerButtonSendToFlash = new TCalyraManagerButton(this);
+    CalyraManagerButtonSendToFlash->SetName(u"CalyraManagerButtonSendToFlash");
+    CalyraManagerButtonSendToFlash->SetParent(this);
+    CalyraManagerButtonSendToFlash->SetBounds(0, 0, 75, 73);
+    CalyraManagerButtonSendToFlash->SetGDIplusFileName(u".\\Resources\\CalyraManagerLargeArrowButton.png");
+    CalyraManagerButtonSendToFlash->Sound = u".\\Sounds\\Click.wav";
+    CalyraManagerButtonSendToFlash->SetComplexBackground(true);
+    CalyraManagerButtonSendToFlash->OnClick = [this](TObject *s) { CalyraManagerButtonSendToFlashClick(s); };
+
+    ShapeSplitter = new TShape(this);
+    ShapeSplitter->SetName(u"ShapeSplitter");
+    ShapeSplitter->SetParent(this);
+    ShapeSplitter->SetBounds(0, 504, 1769, 6);
+    ShapeSplitter->SetVisible(false);
+
+    PanelLowerPart = new TPanel(this);
+    PanelLowerPart->SetName(u"PanelLowerPart");
+    PanelLowerPart->SetParent(this);
+    PanelLowerPart->SetBevelOuter(bvNone);
+    PanelLowerPart->SetColor(clWhite);
+    PanelLowerPart->DoubleBuffered = true;
+    PanelLowerPart->SetVisible(false);
+    PanelLoad = new TPanel(PanelLowerPart);
+    PanelLoad->SetName(u"PanelLoad");
+    PanelLoad->SetParent(PanelLowerPart);
+    PanelLoad->SetBevelOuter(bvNone);
+    PanelLoad->SetColor(clWhite);
+    PanelLoad->DoubleBuffered = true;
+    PanelLoad->SetBounds(0, 0, 900, 230);
+
+    StaticTextFile = label(PanelLoad, "StaticTextFile", u"");
+    StaticTextRemoteFile = label(PanelLoad, "StaticTextRemoteFile", u"");
+    StaticTextFileSize = label(PanelLoad, "StaticTextFileSize", u"");
+    StaticTextTotal = label(PanelLoad, "StaticTextTotal", u"Total");
+    StaticTextTotalSize = label(PanelLoad, "StaticTextTotalSize", u"");
+    StaticTextFileSize->Alignment = taRightJustify;
+    StaticTextTotalSize->Alignment = taRightJustify;
+    ProgressBarFile = new TProgressBar(PanelLoad);
+    ProgressBarFile->SetName(u"ProgressBarFile");
+    ProgressBarFile->SetParent(PanelLoad);
+    ProgressBarTotal = new TProgressBar(PanelLoad);
+    ProgressBarTotal->SetName(u"ProgressBarTotal");
+    ProgressBarTotal->SetParent(PanelLoad);
+    for (TProgressBar *b : {ProgressBarFile, ProgressBarTotal})
+        b->Smooth = true;
+    Animate = new TAnimate(PanelLoad);
+    Animate->SetName(u"Animate");
+    Animate->SetParent(PanelLoad);
+    Animate->SetVisible(false);
+    CalyraManagerButtonAbortTransfer = new TCalyraManagerButton(PanelLoad);
+    CalyraManagerButtonAbortTransfer->SetName(u"CalyraManagerButtonAbortTransfer");
+    CalyraManagerButtonAbortTransfer->SetParent(PanelLoad);
+    CalyraManagerButtonAbortTransfer->SetCaption(u"&Stop");
+    CalyraManagerButtonAbortTransfer->SetGDIplusFileName(u".\\Resources\\CalyraManagerFlatButton.png");
+    CalyraManagerButtonAbortTransfer->OnClick = [this](TObject *s) { CalyraManagerButtonAbortTransferClick(s); };
+
+    OnResize = [this](TObject *s) { FrameResize(s); };
+    FrameResize(this);
 }
 
 TFrameDownload::~TFrameDownload()
@@ -245,14 +352,24 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
 
     FBytesDone = 0;
     FFilePosition = 0;
-    ProgressBarTotal = {1000000, 0};
-    ProgressBarFile = {100, 0};
-    StaticTextFileSize = WideString();
-    StaticTextTotalSize = WideString();
+    ProgressBarTotal->SetMin(0);
+    ProgressBarTotal->SetMax(1000000);
+    ProgressBarTotal->SetPosition(0);
+    ProgressBarTotal->Update();
+    StaticTextFileSize->SetCaption(WideString());
+    StaticTextTotalSize->SetCaption(WideString());
+    FPanelAtBottom = true;
+    FrameResize(this);
+    PanelLowerPart->SetVisible(true);
+    Animate->SetVisible(true);
+    Animate->SetActive(true);
     Invalidate();
 
     FRoot = Root;
     if (!(Settings ? QueueSettings(this, Root) : QueueProject(this, Root))) {
+        PanelLowerPart->SetVisible(false);
+        Animate->SetVisible(false);
+        Animate->SetActive(false);
         EndTransfer(nullptr);
         return false;
     }
@@ -264,6 +381,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     TransferInProgress = true;
     DownloadDestination = ddCompactFlash;
     ++FTransferNumber;
+    CalyraManagerButtonSendToFlash->SetEnabled(false);
     UpdateDisplay(nullptr);
     PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
     return true;
@@ -455,6 +573,8 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
                        u"TransferError", MB_ICONERROR);
         return;
     }
+    ImageWispDisabled->SetVisible(false);
+    ImageWisp->SetVisible(true);
     ShowMessageBox(this, TranslateText(u"Info", u"CFTransferSuccess"), u"Transfer", MB_ICONINFORMATION);
 }
 
@@ -463,10 +583,10 @@ bool TFrameDownload::CopyFile(const WideString &Source, const WideString &Destin
     if (!FFileCopyManager)
         return false;
     FFileCopyManager->SetFailIfExists(FailIfExists);
-    ProgressBarFile.Position = 0;
+    ProgressBarFile->SetPosition(0);
     FFilePosition = 0;
-    StaticTextFile = TranslateText(u"Download", u"From") + u" '" + Source + u"'";
-    StaticTextRemoteFile = TranslateText(u"Download", u"To") + u" '" + Destination + u"'";
+    StaticTextFile->SetCaption(TranslateText(u"Download", u"From") + u" '" + Source + u"'");
+    StaticTextRemoteFile->SetCaption(TranslateText(u"Download", u"To") + u" '" + Destination + u"'");
     return FFileCopyManager->KsCopyFile(this, Source, Destination);
 }
 
@@ -474,10 +594,19 @@ void TFrameDownload::EndTransfer(TObject *)
 {
     if (FFileCopyManager)
         FFileCopyManager->KsAbortFileCopy(this);
-    StaticTextFile = WideString();
-    StaticTextRemoteFile = WideString();
-    StaticTextFileSize = WideString();
-    StaticTextTotalSize = WideString();
+    for (TTntLabel *t : {StaticTextFile, StaticTextRemoteFile, StaticTextFileSize, StaticTextTotalSize})
+        t->SetCaption(WideString());
+    Animate->SetVisible(false);
+    Animate->SetActive(false);
+    PanelLowerPart->SetVisible(false);
+    FPanelAtBottom = true;
+    FrameResize(this);
+    ImageCFCardDisabled->SetVisible(false);
+    ImageWispDisabled->SetVisible(true);
+    ImageWisp->SetVisible(false);
+    TntLabelSendToCFCard->GetFont()->SetColor(clBlack);
+    TntLabelSendToSDCard->GetFont()->SetColor(clBlack);
+    CalyraManagerButtonSendToFlash->SetEnabled(true);
     FFlushing = false;
     TransferInProgress = false;
     UpdateDisplay(nullptr);
@@ -537,14 +666,15 @@ void TFrameDownload::FileCopyFileProgression(TObject *, int64_t Position, int64_
     FBytesDone += Position - FFilePosition;
     FFilePosition = Position;
     if (FProjectSize > 0)
-        ProgressBarTotal.Position = int(std::trunc(double(ProgressBarTotal.Max) *
-                                                   double(std::min(FBytesDone, FProjectSize)) / double(FProjectSize)));
+        ProgressBarTotal->SetPosition(int(std::trunc(double(ProgressBarTotal->GetMax()) *
+                                                     double(std::min(FBytesDone, FProjectSize)) /
+                                                     double(FProjectSize))));
     // The bar counts in units that fit its range: kibibytes past 2 GiB.
     const int shift = Range > INT32_MAX ? 10 : 0;
-    ProgressBarFile.Max = int(Range >> shift);
-    ProgressBarFile.Position = int(Position >> shift);
-    StaticTextFileSize = FormatByteSize(std::max<int64_t>(Range - Position, 0));
-    StaticTextTotalSize = FormatByteSize(std::max<int64_t>(FProjectSize - FBytesDone, 0));
+    ProgressBarFile->SetMax(int(Range >> shift));
+    ProgressBarFile->SetPosition(int(Position >> shift));
+    StaticTextFileSize->SetCaption(FormatByteSize(std::max<int64_t>(Range - Position, 0)));
+    StaticTextTotalSize->SetCaption(FormatByteSize(std::max<int64_t>(FProjectSize - FBytesDone, 0)));
 }
 
 // ---------------------------------------------------------------------------
@@ -553,10 +683,139 @@ void TFrameDownload::FileCopyFileProgression(TObject *, int64_t Position, int64_
 void TFrameDownload::SetDeviceType(TObject *, int Type)
 {
     FDeviceType = Type >= 1 && Type <= 5 ? Type : 0;
+    TntLabelSendToSDCard->SetVisible(true);
     UpdateDisplay(nullptr);
 }
 
 void TFrameDownload::UpdateDisplay(TObject *)
 {
+    ImageWispDisabled->SetVisible(true);
+    ImageWisp->SetVisible(false);
+    if (!TransferInProgress) {
+        ImageWisp->SetVisible(FDeviceType == 5);
+        ImageCFCard->SetVisible(!ImageWisp->GetVisible());
+    }
     Invalidate();
+}
+
+void TFrameDownload::FrameResize(TObject *)
+{
+    const int w = GetWidth(), h = GetHeight();
+    // The upper part: the card, the player and the label with the button.
+    const int split = h * 504 / 1058;
+    ShapeSplitter->SetBounds(0, split, w, 6);
+    const int labelTop = split / 2 - 20;
+    ImageCFCard->SetBounds(24, 16, 160, std::max(40, labelTop - 24));
+    ImageWisp->SetBounds(24, labelTop - 10, 110, split - labelTop);
+    ImageWispDisabled->SetBounds(24, labelTop - 10, 110, split - labelTop);
+    ImageCFCardDisabled->SetBounds(ImageCFCard->GetBoundsRect().Left, 16, 160, std::max(40, labelTop - 24));
+    const int labelLeft = 150, labelWidth = std::max(100, w - labelLeft - 75 - 60);
+    TntLabelSendToCFCard->SetBounds(labelLeft, labelTop, labelWidth, 153);
+    TntLabelSendToSDCard->SetBounds(labelLeft, labelTop, labelWidth, 153);
+    CalyraManagerButtonSendToFlash->SetBounds(w - 75 - 40, labelTop + 40, 75, 73);
+
+    // The lower part holds the progress of a transfer.
+    const int panelHeight = FPanelAtBottom ? h - split - 6 : split;
+    PanelLowerPart->SetBounds(0, h - panelHeight, w, panelHeight);
+    const int pw = std::min(w - 40, 1100);
+    PanelLoad->SetBounds((w - pw) / 2, 0, pw, std::min(panelHeight, 260));
+    const int barWidth = pw - 140;
+    StaticTextFile->SetBounds(0, 8, pw, 20);
+    StaticTextRemoteFile->SetBounds(0, 30, pw, 20);
+    StaticTextFileSize->SetBounds(barWidth - 360, 54, 360, 20);
+    ProgressBarFile->SetBounds(0, 76, barWidth, 18);
+    StaticTextTotal->SetBounds(0, 104, 200, 20);
+    StaticTextTotalSize->SetBounds(barWidth - 360, 104, 360, 20);
+    ProgressBarTotal->SetBounds(0, 126, barWidth, 18);
+    Animate->SetBounds(0, 156, 272, 60);
+    CalyraManagerButtonAbortTransfer->SetBounds(pw - 107 - 10, 100, 107, 48);
+}
+
+// ---------------------------------------------------------------------------
+// The send button
+
+void TFrameDownload::SaveProject()
+{
+    if (OnSaveProject)
+        OnSaveProject();
+}
+
+void TFrameDownload::CalyraManagerButtonSendToFlashClick(TObject *)
+{
+    // The first modifier found held decides what goes where.
+    enum { WholeToDirectory, SettingsToCard, SettingsToDirectory, WholeToCard } mode = WholeToCard;
+    if (GetAsyncKeyState(VKS_LCONTROL) < 0)
+        mode = WholeToDirectory;
+    else if (GetAsyncKeyState(VKS_LSHIFT) < 0)
+        mode = SettingsToCard;
+    else if (GetAsyncKeyState(VKS_MENU) < 0)
+        mode = SettingsToDirectory;
+
+    const char16_t *notice = mode == WholeToDirectory      ? u"OnDirectory"
+                             : mode == SettingsToCard      ? u"SettingOnDevice"
+                             : mode == SettingsToDirectory ? u"SettingAndContentOnDirectory"
+                                                           : nullptr;
+    if (notice)
+        ShowMessageBox(this, TranslateText(u"Warnings", notice), u"Downloading", MB_OK | MB_ICONWARNING);
+    if (!CheckProject(this))
+        return;
+
+    const bool settings = mode == SettingsToCard || mode == SettingsToDirectory;
+    if (mode == WholeToDirectory || mode == SettingsToDirectory) {
+        WideString directory;
+        if (!WideSelectDirectory(u"Select output directory", WideString(), directory))
+            return;
+        // A partition root has no folder of its own to hold the project.
+        if (volumes::IsPartitionRoot(directory.ToUtf8())) {
+            ShowMessage(u"Cannot select a partition root as output directory");
+            return;
+        }
+        if (settings)
+            StartSettingsTransfer(this, directory, true);
+        else
+            StartTransfer(this, directory, true);
+        return;
+    }
+
+    SaveProject();
+    std::unique_ptr<TSelectFlashCardForm> dialog(new TSelectFlashCardForm(this));
+    if (TranslationEngine)
+        TranslationEngine->TranslateComponent(dialog.get(), nullptr);
+    dialog->RefreshDriveList(this);
+    dialog->SetCaption(WideString());
+    if (RunSelectFlashCard(dialog.get()) != mrOk)
+        return;
+    TListItem *row = dialog->ListViewSelectDrive->GetSelected();
+    if (!row)
+        return;
+    WideString root = row->GetCaption();
+
+    if (!settings && !IsDriveEmpty(AnsiString(root))) {
+        const int answer = ShowMessageBox(this, TranslateText(u"Info", u"MustFormat"), u"Transfer",
+                                          MB_YESNOCANCEL | MB_ICONWARNING);
+        if (answer == IDCANCEL)
+            return;
+        if (answer == IDYES) {
+            for (;;) {
+                try {
+                    AnsiString mounted;
+                    if (FormatDrive(dynamic_cast<TWinControl *>(GetParent()), AnsiString(root), &mounted))
+                        root = mounted.ToWide();
+                } catch (...) {
+                }
+                if (IsDriveEmpty(AnsiString(root)))
+                    break;
+                const int again = ShowMessageBox(this, TranslateText(u"Info", u"DiskNotEmpty"), u"Transfer",
+                                                 MB_ABORTRETRYIGNORE | MB_ICONERROR);
+                if (again == IDABORT)
+                    return;
+                if (again == IDIGNORE)
+                    break;
+            }
+        }
+    }
+    if (settings)
+        StartSettingsTransfer(this, root, false);
+    else
+        StartTransfer(this, root, false);
 }

@@ -20,11 +20,14 @@ enum eDownloadDestination : uint8_t { ddNone = 0, ddAudioguide = 1, ddCompactFla
 // (wParam: the transfer's number, lParam: 0 or the system's error code).
 enum : UINT { WM_TRANSFER_FLUSHED = WM_USER + 830 };
 
-// Position and range of one of the tab's progress bars.
-struct TTransferProgress {
-    int Max = 100;
-    int Position = 0;
-};
+class TAnimate;
+class TCalyraManagerButton;
+class TImage;
+class TPanel;
+class TProgressBar;
+class TShape;
+class TTntLabel;
+class TSelectFlashCardForm;
 
 class TFrameDownload : public TFrame {
 public:
@@ -67,6 +70,16 @@ public:
     void FileCopyFileError(TObject *Sender, int Code);
     void FileCopyFileProgression(TObject *Sender, int64_t Position, int64_t Range);
 
+    // The send button: checks, the choice of target (by the modifier keys
+    // held), then the start.
+    void CalyraManagerButtonSendToFlashClick(TObject *Sender);
+    // Saves the project before it goes onto a card (the main window's rule:
+    // an unnamed project asks for a name).
+    void SaveProject();
+    std::function<void()> OnSaveProject;
+    // Lays the controls out; the progress panel takes the lower part.
+    void FrameResize(TObject *Sender);
+
     void SetDeviceType(TObject *Sender, int Type);
     // Shows the tab's state again (pictures, labels).
     void UpdateDisplay(TObject *Sender = nullptr);
@@ -78,18 +91,32 @@ public:
     eDownloadDestination DownloadDestination = ddNone;
     int64_t FProjectSize = 0;
     int64_t FBytesDone = 0;
-    TTransferProgress ProgressBarFile;
-    TTransferProgress ProgressBarTotal;
-    WideString StaticTextFile;
-    WideString StaticTextRemoteFile;
-    WideString StaticTextFileSize;
-    WideString StaticTextTotalSize;
     // The folder and file named in the error texts.
     WideString FCurrentDirectory;
     WideString FImportFolder;
     WideString FCopySource;
     WideString FCopyTarget;
     int FDeviceType = 5;
+
+    TCalyraManagerButton *CalyraManagerButtonSendToFlash;
+    TTntLabel *TntLabelSendToCFCard;
+    TTntLabel *TntLabelSendToSDCard;
+    TImage *ImageCFCard;
+    TImage *ImageCFCardDisabled;
+    TImage *ImageWisp;
+    TImage *ImageWispDisabled;
+    TPanel *PanelLowerPart;
+    TPanel *PanelLoad;
+    TTntLabel *StaticTextFile;
+    TTntLabel *StaticTextRemoteFile;
+    TTntLabel *StaticTextFileSize;
+    TProgressBar *ProgressBarFile;
+    TTntLabel *StaticTextTotal;
+    TTntLabel *StaticTextTotalSize;
+    TProgressBar *ProgressBarTotal;
+    TAnimate *Animate;
+    TCalyraManagerButton *CalyraManagerButtonAbortTransfer;
+    TShape *ShapeSplitter;
 
 protected:
     void Dispatch(TMessage &Message) override;
@@ -115,6 +142,8 @@ private:
     // Each transfer has a number; a late flush of an ended one is ignored.
     WPARAM FTransferNumber = 0;
     bool FFlushing = false;
+    // The lower panel lies at the bottom (a transfer shows).
+    bool FPanelAtBottom = false;
     std::thread FFlushThread;
 };
 

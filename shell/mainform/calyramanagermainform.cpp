@@ -260,6 +260,8 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     FrameDownload = new TFrameDownload(this);
     place(FrameDownload);
     FrameDownload->SetFileCopyManager(FileCopyManager);
+    // A project goes onto a card only once saved.
+    FrameDownload->OnSaveProject = [this] { ActionFileSave.Execute(); };
     FileCopyManager->OnDirectoryDone = [this](TObject *s) { FileCopyManagerDirectoryDone(s); };
     FileCopyManager->OnFileDone = [this](TObject *s) { FileCopyManagerFileDone(s); };
     FileCopyManager->OnDirectoryError = [this](TObject *s, int c) { FileCopyManagerDirectoryError(s, c); };

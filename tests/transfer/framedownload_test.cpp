@@ -1,5 +1,8 @@
 #include "transfer/framedownload.h"
 
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
+
 #include "components/zerlinfilecopy.h"
 #include "model/calyrautils.h"
 #include "model/nativerecords.h"
@@ -213,7 +216,7 @@ TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].args, std::vector<std::string> {out});
     EXPECT_EQ(frame->FBytesDone, frame->FProjectSize);
-    EXPECT_EQ(frame->ProgressBarTotal.Position, 1000000);
+    EXPECT_EQ(frame->ProgressBarTotal->GetPosition(), 1000000);
     EXPECT_EQ(frame->GetQueue()->Count(), 0);
     EXPECT_EQ(frame->DownloadDestination, ddCompactFlash);
 }
@@ -421,21 +424,21 @@ TEST_F(FrameDownloadTest, ProgressPastFourGibibytes)
 
     frame->TransferInProgress = true;
     frame->FProjectSize = int64_t(6) << 30;
-    frame->ProgressBarTotal = {1000000, 0};
+    frame->ProgressBarTotal->SetMax(1000000);
     const int64_t range = (int64_t(5) << 30) + 7;
     frame->FileCopyFileProgression(frame, int64_t(1) << 30, range);
     frame->FileCopyFileProgression(frame, int64_t(9) << 29, range);  // 4.5 GiB
     EXPECT_EQ(frame->FBytesDone, int64_t(9) << 29);
-    EXPECT_EQ(frame->ProgressBarTotal.Position, 750000);
-    EXPECT_EQ(frame->ProgressBarFile.Position, int((int64_t(9) << 29) >> 10));
-    EXPECT_EQ(frame->ProgressBarFile.Max, int(range >> 10));
-    EXPECT_EQ(frame->StaticTextFileSize, FormatByteSize(range - (int64_t(9) << 29)));
-    EXPECT_EQ(frame->StaticTextTotalSize, FormatByteSize((int64_t(6) << 30) - (int64_t(9) << 29)));
+    EXPECT_EQ(frame->ProgressBarTotal->GetPosition(), 750000);
+    EXPECT_EQ(frame->ProgressBarFile->GetPosition(), int((int64_t(9) << 29) >> 10));
+    EXPECT_EQ(frame->ProgressBarFile->GetMax(), int(range >> 10));
+    EXPECT_EQ(frame->StaticTextFileSize->GetCaption(), FormatByteSize(range - (int64_t(9) << 29)));
+    EXPECT_EQ(frame->StaticTextTotalSize->GetCaption(), FormatByteSize((int64_t(6) << 30) - (int64_t(9) << 29)));
     // More than planned never shows a negative remainder.
     frame->FBytesDone = frame->FProjectSize + 100;
     frame->FileCopyFileProgression(frame, int64_t(9) << 29, range);
-    EXPECT_EQ(frame->ProgressBarTotal.Position, 1000000);
-    EXPECT_EQ(frame->StaticTextTotalSize, FormatByteSize(0));
+    EXPECT_EQ(frame->ProgressBarTotal->GetPosition(), 1000000);
+    EXPECT_EQ(frame->StaticTextTotalSize->GetCaption(), FormatByteSize(0));
     frame->TransferInProgress = false;
     // Idle: events change nothing.
     const int64_t done = frame->FBytesDone;
