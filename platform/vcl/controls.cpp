@@ -117,6 +117,11 @@ bool IsAccel(uint16_t VK, const WideString &Caption)
     return upper(h) == upper(char16_t(VK));
 }
 
+void SetMessageModifiers(Qt::KeyboardModifiers Modifiers)
+{
+    s_messageModifiers = Modifiers;
+}
+
 uint16_t VirtualKeyOf(int k)
 {
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
@@ -1052,6 +1057,12 @@ void TWinControl::Dispatch(TMessage &Message)
         uint16_t key = uint16_t(Message.WParam);
         TForm *form = GetParentForm(this);
         TShiftState shift = keyShiftState(Message.LParam);
+        // The shortcuts of the popup menus up the parent chain come first.
+        if (const TShortCut sc = ShortCut(key, shift); sc != scNone) {
+            for (TControl *c = this; c; c = c->GetParent())
+                if (TPopupMenu *menu = c->GetPopupMenu(); menu && menu->IsShortCut(sc))
+                    return;
+        }
         if (form && form != this && form->KeyPreview)
             form->KeyDown(key, shift);
         if (key)

@@ -63,6 +63,9 @@ private:
     TWinControl *m_control;
 };
 
+// Platform-internal: the modifier keys of the input message about to be
+// sent, for widgets inside a control that forward their own key events.
+void SetMessageModifiers(Qt::KeyboardModifiers Modifiers);
 // The virtual key code of a Qt key; 0 when it has none.
 uint16_t VirtualKeyOf(int qtKey);
 // The mouse-message key flags (MK_*) of Qt's buttons and modifiers.

@@ -70,7 +70,65 @@ void TForm::SetActiveControl(TWinControl *c)
 void TForm::SetBorderStyle(TFormBorderStyle s)
 {
     m_borderStyle = s;
-    Widget()->setWindowFlag(Qt::FramelessWindowHint, s == bsNoneBorder);
+    ApplyWindowFlags();
+    ApplySizeLimits();
+}
+
+void TForm::SetBorderIcons(TBorderIcons Value)
+{
+    m_borderIcons = Value;
+    ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags()
+{
+    QWidget *w = Widget();
+    const Qt::WindowFlags old = w->windowFlags();
+    // Other flags (stays on top, tool window...) are kept.
+    const Qt::WindowFlags ours = Qt::FramelessWindowHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                                 Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                                 Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint |
+                                 Qt::WindowContextHelpButtonHint;
+    Qt::WindowFlags flags = (old & ~ours) | Qt::Window;
+    if (m_borderStyle == bsNoneBorder) {
+        flags |= Qt::FramelessWindowHint;
+    } else {
+        flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        const TBorderIcons icons = m_borderStyle == bsDialog ? (m_borderIcons & biSystemMenu) : m_borderIcons;
+        if (icons & biSystemMenu)
+            flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+        if (icons & biMinimize)
+            flags |= Qt::WindowMinimizeButtonHint;
+        if ((icons & biMaximize) && m_borderStyle == bsSizeable)
+            flags |= Qt::WindowMaximizeButtonHint;
+        if (icons & biHelp)
+            flags |= Qt::WindowContextHelpButtonHint;
+    }
+    if (flags == old)
+        return;
+    const bool shown = w->isVisible();
+    w->setWindowFlags(flags);
+    if (shown)
+        w->show();
+}
+
+void TForm::ApplySizeLimits()
+{
+    const bool fixed = m_borderStyle == bsSingle || m_borderStyle == bsDialog;
+    if (fixed)
+        Widget()->setFixedSize(GetWidth(), GetHeight());
+    else if (m_sizeFixed) {
+        Widget()->setMinimumSize(0, 0);
+        Widget()->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    m_sizeFixed = fixed;
+}
+
+void TForm::BoundsChanged(bool moved, bool resized)
+{
+    if (resized && m_sizeFixed)
+        Widget()->setFixedSize(GetWidth(), GetHeight());
+    TCustomControl::BoundsChanged(moved, resized);
 }
 
 void TForm::SetModalResult(int Value)

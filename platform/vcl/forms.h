@@ -7,6 +7,9 @@
 #include <functional>
 
 enum TFormBorderStyle { bsNoneBorder, bsSingle, bsSizeable, bsDialog };
+// The buttons of a window's title bar: biSystemMenu is the close box.
+enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = unsigned;
 
 // A top-level window. Its caption is the window title.
 class TForm : public TCustomControl {
@@ -23,8 +26,15 @@ public:
     TWinControl *GetActiveControl() const;
     void SetActiveControl(TWinControl *c);
 
+    // bsNoneBorder: no frame at all; bsSingle and bsDialog: a frame the user
+    // cannot resize (the program still can); bsSizeable: a resizable frame.
     TFormBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle s);
+    // The title-bar buttons; bsDialog shows the close box alone whatever
+    // is set, and maximising needs bsSizeable. A window with only a close
+    // box: bsSingle with biSystemMenu.
+    TBorderIcons GetBorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons Value);
     // The result the form's modal loop ends with (mrOk...; platform/vcl/
     // dialogctrls.h): setting a value other than mrNone (0) while the form
     // runs ShowModal ends the loop with it. ShowModal clears it first and
@@ -49,13 +59,25 @@ public:
 protected:
     // WM_CLOSE closes the form.
     void Dispatch(TMessage &Message) override;
+    void BoundsChanged(bool moved, bool resized) override;
 
 private:
     void ApplyOpacity();
+    void ApplyWindowFlags();
+    void ApplySizeLimits();
+    TBorderIcons m_borderIcons = biSystemMenu | biMinimize | biMaximize;
+    bool m_sizeFixed = false;
     TFormBorderStyle m_borderStyle = bsSizeable;
     int m_modalResult = 0;
     bool m_alphaBlend = false;
     uint8_t m_alphaBlendValue = 255;
+};
+
+// The Unicode form; the same window under its own class name.
+class TTntForm : public TForm {
+public:
+    explicit TTntForm(TComponent *Owner) : TForm(Owner) {}
+    AnsiString ClassName() const override { return "TTntForm"; }
 };
 
 // A reusable group of controls placed on a form (a child window).

@@ -3,8 +3,12 @@
 #include "menus_qt.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QApplication>
 #include <QMenu>
+
+#include <cstdio>
+#include <map>
 
 #include <algorithm>
 
@@ -27,6 +31,8 @@ bool treeHolds(const TMenuItem *root, const TMenuItem *item)
 
 void fill(QMenu *menu, const TMenuItem *parent)
 {
+    // Radio items of one group are exclusive choices.
+    std::map<int, QActionGroup *> groups;
     for (int i = 0; i < parent->Count(); ++i) {
         TMenuItem *item = parent->GetItem(i);
         if (!item->GetVisible())
@@ -35,7 +41,10 @@ void fill(QMenu *menu, const TMenuItem *parent)
             menu->addSeparator();
             continue;
         }
-        const QString text = QString::fromStdU16String(item->GetCaption().str());
+        QString text = QString::fromStdU16String(item->GetCaption().str());
+        const WideString shortcut = ShortCutToText(item->GetShortCut());
+        if (!shortcut.IsEmpty())
+            text += QLatin1Char('\t') + QString::fromStdU16String(shortcut.str());
         QAction *action;
         if (item->Count() > 0) {
             QMenu *sub = menu->addMenu(text);
@@ -45,9 +54,23 @@ void fill(QMenu *menu, const TMenuItem *parent)
             action = menu->addAction(text);
         }
         action->setEnabled(item->GetEnabled());
-        if (item->GetChecked()) {
+        if (item->GetRadioItem()) {
+            QActionGroup *&group = groups[item->GetGroupIndex()];
+            if (!group) {
+                group = new QActionGroup(menu);
+                group->setExclusionPolicy(QActionGroup::ExclusionPolicy::ExclusiveOptional);
+            }
+            action->setCheckable(true);
+            action->setActionGroup(group);
+            action->setChecked(item->GetChecked());
+        } else if (item->GetChecked()) {
             action->setCheckable(true);
             action->setChecked(true);
+        }
+        if (item->GetDefault()) {
+            QFont font = action->font();
+            font.setBold(true);
+            action->setFont(font);
         }
         action->setProperty(kItemProperty, QVariant::fromValue(reinterpret_cast<quintptr>(item)));
     }
@@ -130,6 +153,48 @@ void TMenuItem::Clear()
     }
 }
 
+void TMenuItem::SetChecked(bool Value)
+{
+    m_checked = Value;
+    if (Value && m_radioItem)
+        TurnSiblingsOff();
+}
+
+void TMenuItem::SetRadioItem(bool Value)
+{
+    m_radioItem = Value;
+    if (Value && m_checked)
+        TurnSiblingsOff();
+}
+
+void TMenuItem::SetGroupIndex(int Value)
+{
+    m_groupIndex = Value;
+    if (m_radioItem && m_checked)
+        TurnSiblingsOff();
+}
+
+void TMenuItem::TurnSiblingsOff()
+{
+    if (!m_parent)
+        return;
+    for (TMenuItem *sibling : m_parent->m_items)
+        if (sibling != this && sibling->m_radioItem && sibling->m_groupIndex == m_groupIndex)
+            sibling->m_checked = false;
+}
+
+TMenuItem *TMenuItem::FindShortCut(TShortCut Value)
+{
+    if (Value == scNone || !m_enabled)
+        return nullptr;
+    if (m_shortCut == Value && !m_root)
+        return this;
+    for (TMenuItem *item : m_items)
+        if (TMenuItem *found = item->FindShortCut(Value))
+            return found;
+    return nullptr;
+}
+
 void TMenuItem::Click()
 {
     if (m_enabled && OnClick)
@@ -146,6 +211,98 @@ TMenu::TMenu(TComponent *Owner) : TComponent(Owner), m_items(new TMenuItem(nullp
 TMenu::~TMenu() { delete m_items; }
 
 bool TMenu::Holds(const TMenuItem *Item) const { return Item && treeHolds(m_items, Item); }
+
+bool TMenu::IsShortCut(TShortCut Value)
+{
+    TMenuItem *item = m_items->FindShortCut(Value);
+    if (!item)
+        return false;
+    item->Click();
+    return true;
+}
+
+// --- shortcuts ---------------------------------------------------------------
+
+namespace {
+
+// The names the class library gives keys in shortcut texts.
+const std::pair<uint16_t, const char *> kKeyNames[] = {
+    {0x08, "BkSp"}, {0x09, "Tab"},   {0x0D, "Enter"}, {0x1B, "Esc"},  {0x20, "Space"}, {0x21, "PgUp"},
+    {0x22, "PgDn"}, {0x23, "End"},   {0x24, "Home"},  {0x25, "Left"}, {0x26, "Up"},    {0x27, "Right"},
+    {0x28, "Down"}, {0x2D, "Ins"},   {0x2E, "Del"},
+};
+
+WideString keyName(uint16_t key)
+{
+    if ((key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z'))
+        return WideString(std::u16string(1, char16_t(key)));
+    if (key >= 0x70 && key <= 0x87)  // F1 to F24
+    {
+        char name[8];
+        std::snprintf(name, sizeof name, "F%d", key - 0x70 + 1);
+        return WideString(name);
+    }
+    for (const auto &[code, name] : kKeyNames)
+        if (code == key)
+            return WideString(name);
+    return WideString();
+}
+
+} // namespace
+
+TShortCut ShortCut(uint16_t Key, TShiftState Shift)
+{
+    if (Key & 0xFF00)
+        return scNone;
+    TShortCut s = Key;
+    if (Shift.Contains(ssShift))
+        s |= scShift;
+    if (Shift.Contains(ssCtrl))
+        s |= scCtrl;
+    if (Shift.Contains(ssAlt))
+        s |= scAlt;
+    return s;
+}
+
+WideString ShortCutToText(TShortCut Value)
+{
+    const WideString name = keyName(uint16_t(Value & 0xFF));
+    if (name.IsEmpty())
+        return WideString();
+    WideString text;
+    if (Value & scShift)
+        text += u"Shift+";
+    if (Value & scCtrl)
+        text += u"Ctrl+";
+    if (Value & scAlt)
+        text += u"Alt+";
+    return text + name;
+}
+
+TShortCut TextToShortCut(const WideString &Text)
+{
+    WideString rest = Text.UpperCase();
+    TShortCut modifiers = 0;
+    for (bool found = true; found;) {
+        found = false;
+        for (const auto &[prefix, flag] : {std::pair<const char *, TShortCut>{"SHIFT+", scShift},
+                                           std::pair<const char *, TShortCut>{"CTRL+", scCtrl},
+                                           std::pair<const char *, TShortCut>{"ALT+", scAlt}}) {
+            const WideString p(prefix);
+            if (rest.Length() > p.Length() && rest.str().compare(0, size_t(p.Length()), p.str()) == 0) {
+                rest = WideString(rest.str().substr(size_t(p.Length())));
+                modifiers |= flag;
+                found = true;
+            }
+        }
+    }
+    for (unsigned key = 1; key < 0x100; ++key) {
+        const WideString name = keyName(uint16_t(key));
+        if (!name.IsEmpty() && name.UpperCase() == rest)
+            return TShortCut(key | modifiers);
+    }
+    return scNone;
+}
 
 TPopupMenu::TPopupMenu(TComponent *Owner) : TMenu(Owner), m_alive(std::make_shared<bool>(true)) {}
 

@@ -3,17 +3,35 @@
 // main menu that only holds items (the main window shows no menu bar).
 //
 // Captions are UTF-16; a caption of "-" is a separator, "&" marks the
-// accelerator letter and "&&" stands for one ampersand. An item frees its
+// accelerator letter and "&&" stands for one ampersand. No hot key is added
+// to a caption that has none. An item may carry a shortcut (shown after
+// its caption), be the menu's default item (shown bold) and be a radio
+// item: checking it unchecks the radio items beside it with the same
+// GroupIndex. An item frees its
 // sub-items when it goes and leaves its parent item; a menu frees its whole
 // tree. Items also belong to their Owner like any component, so freeing the
 // owner frees them, whichever goes first.
 #pragma once
 
 #include "classes.h"
+#include "controls.h"
 
 #include <functional>
 #include <memory>
 #include <vector>
+
+// A key with its modifiers: the virtual key in the low byte, plus scShift,
+// scCtrl and scAlt. 0 is none.
+using TShortCut = uint16_t;
+enum : TShortCut { scNone = 0, scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000 };
+// The shortcut of Key with Shift's shift, control and alt keys.
+TShortCut ShortCut(uint16_t Key, TShiftState Shift);
+// The text the class library shows for a shortcut: "Ctrl+A", "Del",
+// "Shift+Del", "Ins", "F2"...; "" for none or for a key without a name.
+WideString ShortCutToText(TShortCut Value);
+// The shortcut a text names (the inverse of ShortCutToText, ignoring case);
+// scNone when the text names none.
+TShortCut TextToShortCut(const WideString &Text);
 
 class TMenuItem : public TComponent {
 public:
@@ -30,7 +48,20 @@ public:
     bool GetVisible() const { return m_visible; }
     void SetVisible(bool Value) { m_visible = Value; }
     bool GetChecked() const { return m_checked; }
-    void SetChecked(bool Value) { m_checked = Value; }
+    // Checking a radio item unchecks its radio siblings of the same group.
+    void SetChecked(bool Value);
+    bool GetRadioItem() const { return m_radioItem; }
+    void SetRadioItem(bool Value);
+    int GetGroupIndex() const { return m_groupIndex; }
+    void SetGroupIndex(int Value);
+    // The menu's default item, drawn bold.
+    bool GetDefault() const { return m_default; }
+    void SetDefault(bool Value) { m_default = Value; }
+    TShortCut GetShortCut() const { return m_shortCut; }
+    void SetShortCut(TShortCut Value) { m_shortCut = Value; }
+    // The enabled item of this item's tree (itself included) with shortcut
+    // Value whose parents are enabled too; null when none.
+    TMenuItem *FindShortCut(TShortCut Value);
     // A separator: the caption is "-".
     bool IsLine() const;
 
@@ -65,6 +96,11 @@ private:
     bool m_enabled = true;
     bool m_visible = true;
     bool m_checked = false;
+    bool m_radioItem = false;
+    bool m_default = false;
+    int m_groupIndex = 0;
+    TShortCut m_shortCut = scNone;
+    void TurnSiblingsOff();
     bool m_root = false;  // a menu's root item: freed by its menu only
     TMenuItem *m_parent = nullptr;
     std::vector<TMenuItem *> m_items;
@@ -82,6 +118,10 @@ public:
     TMenuItem *GetItems() const { return m_items; }
     // Whether Item is in this menu's tree (the root item included).
     bool Holds(const TMenuItem *Item) const;
+    // Clicks the enabled item with shortcut Value (its parents enabled);
+    // false when there is none. Controls offer their key presses to the
+    // popup menus of their parent chain this way before anything else.
+    bool IsShortCut(TShortCut Value);
 
 private:
     TMenuItem *m_items;

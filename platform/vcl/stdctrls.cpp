@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -20,23 +21,41 @@ QString Q(const WideString &s) { return QString::fromStdU16String(s.str()); }
 WideString W(const QString &s) { return WideString(s.toStdU16String()); }
 
 // Offers each key press to the control's key handling first; a key the
-// handlers set to 0 is swallowed.
+// handlers set to 0 is swallowed. With a character handler, the typed
+// character goes to it next (WM_CHAR, OnKeyPress): it answers the character
+// to type, 0 to drop it.
 class KeyForwarder : public QObject {
 public:
-    explicit KeyForwarder(std::function<bool(uint16_t, LPARAM)> keyDown) : m_keyDown(std::move(keyDown)) {}
+    explicit KeyForwarder(std::function<bool(uint16_t, LPARAM)> keyDown,
+                          std::function<char16_t(char16_t, LPARAM)> keyPress = {})
+        : m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress))
+    {
+    }
+    // Where a replaced character is typed instead.
+    std::function<void(char16_t)> insert;
 
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
+            SetMessageModifiers(k->modifiers());
             const uint16_t vk = VirtualKeyOf(k->key());
-            if (vk) {
-                LPARAM l = 1;
-                if (k->modifiers() & Qt::AltModifier)
-                    l |= LPARAM(1) << 29;
-                if (m_keyDown(vk, l))
+            LPARAM l = 1;
+            if (k->modifiers() & Qt::AltModifier)
+                l |= LPARAM(1) << 29;
+            if (vk && m_keyDown(vk, l))
+                return true;
+            const QString text = k->text();
+            if (m_keyPress && text.size() == 1 && !(k->modifiers() & Qt::ControlModifier)) {
+                const char16_t typed = text.at(0).unicode();
+                const char16_t key = m_keyPress(typed, l);
+                if (key == 0)
                     return true;
+                if (key != typed && insert) {
+                    insert(key);
+                    return true;
+                }
             }
         }
         return QObject::eventFilter(o, e);
@@ -44,6 +63,7 @@ protected:
 
 private:
     std::function<bool(uint16_t, LPARAM)> m_keyDown;
+    std::function<char16_t(char16_t, LPARAM)> m_keyPress;
 };
 
 void Host(TWinControl *c, QWidget *inner)
@@ -55,6 +75,12 @@ void Host(TWinControl *c, QWidget *inner)
 }  // namespace
 
 // ---- TTntEdit ----
+
+struct TTntEdit::Impl {
+    QLineEdit *edit = nullptr;
+    KeyForwarder *keys = nullptr;
+};
+
 
 bool TTntEdit::ForwardKey(uint16_t Key, LPARAM Flags)
 {
@@ -69,17 +95,65 @@ void TTntEdit::KeyDown(uint16_t &Key, TShiftState Shift)
     m_keySwallowed = Key == 0;
 }
 
-struct TTntEdit::Impl {
-    QLineEdit *edit = nullptr;
-    KeyForwarder *keys = nullptr;
-};
+char16_t TTntEdit::ForwardChar(char16_t Key, LPARAM Flags)
+{
+    m_typed = 0;
+    Perform(WM_CHAR, Key, Flags);
+    return m_typed;
+}
+
+void TTntEdit::KeyPress(char16_t &Key)
+{
+    TWinControl::KeyPress(Key);
+    m_typed = Key;
+}
+
+void TTntEdit::Dispatch(TMessage &Message)
+{
+    // The edit takes every character typed (none is a dialog hot key).
+    if (Message.Msg == WM_GETDLGCODE) {
+        Message.Result = DLGC_WANTCHARS | DLGC_WANTARROWS;
+        return;
+    }
+    TWinControl::Dispatch(Message);
+}
+
+int TTntEdit::GetMaxLength() const
+{
+    const int n = m_impl->edit->maxLength();
+    return n >= 32767 ? 0 : n;
+}
+
+void TTntEdit::SetMaxLength(int Value)
+{
+    m_impl->edit->setMaxLength(Value <= 0 ? 32767 : Value);
+}
+
+TFormBorderStyle TTntEdit::GetBorderStyle() const
+{
+    return m_impl->edit->hasFrame() ? bsSingle : bsNoneBorder;
+}
+
+void TTntEdit::SetBorderStyle(TFormBorderStyle Value)
+{
+    m_impl->edit->setFrame(Value != bsNoneBorder);
+}
+
+void TTntEdit::FontChanged()
+{
+    TWinControl::FontChanged();
+    m_impl->edit->setFont(GetFont()->ToQFont());
+}
 
 TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_unique<Impl>())
 {
     m_color = clWindow;
     SetTabStop(true);
     m_impl->edit = new QLineEdit(Widget());
-    m_impl->keys = new KeyForwarder([this](uint16_t vk, LPARAM l) { return ForwardKey(vk, l); });
+    m_impl->edit->setMaxLength(32767);
+    m_impl->keys = new KeyForwarder([this](uint16_t vk, LPARAM l) { return ForwardKey(vk, l); },
+                                    [this](char16_t c, LPARAM l) { return ForwardChar(c, l); });
+    m_impl->keys->insert = [this](char16_t c) { m_impl->edit->insert(QString(QChar(c))); };
     m_impl->keys->setParent(m_impl->edit);
     m_impl->edit->installEventFilter(m_impl->keys);
     QObject::connect(m_impl->edit, &QLineEdit::textChanged, Widget(), [this](const QString &) {
@@ -155,11 +229,7 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
     m_impl->keys = new KeyForwarder([this](uint16_t vk, LPARAM l) { return ForwardKey(vk, l); });
     m_impl->keys->setParent(c);
     c->installEventFilter(m_impl->keys);
-    c->lineEdit()->installEventFilter(m_impl->keys);
-    QObject::connect(c->lineEdit(), &QLineEdit::textEdited, Widget(), [this](const QString &) {
-        if (OnChange)
-            OnChange(this);
-    });
+    ConnectEdit();
     QObject::connect(c, qOverload<int>(&QComboBox::activated), Widget(), [this](int) {
         if (OnSelect)
             OnSelect(this);
@@ -173,6 +243,43 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
 
 TTntComboBox::~TTntComboBox() { m_items->OnChange = nullptr; }
 
+void TTntComboBox::ConnectEdit()
+{
+    QLineEdit *edit = m_impl->combo->lineEdit();
+    if (!edit)
+        return;
+    edit->installEventFilter(m_impl->keys);
+    QObject::connect(edit, &QLineEdit::textEdited, Widget(), [this](const QString &) {
+        if (OnChange)
+            OnChange(this);
+    });
+}
+
+void TTntComboBox::SetStyle(TComboBoxStyle Value)
+{
+    if (Value == m_style)
+        return;
+    m_style = Value;
+    QComboBox *c = m_impl->combo;
+    const QSignalBlocker block(c);
+    const QString text = c->currentText();
+    c->setEditable(Value == csDropDown);
+    if (Value == csDropDown) {
+        c->setInsertPolicy(QComboBox::NoInsert);
+        c->setCompleter(nullptr);
+        ConnectEdit();
+        c->setEditText(text);
+    } else {
+        c->setCurrentIndex(c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+    }
+}
+
+void TTntComboBox::FontChanged()
+{
+    TWinControl::FontChanged();
+    m_impl->combo->setFont(GetFont()->ToQFont());
+}
+
 void TTntComboBox::ItemsChanged()
 {
     QComboBox *c = m_impl->combo;
@@ -181,7 +288,8 @@ void TTntComboBox::ItemsChanged()
     c->clear();
     for (int i = 0; i < m_items->Count(); ++i)
         c->addItem(Q(m_items->Get(i)));
-    c->setCurrentIndex(-1);
+    // A drop-down list keeps its choice while the item is still there.
+    c->setCurrentIndex(m_style == csDropDownList ? c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) : -1);
     c->setEditText(text);
 }
 
@@ -223,7 +331,11 @@ void TTntComboBox::SetDroppedDown(bool Value)
         m_impl->combo->hidePopup();
 }
 
-void TTntComboBox::SelectAll() { m_impl->combo->lineEdit()->selectAll(); }
+void TTntComboBox::SelectAll()
+{
+    if (QLineEdit *edit = m_impl->combo->lineEdit())
+        edit->selectAll();
+}
 
 int TTntComboBox::FindItem(const WideString &Text) const
 {
@@ -412,4 +524,171 @@ void TGroupBox::Paint()
     p->setFont(font);
     p->setPen(QColorOf(ColorToRGB(GetFont()->GetColor())));
     p->drawText(textRect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter, text);
+}
+
+// ---- TStaticText ----
+
+TStaticText::TStaticText(TComponent *Owner) : TCustomControl(Owner)
+{
+    ParentColor = true;
+    SetBounds(0, 0, 65, 17);
+}
+
+void TStaticText::SetCaption(const WideString &c)
+{
+    TCustomControl::SetCaption(c);
+    AdjustSize();
+}
+
+void TStaticText::SetAlignment(TAlignment Value)
+{
+    m_alignment = Value;
+    Invalidate();
+}
+
+void TStaticText::SetBorderStyle(TStaticBorderStyle Value)
+{
+    m_borderStyle = Value;
+    AdjustSize();
+    Invalidate();
+}
+
+void TStaticText::SetShowAccelChar(bool Value)
+{
+    m_showAccelChar = Value;
+    AdjustSize();
+    Invalidate();
+}
+
+void TStaticText::SetAutoSize(bool Value)
+{
+    m_autoSize = Value;
+    AdjustSize();
+}
+
+void TStaticText::FontChanged()
+{
+    TCustomControl::FontChanged();
+    AdjustSize();
+}
+
+void TStaticText::AdjustSize()
+{
+    if (!m_autoSize)
+        return;
+    const QFontMetrics metrics(GetFont()->ToQFont());
+    const int flags = m_showAccelChar ? int(Qt::TextShowMnemonic) : 0;
+    const QSize size = metrics.size(flags, Q(GetCaption()));
+    const int border = m_borderStyle == sbsNone ? 0 : 2;
+    SetBounds(GetLeft(), GetTop(), size.width() + 2 * border, size.height() + 2 * border);
+}
+
+void TStaticText::Paint()
+{
+    QPainter *p = PainterOf(GetCanvas()->GetHandle());
+    if (!p)
+        return;
+    const int w = GetWidth(), h = GetHeight();
+    int inset = 0;
+    if (m_borderStyle == sbsSingle) {
+        p->setPen(QColor(100, 100, 100));
+        p->drawRect(QRect(0, 0, w - 1, h - 1));
+        inset = 1;
+    } else if (m_borderStyle == sbsSunken) {
+        p->fillRect(QRect(0, 0, w, 1), QColor(160, 160, 160));
+        p->fillRect(QRect(0, 0, 1, h), QColor(160, 160, 160));
+        p->fillRect(QRect(0, h - 1, w, 1), QColor(255, 255, 255));
+        p->fillRect(QRect(w - 1, 0, 1, h), QColor(255, 255, 255));
+        inset = 1;
+    }
+    p->setFont(GetFont()->ToQFont());
+    p->setPen(GetEnabled() ? QColorOf(ColorToRGB(GetFont()->GetColor())) : QColor(109, 109, 109));
+    int flags = Qt::AlignTop | Qt::TextWordWrap;
+    flags |= m_alignment == taRightJustify ? Qt::AlignRight : m_alignment == taCenter ? Qt::AlignHCenter : Qt::AlignLeft;
+    if (m_showAccelChar)
+        flags |= Qt::TextShowMnemonic;
+    QString text = Q(GetCaption());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (!m_showAccelChar)
+        text.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    p->drawText(QRect(inset, inset, w - 2 * inset, h - 2 * inset), flags, text);
+}
+
+// ---- TTntListBox ----
+
+struct TTntListBox::Impl {
+    QListWidget *list = nullptr;
+};
+
+TTntListBox::TTntListBox(TComponent *Owner)
+    : TWinControl(Owner), m_impl(std::make_unique<Impl>()), m_items(std::make_unique<TTntStringList>())
+{
+    m_color = clWindow;
+    SetTabStop(true);
+    QListWidget *l = m_impl->list = new QListWidget(Widget());
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setUniformItemSizes(true);
+    l->setFont(GetFont()->ToQFont());
+    QObject::connect(l, &QListWidget::currentRowChanged, Widget(), [this](int) {
+        if (!m_syncing)
+            Click();
+    });
+    QObject::connect(l, &QListWidget::itemDoubleClicked, Widget(), [this](QListWidgetItem *) { DblClick(); });
+    m_items->OnChange = [this](TObject *) { ItemsChanged(); };
+    Host(this, l);
+    SetBounds(0, 0, 121, 97);
+}
+
+TTntListBox::~TTntListBox() { m_items->OnChange = nullptr; }
+
+void TTntListBox::ItemsChanged()
+{
+    QListWidget *l = m_impl->list;
+    ++m_syncing;
+    const int row = l->currentRow();
+    l->clear();
+    for (int i = 0; i < m_items->Count(); ++i) {
+        auto *item = new QListWidgetItem(Q(m_items->Get(i)), l);
+        if (m_itemHeight > 0)
+            item->setSizeHint(QSize(0, m_itemHeight));
+    }
+    // The choice stays on its line while the line is still there.
+    l->setCurrentRow(row < l->count() ? row : -1);
+    --m_syncing;
+}
+
+int TTntListBox::GetItemIndex() const
+{
+    const int row = m_impl->list->currentRow();
+    return m_impl->list->currentItem() && m_impl->list->currentItem()->isSelected() ? row : -1;
+}
+
+void TTntListBox::SetItemIndex(int Value)
+{
+    ++m_syncing;
+    if (Value < 0 || Value >= Count()) {
+        m_impl->list->setCurrentRow(-1);
+        m_impl->list->clearSelection();
+    } else {
+        m_impl->list->setCurrentRow(Value);
+    }
+    --m_syncing;
+}
+
+void TTntListBox::SetItemHeight(int Value)
+{
+    m_itemHeight = Value;
+    ItemsChanged();
+}
+
+void TTntListBox::BoundsChanged(bool moved, bool resized)
+{
+    TWinControl::BoundsChanged(moved, resized);
+    m_impl->list->setGeometry(0, 0, GetWidth(), GetHeight());
+}
+
+void TTntListBox::FontChanged()
+{
+    TWinControl::FontChanged();
+    m_impl->list->setFont(GetFont()->ToQFont());
 }

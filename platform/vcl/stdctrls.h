@@ -6,7 +6,7 @@
 // window text (SetCaption), which is what the translation pass sets.
 #pragma once
 
-#include "controls.h"
+#include "forms.h"
 #include "stringlist.h"
 
 #include <memory>
@@ -29,25 +29,47 @@ public:
     int GetSelLength() const;
     void SetSelLength(int Value);
     void SelectAll();
+    // The most characters the text holds; 0: no limit of our own. A longer
+    // text is cut, also one set by the program.
+    int GetMaxLength() const;
+    void SetMaxLength(int Value);
+    // bsNoneBorder: no frame; bsSingle (the default): the usual sunken frame.
+    TFormBorderStyle GetBorderStyle() const;
+    void SetBorderStyle(TFormBorderStyle Value);
 
+    // Typed characters reach OnKeyPress (after OnKeyDown) before the text:
+    // a Key set to 0 there is dropped, another character is typed instead.
     TNotifyEvent OnChange;
 
 protected:
     void BoundsChanged(bool moved, bool resized) override;
     void KeyDown(uint16_t &Key, TShiftState Shift) override;
+    void KeyPress(char16_t &Key) override;
+    void Dispatch(TMessage &Message) override;
+    void FontChanged() override;
 
 private:
     bool ForwardKey(uint16_t Key, LPARAM Flags);
+    char16_t ForwardChar(char16_t Key, LPARAM Flags);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     bool m_keySwallowed = false;
+    char16_t m_typed = 0;
 };
+
+enum TComboBoxStyle { csDropDown, csDropDownList };
 
 class TTntComboBox : public TWinControl {
 public:
     explicit TTntComboBox(TComponent *Owner);
     ~TTntComboBox() override;
     AnsiString ClassName() const override { return "TTntComboBox"; }
+
+    // csDropDown (the default): an editable text with a list;
+    // csDropDownList: a choice of the list only, the text is the chosen
+    // item ("" for none) and SetText selects the item with that text.
+    TComboBoxStyle GetStyle() const { return m_style; }
+    void SetStyle(TComboBoxStyle Value);
 
     // The list; changes show at once. Owned by the combo box.
     TTntStringList *GetItems() const { return m_items.get(); }
@@ -75,9 +97,13 @@ protected:
     void Dispatch(TMessage &Message) override;
     void KeyDown(uint16_t &Key, TShiftState Shift) override;
 
+    void FontChanged() override;
+
 private:
     bool ForwardKey(uint16_t Key, LPARAM Flags);
+    void ConnectEdit();
     bool m_keySwallowed = false;
+    TComboBoxStyle m_style = csDropDown;
     void ItemsChanged();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
@@ -163,4 +189,78 @@ class TTntGroupBox : public TGroupBox {
 public:
     explicit TTntGroupBox(TComponent *Owner) : TGroupBox(Owner) {}
     AnsiString ClassName() const override { return "TTntGroupBox"; }
+};
+
+enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
+
+// A windowed label: the caption word-wrapped in the control, placed by
+// Alignment, on its parent's colour (or its own once SetColor is called),
+// in its font's colour. "&" marks the hot key unless ShowAccelChar is
+// cleared. AutoSize (off here by default) fits the width to a one-line
+// caption, keeping the left edge.
+class TStaticText : public TCustomControl {
+public:
+    explicit TStaticText(TComponent *Owner);
+    AnsiString ClassName() const override { return "TStaticText"; }
+    void SetCaption(const WideString &c) override;
+
+    TAlignment GetAlignment() const { return m_alignment; }
+    void SetAlignment(TAlignment Value);
+    TStaticBorderStyle GetBorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TStaticBorderStyle Value);
+    bool GetShowAccelChar() const { return m_showAccelChar; }
+    void SetShowAccelChar(bool Value);
+    bool GetAutoSize() const { return m_autoSize; }
+    void SetAutoSize(bool Value);
+
+protected:
+    void Paint() override;
+    void FontChanged() override;
+
+private:
+    void AdjustSize();
+    TAlignment m_alignment = taLeftJustify;
+    TStaticBorderStyle m_borderStyle = sbsNone;
+    bool m_showAccelChar = true;
+    bool m_autoSize = false;
+};
+
+// The Unicode static text; the same control under its own class name.
+class TTntStaticText : public TStaticText {
+public:
+    explicit TTntStaticText(TComponent *Owner) : TStaticText(Owner) {}
+    AnsiString ClassName() const override { return "TTntStaticText"; }
+};
+
+// A list of lines to choose one from. Items changes show at once; the
+// user's choice (mouse or keys) fires OnClick, a choice made by the program
+// (ItemIndex) fires nothing. ItemHeight above 0 gives every line that
+// height in pixels.
+class TTntListBox : public TWinControl {
+public:
+    explicit TTntListBox(TComponent *Owner);
+    ~TTntListBox() override;
+    AnsiString ClassName() const override { return "TTntListBox"; }
+
+    // The lines; owned by the list box.
+    TTntStringList *GetItems() const { return m_items.get(); }
+    int Count() const { return m_items->Count(); }
+    // The chosen line, -1 for none; a value outside the list chooses none.
+    int GetItemIndex() const;
+    void SetItemIndex(int Value);
+    int GetItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int Value);
+    void Clear() { m_items->Clear(); }
+
+protected:
+    void BoundsChanged(bool moved, bool resized) override;
+    void FontChanged() override;
+
+private:
+    void ItemsChanged();
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    std::unique_ptr<TTntStringList> m_items;
+    int m_itemHeight = 0;
+    int m_syncing = 0;
 };

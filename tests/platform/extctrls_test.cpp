@@ -4,14 +4,18 @@
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/win/beep.h"
 
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <QTimer>
 #include <QWidget>
 #include <QImage>
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -290,8 +294,71 @@ TEST(Gallery, EveryNewControlOnOneForm)
     image->SetProportional(true);
     image->SetCenter(true);
 
+    auto *list = new TTntListBox(&form);
+    place(list, 350, 56, 62, 70);
+    list->SetItemHeight(20);
+    for (const char *line : {"English", "Deutsch", "Italiano"})
+        list->GetItems()->Add(W(line));
+    list->SetItemIndex(1);
+    auto *text = new TTntStaticText(&form);
+    place(text, 8, 140, 200, 18);
+    text->SetBorderStyle(sbsSunken);
+    text->SetCaption(W("Static &text"));
+    auto *combo = new TTntComboBox(&form);
+    place(combo, 8, 240, 140, 24);
+    combo->SetStyle(csDropDownList);
+    combo->GetItems()->Add(W("Drop-down list"));
+    combo->SetItemIndex(0);
+    auto *edit = new TTntEdit(&form);
+    place(edit, 8, 270, 140, 21);
+    edit->SetBorderStyle(bsNoneBorder);
+    edit->SetText(W("Edit without border"));
+
     const QImage shot = grab(&form);
     EXPECT_EQ(shot.size(), QSize(420, 300));
     if (const char *dir = std::getenv("CALYRA_SHOT_DIR"))
         shot.save(QString::fromUtf8(dir) + QStringLiteral("/controls.png"));
+}
+
+TEST(Forms, ASingleBorderWithOnlyACloseBox)
+{
+    TTntForm form(nullptr);
+    EXPECT_EQ(form.ClassName(), AnsiString("TTntForm"));
+    form.SetBorderStyle(bsSingle);
+    form.SetBorderIcons(biSystemMenu);
+    form.SetBounds(0, 0, 902, 533);
+    const Qt::WindowFlags flags = form.Widget()->windowFlags();
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_FALSE(flags & Qt::FramelessWindowHint);
+    // The user cannot resize it; the program can.
+    EXPECT_EQ(form.Widget()->minimumSize(), QSize(902, 533));
+    EXPECT_EQ(form.Widget()->maximumSize(), QSize(902, 533));
+    form.SetBounds(0, 0, 400, 300);
+    EXPECT_EQ(form.Widget()->size(), QSize(400, 300));
+    form.SetBorderStyle(bsSizeable);
+    EXPECT_EQ(form.Widget()->minimumSize(), QSize(0, 0));
+    form.SetBorderStyle(bsNoneBorder);
+    EXPECT_TRUE(form.Widget()->windowFlags() & Qt::FramelessWindowHint);
+    SetStayOnTop(&form, true);
+    form.SetBorderIcons(0);
+    EXPECT_TRUE(form.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);  // kept
+
+    // The close box ends a modal run with mrCancel.
+    form.SetBorderStyle(bsSingle);
+    form.SetBorderIcons(biSystemMenu);
+    QTimer::singleShot(0, [&] { form.Perform(WM_CLOSE, 0, 0); });
+    EXPECT_EQ(ShowModal(&form), mrCancel);
+    EXPECT_EQ(form.GetModalResult(), mrCancel);
+}
+
+TEST(Beep, GoesToTheInstalledBackend)
+{
+    std::vector<UINT> beeps;
+    SetBeepBackend([&](UINT type) { beeps.push_back(type); });
+    EXPECT_TRUE(MessageBeep(0x10));
+    EXPECT_TRUE(MessageBeep(0xFFFFFFFF));
+    SetBeepBackend(nullptr);
+    EXPECT_EQ(beeps, (std::vector<UINT>{0x10, 0xFFFFFFFF}));
 }

@@ -8,7 +8,11 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QComboBox>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
@@ -227,5 +231,149 @@ TEST(SpeedButtons, AMouseClickThroughTheParentPressesAndClicks)
     // Released outside: no click.
     mouse(&form, QEvent::MouseButtonPress, 15, 15, Qt::LeftButton);
     mouse(&form, QEvent::MouseButtonRelease, 80, 50, Qt::NoButton);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST(Edit, KeyPressCanDropOrReplaceATypedCharacter)
+{
+    TForm form(nullptr);
+    auto *edit = new TTntEdit(&form);
+    edit->SetParent(&form);
+    QLineEdit *line = edit->Widget()->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    std::vector<char16_t> seen;
+    edit->OnKeyPress = [&](TObject *Sender, char16_t &Key) {
+        EXPECT_EQ(Sender, edit);
+        seen.push_back(Key);
+        if (Key == u'*' || Key == u'.')
+            Key = 0;  // refused
+        else if (Key == u'a')
+            Key = u'b';
+    };
+    for (const char *typed : {"x", "*", "a", ".", "y"}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(typed));
+        QCoreApplication::sendEvent(line, &key);
+    }
+    EXPECT_EQ(edit->GetText(), W("xby"));
+    EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST(Edit, MaxLengthAndBorder)
+{
+    TForm form(nullptr);
+    auto *edit = new TTntEdit(&form);
+    edit->SetParent(&form);
+    EXPECT_EQ(edit->GetMaxLength(), 0);
+    edit->SetMaxLength(4);
+    EXPECT_EQ(edit->GetMaxLength(), 4);
+    QLineEdit *line = edit->Widget()->findChild<QLineEdit *>();
+    for (const char *typed : {"1", "2", "3", "4", "5"}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromLatin1(typed));
+        QCoreApplication::sendEvent(line, &key);
+    }
+    EXPECT_EQ(edit->GetText(), W("1234"));
+    edit->SetMaxLength(0);
+    edit->SetText(W("123456"));
+    EXPECT_EQ(edit->GetText(), W("123456"));
+    EXPECT_EQ(edit->GetBorderStyle(), bsSingle);
+    edit->SetBorderStyle(bsNoneBorder);
+    EXPECT_FALSE(line->hasFrame());
+}
+
+TEST(ComboBox, ADropDownListChoosesFromItsItemsOnly)
+{
+    TForm form(nullptr);
+    auto *combo = new TTntComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetStyle(csDropDownList);
+    for (const char *s : {"None", "Radio frequency", "Infrared", "Both"})
+        combo->GetItems()->Add(W(s));
+    int changes = 0;
+    combo->OnChange = [&](TObject *) { ++changes; };
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->GetText(), W(""));
+    combo->SetItemIndex(2);
+    EXPECT_EQ(combo->GetText(), W("Infrared"));
+    combo->SetText(W("Both"));
+    EXPECT_EQ(combo->GetItemIndex(), 3);
+    combo->SetText(W("Elsewhere"));
+    EXPECT_EQ(combo->GetItemIndex(), -1);
+    EXPECT_EQ(combo->GetText(), W(""));
+    EXPECT_EQ(changes, 0);  // choices by the program fire nothing
+    // The user's choice fires OnChange (no OnSelect assigned).
+    QComboBox *q = combo->Widget()->findChild<QComboBox *>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_FALSE(q->isEditable());
+    q->setCurrentIndex(1);
+    emit q->activated(1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    // Adding items keeps the choice.
+    combo->GetItems()->Add(W("Other"));
+    EXPECT_EQ(combo->GetItemIndex(), 1);
+    combo->SelectAll();  // no text to select: nothing happens
+    // Back to an editable box.
+    combo->SetStyle(csDropDown);
+    EXPECT_TRUE(q->isEditable());
+    EXPECT_EQ(combo->GetText(), W("Radio frequency"));
+}
+
+TEST(StaticText, DrawsItsCaptionAndFitsItWhenAutoSized)
+{
+    TForm form(nullptr);
+    form.SetColor(clWhite);
+    form.SetBounds(0, 0, 200, 40);
+    auto *text = new TTntStaticText(&form);
+    text->SetParent(&form);
+    text->SetBounds(10, 5, 150, 20);
+    text->GetFont()->SetColor(clBlack);
+    text->SetCaption(W("Version: 1"));
+    const QImage shot = text->Widget()->grab().toImage();
+    EXPECT_EQ(shot.pixelColor(149, 19), QColor(255, 255, 255));  // the parent's colour
+    bool ink = false;
+    for (int x = 0; x < 60 && !ink; ++x)
+        for (int y = 0; y < 20 && !ink; ++y)
+            ink = qGray(shot.pixel(x, y)) < 100;
+    EXPECT_TRUE(ink);
+    EXPECT_EQ(text->GetWidth(), 150);
+    text->SetAutoSize(true);
+    EXPECT_EQ(text->GetLeft(), 10);
+    EXPECT_LT(text->GetWidth(), 150);
+    EXPECT_GT(text->GetWidth(), 20);
+    const int oneLine = text->GetWidth();
+    text->SetCaption(W("Version: 1 and more"));
+    EXPECT_GT(text->GetWidth(), oneLine);
+}
+
+TEST(ListBox, TheUsersChoiceClicksTheProgramsDoesNot)
+{
+    TForm form(nullptr);
+    auto *list = new TTntListBox(&form);
+    list->SetParent(&form);
+    list->SetItemHeight(23);
+    int clicks = 0, doubleClicks = 0;
+    list->OnClick = [&](TObject *) { ++clicks; };
+    list->OnDblClick = [&](TObject *) { ++doubleClicks; };
+    for (const char *s : {"English", "Français", "Deutsch"})
+        list->GetItems()->Add(WideString::FromUtf8(s));
+    EXPECT_EQ(list->Count(), 3);
+    EXPECT_EQ(list->GetItemIndex(), -1);
+    list->SetItemIndex(1);
+    EXPECT_EQ(list->GetItemIndex(), 1);
+    list->SetItemIndex(7);
+    EXPECT_EQ(list->GetItemIndex(), -1);
+    EXPECT_EQ(clicks, 0);
+
+    QListWidget *q = list->Widget()->findChild<QListWidget *>();
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->item(1)->text(), QStringLiteral("Français"));
+    EXPECT_EQ(q->item(0)->sizeHint().height(), 23);
+    q->setCurrentRow(2);  // as the mouse or the arrow keys do
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(list->GetItemIndex(), 2);
+    emit q->itemDoubleClicked(q->item(2));
+    EXPECT_EQ(doubleClicks, 1);
+    list->Clear();
+    EXPECT_EQ(list->GetItemIndex(), -1);
     EXPECT_EQ(clicks, 1);
 }

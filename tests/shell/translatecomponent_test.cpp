@@ -1,10 +1,15 @@
+#include "platform/vcl/buttons.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "shell/core/translationengine.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QPushButton>
 
 namespace {
 
@@ -148,4 +153,40 @@ TEST(TranslateComponentTest, LabelsOfDerivedClassesFollowTheirBaseClass)
     EXPECT_EQ(plain->GetHint().ToUtf8(), "Plain hint");
     EXPECT_EQ(unicode->GetCaption().ToUtf8(), "Unicode text");
     EXPECT_EQ(unicode->GetHint().ToUtf8(), "designed");
+}
+
+TEST(TranslateComponentTest, TheClassLibrarysControlsTakeTheirCaptions)
+{
+    TempDir dir;
+    dir.write("0x0809.txt",
+              "Editor::GroupBox1=Message labels\n"
+              "Editor::GroupBox1::CheckBox1=Auto play\n"
+              "Editor::Panel1=Panel text\n"
+              "Editor::Play1=Play\n"
+              "Editor::Static1=Total\n");
+    TTranslationEngine engine(W("Calyra Manager"), WideString::FromUtf8(dir.path()), W("0x0809"));
+    TForm form(nullptr);
+    form.SetName(W("Editor"));
+    auto named = [&](TControl *c, TWinControl *parent, const char *name) {
+        c->SetName(W(name));
+        c->SetParent(parent);
+        return c;
+    };
+    auto *group = new TTntGroupBox(&form);
+    named(group, &form, "GroupBox1");
+    auto *check = new TTntCheckBox(&form);
+    named(check, group, "CheckBox1");
+    auto *panel = new TPanel(&form);
+    named(panel, &form, "Panel1");
+    auto *play = new TBitBtn(&form);
+    named(play, &form, "Play1");
+    auto *total = new TTntStaticText(&form);
+    named(total, &form, "Static1");
+    engine.TranslateComponent(&form);
+    EXPECT_EQ(group->GetCaption().ToUtf8(), "Message labels");
+    EXPECT_EQ(check->GetCaption().ToUtf8(), "Auto play");
+    EXPECT_EQ(check->Widget()->findChild<QCheckBox *>()->text(), QStringLiteral("Auto play"));
+    EXPECT_EQ(panel->GetCaption().ToUtf8(), "Panel text");
+    EXPECT_EQ(play->Widget()->findChild<QPushButton *>()->text(), QStringLiteral("Play"));
+    EXPECT_EQ(total->GetCaption().ToUtf8(), "Total");
 }
