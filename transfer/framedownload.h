@@ -47,6 +47,9 @@ public:
     // the file manager at the end. True when the transfer runs.
     bool StartTransfer(TFrameDownload *Sender, const WideString &Root, bool ToDirectory = false);
     bool StartSettingsTransfer(TFrameDownload *Sender, const WideString &Root, bool ToDirectory = false);
+    // The media and route folders that would land on one name of the device
+    // (cards ignore letter case), one a line; "" when none.
+    AnsiString FindDeviceNameCollisions() const;
     // The plan of a transfer into Root; false (nothing pushed) while one runs.
     bool QueueProject(TFrameDownload *Sender, const WideString &Root);
     bool QueueSettings(TFrameDownload *Sender, const WideString &Root);
@@ -129,8 +132,6 @@ private:
     void Finish();
     void Flushed(WPARAM Transfer, LPARAM Error);
     void SendToParent(UINT Msg);
-    // Names that would land on one file of the device; "" when none.
-    AnsiString FindDeviceNameCollisions() const;
 
     TDownloadCommandQueue *FQueue;
     TZerlinFileCopy *FFileCopyManager = nullptr;
