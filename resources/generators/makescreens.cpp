@@ -17,6 +17,7 @@
 #include <QPainterPath>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <string>
@@ -119,7 +120,8 @@ Screen idleScreen()
         for (int y = cy - r; y <= cy + r; ++y)
             for (int x = cx; x <= cx + r + 1; ++x) {
                 const int dx = x - cx, dy = y - cy, d2 = dx * dx + dy * dy;
-                if (4 * d2 >= (2 * r - 1) * (2 * r - 1) && 4 * d2 < (2 * r + 1) * (2 * r + 1) && 3 * dx > 2 * std::abs(dy))
+                if (4 * d2 >= (2 * r - 1) * (2 * r - 1) && 4 * d2 < (2 * r + 1) * (2 * r + 1) && 3 * dx > 2 * std::abs(dy) &&
+                    std::abs(dy) <= 10)
                     s.set(x, y);
             }
     // The volume: "12" twice as large, rows 37 to 50.
@@ -140,8 +142,9 @@ Screen startupScreen()
     s.fill(lx + 13, 94, lx + 13, 104);
     s.fill(lx + 3, 96, lx + 10, 96);
     s.fill(lx + 3, 102, lx + 10, 102);
+    const int diagonal[5] = {9, 7, 6, 4, 3};
     for (int i = 0; i < 5; ++i)
-        s.fill(lx + 9 - 2 * i - 1, 97 + i, lx + 9 - 2 * i, 97 + i);
+        s.fill(lx + diagonal[i], 97 + i, lx + diagonal[i] + 1, 97 + i);
     // The maker's name, rows 109 to 115.
     const std::string maker = "ZERLIN ZAVIREVI";
     text(s, (kWidth - textWidth(maker, kSmall, 1, 1)) / 2, 109, maker, kSmall, 1, 1);
