@@ -3,6 +3,7 @@
 #include "screenpictures.h"
 
 #include "platform/files/hostpath.h"
+#include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 
 namespace {
@@ -23,6 +24,8 @@ TFormScreenEmu::TFormScreenEmu(TComponent *Owner) : TForm(Owner)
     const std::string fonts = hostpath::FindNoCase(hostpath::ProgramFolder(), "Fonts");
     // A failed scan leaves the fonts loaded so far; the preview goes on.
     m_fontListFailed = !LoadDeviceFonts(hostpath::FromHost(fonts));
+    if (m_fontListFailed)
+        ShowMessage(u"Error while loading font list");
     SetProduct(this, 5);
     DrawHeader();
 }

@@ -15,9 +15,9 @@ class TPaintBox;
 class TFormScreenEmu : public TForm {
 public:
     // Takes a reference to the shared font list and reads the "Fonts"
-    // folder beside the program when no other preview holds the list; after
-    // a failed scan the preview goes on with the fonts it has. Starts on
-    // product 5.
+    // folder beside the program when no other preview holds the list; a
+    // failed scan shows the plain message "Error while loading font list"
+    // and the preview goes on with the fonts it has. Starts on product 5.
     explicit TFormScreenEmu(TComponent *Owner);
     // Frees the screen and gives the font list back.
     ~TFormScreenEmu() override;

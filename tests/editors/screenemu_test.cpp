@@ -330,6 +330,14 @@ TEST_F(ScreenEmuTest, FailedFontScanGoesOnWithTheFontsLoadedSoFar)
         dir.write("fonts/z" + std::to_string(1000 + i) + ".vrf", Build(char16_t(0x100 + i), 8, {Solid(1, 8)}));
     TFormScreenEmu emu(nullptr);
     EXPECT_TRUE(emu.FontListFailed());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, u"Error while loading font list");
+    EXPECT_TRUE(shell.boxes[0].Plain);
+    EXPECT_TRUE(shell.boxes[0].ClassLibrary);
+    // Only the preview that reads the folder can fail.
+    TFormScreenEmu second(nullptr);
+    EXPECT_FALSE(second.FontListFailed());
+    EXPECT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(GetDeviceFontCount(), MaxDeviceFonts);
     EXPECT_EQ(Rows(*emu.GetScreen()), builtIn(ScreenIdlePicture));
     emu.ShowMessageText(nullptr, 0, u"A");
