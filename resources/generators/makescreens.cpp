@@ -170,7 +170,9 @@ void writeArray(std::ofstream &out, const char *name, const Screen &s)
 QImage playerPicture()
 {
     QImage img(176, 323, QImage::Format_ARGB32);
-    img.fill(Qt::white);
+    // Transparent around the case, so the group box's frame and caption
+    // show through.
+    img.fill(Qt::transparent);
     QPainter p(&img);
     p.setRenderHint(QPainter::Antialiasing, true);
     QLinearGradient body(0, 0, 176, 0);
@@ -178,7 +180,7 @@ QImage playerPicture()
     body.setColorAt(0.5, QColor(104, 110, 120));
     body.setColorAt(1, QColor(62, 66, 74));
     QPainterPath outline;
-    outline.addRoundedRect(QRectF(14.5, 6.5, 147, 310), 34, 34);
+    outline.addRoundedRect(QRectF(14.5, 18.5, 147, 298), 34, 34);
     p.setPen(QPen(QColor(40, 42, 48), 2));
     p.setBrush(body);
     p.drawPath(outline);
@@ -186,7 +188,7 @@ QImage playerPicture()
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(45, 48, 54));
     for (int i = 0; i < 5; ++i)
-        p.drawRoundedRect(QRectF(64 + i * 10, 30, 6, 22), 3, 3);
+        p.drawRoundedRect(QRectF(64 + i * 10, 34, 6, 18), 3, 3);
     // The bezel around the screen.
     p.setBrush(QColor(30, 32, 36));
     p.drawRoundedRect(QRectF(40, 62, 96, 142), 6, 6);

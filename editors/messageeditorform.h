@@ -1,0 +1,75 @@
+// The message-pack editor: the eight visitor messages of one pack in a
+// property list, beside a preview of the player's screen showing the
+// selected message. The form reads and writes no file: its owner fills the
+// values, shows it modally and, after OK, takes the values back. With the OK
+// button hidden it serves read-only viewing.
+#pragma once
+
+#include "components/calyravalueeditor.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls.h"
+
+class TFormScreenEmu;
+
+// A message holds at most this many characters ("||" counting as two).
+constexpr int MaxMessageLength = 32;
+// The number of messages of a pack, one row each.
+constexpr int MessageCount = 8;
+
+class TMessageEditorForm : public TTntForm {
+public:
+    // Builds the window, its preview on product 5, translates it and fills
+    // the eight rows with their labels and empty values.
+    explicit TMessageEditorForm(TComponent *Owner);
+    ~TMessageEditorForm() override;
+    AnsiString ClassName() const override { return "TMessageEditorForm"; }
+
+    TTntGroupBox *TntGroupBox;
+    TImage *ImageBkgndWisp;
+    TPaintBox *PaintBox;
+    TCalyraValueEditor *CalyraValueEditor;
+    TTntButton *TntButtonOk;
+    TTntButton *TntButtonCancel;
+
+    // The preview that draws into PaintBox; owned by the form.
+    TFormScreenEmu *GetScreenEmu() const { return m_screenEmu; }
+    // Only product 5 is taken: the player picture, the paint box over its
+    // screen and the preview's product; every other value is ignored.
+    void SetProduct(int AProduct);
+    int GetProduct() const { return m_product; }
+    // The base caption, " - " and the pack name; read-only (OK hidden) adds
+    // " (" + the read-only word + ")" and captions Cancel with the close word.
+    void UpdateCaption();
+    // Shows message Index (0 to 7; others ignored) on the preview, "||"
+    // breaking the line, and repaints the paint box.
+    void ShowPreview(int Index, const WideString &Text);
+
+    // Set at the first change of a message; the owner may preset it.
+    bool GetModified() const { return m_modified; }
+    void SetModified(bool Value) { m_modified = Value; }
+    const WideString &GetPackName() const { return m_packName; }
+    void SetPackName(const WideString &Value) { m_packName = Value; }
+    // The caption after translation, as it was when the form was created.
+    const WideString &GetBaseCaption() const { return m_baseCaption; }
+
+    // The property list's events.
+    void CalyraValueEditorGetEditorType(TObject *Sender, int Index, eCalyraEditorType &Type);
+    void CalyraValueEditorSelect(TObject *Sender, int Index);
+    void CalyraValueEditorGetDefaultValue(TObject *Sender, int Index, WideString &Value);
+    void CalyraValueEditorValueEdited(TObject *Sender, int Index, WideString &Value);
+    void CalyraValueEditorValueChanging(TObject *Sender, int Index, WideString Value, bool &Accept);
+    void CalyraValueEditorValueChanged(TObject *Sender, int Index, WideString Value, int ComboIndex);
+    void PaintBoxPaint(TObject *Sender);
+
+private:
+    TFormScreenEmu *m_screenEmu = nullptr;
+    int m_product = 0;
+    bool m_modified = false;
+    WideString m_baseCaption;
+    WideString m_packName;
+};
+
+// The message editor while one exists; null otherwise.
+extern TMessageEditorForm *MessageEditorForm;

@@ -1,0 +1,272 @@
+// The message-pack editor: the designed window, the caption in normal and
+// read-only use, the preview following the selected and the typed message,
+// the 32-character limit, and the owner's sequence around a modal run.
+#include "devicefonts.h"
+
+#include "editors/messageeditorform.h"
+#include "editors/screenemu.h"
+#include "platform/files/hostpath.h"
+#include "platform/win/messages.h"
+#include "tests/support/shelldoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QWidget>
+
+#include <memory>
+#include <string>
+
+using namespace devicefonts;
+
+namespace {
+
+class MessageEditorTest : public DeviceFontsTest {
+protected:
+    ShellDoubles shell;
+    std::string previousFolder;
+    std::unique_ptr<TMessageEditorForm> form;
+
+    void SetUp() override
+    {
+        previousFolder = hostpath::ProgramFolder();
+        hostpath::SetProgramFolder(dir.path());
+        dir.write("Fonts/a16.vrf", Build(u'A', 16, {Solid(3, 16), Solid(5, 16)}));
+        shell.engine.Texts[u"::MessageEditorForm"] = u"Message Packs";
+        shell.engine.Texts[u"TMessageEditorForm::ReadOnly"] = u"Read only";
+        shell.engine.Texts[u"TMessageEditorForm::Close"] = u"Close";
+        form = std::make_unique<TMessageEditorForm>(nullptr);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        hostpath::SetProgramFolder(previousFolder);
+        DeviceFontsTest::TearDown();
+    }
+    TTntStringList *values() const { return form->CalyraValueEditor->GetValues(); }
+    // The screen another preview draws for message Kind.
+    std::vector<std::string> expectedScreen(int Kind, const WideString &Text)
+    {
+        TFormScreenEmu emu(nullptr);
+        emu.ShowMessageText(nullptr, char(Kind), Text);
+        return Rows(*emu.GetScreen());
+    }
+    std::vector<std::string> screen() const { return Rows(*form->GetScreenEmu()->GetScreen()); }
+};
+
+} // namespace
+
+TEST_F(MessageEditorTest, BuildsTheDesignedWindow)
+{
+    EXPECT_EQ(MessageEditorForm, form.get());
+    EXPECT_EQ(form->GetWidth(), 902);
+    EXPECT_EQ(form->GetHeight(), 533);
+    const TRect work = ScreenWorkArea();
+    EXPECT_EQ(form->GetLeft(), work.Left + (work.Width() - 902) / 2);
+    EXPECT_EQ(form->GetTop(), work.Top + (work.Height() - 533) / 2);
+    EXPECT_EQ(form->GetBorderStyle(), bsSingle);
+    EXPECT_EQ(form->GetBorderIcons(), TBorderIcons(biSystemMenu));
+    EXPECT_EQ(form->GetCaption(), u"Message Packs");
+    EXPECT_EQ(form->GetBaseCaption(), u"Message Packs");
+    EXPECT_EQ(form->TntGroupBox->GetCaption(), u"[MessageEditorForm::TntGroupBox]");
+    EXPECT_EQ(form->TntButtonOk->GetCaption(), u"[MessageEditorForm::TntButtonOk]");
+    EXPECT_EQ(form->TntButtonOk->ModalResult, mrOk);
+    EXPECT_EQ(form->TntButtonCancel->ModalResult, mrCancel);
+
+    TCalyraValueEditor *list = form->CalyraValueEditor;
+    EXPECT_EQ(list->GetParent(), form->TntGroupBox);
+    EXPECT_EQ(list->GetRowHeight(), 25);
+    EXPECT_EQ(list->GetMaxLabelsWidth(), 180);
+    EXPECT_EQ(list->GetSelectedIndex(), -1);
+    EXPECT_TRUE(list->RealTime);
+    ASSERT_EQ(list->GetLabels()->Count(), 8);
+    ASSERT_EQ(values()->Count(), 8);
+    for (int k = 0; k < 8; ++k) {
+        EXPECT_EQ(list->GetLabels()->Get(k), WideString("[TMessageEditorForm::Labels::Label" + std::to_string(k + 1) + "]"));
+        EXPECT_TRUE(values()->Get(k).IsEmpty());
+    }
+
+    EXPECT_TRUE(form->ImageBkgndWisp->GetVisible());
+    EXPECT_EQ(form->PaintBox->GetLeft(), 48);
+    EXPECT_EQ(form->PaintBox->GetTop(), 70);
+    EXPECT_EQ(form->PaintBox->GetWidth(), 80);
+    EXPECT_EQ(form->PaintBox->GetHeight(), 126);
+    EXPECT_EQ(form->GetScreenEmu()->GetPaintBox(), form->PaintBox);
+    EXPECT_EQ(form->GetProduct(), 5);
+    EXPECT_FALSE(form->GetModified());
+    EXPECT_EQ(GetDeviceFontUsers(), 1);
+
+    form.reset();
+    EXPECT_EQ(MessageEditorForm, nullptr);
+    EXPECT_EQ(GetDeviceFontUsers(), 0);
+}
+
+TEST_F(MessageEditorTest, TakesOnlyProduct5)
+{
+    form->SetProduct(3);
+    EXPECT_EQ(form->GetProduct(), 5);
+    EXPECT_EQ(form->GetScreenEmu()->GetProduct(), 5);
+    EXPECT_EQ(form->GetScreenEmu()->GetScreen()->GetWidth(), 80);
+}
+
+TEST_F(MessageEditorTest, CaptionNamesThePackAndTheReadOnlyMode)
+{
+    form->SetPackName(u"English (System)");
+    form->UpdateCaption();
+    EXPECT_EQ(form->GetCaption(), u"Message Packs - English (System)");
+    EXPECT_EQ(form->TntButtonCancel->GetCaption(), u"[MessageEditorForm::TntButtonCancel]");
+
+    form->TntButtonOk->Hide();
+    form->UpdateCaption();
+    EXPECT_EQ(form->GetCaption(), u"Message Packs - English (System) (Read only)");
+    EXPECT_EQ(form->TntButtonCancel->GetCaption(), u"Close");
+}
+
+TEST_F(MessageEditorTest, PreviewShowsTheSelectedMessageWithLineBreaks)
+{
+    values()->Put(2, u"A||AB");
+    values()->Put(5, u"B");
+    form->CalyraValueEditor->SetSelectedIndex(2);
+    EXPECT_EQ(screen(), expectedScreen(2, u"A\r\nAB"));
+    form->CalyraValueEditor->SetSelectedIndex(5);
+    EXPECT_EQ(screen(), expectedScreen(5, u"B"));
+
+    // Indexes outside 0..7 change nothing.
+    const auto before = screen();
+    form->ShowPreview(8, u"AAA");
+    form->ShowPreview(-1, u"AAA");
+    EXPECT_EQ(screen(), before);
+    form->CalyraValueEditor->SetSelectedIndex(-1);
+    EXPECT_EQ(screen(), before);
+    EXPECT_FALSE(form->GetModified());
+}
+
+TEST_F(MessageEditorTest, TypingFollowsOnThePreviewAndStopsAt32Characters)
+{
+    form->SetPackName(u"Mine");
+    form->CalyraValueEditor->SetSelectedIndex(0);
+    form->CalyraValueEditor->TextBox()->SetText(u"A||A");  // as typed
+    EXPECT_EQ(values()->Get(0), u"A||A");
+    EXPECT_TRUE(form->GetModified());
+    EXPECT_EQ(form->GetCaption(), u"Message Packs - Mine");
+    EXPECT_EQ(screen(), expectedScreen(0, u"A\r\nA"));
+
+    const WideString longText(u'A', 33);
+    form->CalyraValueEditor->TextBox()->SetText(longText);
+    EXPECT_EQ(values()->Get(0), WideString(u'A', 32));
+    EXPECT_EQ(form->CalyraValueEditor->TextBox()->GetText(), WideString(u'A', 32));
+}
+
+TEST_F(MessageEditorTest, ChangingAcceptsAtMost32AndMarksTheFirstChange)
+{
+    values()->Put(1, u"old");
+    struct Case {
+        int row;
+        WideString text;
+        bool accept;
+        bool modified;
+    };
+    const Case cases[] = {
+        {1, WideString(u'x', 33), false, false},
+        {1, u"old", true, false},
+        {9, u"new", true, false},
+        {1, WideString(u'x', 32), true, true},
+    };
+    for (const auto &c : cases) {
+        bool accept = !c.accept;
+        form->CalyraValueEditorValueChanging(nullptr, c.row, c.text, accept);
+        EXPECT_EQ(accept, c.accept) << c.row << " " << c.text.ToUtf8();
+        EXPECT_EQ(form->GetModified(), c.modified) << c.row << " " << c.text.ToUtf8();
+    }
+    // Every message is its own default value, so none is drawn in bold.
+    WideString value(u"other");
+    form->CalyraValueEditorGetDefaultValue(nullptr, 1, value);
+    EXPECT_EQ(value, u"old");
+    eCalyraEditorType type = etComboList;
+    form->CalyraValueEditorGetEditorType(nullptr, 4, type);
+    EXPECT_EQ(type, etEdit);
+}
+
+TEST_F(MessageEditorTest, OwnerSequenceOkAndCancel)
+{
+    struct Case {
+        const char *what;
+        std::function<void(TMessageEditorForm &)> close;
+        int result;
+    };
+    const Case cases[] = {
+        {"OK", [](TMessageEditorForm &f) { f.TntButtonOk->Click(); }, mrOk},
+        {"Cancel", [](TMessageEditorForm &f) { f.TntButtonCancel->Click(); }, mrCancel},
+        {"close box", [](TMessageEditorForm &f) { SendMessage(f.GetHandle(), WM_CLOSE, 0, 0); }, mrCancel},
+    };
+    for (const auto &c : cases) {
+        TMessageEditorForm editor(nullptr);
+        editor.SetProduct(5);
+        editor.GetScreenEmu()->SetTitle(nullptr, u"AA");
+        editor.SetPackName(u"Pack");
+        for (int k = 0; k < 8; ++k)
+            editor.CalyraValueEditor->GetValues()->Put(k, WideString(std::u16string(u"m") + char16_t(u'0' + k)));
+        editor.SetModified(true);
+        editor.UpdateCaption();
+        editor.OnShow = [&](TObject *) {
+            editor.CalyraValueEditor->SetSelectedIndex(3);
+            editor.CalyraValueEditor->TextBox()->SetText(u"typed");
+            c.close(editor);
+        };
+        EXPECT_EQ(ShowModal(&editor), c.result) << c.what;
+        EXPECT_EQ(editor.CalyraValueEditor->GetValues()->Get(3), u"typed") << c.what;
+        EXPECT_EQ(editor.GetScreenEmu()->GetTitle(), u"AA");
+    }
+}
+
+// The editor with a two-line message, saved as
+// screenshots/messageeditor.png for people to look at.
+TEST(MessageEditorLookTest, TwoLineMessage)
+{
+    ShellDoubles shell;
+    shell.engine.EchoKey = true;
+    TMessageEditorForm editor(nullptr);
+    ASSERT_EQ(GetDeviceFontCount(), 6);
+    editor.SetCaption(u"Message Packs");
+    editor.TntGroupBox->SetCaption(u"Message labels");
+    editor.TntButtonOk->SetCaption(u"&OK");
+    editor.TntButtonCancel->SetCaption(u"&Cancel");
+    const char16_t *texts[] = {u"Welcome", u"Goodbye", u"Low battery", u"CALYRA",
+                               u"Press a number", u"Not found", u"Please wait", u"Thank you"};
+    for (int k = 0; k < 8; ++k) {
+        editor.CalyraValueEditor->GetLabels()->Put(k, WideString("Message " + std::to_string(k + 1)));
+        editor.CalyraValueEditor->GetValues()->Put(k, texts[k]);
+    }
+    editor.GetScreenEmu()->SetTitle(nullptr, u"Museum");
+    editor.SetPackName(u"English (System)");
+    editor.UpdateCaption();
+    editor.CalyraValueEditor->SetSelectedIndex(4);
+    editor.CalyraValueEditor->TextBox()->SetText(u"Press||a number");
+    const QImage shot = editor.Widget()->grab().toImage();
+    EXPECT_EQ(editor.CalyraValueEditor->GetValues()->Get(4), u"Press||a number");
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    shot.save(QString(CALYRA_SCREENSHOT_DIR) + "/messageeditor.png");
+}
+
+// With the English pack the window shows its designed texts.
+TEST(MessageEditorPackTest, EnglishPackHoldsEveryCaption)
+{
+    TTranslationEngine engine(u"CalyraManager", hostpath::FromHost(hostpath::ResolveNoCase(hostpath::ProgramFolder(), "Language Packs")), u"0x0809");
+    TTranslationEngine *previous = TranslationEngine;
+    TranslationEngine = &engine;
+    {
+        TMessageEditorForm editor(nullptr);
+        EXPECT_EQ(editor.GetCaption(), u"Message Packs");
+        EXPECT_EQ(editor.TntGroupBox->GetCaption(), u"Message labels");
+        EXPECT_EQ(editor.TntButtonOk->GetCaption(), u"&OK");
+        EXPECT_EQ(editor.TntButtonCancel->GetCaption(), u"&Cancel");
+        EXPECT_EQ(editor.CalyraValueEditor->GetLabels()->Get(7), u"Message 8");
+        editor.TntButtonOk->Hide();
+        editor.SetPackName(u"P");
+        editor.UpdateCaption();
+        EXPECT_EQ(editor.GetCaption(), u"Message Packs - P (Read only)");
+        EXPECT_EQ(editor.TntButtonCancel->GetCaption(), u"Close");
+    }
+    TranslationEngine = previous;
+}
