@@ -1,38 +1,473 @@
 #include "frameeditpois.h"
 
 #include "components/calyramanagergrid.h"
+#include "components/calyramediaplayer.h"
+#include "components/calyrasplitter.h"
+#include "components/calyravalueeditor.h"
+#include "components/droptargets.h"
+#include "model/calyrautils.h"
+#include "platform/files/hostpath.h"
+#include "platform/gdiplus/gdiplus.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/imglist.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stringlist.h"
+#include "platform/win/keystate.h"
+#include "shell/core/persistentparameters.h"
+#include "shell/core/translationengine.h"
+
+#include <string>
 
 TFrameEditPOIs *FrameEditPOIs = nullptr;
+
+namespace {
+
+void Trace(int Line)
+{
+    DebugTrace(AnsiString("CalyraManagerFramePOIs @ line ") + AnsiString(std::to_string(Line)));
+}
+#define FRAME_TRACE() Trace(__LINE__)
+
+// The positions a splitter takes when the preferences hold -1.
+constexpr int DefaultSplitterPosition[4] = {126, 233, 128, 292};
+
+const char *const IconFiles[4] = {"Resources/LogoAudio.png", "Resources/LogoImage.png", "Resources/LogoSubtitle.png",
+                                  "Resources/LogoVideo.png"};
+
+TCalyraPane *MakePane(TComponent *Owner, TWinControl *Parent, const char16_t *Name)
+{
+    auto *pane = new TCalyraPane(Owner);
+    pane->SetName(Name);
+    pane->SetParent(Parent);
+    pane->SetColor(clWhite);
+    return pane;
+}
+
+TCalyraSplitter *MakeSplitter(TComponent *Owner, TWinControl *Parent, const char16_t *Name,
+                              TCalyraSplitterOrientation Orientation, TCalyraSplitterLockSide LockSide)
+{
+    auto *s = new TCalyraSplitter(Owner);
+    s->SetName(Name);
+    s->SetParent(Parent);
+    s->SetAlign(alClient);
+    s->SetOrientation(Orientation);
+    s->SetLockSide(LockSide);
+    s->SetSplitterSize(5);
+    return s;
+}
+
+// Cuts a horizontal strip of equal pictures into an image list.
+void LoadStrip(TImageList *List, const char *File)
+{
+    TBitmap strip;
+    if (!strip.LoadFromFile(WideString::FromUtf8(hostpath::ProgramFile(File))))
+        return;
+    for (int x = 0; x + List->Width <= strip.GetWidth(); x += List->Width) {
+        TBitmap tile;
+        tile.SetSize(List->Width, List->Height);
+        tile.Canvas()->Draw(-x, 0, &strip);
+        List->Add(&tile);
+    }
+}
+
+TMenuItem *Item(TComponent *Owner, TMenuItem *Parent, const char16_t *Name, const char16_t *Caption)
+{
+    auto *item = new TMenuItem(Owner);
+    item->SetName(Name);
+    item->SetCaption(Caption);
+    Parent->Add(item);
+    return item;
+}
+
+}  // namespace
 
 TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
 {
     SetName(u"FrameEditPOIs");
-    SetBounds(0, 0, 1060, 702);
+    SetBounds(0, 0, 1325, 785);
+    SetColor(clWhite);
+    BuildControls();
+    BuildMenus();
 
-    // 2048 POI rows under one header row in both grids.
+    FRAME_TRACE();
+    m_gdiplusStarted = gdiplus::Startup(&m_gdiplusToken) == gdiplus::Ok;
+    FRAME_TRACE();
+    LoadIcons();
+    FRAME_TRACE();
+    CalyraManagerGridNumbers->SetRowCount(2049);
+    CalyraManagerGridTracks->SetRowCount(2049);
+    FRAME_TRACE();
+    DoubleBuffered = true;
+    CalyraSplitterMediaControl->SetPane1(CalyraPaneFileInfo);
+    CalyraSplitterMediaControl->SetPane2(CalyraPaneMediaPlayer);
+    CalyraManagerGridNumbers->SetColWidths(0, 17);
+    CalyraManagerGridNumbers->SetColWidths(1, 75);
+    FRAME_TRACE();
+    for (int i = 0; i < 4; ++i)
+        RestoreSplitter(i);
+    FRAME_TRACE();
+    CalyraManagerGridNumbers->SelectNone();
+    CalyraManagerGridTracks->SelectNone();
+    CalyraManagerGridNumbers->SetCells(1, 0, TranslateText(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
+    CalyraManagerGridNumbers->SetSelectedCell(1, 1);
+    FRAME_TRACE();
+    m_autoPlay = PersistentParameters && PersistentParameters->AutoPlayback;
+    TntLabelNoRoutes->SetAlign(alClient);
+    SetValueLabels();
+    FRAME_TRACE();
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+TFrameEditPOIs::~TFrameEditPOIs()
+{
+    if (m_refreshTimer)
+        KillTimer(GetHandle(), m_refreshTimer);
+    m_refreshTimer = 0;
+    StoreSplitters();
+    for (auto &icon : m_icons)
+        icon.reset();
+    if (m_gdiplusStarted)
+        gdiplus::Shutdown(m_gdiplusToken);
+    if (FrameEditPOIs == this)
+        FrameEditPOIs = nullptr;
+}
+
+void TFrameEditPOIs::BuildControls()
+{
+    // Two panes above each other; the lower one (the property editor and
+    // the player) keeps its height.
+    CalyraPaneCommentaries = MakePane(this, this, u"CalyraPaneCommentaries");
+    CalyraPaneMediaControl = MakePane(this, this, u"CalyraPaneMediaControl");
+    CalyraSplitterMain = MakeSplitter(this, this, u"CalyraSplitterMain", osHorizontal, osBottomRight);
+    CalyraSplitterMain->SetPane1(CalyraPaneCommentaries);
+    CalyraSplitterMain->SetPane2(CalyraPaneMediaControl);
+
+    // The grids beside the explorer, which keeps its width.
+    CalyraPaneGrids = MakePane(this, CalyraPaneCommentaries, u"CalyraPaneGrids");
+    CalyraPaneExplorer = MakePane(this, CalyraPaneCommentaries, u"CalyraPaneExplorer");
+    CalyraSplitterCommentaries =
+        MakeSplitter(this, CalyraPaneCommentaries, u"CalyraSplitterCommentaries", osVertical, osBottomRight);
+    CalyraSplitterCommentaries->SetPane1(CalyraPaneGrids);
+    CalyraSplitterCommentaries->SetPane2(CalyraPaneExplorer);
+
+    CalyraPaneExplorerTree = MakePane(this, CalyraPaneExplorer, u"CalyraPaneExplorerTree");
+    CalyraPaneExplorerList = MakePane(this, CalyraPaneExplorer, u"CalyraPaneExplorerList");
+    CalyraSplitterExplorer =
+        MakeSplitter(this, CalyraPaneExplorer, u"CalyraSplitterExplorer", osHorizontal, osTopLeft);
+    CalyraSplitterExplorer->SetPane1(CalyraPaneExplorerTree);
+    CalyraSplitterExplorer->SetPane2(CalyraPaneExplorerList);
+
+    // Its panes are bound by the constructor.
+    CalyraPaneFileInfo = MakePane(this, CalyraPaneMediaControl, u"CalyraPaneFileInfo");
+    CalyraPaneMediaPlayer = MakePane(this, CalyraPaneMediaControl, u"CalyraPaneMediaPlayer");
+    CalyraSplitterMediaControl =
+        MakeSplitter(this, CalyraPaneMediaControl, u"CalyraSplitterMediaControl", osVertical, osBottomRight);
+
+    ImageListIndex = new TImageList(this);
+    ImageListIndex->SetName(u"ImageListIndex");
+    ImageListIndex->Width = 28;
+    ImageListIndex->Height = 24;
+    LoadStrip(ImageListIndex, "Resources/RouteNumbers.png");
+    ImageListParentDir = new TImageList(this);
+    ImageListParentDir->SetName(u"ImageListParentDir");
+    ImageListParentDir->Width = 21;
+    ImageListParentDir->Height = 20;
+    LoadStrip(ImageListParentDir, "Resources/ParentFolder.png");
+
     CalyraManagerGridNumbers = new TCalyraManagerGrid(this);
     CalyraManagerGridNumbers->SetName(u"CalyraManagerGridNumbers");
-    CalyraManagerGridNumbers->SetParent(this);
+    CalyraManagerGridNumbers->SetParent(CalyraPaneGrids);
+    CalyraManagerGridNumbers->SetWidth(112);
+    CalyraManagerGridNumbers->SetAlign(alLeft);
     CalyraManagerGridNumbers->SetColCount(2);
     CalyraManagerGridNumbers->SetRowCount(2049);
     CalyraManagerGridNumbers->SetFixedCols(1);
     CalyraManagerGridNumbers->SetFixedRows(1);
-    CalyraManagerGridNumbers->SetBounds(0, 0, 120, 702);
-    CalyraManagerGridNumbers->SetAnchors(akLeft | akTop | akBottom);
+    CalyraManagerGridNumbers->SetDefaultRowHeight(34);
+    CalyraManagerGridNumbers->SetTwoLinesPerCell(true);
+    CalyraManagerGridNumbers->SetAlignment(taRightJustify);
+    CalyraManagerGridNumbers->GetFont()->SetName(u"Arial Unicode MS");
+    CalyraManagerGridNumbers->GetFont()->SetHeight(-12);
+    CalyraManagerGridNumbers->SetScrollBars(ssVertical);
+    CalyraManagerGridNumbers->SetOptions(CalyraManagerGridNumbers->GetOptions() | goRangeSelect);
 
     CalyraManagerGridTracks = new TCalyraManagerGrid(this);
     CalyraManagerGridTracks->SetName(u"CalyraManagerGridTracks");
-    CalyraManagerGridTracks->SetParent(this);
+    CalyraManagerGridTracks->SetParent(CalyraPaneGrids);
+    CalyraManagerGridTracks->SetAlign(alClient);
     CalyraManagerGridTracks->SetColCount(1);
     CalyraManagerGridTracks->SetRowCount(2049);
     CalyraManagerGridTracks->SetFixedCols(0);
     CalyraManagerGridTracks->SetFixedRows(1);
-    CalyraManagerGridTracks->SetBounds(120, 0, 940, 702);
-    CalyraManagerGridTracks->SetAnchors(akLeft | akTop | akRight | akBottom);
+    CalyraManagerGridTracks->SetDefaultColWidth(220);
+    CalyraManagerGridTracks->SetDefaultRowHeight(34);
+    CalyraManagerGridTracks->SetTwoLinesPerCell(true);
+    CalyraManagerGridTracks->SetOptions(CalyraManagerGridTracks->GetOptions() | goRangeSelect | goColSizing);
+    CalyraManagerGridTracks->SetImageList(ImageListIndex);
+
+    ValueEditor = new TCalyraValueEditor(this);
+    ValueEditor->SetName(u"ValueEditor");
+    ValueEditor->SetParent(CalyraPaneFileInfo);
+    ValueEditor->SetAlign(alClient);
+    ValueEditor->SetRowHeight(22);
+    ValueEditor->SetMaxLabelsWidth(180);
+    ValueEditor->RealTime = true;
+
+    TntLabelNoRoutes = new TTntLabel(this);
+    TntLabelNoRoutes->SetName(u"TntLabelNoRoutes");
+    TntLabelNoRoutes->SetParent(this);
+    TntLabelNoRoutes->SetCaption(u"This project contains no language.");
+    TntLabelNoRoutes->SetVisible(false);
+
+    FileDropTarget = new TFileDropTarget(this);
+    FileDropTarget->SetName(u"FileDropTarget");
+    CalyraMediaPlayer = new TCalyraMediaPlayer(this);
+    CalyraMediaPlayer->SetName(u"CalyraMediaPlayer");
+    CalyraMediaPlayer->SetVolume(10000);
+
+    // The events of the grids and of the property editor.
+    TCalyraManagerGrid *numbers = CalyraManagerGridNumbers;
+    TCalyraManagerGrid *tracks = CalyraManagerGridTracks;
+    numbers->OnGetCellText = [this](TObject *s, int c, int r, int w, WideString &v, bool &m, bool &mi, bool &x) {
+        CalyraManagerGridNumbersGetCellText(s, c, r, w, v, m, mi, x);
+    };
+    tracks->OnGetCellText = [this](TObject *s, int c, int r, int w, WideString &v, bool &m, bool &mi, bool &x) {
+        CalyraManagerGridTracksGetCellText(s, c, r, w, v, m, mi, x);
+    };
+    tracks->OnGetCellAdditionalText = [this](TObject *s, int c, int r, int w, WideString &v, bool &m, bool &mi,
+                                             bool &x) { CalyraManagerGridTracksGetCellAdditionalText(s, c, r, w, v, m, mi, x); };
+    numbers->OnGetCellColor = [this](TObject *s, int c, int r, const WideString t, TColor &v) {
+        CalyraManagerGridNumbersGetCellColor(s, c, r, t, v);
+    };
+    tracks->OnGetCellColor = [this](TObject *s, int c, int r, const WideString t, TColor &v) {
+        CalyraManagerGridTracksGetCellColor(s, c, r, t, v);
+    };
+    tracks->OnGetUserIconWidth = [this](TObject *s, int &w) { CalyraManagerGridTracksGetUserIconWidth(s, w); };
+    tracks->OnUserDrawIcon = [this](TObject *s, TCanvas *cv, TRect r, int c, int row) {
+        CalyraManagerGridTracksUserDrawIcon(s, cv, r, c, row);
+    };
+    tracks->OnColWidthsChanged = [this](TObject *s) { CalyraManagerGridTracksColWidthsChanged(s); };
+    numbers->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        CalyraManagerGridNumbersMouseDown(s, b, sh, x, y);
+    };
+    tracks->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        CalyraManagerGridTracksMouseDown(s, b, sh, x, y);
+    };
+    for (TCalyraManagerGrid *g : {numbers, tracks}) {
+        g->OnMouseMove = [this](TObject *s, TShiftState sh, int x, int y) { CalyraManagerGridMouseMove(s, sh, x, y); };
+        g->OnMouseWheelDown = [this](TObject *s, TShiftState sh, TPoint p, bool &h) {
+            CalyraManagerGridMouseWheelDown(s, sh, p, h);
+        };
+        g->OnMouseWheelUp = [this](TObject *s, TShiftState sh, TPoint p, bool &h) {
+            CalyraManagerGridMouseWheelUp(s, sh, p, h);
+        };
+        g->OnTopLeftChanged = [this](TObject *s) { CalyraManagerGridTopLeftChanged(s); };
+        g->OnStartDrag = [this](TObject *s, TObject *&o) { CalyraManagerGridStartDrag(s, o); };
+        g->OnDragDrop = [this](TObject *s, TObject *src, int x, int y) { CalyraManagerGridDragDrop(s, src, x, y); };
+        g->OnEndDrag = [this](TObject *s, TObject *t, int x, int y) { CalyraManagerGridEndDrag(s, t, x, y); };
+    }
+    tracks->OnDragOver = [this](TObject *s, TObject *src, int x, int y, TDragState st, bool &a) {
+        CalyraManagerGridTracksDragOver(s, src, x, y, st, a);
+    };
+    numbers->OnDragOver = [this](TObject *s, TObject *src, int x, int y, TDragState st, bool &a) {
+        CalyraManagerGridNumbersDragOver(s, src, x, y, st, a);
+    };
+    tracks->OnSelectionChanged = [this](TObject *s) { CalyraManagerGridTracksSelectionChanged(s); };
+    numbers->OnSelectionChanged = [this](TObject *s) { CalyraManagerGridNumbersSelectionChanged(s); };
+    tracks->OnDblClick = [this](TObject *s) { CalyraManagerGridTracksDblClick(s); };
+    numbers->OnDblClick = [this](TObject *s) { CalyraManagerGridNumbersDblClick(s); };
+    numbers->OnKeyDown = [this](TObject *s, uint16_t &k, TShiftState sh) { CalyraManagerGridNumbersKeyDown(s, k, sh); };
+    numbers->OnKeyPress = [this](TObject *s, char16_t &k) { CalyraManagerGridNumbersKeyPress(s, k); };
+    numbers->OnGetEditText = [this](TObject *s, int c, int r, WideString &v) {
+        CalyraManagerGridNumbersGetEditText(s, c, r, v);
+    };
+    // The grid stores the text as it is typed; the number is taken when
+    // the editor closes.
+    numbers->OnEditCommit = [this](TObject *s, int c, int r, const WideString &v) {
+        CalyraManagerGridNumbersSetEditText(s, c, r, v);
+    };
+    tracks->OnKeyDown = [this](TObject *s, uint16_t &k, TShiftState sh) { CalyraManagerGridTracksKeyDown(s, k, sh); };
+
+    ValueEditor->OnGetEditorType = [this](TObject *s, int i, eCalyraEditorType &et) { ValueEditorGetEditorType(s, i, et); };
+    ValueEditor->OnGetDefaultValue = [this](TObject *s, int i, WideString &v) { ValueEditorGetDefaultValue(s, i, v); };
+    ValueEditor->OnGetRowColor = [this](TObject *s, int i, TColor &c) { ValueEditorGetRowColor(s, i, c); };
+    ValueEditor->OnGetComboBoxItems = [this](TObject *s, int i, TTntStringList *l) {
+        ValueEditorGetComboBoxItems(s, i, l);
+    };
+    ValueEditor->OnButtonClick = [this](TObject *s, int i, WideString &v) { ValueEditorButtonClick(s, i, v); };
+    ValueEditor->OnValueEdited = [this](TObject *s, int i, WideString &v) { ValueEditorValueEdited(s, i, v); };
+    ValueEditor->OnValueChanging = [this](TObject *s, int i, WideString v, bool &a) {
+        ValueEditorValueChanging(s, i, v, a);
+    };
+    ValueEditor->OnValueChanged = [this](TObject *s, int i, WideString v, int ci) { ValueEditorValueChanged(s, i, v, ci); };
+    ValueEditor->OnSelect = [this](TObject *s, int i) { ValueEditorSelect(s, i); };
+    ValueEditor->OnClick = [this](TObject *s) { ValueEditorClick(s); };
+    ValueEditor->OnEnter = [this](TObject *s) { ValueEditorEnter(s); };
+    ValueEditor->OnMouseDown = [this](TObject *s, TMouseButton b, TShiftState sh, int x, int y) {
+        ValueEditorMouseDown(s, b, sh, x, y);
+    };
+
+    CalyraSplitterMain->OnDblClick = [this](TObject *s) { CalyraSplitterMainDblClick(s); };
+    CalyraSplitterCommentaries->OnDblClick = [this](TObject *s) { CalyraSplitterCommentariesDblClick(s); };
+    CalyraSplitterExplorer->OnDblClick = [this](TObject *s) { CalyraSplitterExplorerDblClick(s); };
+    CalyraSplitterMediaControl->OnDblClick = [this](TObject *s) { CalyraSplitterMediaControlDblClick(s); };
 }
 
-TFrameEditPOIs::~TFrameEditPOIs() = default;
+void TFrameEditPOIs::BuildMenus()
+{
+    TntPopupMenuTracks = new TPopupMenu(this);
+    TntPopupMenuTracks->SetName(u"TntPopupMenuTracks");
+    TMenuItem *t = TntPopupMenuTracks->GetItems();
+    PopupTracksAudio = Item(this, t, u"PopupTracksAudio", u"&Audio files");
+    PopupTracksAudioPlay = Item(this, PopupTracksAudio, u"PopupTracksAudioPlay", u"&Play");
+    PopupTracksAudioLocate = Item(this, PopupTracksAudio, u"PopupTracksAudioLocate", u"&Locate in explorer");
+    PopupTracksAudioRemove = Item(this, PopupTracksAudio, u"PopupTracksAudioRemove", u"Remove reference");
+    PopupTracksImage = Item(this, t, u"PopupTracksImage", u"&Images files");
+    PopupTracksImageLocate = Item(this, PopupTracksImage, u"PopupTracksImageLocate", u"&Locate in explorer");
+    PopupTracksImageRemove = Item(this, PopupTracksImage, u"PopupTracksImageRemove", u"&Remove reference");
+    PopupTracksSubtitle = Item(this, t, u"PopupTracksSubtitle", u"&Subtitle files");
+    PopupTracksSubtitleLocate = Item(this, PopupTracksSubtitle, u"PopupTracksSubtitleLocate", u"&Locate in explorer");
+    PopupTracksSubtitleRemove = Item(this, PopupTracksSubtitle, u"PopupTracksSubtitleRemove", u"&Remove reference");
+    PopupTracksVideo = Item(this, t, u"PopupTracksVideo", u"&Video files");
+    PopupTracksVideoLocate = Item(this, PopupTracksVideo, u"PopupTracksVideoLocate", u"&Locate in explorer");
+    PopupTracksVideoRemove = Item(this, PopupTracksVideo, u"PopupTracksVideoRemove", u"&Remove reference");
+    N7 = Item(this, t, u"N7", u"-");
+    PopupTracksSelectAll = Item(this, t, u"PopupTracksSelectAll", u"Select &all");
+    PopupTracksSelectNone = Item(this, t, u"PopupTracksSelectNone", u"Select &none");
+    N1 = Item(this, t, u"N1", u"-");
+    PopupTracksCut = Item(this, t, u"PopupTracksCut", u"Cu&t");
+    PopupTracksCopy = Item(this, t, u"PopupTracksCopy", u"&Copy");
+    PopupTracksPaste = Item(this, t, u"PopupTracksPaste", u"&Paste");
+    N6 = Item(this, t, u"N6", u"-");
+    PopupTracksDelete = Item(this, t, u"PopupTracksDelete", u"&Delete");
+    PopupTracksInsert = Item(this, t, u"PopupTracksInsert", u"&Insert");
+    PopupTracksRemove = Item(this, t, u"PopupTracksRemove", u"&Remove");
+    N3 = Item(this, t, u"N3", u"-");
+    N3->SetVisible(false);
+    PopupTracksReset = Item(this, t, u"PopupTracksReset", u"&Reset parameters");
+    PopupTracksReset->SetVisible(false);
+    CalyraManagerGridTracks->SetPopupMenu(TntPopupMenuTracks);
+
+    TntPopupMenuNumbers = new TPopupMenu(this);
+    TntPopupMenuNumbers->SetName(u"TntPopupMenuNumbers");
+    TMenuItem *n = TntPopupMenuNumbers->GetItems();
+    PopupNumbersAutoSet = Item(this, n, u"PopupNumbersAutoSet", u"&Auto fill");
+    PopupNumbersGuessFromFilenames =
+        Item(this, n, u"PopupNumbersGuessFromFilenames", u"&Extract numbers from file names");
+    N4 = Item(this, n, u"N4", u"-");
+    PopupNumbersSelectAll = Item(this, n, u"PopupNumbersSelectAll", u"Select &all");
+    PopupNumbersSelectNone = Item(this, n, u"PopupNumbersSelectNone", u"Select &none");
+    TntMenuItem12 = Item(this, n, u"TntMenuItem12", u"-");
+    PopupNumbersCut = Item(this, n, u"PopupNumbersCut", u"Cu&t");
+    PopupNumbersCopy = Item(this, n, u"PopupNumbersCopy", u"&Copy");
+    PopupNumbersPaste = Item(this, n, u"PopupNumbersPaste", u"&Paste");
+    TntMenuItem15 = Item(this, n, u"TntMenuItem15", u"-");
+    PopupNumbersDelete = Item(this, n, u"PopupNumbersDelete", u"&Delete");
+    PopupNumbersInsert = Item(this, n, u"PopupNumbersInsert", u"&Insert");
+    PopupNumbersRemove = Item(this, n, u"PopupNumbersRemove", u"&Remove");
+    CalyraManagerGridNumbers->SetPopupMenu(TntPopupMenuNumbers);
+}
+
+void TFrameEditPOIs::LoadIcons()
+{
+    // A picture that does not load is simply not drawn.
+    for (size_t i = 0; i < m_icons.size(); ++i) {
+        gdiplus::Status status = gdiplus::Ok;
+        m_icons[i] = gdiplus::Bitmap::FromFile(WideString::FromUtf8(hostpath::ProgramFile(IconFiles[i])), &status);
+    }
+}
+
+void TFrameEditPOIs::SetValueLabels()
+{
+    // Without a translation engine each label is its key.
+    TTntStringList *labels = ValueEditor->GetLabels();
+    TTntStringList *values = ValueEditor->GetValues();
+    for (int i = 0; i < POIPropertyCount; ++i) {
+        const WideString label = TranslateText(POIPropertySection(), POIProperties[size_t(i)].Key);
+        if (i < labels->Count()) {
+            labels->Put(i, label);
+        } else {
+            labels->Add(label);
+            values->Add(WideString());
+        }
+    }
+}
+
+void TFrameEditPOIs::RepaintGrids()
+{
+    CalyraManagerGridNumbers->Invalidate();
+    CalyraManagerGridTracks->Invalidate();
+}
 
 void TFrameEditPOIs::ActivateExplorer() {}
 
-void TFrameEditPOIs::UpdateTranslation() {}
+void TFrameEditPOIs::UpdateTranslation()
+{
+    CalyraManagerGridNumbers->SetCells(1, 0, TranslateText(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
+    SetValueLabels();
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+// ---- splitters ----
+
+std::array<TCalyraSplitter *, 4> TFrameEditPOIs::Splitters() const
+{
+    return {CalyraSplitterMain, CalyraSplitterCommentaries, CalyraSplitterExplorer, CalyraSplitterMediaControl};
+}
+
+void TFrameEditPOIs::RestoreSplitter(int Index)
+{
+    if (Index < 0 || Index > 3 || !PersistentParameters)
+        return;
+    TCalyraSplitter *s = Splitters()[size_t(Index)];
+    s->SetOrientation(PersistentParameters->SplitterOrientation[Index] ? osHorizontal : osVertical);
+    s->SetReverse(PersistentParameters->SplitterSwapped[Index]);
+    if (s->GetReverse())
+        s->SetLockSide(s->GetLockSide() == osTopLeft ? osBottomRight : osTopLeft);
+    const int position = PersistentParameters->SplitterPosition[Index];
+    s->SetPosition(position == -1 ? DefaultSplitterPosition[Index] : position);
+}
+
+void TFrameEditPOIs::StoreSplitters()
+{
+    if (!PersistentParameters)
+        return;
+    PersistentParameters->AutoPlayback = AutoPlayChecked();
+    const auto splitters = Splitters();
+    for (int i = 0; i < 4; ++i) {
+        PersistentParameters->SplitterPosition[i] = splitters[size_t(i)]->GetSplitterPosition();
+        PersistentParameters->SplitterSwapped[i] = splitters[size_t(i)]->GetReverse();
+        PersistentParameters->SplitterOrientation[i] = splitters[size_t(i)]->GetOrientation() == osHorizontal;
+    }
+}
+
+void TFrameEditPOIs::ToggleSplitter(TCalyraSplitter *Splitter)
+{
+    if (GetAsyncKeyState(VK_CONTROL) < 0) {
+        Splitter->SetOrientation(Splitter->GetOrientation() == osVertical ? osHorizontal : osVertical);
+    } else {
+        Splitter->SetReverse(!Splitter->GetReverse());
+        Splitter->SetLockSide(Splitter->GetLockSide() == osTopLeft ? osBottomRight : osTopLeft);
+    }
+}
+
+void TFrameEditPOIs::CalyraSplitterMainDblClick(TObject *) { ToggleSplitter(CalyraSplitterMain); }
+void TFrameEditPOIs::CalyraSplitterCommentariesDblClick(TObject *) { ToggleSplitter(CalyraSplitterCommentaries); }
+void TFrameEditPOIs::CalyraSplitterExplorerDblClick(TObject *) { ToggleSplitter(CalyraSplitterExplorer); }
+void TFrameEditPOIs::CalyraSplitterMediaControlDblClick(TObject *) { ToggleSplitter(CalyraSplitterMediaControl); }
+
+// ---- player pane (its controls come with the player handlers) ----
+
+bool TFrameEditPOIs::AutoPlayChecked() const
+{
+    return m_autoPlay;
+}
+
+void TFrameEditPOIs::ClickPlay() {}
+
+bool TFrameEditPOIs::ChooseMediaFile(int, const WideString &, WideString &)
+{
+    return false;
+}

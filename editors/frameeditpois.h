@@ -1,30 +1,228 @@
-// The points-of-interest tab: the button-number and tracks grids, the explorer pane and the media preview.
+// The points-of-interest tab: a grid of button numbers beside a grid with
+// one column per route (row r + 1 of both is POI slot r), a shell explorer
+// from which media files are dragged onto the grid, the POI property editor
+// and a small media player, arranged by four splitters whose state the
+// preferences keep.
 #pragma once
 
+#include "editors/poiproperties.h"
 #include "platform/vcl/forms.h"
+#include "platform/vcl/grids.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 
 class TCalyraManagerGrid;
+class TCalyraValueEditor;
+class TCalyraMediaPlayer;
+class TCalyraSplitter;
+class TCalyraPane;
+class TCalyraProjectPOI;
+class TFileDropTarget;
+class TImageList;
+class TMenuItem;
+class TPopupMenu;
+class TTntLabel;
+class TTntStringList;
+class TCanvas;
+namespace gdiplus {
+class Bitmap;
+}
 
 class TFrameEditPOIs : public TFrame {
 public:
     explicit TFrameEditPOIs(TComponent *Owner);
+    // Stores the auto-play box and the four splitters into the preferences.
     ~TFrameEditPOIs() override;
     AnsiString ClassName() const override { return "TFrameEditPOIs"; }
 
+    // ---- controls ----
+    TCalyraSplitter *CalyraSplitterMain;
+    TCalyraSplitter *CalyraSplitterCommentaries;
+    TCalyraSplitter *CalyraSplitterExplorer;
+    TCalyraSplitter *CalyraSplitterMediaControl;
+    TCalyraPane *CalyraPaneCommentaries;
+    TCalyraPane *CalyraPaneMediaControl;
+    TCalyraPane *CalyraPaneGrids;
+    TCalyraPane *CalyraPaneExplorer;
+    TCalyraPane *CalyraPaneExplorerTree;
+    TCalyraPane *CalyraPaneExplorerList;
+    TCalyraPane *CalyraPaneFileInfo;
+    TCalyraPane *CalyraPaneMediaPlayer;
     // Column 1 holds the button number of each row (row r + 1 = row r of
     // the project); column 0 is fixed.
     TCalyraManagerGrid *CalyraManagerGridNumbers;
     // Column c is route slot c, row r + 1 POI slot r; row 0 holds the
     // routes' labels.
     TCalyraManagerGrid *CalyraManagerGridTracks;
+    TCalyraValueEditor *ValueEditor;
+    TTntLabel *TntLabelNoRoutes;
+    TFileDropTarget *FileDropTarget;
+    TCalyraMediaPlayer *CalyraMediaPlayer;
+    TImageList *ImageListIndex;
+    TImageList *ImageListParentDir;
+
+    TPopupMenu *TntPopupMenuTracks;
+    TMenuItem *PopupTracksAudio, *PopupTracksAudioPlay, *PopupTracksAudioLocate, *PopupTracksAudioRemove;
+    TMenuItem *PopupTracksImage, *PopupTracksImageLocate, *PopupTracksImageRemove;
+    TMenuItem *PopupTracksSubtitle, *PopupTracksSubtitleLocate, *PopupTracksSubtitleRemove;
+    TMenuItem *PopupTracksVideo, *PopupTracksVideoLocate, *PopupTracksVideoRemove;
+    TMenuItem *N7, *PopupTracksSelectAll, *PopupTracksSelectNone, *N1;
+    TMenuItem *PopupTracksCut, *PopupTracksCopy, *PopupTracksPaste, *N6;
+    TMenuItem *PopupTracksDelete, *PopupTracksInsert, *PopupTracksRemove, *N3, *PopupTracksReset;
+    TPopupMenu *TntPopupMenuNumbers;
+    TMenuItem *PopupNumbersAutoSet, *PopupNumbersGuessFromFilenames, *N4;
+    TMenuItem *PopupNumbersSelectAll, *PopupNumbersSelectNone, *TntMenuItem12;
+    TMenuItem *PopupNumbersCut, *PopupNumbersCopy, *PopupNumbersPaste, *TntMenuItem15;
+    TMenuItem *PopupNumbersDelete, *PopupNumbersInsert, *PopupNumbersRemove;
+
+    // ---- selection state (read by the menus and the drop handlers) ----
+    bool FNoNumberSelected = true;
+    bool FNumbersSelectionInvalid = true;
+    bool FWholeNumbersColumnSelected = false;
+    bool FNoPOISelected = true;
+    bool FSelectionInvalid = true;
+    bool FWholeGridSelected = false;
+    bool FOneAudioSelected = false, FOneImageSelected = false, FOneSubtitleSelected = false, FOneVideoSelected = false;
+    bool FAnyAudioSelected = false, FAnyImageSelected = false, FAnySubtitleSelected = false, FAnyVideoSelected = false;
+
+    // The cell where an internal drag was armed and the selection it moves.
+    int FDragStartCol = -1;
+    int FDragStartRow = -1;
+    TGridRect FDragRect{-1, -1, -1, -1};
 
     // Activates the tab's shell views that are not active yet.
     void ActivateExplorer();
     // Re-reads the texts that the translation of controls by name does not reach.
     void UpdateTranslation();
+
+    // ---- property editor ----
+    // Shows the properties of the POIs selected in the tracks grid, sets
+    // the player's file, the selection state and the tracks menu.
+    void RefreshValueEditor();
+    // The text of property Row for one POI; AMissing for a missing audio or
+    // image file (rows 3, 4, 7, 8); AIsFilePath written for rows 3 and 7
+    // only. Nothing for a null POI or a row outside the table.
+    void GetPOIPropertyTexts(TObject *Sender, TCalyraProjectPOI *POI, int ARow, WideString &AText, bool &AMissing,
+                             bool &AIsFilePath);
+    void LoadValueTexts();
+    WideString GetValueText(int ARow, int AKind) const;
+    // Appends the normal form of every row's button number that packs to a
+    // code, in row order, duplicates kept.
+    void GetButtonNumberList(TTntStringList *AList);
+    // The pixel size of a JPEG, GIF or PNG picture (see GetPictureSize).
+    static bool GetImageSize(const AnsiString &AFileName, int &AWidth, int &AHeight);
+
+    void ValueEditorGetEditorType(TObject *Sender, int idx, eCalyraEditorType &et);
+    void ValueEditorGetDefaultValue(TObject *Sender, int idx, WideString &val);
+    void ValueEditorGetRowColor(TObject *Sender, int idx, TColor &color);
+    void ValueEditorGetComboBoxItems(TObject *Sender, int idx, TTntStringList *items);
+    void ValueEditorButtonClick(TObject *Sender, int idx, WideString &val);
+    void ValueEditorValueEdited(TObject *Sender, int idx, WideString &val);
+    void ValueEditorValueChanging(TObject *Sender, int idx, WideString val, bool &accept);
+    void ValueEditorValueChanged(TObject *Sender, int idx, WideString val, int comboidx);
+    void ValueEditorSelect(TObject *Sender, int ACount);
+    void ValueEditorClick(TObject *Sender);
+    void ValueEditorEnter(TObject *Sender);
+    void ValueEditorMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+
+    // ---- grids ----
+    void CalyraManagerGridTracksGetCellText(TObject *Sender, int ACol, int ARow, int AWidth, WideString &Value,
+                                            bool &missing, bool &minimize, bool &crossout);
+    void CalyraManagerGridTracksGetCellAdditionalText(TObject *Sender, int ACol, int ARow, int AWidth,
+                                                      WideString &Value, bool &missing, bool &minimize,
+                                                      bool &crossout);
+    void CalyraManagerGridNumbersGetCellText(TObject *Sender, int ACol, int ARow, int AWidth, WideString &Value,
+                                             bool &missing, bool &minimize, bool &crossout);
+    void CalyraManagerGridTracksGetCellColor(TObject *Sender, int ACol, int ARow, const WideString AText,
+                                             TColor &Value);
+    void CalyraManagerGridNumbersGetCellColor(TObject *Sender, int ACol, int ARow, const WideString AText,
+                                              TColor &Value);
+    void CalyraManagerGridTracksGetUserIconWidth(TObject *Sender, int &AWidth);
+    void CalyraManagerGridTracksUserDrawIcon(TObject *Sender, TCanvas *ACanvas, TRect ARect, int ACol, int ARow);
+    void CalyraManagerGridTracksColWidthsChanged(TObject *Sender);
+    void CalyraManagerGridNumbersMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CalyraManagerGridTracksMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CalyraManagerGridMouseMove(TObject *Sender, TShiftState Shift, int X, int Y);
+    void CalyraManagerGridMouseWheelDown(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
+    void CalyraManagerGridMouseWheelUp(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled);
+    void CalyraManagerGridTopLeftChanged(TObject *Sender);
+    void CalyraManagerGridStartDrag(TObject *Sender, TObject *&DragObject);
+    void CalyraManagerGridTracksDragOver(TObject *Sender, TObject *Source, int X, int Y, TDragState State,
+                                         bool &Accept);
+    void CalyraManagerGridNumbersDragOver(TObject *Sender, TObject *Source, int X, int Y, TDragState State,
+                                          bool &Accept);
+    void CalyraManagerGridDragDrop(TObject *Sender, TObject *Source, int X, int Y);
+    void CalyraManagerGridEndDrag(TObject *Sender, TObject *Target, int X, int Y);
+    void CalyraManagerGridTracksSelectionChanged(TObject *Sender);
+    void CalyraManagerGridNumbersSelectionChanged(TObject *Sender);
+    void CalyraManagerGridTracksDblClick(TObject *Sender);
+    void CalyraManagerGridNumbersDblClick(TObject *Sender);
+    void CalyraManagerGridNumbersKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    void CalyraManagerGridNumbersKeyPress(TObject *Sender, char16_t &Key);
+    void CalyraManagerGridNumbersGetEditText(TObject *Sender, int ACol, int ARow, WideString &Value);
+    void CalyraManagerGridNumbersSetEditText(TObject *Sender, int ACol, int ARow, const WideString &Value);
+    void CalyraManagerGridTracksKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    // The coalesced refresh after the tracks selection settled.
+    void TimerRefreshSelectionTimer(TObject *Sender);
+
+    // ---- splitters ----
+    void CalyraSplitterMainDblClick(TObject *Sender);
+    void CalyraSplitterCommentariesDblClick(TObject *Sender);
+    void CalyraSplitterExplorerDblClick(TObject *Sender);
+    void CalyraSplitterMediaControlDblClick(TObject *Sender);
+
+    // The four splitters in preference order.
+    std::array<TCalyraSplitter *, 4> Splitters() const;
+    // Restores splitter Index from the preferences (-1 positions: defaults).
+    void RestoreSplitter(int Index);
+    void StoreSplitters();
+
+    // True while the tracks refresh timer runs (tests).
+    bool RefreshPending() const { return m_refreshTimer != 0; }
+    // The four media-kind icons were loaded (tests).
+    bool IconLoaded(int Kind) const { return Kind >= 0 && Kind < 4 && m_icons[size_t(Kind)] != nullptr; }
+
+protected:
+    void Dispatch(TMessage &Message) override;
+
+private:
+    void BuildControls();
+    void BuildMenus();
+    void LoadIcons();
+    void SetValueLabels();
+    void RepaintGrids();
+    void ToggleSplitter(TCalyraSplitter *Splitter);
+    // Calls F(column, row, POI) for every selected tracks cell that holds a POI.
+    template <class F>
+    void ForEachSelectedPOI(F &&f);
+    void TracksSelectionChanged();
+    void NumbersSelectionChanged();
+    void SetNumberEditing(bool On);
+    void ArmDrag(TCalyraManagerGrid *Grid, int ACol, int ARow);
+    void DisarmDrag(TCalyraManagerGrid *Grid);
+    bool IsNumberEditing() const;
+    // The auto-play box is ticked and the Play button clicked (the player
+    // pane's controls).
+    bool AutoPlayChecked() const;
+    void ClickPlay();
+    // Asks for a media file for property Row, starting at Current; false
+    // when cancelled.
+    bool ChooseMediaFile(int Row, const WideString &Current, WideString &Chosen);
+
+    TPOIValueTexts m_valueTexts;
+    std::array<std::unique_ptr<gdiplus::Bitmap>, 4> m_icons;
+    uintptr_t m_gdiplusToken = 0;
+    bool m_gdiplusStarted = false;
+    UINT_PTR m_refreshTimer = 0;
+    // A wheel notch scrolls the numbers grid itself.
+    bool m_syncingTopRow = false;
+    bool m_autoPlay = false;
 };
 
 // The main window's frame; null while none exists.
 extern TFrameEditPOIs *FrameEditPOIs;
+
+// Media-kind icons of the tracks grid, in file order.
+enum TPOIIconKind { pikAudio = 0, pikImage = 1, pikSubtitle = 2, pikVideo = 3 };

@@ -86,7 +86,22 @@ TCustomGrid::TCustomGrid(TComponent *Owner) : TCustomControl(Owner), m_impl(std:
             shift << ssCtrl;
         if (e->modifiers() & Qt::AltModifier)
             shift << ssAlt;
-        return EditorKey(VirtualKeyOf(e->key()), shift);
+        if (EditorKey(VirtualKeyOf(e->key()), shift))
+            return true;
+        // Typed characters pass the grid's key-press handler, as the
+        // grid's own keys do: it may drop or replace them.
+        const QString text = e->text();
+        if (text.size() != 1 || text[0].unicode() < 0x20 || !OnKeyPress)
+            return false;
+        char16_t key = text[0].unicode();
+        OnKeyPress(this, key);
+        if (key == text[0].unicode())
+            return false;
+        if (key)
+            m_impl->editor->insert(QString(QChar(key)));
+        if (key)
+            EditorTextChanged();
+        return true;
     });
     m_impl->filter->setParent(m_impl->editor);
     m_impl->editor->installEventFilter(m_impl->filter);
@@ -285,6 +300,15 @@ void TCustomGrid::InvalidateCell(int ACol, int ARow)
         InvalidateRect(r);
 }
 
+void TCustomGrid::SetScrollBars(TScrollStyle s)
+{
+    if (s == m_scrollBars)
+        return;
+    m_scrollBars = s;
+    UpdateScrollBars();
+    Invalidate();
+}
+
 void TCustomGrid::UpdateScrollBars()
 {
     if (m_impl->updatingBars)
@@ -299,8 +323,8 @@ void TCustomGrid::UpdateScrollBars()
     bool needV = false, needH = false;
     for (int pass = 0; pass < 2; ++pass) {
         m_layout.SetClientSize(W - (needV ? vw : 0), H - (needH ? hh : 0));
-        needV = m_layout.MaxTopRow() > GetFixedRows();
-        needH = m_layout.MaxLeftCol() > GetFixedCols();
+        needV = m_layout.MaxTopRow() > GetFixedRows() && (m_scrollBars == ssVertical || m_scrollBars == ssBoth);
+        needH = m_layout.MaxLeftCol() > GetFixedCols() && (m_scrollBars == ssHorizontal || m_scrollBars == ssBoth);
     }
     m_layout.SetClientSize(W - (needV ? vw : 0), H - (needH ? hh : 0));
     m_layout.SetTopLeft(keepLeft, keepTop);
@@ -573,7 +597,9 @@ void TCustomGrid::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y
             if (cell.X >= GetFixedCols() && cell.Y >= GetFixedRows()) {
                 if (DragMode == dmAutomatic) {
                     BeginDrag(false);
-                } else if (Shift.Contains(ssDouble) && (m_options & goEditing)) {
+                } else if ((m_options & goEditing) &&
+                           (Shift.Contains(ssDouble) || (cell.X == GetCol() && cell.Y == GetRow()))) {
+                    // A press on the current cell of an editing grid opens its editor.
                     SetEditorMode(true);
                 } else {
                     FocusCell(cell.X, cell.Y, Shift.Contains(ssShift));
@@ -599,7 +625,11 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y)
             DragMoveTo(X, Y);
     } else if (m_sizingCol >= 0) {
         SetColWidths(m_sizingCol, std::max(0, m_sizingWidth + X - m_sizingOrigin));
-    } else if (m_selecting && Shift.Contains(ssLeft) && (m_options & goRangeSelect)) {
+    } else if (m_selecting && !Shift.Contains(ssLeft)) {
+        // The press that started the selection got no release here (a
+        // posted press, or the release went elsewhere): it has ended.
+        m_selecting = false;
+    } else if (m_selecting && (m_options & goRangeSelect)) {
         const TGridCoord cell = m_layout.MouseToCell(X, Y);
         const TGridCoord cur = m_layout.Current();
         if (cell.X >= GetFixedCols() && cell.Y >= GetFixedRows() && (cell.X != cur.X || cell.Y != cur.Y))
@@ -730,6 +760,8 @@ void TCustomGrid::HideEditor(bool Commit)
     if (hadFocus)
         SetFocus();
     InvalidateCell(GetCol(), GetRow());
+    if (Commit && OnEditCommit)
+        OnEditCommit(this, GetCol(), GetRow(), WideString(m_impl->editor->text().toStdU16String()));
 }
 
 void TCustomGrid::PlaceEditor()

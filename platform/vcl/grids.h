@@ -41,6 +41,8 @@ struct TGridDrawState {
 };
 
 enum TGridBorderStyle { bsGridNone, bsGridSingle };
+// Which scroll bars a grid may show (each only when the cells do not fit).
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TDragMode { dmManual, dmAutomatic };
 enum TDragState { dsDragEnter, dsDragLeave, dsDragMove };
 
@@ -85,6 +87,8 @@ public:
 
     TGridOptions GetOptions() const { return m_options; }
     void SetOptions(TGridOptions o);
+    TScrollStyle GetScrollBars() const { return m_scrollBars; }
+    void SetScrollBars(TScrollStyle s);
     TGridBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TGridBorderStyle s);
     TDragMode DragMode = dmManual;
@@ -131,6 +135,9 @@ public:
     TNotifyEvent OnTopLeftChanged;
     TGetEditEvent OnGetEditText;
     TSetEditEvent OnSetEditText;
+    // The in-place editor closed keeping its text (Enter, leaving the cell,
+    // editing switched off); Value is the text kept. Not after Escape.
+    TSetEditEvent OnEditCommit;
     TMovedEvent OnColumnMoved;
     TMovedEvent OnRowMoved;
     TMouseWheelUpDownEvent OnMouseWheelDown;
@@ -202,6 +209,7 @@ private:
     TGridLayout m_layout;
     TGridOptions m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     TGridBorderStyle m_borderStyle = bsGridSingle;
+    TScrollStyle m_scrollBars = ssBoth;
     bool m_editorMode = false;
     WideString m_editorOriginal;
     int m_sizingCol = -1;

@@ -1,6 +1,7 @@
 // The program's owner-drawn grid: posted selection message, column and row
 // rules, ranges and the colours of its cells.
 #include "components/calyramanagergrid.h"
+#include "platform/vcl/dialogctrls.h"
 
 #include "platform/vcl/forms.h"
 #include "platform/win/input.h"

@@ -1,0 +1,665 @@
+// The POI property editor of the points-of-interest tab: the combined
+// values of the selected POIs, the rows' choice lists and the writing of a
+// changed value into every selected POI.
+#include "frameeditpois.h"
+
+#include "components/calyramanagergrid.h"
+#include "components/calyramediaplayer.h"
+#include "components/calyravalueeditor.h"
+#include "editors/projectsynchronizer.h"
+#include "model/calyrautils.h"
+#include "model/nativerecords.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stringlist.h"
+#include "shell/core/messagebox.h"
+#include "shell/core/persistentparameters.h"
+#include "shell/core/translationengine.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+WideString YesNo(const TPOIValueTexts &texts, int row, bool value)
+{
+    return texts.Get(row, value ? 1 : 0);
+}
+
+WideString ButtonText(uint32_t code)
+{
+    return UnpackButtonNumber(code).ToWide();
+}
+
+// The choice text of Key in Row's section.
+WideString Choice(int row, const char16_t *key)
+{
+    return TranslateText(POIPropertyChoiceSection(row), key);
+}
+
+// The normal form of a typed button number: "" for no number.
+uint32_t CodeOf(const WideString &val)
+{
+    return PackButtonNumber(val.ToAnsi());
+}
+
+WideString MediaFilters()
+{
+    if (!PersistentParameters)
+        return WideString();
+    return (PersistentParameters->AudioFilesFilter + "|" + PersistentParameters->ImageFilesFilter + "|" +
+            PersistentParameters->SubtitleFilesFilter + "|" + PersistentParameters->VideoFilesFilter)
+        .ToWide();
+}
+
+}  // namespace
+
+template <class F>
+void TFrameEditPOIs::ForEachSelectedPOI(F &&f)
+{
+    if (!ProjectFile)
+        return;
+    const TGridRect sel = CalyraManagerGridTracks->GetSelection();
+    const int rows = CalyraManagerGridTracks->GetRowCount();
+    const int cols = CalyraManagerGridTracks->GetColCount();
+    for (int r = std::max(sel.Top, 1); r < rows && r <= sel.Bottom; ++r)
+        for (int c = std::max(sel.Left, 0); c < cols && c <= sel.Right; ++c) {
+            TCalyraProjectRoute *route = ProjectFile->GetRoute(c);
+            if (!route)
+                continue;
+            TCalyraProjectPOI *poi = route->GetPOI(r - 1);
+            if (poi)
+                f(c, r, poi);
+        }
+}
+
+void TFrameEditPOIs::LoadValueTexts()
+{
+    m_valueTexts.Load();
+}
+
+WideString TFrameEditPOIs::GetValueText(int ARow, int AKind) const
+{
+    return m_valueTexts.Get(ARow, AKind);
+}
+
+bool TFrameEditPOIs::GetImageSize(const AnsiString &AFileName, int &AWidth, int &AHeight)
+{
+    return GetPictureSize(AFileName.ToWide(), AWidth, AHeight);
+}
+
+void TFrameEditPOIs::GetButtonNumberList(TTntStringList *AList)
+{
+    if (!AList)
+        return;
+    const int last = CalyraManagerGridNumbers->GetRowCount() - 1;
+    for (int r = 1; r <= last; ++r) {
+        const uint32_t code = PackButtonNumber(CalyraManagerGridNumbers->GetCells(1, r).ToAnsi());
+        if (code)
+            AList->Add(UnpackButtonNumber(code).ToWide());
+    }
+}
+
+void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int ARow, WideString &AText,
+                                         bool &AMissing, bool &AIsFilePath)
+{
+    AText = WideString();
+    AMissing = false;
+    if (!POI || ARow < 0 || ARow >= POIPropertyCount)
+        return;
+    auto fileRow = [&](TCalyraMediaFileProperties *media) {
+        AText = media->GetFileName();
+        if (!AText.IsEmpty())
+            AMissing = media->IsMissing();
+        AIsFilePath = !AText.IsEmpty();
+    };
+    auto sizeRow = [&](TCalyraMediaFileProperties *media) {
+        if (media->GetFileName().IsEmpty())
+            return;
+        bool missing = false;
+        const int64_t size = media->GetSize(false, missing, static_cast<TTntStringList *>(nullptr));
+        AMissing = missing;
+        AText = FormatByteSize(missing || size < 0 ? 0 : size);
+    };
+    switch (ARow) {
+    case prTitle:
+        AText = POI->GetExpandedTitle();
+        break;
+    case prIncludeInTransfer:
+        AText = YesNo(m_valueTexts, ARow, POI->GetIncludeInTransfer());
+        break;
+    case prHiddenFromUser:
+        AText = YesNo(m_valueTexts, ARow, POI->GetHiddenFromUser());
+        break;
+    case prAudioFile:
+        fileRow(POI->GetAudio());
+        break;
+    case prAudioSize:
+        if (POI->HasAudio())
+            sizeRow(POI->GetAudio());
+        break;
+    case prAudioDuration:
+        if (POI->HasAudio())
+            AText = TCalyraMediaPlayer::TimeToString(POI->GetAudio()->GetDuration()).ToWide();
+        break;
+    case prAudioInfo:
+        if (POI->HasAudio() && POI->GetAudio()->HasAudioFormat()) {
+            int rate = 0, bitRate = 0, bits = 0, channels = 0;
+            bool vbr = false, id3v1 = false, id3v2 = false;
+            TCalyraMediaFileProperties *audio = POI->GetAudio();
+            if (audio->GetAudioFormat(rate, bitRate, vbr, bits, channels, id3v1, id3v2)) {
+                std::string s = audio->GetFormatText().str();
+                s += " " + std::to_string(bitRate / 1000) + "Kbps " + (vbr ? "(VBR) " : "(CBR) ");
+                s += std::to_string(rate) + "Hz " + std::to_string(bits) + "-bit ";
+                s += channels == 1 ? std::string("mono")
+                     : channels == 2 ? std::string("stereo")
+                                     : std::to_string(channels) + "ch";
+                if (id3v1)
+                    s += " [ID3v1]";
+                if (id3v2)
+                    s += " [ID3v2]";
+                AText = WideString::FromUtf8(s);
+            }
+        }
+        break;
+    case prImageFile:
+        fileRow(POI->GetImage());
+        break;
+    case prImageSize:
+        if (POI->HasImage())
+            sizeRow(POI->GetImage());
+        break;
+    case prInfo1:
+    case prInfo2:
+    case prInfo3:
+        AText = ButtonText(POI->GetInfoPOI(ARow - prInfo1));
+        break;
+    case prIntroJingle:
+        AText = ButtonText(POI->GetIntroJinglePOI());
+        break;
+    case prEndingJingle:
+        AText = ButtonText(POI->GetEndingJinglePOI());
+        break;
+    case prVolume: {
+        const int v = POI->GetPoiVolumeForDisplay();
+        AText = v != 0 ? IntToStr(v) + u" %" : m_valueTexts.Get(ARow, 0);
+        break;
+    }
+    case prLoop: {
+        const int loop = POI->GetLoop();
+        AText = loop == 0 ? m_valueTexts.Get(ARow, 1) : loop == 1 ? m_valueTexts.Get(ARow, 0) : u"x" + IntToStr(loop);
+        break;
+    }
+    case prNoPause:
+        AText = YesNo(m_valueTexts, ARow, POI->GetNoPause());
+        break;
+    case prNoStop:
+        AText = YesNo(m_valueTexts, ARow, POI->GetNoStop());
+        break;
+    case prNoSeek:
+        AText = YesNo(m_valueTexts, ARow, POI->GetNoSeek());
+        break;
+    case prVolumeOnly:
+        AText = YesNo(m_valueTexts, ARow, POI->GetVolumeKeysOnly());
+        break;
+    case prChainingMode: {
+        const int t = POI->GetChainingType();
+        AText = m_valueTexts.Get(ARow, t == 1 ? 1 : t == 2 ? 0 : 2);
+        break;
+    }
+    case prChainingPOI:
+        AText = ButtonText(POI->GetChainingPOICode());
+        break;
+    case prRemoteDevice: {
+        const int d = POI->GetRemoteControlDevice();
+        AText = m_valueTexts.Get(ARow, d == 1 ? 1 : d == 2 ? 0 : d == 3 ? 2 : 3);
+        break;
+    }
+    case prRemoteMode: {
+        const int m = POI->GetRemoteControlMode();
+        AText = m_valueTexts.Get(ARow, m == 1 ? 1 : m == 2 ? 0 : m == 3 ? 2 : 3);
+        break;
+    }
+    case prSyncCodeMax:
+        AText = ButtonText(POI->GetSyncCodeMax());
+        break;
+    case prSMPTEOffset:
+        AText = IntToStr(POI->GetSMPTEOffset());
+        break;
+    case prCycleSync:
+        AText = YesNo(m_valueTexts, ARow, POI->GetCycleRemoteSync());
+        break;
+    case prNoRemoteControl:
+        AText = YesNo(m_valueTexts, ARow, POI->GetSuspendTeledetection());
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrameEditPOIs::RefreshValueEditor()
+{
+    const TGridRect sel = CalyraManagerGridTracks->GetSelection();
+    ValueEditor->CleanUp(this);
+    LoadValueTexts();
+
+    std::array<WideString, POIPropertyCount> texts;
+    std::array<bool, POIPropertyCount> set{};
+    int count = 0, audios = 0, images = 0, subtitles = 0, videos = 0, missingAudio = 0, missingImage = 0;
+    int64_t audioBytes = 0, imageBytes = 0, duration = 0;
+    {
+        // One examination per file and one look per absent folder for the
+        // whole walk; a file used by several POIs counts once.
+        TMediaFolderScope scope;
+        TCountedMediaSet counted;
+        // The set lists missing files only; present files are counted once
+        // here, without regard to case.
+        std::unordered_set<std::u16string> present;
+        ForEachSelectedPOI([&](int, int, TCalyraProjectPOI *poi) {
+            ++count;
+            if (poi->HasSubtitle())
+                ++subtitles;
+            if (poi->HasVideo())
+                ++videos;
+            for (int j = 0; j < POIPropertyCount; ++j) {
+                if (j == prAudioSize || j == prImageSize) {
+                    const bool audio = j == prAudioSize;
+                    if (audio ? !poi->HasAudio() : !poi->HasImage())
+                        continue;
+                    ++(audio ? audios : images);
+                    TCalyraMediaFileProperties *media = audio ? poi->GetAudio() : poi->GetImage();
+                    if (present.count(media->GetFileName().UpperCase().str()))
+                        continue;
+                    bool missing = false;
+                    const int64_t size = media->GetSize(false, missing, counted);
+                    if (missing || size == -1) {
+                        ++(audio ? missingAudio : missingImage);
+                    } else {
+                        (audio ? audioBytes : imageBytes) += size;
+                        present.insert(media->GetFileName().UpperCase().str());
+                    }
+                    continue;
+                }
+                if (j == prAudioDuration) {
+                    if (poi->HasAudio())
+                        duration += poi->GetAudio()->GetDuration();
+                    continue;
+                }
+                WideString t;
+                bool missing = false, isPath = false;
+                GetPOIPropertyTexts(this, poi, j, t, missing, isPath);
+                if (!set[size_t(j)]) {
+                    texts[size_t(j)] = std::move(t);
+                    set[size_t(j)] = true;
+                } else if (texts[size_t(j)] != MixedValueMarker && t != texts[size_t(j)]) {
+                    texts[size_t(j)] = MixedValueMarker;
+                }
+            }
+        });
+    }
+    texts[prAudioSize] = FormatMediaSize(missingAudio, audioBytes);
+    texts[prImageSize] = FormatMediaSize(missingImage, imageBytes);
+    // A sum over many POIs may pass a day; the time shown wraps at 24 hours.
+    texts[prAudioDuration] = TCalyraMediaPlayer::TimeToString(int(duration % 86400000)).ToWide();
+
+    TTntStringList *values = ValueEditor->GetValues();
+    for (int j = 0; j < POIPropertyCount && j < values->Count(); ++j)
+        values->Put(j, texts[size_t(j)]);
+
+    if (count > 0) {
+        ValueEditor->Show();
+        const WideString file = values->Count() > prAudioFile ? values->Get(prAudioFile) : WideString();
+        CalyraMediaPlayer->SetFileName(FileMatchesFilters(file, MediaFilters()) ? file : WideString());
+        if (AutoPlayChecked())
+            ClickPlay();
+    } else {
+        ValueEditor->Hide();
+        if (values->Count() > prImageFile) {
+            values->Put(prAudioFile, WideString());
+            values->Put(prImageFile, WideString());
+        }
+        CalyraMediaPlayer->SetFileName(WideString());
+    }
+
+    FNoPOISelected = count == 0;
+    FSelectionInvalid = sel.Left < 0 || sel.Top < 1 || sel.Right < sel.Left || sel.Bottom < sel.Top;
+    FWholeGridSelected = sel.Left == 0 && sel.Top == 1 && sel.Right == CalyraManagerGridTracks->GetColCount() - 1 &&
+                         sel.Bottom == CalyraManagerGridTracks->GetRowCount() - 1;
+    FOneAudioSelected = audios == 1;
+    FOneImageSelected = images == 1;
+    FOneSubtitleSelected = subtitles == 1;
+    FOneVideoSelected = videos == 1;
+    FAnyAudioSelected = audios > 0;
+    FAnyImageSelected = images > 0;
+    FAnySubtitleSelected = subtitles > 0;
+    FAnyVideoSelected = videos > 0;
+
+    PopupTracksAudio->SetEnabled(FAnyAudioSelected);
+    PopupTracksAudioRemove->SetEnabled(FAnyAudioSelected);
+    PopupTracksAudioPlay->SetEnabled(FOneAudioSelected);
+    PopupTracksAudioLocate->SetEnabled(FOneAudioSelected);
+    PopupTracksImage->SetEnabled(FAnyImageSelected);
+    PopupTracksImageRemove->SetEnabled(FAnyImageSelected);
+    PopupTracksImageLocate->SetEnabled(FOneImageSelected);
+    PopupTracksSubtitle->SetEnabled(FAnySubtitleSelected);
+    PopupTracksSubtitleRemove->SetEnabled(FAnySubtitleSelected);
+    PopupTracksSubtitleLocate->SetEnabled(FOneSubtitleSelected);
+    PopupTracksVideo->SetEnabled(FAnyVideoSelected);
+    PopupTracksVideoRemove->SetEnabled(FAnyVideoSelected);
+    PopupTracksVideoLocate->SetEnabled(FOneVideoSelected);
+    PopupTracksSelectAll->SetEnabled(!FWholeGridSelected);
+    PopupTracksSelectNone->SetEnabled(!FSelectionInvalid);
+    PopupTracksInsert->SetEnabled(!FSelectionInvalid);
+    PopupTracksRemove->SetEnabled(!FSelectionInvalid);
+    PopupTracksCut->SetEnabled(!FNoPOISelected);
+    PopupTracksCopy->SetEnabled(!FNoPOISelected);
+    PopupTracksDelete->SetEnabled(!FNoPOISelected);
+    PopupTracksReset->SetEnabled(!FNoPOISelected);
+}
+
+// ---- the editor's events ----
+
+void TFrameEditPOIs::ValueEditorGetEditorType(TObject *, int idx, eCalyraEditorType &et)
+{
+    if (idx >= 0 && idx < POIPropertyCount)
+        et = POIProperties[size_t(idx)].Kind;
+}
+
+void TFrameEditPOIs::ValueEditorGetDefaultValue(TObject *, int idx, WideString &val)
+{
+    if (idx < 0 || idx >= POIPropertyCount)
+        return;
+    const TPOIPropertyInfo &row = POIProperties[size_t(idx)];
+    val = row.TranslateDefault ? TranslateText(POIPropertyChoiceSection(idx), row.Default) : WideString(row.Default);
+}
+
+void TFrameEditPOIs::ValueEditorGetRowColor(TObject *, int idx, TColor &color)
+{
+    if (idx < 0 || idx >= POIPropertyCount)
+        return;
+    const TPOIPropertyInfo &row = POIProperties[size_t(idx)];
+    color = TColor(uint32_t(row.Red) | (uint32_t(row.Green) << 8) | (uint32_t(row.Blue) << 16));
+}
+
+void TFrameEditPOIs::ValueEditorGetComboBoxItems(TObject *, int idx, TTntStringList *items)
+{
+    if (!items)
+        return;
+    switch (idx) {
+    case prIncludeInTransfer:
+    case prHiddenFromUser:
+    case prNoPause:
+    case prNoStop:
+    case prNoSeek:
+    case prVolumeOnly:
+    case prCycleSync:
+    case prNoRemoteControl:
+        items->Add(Choice(idx, u"No"));
+        items->Add(Choice(idx, u"Yes"));
+        break;
+    case prInfo1:
+    case prInfo2:
+    case prInfo3:
+    case prIntroJingle:
+    case prEndingJingle:
+    case prChainingPOI:
+    case prSyncCodeMax:
+        items->Add(WideString());
+        GetButtonNumberList(items);
+        break;
+    case prVolume:
+        items->Add(Choice(idx, u"None"));
+        for (int i = 1; i <= 100; ++i)
+            items->Add(IntToStr(i) + u" %");
+        break;
+    case prLoop:
+        items->Add(Choice(idx, u"PlayOnce"));
+        items->Add(Choice(idx, u"LoopForever"));
+        for (int i = 2; i <= 32; ++i)
+            items->Add(u"x" + IntToStr(i));
+        break;
+    case prChainingMode:
+        items->Add(Choice(idx, u"None"));
+        items->Add(Choice(idx, u"Manual"));
+        items->Add(Choice(idx, u"Automatic"));
+        break;
+    case prRemoteDevice: {
+        // Item i stands for device i: the empty items keep the places.
+        const int sending = ProjectFile ? ProjectFile->GetRemoteSendingDevice() : 0;
+        items->Add(Choice(idx, u"None"));
+        if (sending == 1) {
+            items->Add(Choice(idx, u"Radiofrequency"));
+            items->Add(Choice(idx, u""));
+            items->Add(Choice(idx, u""));
+        } else if (sending == 2) {
+            items->Add(Choice(idx, u""));
+            items->Add(Choice(idx, u"Infrared"));
+            items->Add(Choice(idx, u""));
+        } else if (sending == 3) {
+            items->Add(Choice(idx, u"Radiofrequency"));
+            items->Add(Choice(idx, u"Infrared"));
+            items->Add(Choice(idx, u"RF + IR"));
+        }
+        break;
+    }
+    case prRemoteMode:
+        items->Add(Choice(idx, u"None"));
+        if (ProjectFile && ProjectFile->GetRemoteSendingDevice() >= 1) {
+            items->Add(Choice(idx, u"ManualSync"));
+            items->Add(Choice(idx, u"AutoSync"));
+            items->Add(Choice(idx, u"Trigger"));
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
+{
+    if (!IsButtonNumberRow(idx))
+        return;
+    const WideString n = UnpackButtonNumber(CodeOf(val)).ToWide();
+    if (val.LowerCase() != n)
+        val = n;
+}
+
+void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val, bool &accept)
+{
+    if ((idx == prAudioFile || idx == prImageFile) && val.IsEmpty())
+        accept = false;
+}
+
+void TFrameEditPOIs::ValueEditorValueChanged(TObject *, int idx, WideString val, int comboidx)
+{
+    if (idx < 0 || idx >= POIPropertyCount || idx == prAudioSize || idx == prAudioDuration || idx == prAudioInfo ||
+        idx == prImageSize)
+        return;
+    const bool flag = comboidx == 1;
+    const int item = std::max(comboidx, 0);
+    const uint32_t code = CodeOf(val);
+    bool anything = false;
+    bool mediaChanged = false;
+    // One bracket: the notifications of all POIs are fired once each.
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->BeginUpdate();
+    ForEachSelectedPOI([&](int c, int r, TCalyraProjectPOI *poi) {
+        bool changed = false;
+        auto link = [&](uint32_t current, auto setter) {
+            if (val.IsEmpty()) {
+                setter(0u);
+                changed = true;
+            } else if (code != current) {
+                setter(code);
+                changed = true;
+            }
+        };
+        auto flagRow = [&](bool current, void (TCalyraProjectPOI::*setter)(bool)) {
+            if (flag != current) {
+                (poi->*setter)(flag);
+                changed = true;
+            }
+        };
+        switch (idx) {
+        case prTitle:
+            if (poi->GetTitle() != val) {
+                poi->SetTitle(val);
+                changed = true;
+            }
+            break;
+        case prIncludeInTransfer:
+            if (flag != poi->GetIncludeInTransfer()) {
+                poi->SetIncludeInTransfer(flag);
+                changed = true;
+                if (ProjectSynchronizer)
+                    ProjectSynchronizer->DoProjectSizeHasChanged();
+            }
+            break;
+        case prHiddenFromUser:
+            flagRow(poi->GetHiddenFromUser(), &TCalyraProjectPOI::SetHiddenFromUser);
+            break;
+        case prAudioFile:
+        case prImageFile: {
+            TCalyraMediaFileProperties *media = idx == prAudioFile ? poi->GetAudio() : poi->GetImage();
+            if (media->GetFileName() != val) {
+                media->SetFileName(val);
+                changed = true;
+                mediaChanged = true;
+            }
+            break;
+        }
+        case prInfo1:
+        case prInfo2:
+        case prInfo3:
+            link(poi->GetInfoPOI(idx - prInfo1), [&](uint32_t v) { poi->SetInfoPOI(idx - prInfo1, v); });
+            break;
+        case prIntroJingle:
+            link(poi->GetIntroJinglePOI(), [&](uint32_t v) { poi->SetIntroJinglePOI(v); });
+            break;
+        case prEndingJingle:
+            link(poi->GetEndingJinglePOI(), [&](uint32_t v) { poi->SetEndingJinglePOI(v); });
+            break;
+        case prChainingPOI:
+            link(poi->GetChainingPOICode(), [&](uint32_t v) { poi->SetChainingPOICode(v); });
+            break;
+        case prSyncCodeMax:
+            link(poi->GetSyncCodeMax(), [&](uint32_t v) { poi->SetSyncCodeMax(v); });
+            break;
+        case prVolume:
+            if (comboidx != poi->GetPoiVolume()) {
+                poi->SetPoiVolume(item);
+                changed = true;
+            }
+            break;
+        case prLoop:
+            if (comboidx != poi->GetLoop()) {
+                poi->SetLoop(comboidx);
+                changed = true;
+            }
+            break;
+        case prNoPause:
+            flagRow(poi->GetNoPause(), &TCalyraProjectPOI::SetNoPause);
+            break;
+        case prNoStop:
+            flagRow(poi->GetNoStop(), &TCalyraProjectPOI::SetNoStop);
+            break;
+        case prNoSeek:
+            flagRow(poi->GetNoSeek(), &TCalyraProjectPOI::SetNoSeek);
+            break;
+        case prVolumeOnly:
+            flagRow(poi->GetVolumeKeysOnly(), &TCalyraProjectPOI::SetVolumeKeysOnly);
+            break;
+        case prChainingMode:
+            if (comboidx != poi->GetChainingType()) {
+                poi->SetChainingType(item);
+                changed = true;
+            }
+            break;
+        case prRemoteDevice:
+            if (comboidx != poi->GetRemoteControlDevice()) {
+                poi->SetRemoteControlDevice(item);
+                changed = true;
+            }
+            break;
+        case prRemoteMode:
+            if (comboidx != poi->GetRemoteControlMode()) {
+                poi->SetRemoteControlMode(item);
+                changed = true;
+            }
+            break;
+        case prSMPTEOffset: {
+            const int n = StrToIntDef(val, 0);
+            if (n != poi->GetSMPTEOffset()) {
+                poi->SetSMPTEOffset(n);
+                changed = true;
+            }
+            break;
+        }
+        case prCycleSync:
+            flagRow(poi->GetCycleRemoteSync(), &TCalyraProjectPOI::SetCycleRemoteSync);
+            break;
+        case prNoRemoteControl:
+            flagRow(poi->GetSuspendTeledetection(), &TCalyraProjectPOI::SetSuspendTeledetection);
+            break;
+        default:
+            break;
+        }
+        anything = anything || changed;
+        if (anything)
+            CalyraManagerGridTracks->RedrawCell(c, r);
+    });
+    if (anything) {
+        if (ProjectFile)
+            ProjectFile->SetModified();
+        if (ProjectSynchronizer)
+            ProjectSynchronizer->DoProjectStateHasChanged();
+    }
+    // A changed audio or picture file changes the project's size.
+    if (mediaChanged && ProjectSynchronizer)
+        ProjectSynchronizer->DoProjectSizeHasChanged();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->EndUpdate();
+    if (mediaChanged) {
+        RepaintGrids();
+        RefreshValueEditor();
+    }
+}
+
+void TFrameEditPOIs::ValueEditorButtonClick(TObject *, int idx, WideString &val)
+{
+    if (idx != prAudioFile && idx != prImageFile)
+        return;
+    WideString chosen;
+    if (!ChooseMediaFile(idx, val, chosen))
+        return;
+    if (idx == prImageFile) {
+        int w = 0, h = 0;
+        if (!GetPictureSize(chosen, w, h) || w > 96 || h > 128)
+            ShowMessageBox(this, TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"), u"SettingsLogo", 48);
+    }
+    val = chosen;
+}
+
+void TFrameEditPOIs::ValueEditorSelect(TObject *, int)
+{
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::ValueEditorClick(TObject *)
+{
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::ValueEditorEnter(TObject *)
+{
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::ValueEditorMouseDown(TObject *, TMouseButton, TShiftState, int, int)
+{
+    RefreshValueEditor();
+}

@@ -1,0 +1,216 @@
+#include "poiproperties.h"
+
+#include "platform/files/hostpath.h"
+#include "shell/core/translationengine.h"
+
+#include <fstream>
+
+const std::array<TPOIPropertyInfo, POIPropertyCount> POIProperties = {{
+    {u"Title", etEdit, u"", false, 224, 239, 192},
+    {u"IncludeInTransfer", etDropDownList, u"Yes", true, 192, 192, 192},
+    {u"HiddenFromUser", etDropDownList, u"No", true, 255, 251, 240},
+    {u"AudioFile", etEditButton, u"", false, 203, 249, 150},
+    {u"AudioSize", etReadOnlyEdit, u"", false, 203, 249, 150},
+    {u"AudioDuration", etReadOnlyEdit, u"", false, 203, 249, 150},
+    {u"AudioInfo", etReadOnlyEdit, u"", false, 203, 249, 150},
+    {u"ImageFile", etEditButton, u"", false, 255, 251, 240},
+    {u"ImageSize", etReadOnlyEdit, u"", false, 255, 251, 240},
+    {u"Info1", etComboBox, u"", false, 255, 255, 192},
+    {u"Info2", etComboBox, u"", false, 192, 255, 192},
+    {u"Info3", etComboBox, u"", false, 255, 192, 192},
+    {u"IntroJingle", etComboBox, u"", false, 166, 202, 240},
+    {u"EndingJingle", etComboBox, u"", false, 166, 202, 240},
+    {u"Volume", etComboList, u"None", true, 255, 251, 240},
+    {u"Loop", etComboList, u"PlayOnce", true, 192, 192, 192},
+    {u"NoPause", etDropDownList, u"No", true, 255, 255, 192},
+    {u"NoStop", etDropDownList, u"No", true, 255, 255, 192},
+    {u"NoSeek", etDropDownList, u"No", true, 255, 255, 192},
+    {u"VolumeOnly", etDropDownList, u"No", true, 255, 242, 220},
+    {u"ChainingMode", etComboList, u"None", true, 226, 220, 239},
+    {u"ChainingPOI", etComboBox, u"", false, 226, 220, 239},
+    {u"RemoteDevice", etComboList, u"None", true, 226, 173, 254},
+    {u"RemoteMode", etComboList, u"None", true, 226, 173, 254},
+    {u"SyncCodeMax", etComboBox, u"None", true, 224, 239, 192},
+    {u"SMPTEOffset", etEdit, u"0", false, 192, 192, 192},
+    {u"CycleSync", etDropDownList, u"No", true, 203, 249, 150},
+    {u"NoRemoteControl", etDropDownList, u"No", true, 226, 220, 239},
+}};
+
+WideString POIPropertySection()
+{
+    return u"FrameEditPOIs::ValueEditor";
+}
+
+WideString POIPropertyChoiceSection(int Row)
+{
+    if (Row < 0 || Row >= POIPropertyCount)
+        return WideString();
+    return POIPropertySection() + u"::" + POIProperties[size_t(Row)].Key;
+}
+
+bool IsButtonNumberRow(int Row)
+{
+    return (Row >= prInfo1 && Row <= prEndingJingle) || Row == prChainingPOI || Row == prSyncCodeMax;
+}
+
+void TPOIValueTexts::Load()
+{
+    // The choice keys per row, kinds 1, 0, 2, 3 as the table lists them.
+    struct Choices {
+        const char16_t *kind1, *kind0, *kind2, *kind3;
+    };
+    auto choicesOf = [](int row) -> Choices {
+        switch (row) {
+        case prIncludeInTransfer:
+        case prHiddenFromUser:
+        case prNoPause:
+        case prNoStop:
+        case prNoSeek:
+        case prVolumeOnly:
+        case prCycleSync:
+        case prNoRemoteControl:
+            return {u"Yes", u"No", nullptr, nullptr};
+        case prVolume:
+            return {nullptr, u"None", nullptr, nullptr};
+        case prLoop:
+            return {u"PlayOnce", u"LoopForever", nullptr, nullptr};
+        case prChainingMode:
+            return {u"Manual", u"Automatic", u"None", nullptr};
+        case prRemoteDevice:
+            return {u"Radiofrequency", u"Infrared", u"RF + IR", u"None"};
+        case prRemoteMode:
+            return {u"ManualSync", u"AutoSync", u"Trigger", u"None"};
+        default:
+            return {nullptr, nullptr, nullptr, nullptr};
+        }
+    };
+    for (int row = 0; row < POIPropertyCount; ++row) {
+        const Choices c = choicesOf(row);
+        const WideString section = POIPropertyChoiceSection(row);
+        auto text = [&](const char16_t *key) { return key ? TranslateText(section, key) : WideString(); };
+        auto &slot = m_texts[size_t(row)];
+        slot[0] = text(c.kind0);
+        slot[1] = text(c.kind1);
+        slot[2] = text(c.kind2);
+        slot[3] = text(c.kind3);
+    }
+}
+
+WideString TPOIValueTexts::Get(int Row, int Kind) const
+{
+    if (Row < 0 || Row >= POIPropertyCount || Kind < 0 || Kind > 3)
+        return WideString();
+    return m_texts[size_t(Row)][size_t(Kind)];
+}
+
+namespace {
+
+bool IsStartOfFrame(uint8_t code)
+{
+    switch (code) {
+    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC9: case 0xCA: case 0xCB:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool ReadAt(std::ifstream &f, uint64_t offset, uint8_t *buffer, size_t count)
+{
+    f.clear();
+    f.seekg(std::streamoff(offset));
+    f.read(reinterpret_cast<char *>(buffer), std::streamsize(count));
+    return size_t(f.gcount()) == count;
+}
+
+unsigned BigEndian16(const uint8_t *p) { return (unsigned(p[0]) << 8) | p[1]; }
+unsigned LittleEndian16(const uint8_t *p) { return (unsigned(p[1]) << 8) | p[0]; }
+uint32_t BigEndian32(const uint8_t *p)
+{
+    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+}  // namespace
+
+bool GetPictureSize(const WideString &FileName, int &Width, int &Height)
+{
+    const std::string host = hostpath::ToHost(FileName);
+    if (host.empty() || !hostpath::IsRegularFile(host))
+        return false;
+    std::ifstream f(host, std::ios::binary);
+    if (!f)
+        return false;
+    f.seekg(0, std::ios::end);
+    const std::streamoff size = f.tellg();
+    if (size < 24)
+        return false;
+    uint8_t head[24];
+    if (!ReadAt(f, 0, head, sizeof head))
+        return false;
+
+    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
+        // Walk the segments from the first marker to a start of frame:
+        // marker (FF, code), big-endian length that counts itself, data.
+        uint64_t offset = 2;
+        uint8_t seg[12];
+        std::copy(head + 2, head + 14, seg);
+        while (seg[0] == 0xFF) {
+            if (IsStartOfFrame(seg[1])) {
+                // FF code length(2) precision height(2) width(2)
+                Height = int(BigEndian16(seg + 5));
+                Width = int(BigEndian16(seg + 7));
+                return true;
+            }
+            offset += BigEndian16(seg + 2) + 2;
+            if (uint64_t(size) < offset + 12 || !ReadAt(f, offset, seg, sizeof seg))
+                return false;
+        }
+        return false;
+    }
+    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
+        Width = int(LittleEndian16(head + 6));
+        Height = int(LittleEndian16(head + 8));
+        return true;
+    }
+    static const uint8_t png[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
+    if (std::equal(png, png + 8, head) && head[12] == 'I' && head[13] == 'H' && head[14] == 'D' && head[15] == 'R') {
+        const uint32_t w = BigEndian32(head + 16);
+        const uint32_t h = BigEndian32(head + 20);
+        // A PNG dimension never exceeds 2^31 - 1.
+        if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+            return false;
+        Width = int(w);
+        Height = int(h);
+        return true;
+    }
+    return false;
+}
+
+bool FileMatchesFilters(const WideString &FileName, const WideString &Filters)
+{
+    const std::u16string &name = FileName.str();
+    const size_t slash = name.find_last_of(u"/\\");
+    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot < start || dot + 1 >= name.size())
+        return false;
+    const WideString ext = WideString(name.substr(dot + 1)).UpperCase();
+
+    // Every piece between "|" and ";" is a pattern or a description; only
+    // "*.ext" pieces count.
+    const std::u16string &all = Filters.str();
+    size_t i = 0;
+    while (i <= all.size()) {
+        size_t end = all.find_first_of(u"|;", i);
+        if (end == std::u16string::npos)
+            end = all.size();
+        const WideString piece = WideString(all.substr(i, end - i)).Trim();
+        if (piece.Length() > 2 && piece[1] == u'*' && piece[2] == u'.') {
+            const WideString pext = piece.SubString(3, piece.Length() - 2).UpperCase();
+            if (pext.Pos(u"*") == 0 && pext.Pos(u"?") == 0 && pext == ext)
+                return true;
+        }
+        i = end + 1;
+    }
+    return false;
+}

@@ -1,0 +1,93 @@
+// What the POI property editor of the points-of-interest tab knows without
+// its frame: the 28 property rows (key, in-place editor kind, default,
+// colour), the choice texts of each row, the measuring of a picture file's
+// pixel size and the matching of a file name against the media filters.
+#pragma once
+
+#include "components/calyravalueeditor.h"
+#include "platform/vcl/ustring.h"
+
+#include <array>
+#include <cstdint>
+
+class TTntStringList;
+
+// The rows of the property editor, in editor order.
+enum TPOIPropertyRow : int {
+    prTitle = 0,
+    prIncludeInTransfer,
+    prHiddenFromUser,
+    prAudioFile,
+    prAudioSize,
+    prAudioDuration,
+    prAudioInfo,
+    prImageFile,
+    prImageSize,
+    prInfo1,
+    prInfo2,
+    prInfo3,
+    prIntroJingle,
+    prEndingJingle,
+    prVolume,
+    prLoop,
+    prNoPause,
+    prNoStop,
+    prNoSeek,
+    prVolumeOnly,
+    prChainingMode,
+    prChainingPOI,
+    prRemoteDevice,
+    prRemoteMode,
+    prSyncCodeMax,
+    prSMPTEOffset,
+    prCycleSync,
+    prNoRemoteControl,
+};
+
+struct TPOIPropertyInfo {
+    const char16_t *Key;
+    eCalyraEditorType Kind;
+    const char16_t *Default;
+    bool TranslateDefault;
+    uint8_t Red, Green, Blue;
+};
+
+constexpr int POIPropertyCount = 28;
+extern const std::array<TPOIPropertyInfo, POIPropertyCount> POIProperties;
+
+// The text shown for a row whose selected POIs hold different values.
+inline const char16_t *const MixedValueMarker = u"(...)";
+
+// The translation section of the property labels, and of one row's choice texts.
+WideString POIPropertySection();
+WideString POIPropertyChoiceSection(int Row);
+
+// Rows whose value is a button number typed or chosen from the project's numbers.
+bool IsButtonNumberRow(int Row);
+
+// The translated choice texts of the rows, up to four per row (kinds 0 to
+// 3: "No"/"Yes", "None", "PlayOnce"/"LoopForever", ...); empty where a row
+// has none.
+class TPOIValueTexts {
+public:
+    // Translates every choice text again.
+    void Load();
+    // Empty outside the table.
+    WideString Get(int Row, int Kind) const;
+
+private:
+    std::array<std::array<WideString, 4>, POIPropertyCount> m_texts;
+};
+
+// The pixel size of a JPEG, GIF or PNG picture file (host or model path).
+// JPEG files are walked segment by segment up to their frame header
+// (whether or not they carry a JFIF header); false when the file cannot be
+// read, is shorter than 24 bytes, is of another kind, or is a JPEG whose
+// frame header is not reached.
+bool GetPictureSize(const WideString &FileName, int &Width, int &Height);
+
+// True when FileName's extension (the text after its last "." of the last
+// path element) equals, without regard to case, the extension of one of
+// the "*.ext" patterns of Filters: VCL filter texts joined by "|", patterns
+// separated by ";". "*.*" and a name without extension match nothing.
+bool FileMatchesFilters(const WideString &FileName, const WideString &Filters);
