@@ -8,7 +8,13 @@
 #include "model/calyrautils.h"
 #include "platform/files/hostpath.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/shellviews/shellviews.h"
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
@@ -97,7 +103,15 @@ TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
     CalyraManagerGridNumbers->SetRowCount(2049);
     CalyraManagerGridTracks->SetRowCount(2049);
     FRAME_TRACE();
-    DoubleBuffered = true;
+    VirtualExplorerCombobox->Link(VirtualExplorerTreeview);
+    VirtualExplorerTreeview->Link(VirtualExplorerEasyListview);
+    VirtualExplorerEasyListview->Link(VirtualExplorerCombobox);
+    PanelBrowse->DoubleBuffered = true;
+    TrackBarMediaPlayerPosition->DoubleBuffered = true;
+    TrackBarMediaPlayerVolume->DoubleBuffered = true;
+    CheckBoxMediaPlayerAutoPlay->DoubleBuffered = true;
+    BitBtnMediaPlayerPause->DoubleBuffered = true;
+    BitBtnMediaPlayerStop->DoubleBuffered = true;
     CalyraSplitterMediaControl->SetPane1(CalyraPaneFileInfo);
     CalyraSplitterMediaControl->SetPane2(CalyraPaneMediaPlayer);
     CalyraManagerGridNumbers->SetColWidths(0, 17);
@@ -111,8 +125,10 @@ TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
     CalyraManagerGridNumbers->SetCells(1, 0, TranslateText(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
     CalyraManagerGridNumbers->SetSelectedCell(1, 1);
     FRAME_TRACE();
-    m_autoPlay = PersistentParameters && PersistentParameters->AutoPlayback;
+    CheckBoxMediaPlayerAutoPlay->SetChecked(PersistentParameters && PersistentParameters->AutoPlayback);
     TntLabelNoRoutes->SetAlign(alClient);
+    PanelBrowse->SetWidth(CalyraPaneExplorerTree->GetWidth());
+    VirtualExplorerCombobox->SetWidth(PanelBrowse->GetWidth() - VirtualExplorerCombobox->GetLeft());
     SetValueLabels();
     FRAME_TRACE();
     RepaintGrids();
@@ -121,9 +137,10 @@ TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
 
 TFrameEditPOIs::~TFrameEditPOIs()
 {
-    if (m_refreshTimer)
-        KillTimer(GetHandle(), m_refreshTimer);
-    m_refreshTimer = 0;
+    TimerRefreshSelection->SetEnabled(false);
+    VirtualExplorerCombobox->SetActive(false);
+    VirtualExplorerTreeview->SetActive(false);
+    VirtualExplorerEasyListview->SetActive(false);
     StoreSplitters();
     for (auto &icon : m_icons)
         icon.reset();
@@ -206,6 +223,8 @@ void TFrameEditPOIs::BuildControls()
     CalyraManagerGridTracks->SetOptions(CalyraManagerGridTracks->GetOptions() | goRangeSelect | goColSizing);
     CalyraManagerGridTracks->SetImageList(ImageListIndex);
 
+    BuildExplorer();
+
     ValueEditor = new TCalyraValueEditor(this);
     ValueEditor->SetName(u"ValueEditor");
     ValueEditor->SetParent(CalyraPaneFileInfo);
@@ -213,6 +232,20 @@ void TFrameEditPOIs::BuildControls()
     ValueEditor->SetRowHeight(22);
     ValueEditor->SetMaxLabelsWidth(180);
     ValueEditor->RealTime = true;
+
+    BuildPlayer();
+
+    OpenDialog = new TTntOpenDialog(this);
+    OpenDialog->SetName(u"OpenDialog");
+    OpenDialog->Title = u"OpenFile";
+    OpenDialog->DefaultExt = u"mp3";
+    OpenDialog->Options = ofPathMustExist | ofFileMustExist | ofHideReadOnly | ofEnableSizing | ofDontAddToRecent;
+
+    TimerRefreshSelection = new TTimer(this);
+    TimerRefreshSelection->SetName(u"TimerRefreshSelection");
+    TimerRefreshSelection->SetEnabled(false);
+    TimerRefreshSelection->SetInterval(60);
+    TimerRefreshSelection->OnTimer = [this](TObject *s) { TimerRefreshSelectionTimer(s); };
 
     TntLabelNoRoutes = new TTntLabel(this);
     TntLabelNoRoutes->SetName(u"TntLabelNoRoutes");
@@ -314,6 +347,102 @@ void TFrameEditPOIs::BuildControls()
     CalyraSplitterMediaControl->OnDblClick = [this](TObject *s) { CalyraSplitterMediaControlDblClick(s); };
 }
 
+void TFrameEditPOIs::BuildExplorer()
+{
+    PanelBrowse = new TPanel(this);
+    PanelBrowse->SetName(u"PanelBrowse");
+    PanelBrowse->SetParent(CalyraPaneExplorerTree);
+    PanelBrowse->SetHeight(24);
+    PanelBrowse->SetAlign(alTop);
+    PanelBrowse->SetBevelOuter(bvNone);
+    PanelBrowse->SetColor(clWhite);
+    PanelBrowse->SetCaption(WideString());
+
+    WideSpeedButtonParentDir = new TTntSpeedButton(this);
+    WideSpeedButtonParentDir->SetName(u"WideSpeedButtonParentDir");
+    WideSpeedButtonParentDir->SetParent(PanelBrowse);
+    WideSpeedButtonParentDir->SetBounds(0, 0, 26, 23);
+    WideSpeedButtonParentDir->SetFlat(true);
+    TBitmap glyph;
+    if (ImageListParentDir->GetBitmap(0, &glyph))
+        WideSpeedButtonParentDir->SetGlyph(&glyph);
+
+    VirtualExplorerCombobox = new TShellFolderComboBox(this);
+    VirtualExplorerCombobox->SetName(u"VirtualExplorerCombobox");
+    VirtualExplorerCombobox->SetParent(PanelBrowse);
+    VirtualExplorerCombobox->SetBounds(27, 0, 200, 23);
+    VirtualExplorerCombobox->SetAnchors(akLeft | akTop | akRight);
+
+    VirtualExplorerTreeview = new TShellFolderTree(this);
+    VirtualExplorerTreeview->SetName(u"VirtualExplorerTreeview");
+    VirtualExplorerTreeview->SetParent(CalyraPaneExplorerTree);
+    VirtualExplorerTreeview->SetAlign(alClient);
+
+    VirtualExplorerEasyListview = new TShellFileList(this);
+    VirtualExplorerEasyListview->SetName(u"VirtualExplorerEasyListview");
+    VirtualExplorerEasyListview->SetParent(CalyraPaneExplorerList);
+    VirtualExplorerEasyListview->SetAlign(alClient);
+}
+
+void TFrameEditPOIs::BuildPlayer()
+{
+    // The player in its design state: pause hidden under play, stop disabled.
+    TCalyraPane *pane = CalyraPaneMediaPlayer;
+    TBitmap strip;
+    strip.LoadFromFile(WideString::FromUtf8(hostpath::ProgramFile("Resources/MediaPlayerButtons.png")));
+    auto glyph = [&](int i, TBitBtn *b) {
+        if (strip.Empty())
+            return;
+        TBitmap g;
+        g.SetSize(20, 20);
+        g.Canvas()->Draw(-20 * i, 0, &strip);
+        b->SetGlyph(&g);
+    };
+    auto button = [&](const char16_t *name, int left, int glyphIndex) {
+        auto *b = new TBitBtn(this);
+        b->SetName(name);
+        b->SetParent(pane);
+        b->SetBounds(left, 64, 34, 28);
+        b->SetCaption(WideString());
+        glyph(glyphIndex, b);
+        return b;
+    };
+
+    LabelMediaPlayerTime = new TTntLabel(this);
+    LabelMediaPlayerTime->SetName(u"LabelMediaPlayerTime");
+    LabelMediaPlayerTime->SetParent(pane);
+    LabelMediaPlayerTime->SetBounds(8, 8, 200, 20);
+    LabelMediaPlayerTime->SetCaption(TCalyraMediaPlayer::TimeToString(0).ToWide());
+    LabelMediaPlayerTime->GetFont()->SetHeight(-16);
+
+    TrackBarMediaPlayerPosition = new TTrackBar(this);
+    TrackBarMediaPlayerPosition->SetName(u"TrackBarMediaPlayerPosition");
+    TrackBarMediaPlayerPosition->SetParent(pane);
+    TrackBarMediaPlayerPosition->SetBounds(4, 32, 230, 28);
+    TrackBarMediaPlayerPosition->SetParams(0, 0, 100);
+    TrackBarMediaPlayerPosition->SetTickStyle(tsNone);
+
+    BitBtnMediaPlayerPlay = button(u"BitBtnMediaPlayerPlay", 8, 0);
+    BitBtnMediaPlayerPause = button(u"BitBtnMediaPlayerPause", 8, 1);
+    BitBtnMediaPlayerPause->SetVisible(false);
+    BitBtnMediaPlayerStop = button(u"BitBtnMediaPlayerStop", 46, 2);
+    BitBtnMediaPlayerStop->SetEnabled(false);
+
+    CheckBoxMediaPlayerAutoPlay = new TTntCheckBox(this);
+    CheckBoxMediaPlayerAutoPlay->SetName(u"CheckBoxMediaPlayerAutoPlay");
+    CheckBoxMediaPlayerAutoPlay->SetParent(pane);
+    CheckBoxMediaPlayerAutoPlay->SetBounds(90, 68, 120, 20);
+    CheckBoxMediaPlayerAutoPlay->SetCaption(u"Auto play");
+
+    TrackBarMediaPlayerVolume = new TTrackBar(this);
+    TrackBarMediaPlayerVolume->SetName(u"TrackBarMediaPlayerVolume");
+    TrackBarMediaPlayerVolume->SetParent(pane);
+    TrackBarMediaPlayerVolume->SetOrientation(trVertical);
+    TrackBarMediaPlayerVolume->SetBounds(240, 4, 32, 110);
+    TrackBarMediaPlayerVolume->SetParams(0, 0, 5000);
+    TrackBarMediaPlayerVolume->SetTickStyle(tsNone);
+}
+
 void TFrameEditPOIs::BuildMenus()
 {
     TntPopupMenuTracks = new TPopupMenu(this);
@@ -400,7 +529,15 @@ void TFrameEditPOIs::RepaintGrids()
     CalyraManagerGridTracks->Invalidate();
 }
 
-void TFrameEditPOIs::ActivateExplorer() {}
+void TFrameEditPOIs::ActivateExplorer()
+{
+    if (!VirtualExplorerCombobox->GetActive())
+        VirtualExplorerCombobox->SetActive(true);
+    if (!VirtualExplorerTreeview->GetActive())
+        VirtualExplorerTreeview->SetActive(true);
+    if (!VirtualExplorerEasyListview->GetActive())
+        VirtualExplorerEasyListview->SetActive(true);
+}
 
 void TFrameEditPOIs::UpdateTranslation()
 {
@@ -458,16 +595,36 @@ void TFrameEditPOIs::CalyraSplitterCommentariesDblClick(TObject *) { ToggleSplit
 void TFrameEditPOIs::CalyraSplitterExplorerDblClick(TObject *) { ToggleSplitter(CalyraSplitterExplorer); }
 void TFrameEditPOIs::CalyraSplitterMediaControlDblClick(TObject *) { ToggleSplitter(CalyraSplitterMediaControl); }
 
-// ---- player pane (its controls come with the player handlers) ----
+// ---- player pane ----
 
 bool TFrameEditPOIs::AutoPlayChecked() const
 {
-    return m_autoPlay;
+    return CheckBoxMediaPlayerAutoPlay->GetChecked();
 }
 
-void TFrameEditPOIs::ClickPlay() {}
-
-bool TFrameEditPOIs::ChooseMediaFile(int, const WideString &, WideString &)
+void TFrameEditPOIs::ClickPlay()
 {
-    return false;
+    if (BitBtnMediaPlayerPlay->GetEnabled())
+        BitBtnMediaPlayerPlay->Click();
+}
+
+bool TFrameEditPOIs::ChooseMediaFile(int Row, const WideString &Current, WideString &Chosen)
+{
+    if (!PersistentParameters)
+        return false;
+    OpenDialog->Filter =
+        (Row == prImageFile ? PersistentParameters->ImageFilesFilter : PersistentParameters->AudioFilesFilter).ToWide();
+    if (Current != MixedValueMarker) {
+        const std::u16string &p = Current.str();
+        const size_t slash = p.find_last_of(u"/\\");
+        OpenDialog->InitialDir = slash == std::u16string::npos ? WideString() : WideString(p.substr(0, slash));
+        OpenDialog->FileName = Current;
+    } else {
+        OpenDialog->InitialDir = WideString();
+        OpenDialog->FileName = WideString();
+    }
+    if (!OpenDialog->Execute())
+        return false;
+    Chosen = OpenDialog->FileName;
+    return true;
 }

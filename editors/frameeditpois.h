@@ -24,6 +24,16 @@ class TImageList;
 class TMenuItem;
 class TPopupMenu;
 class TTntLabel;
+class TPanel;
+class TTntSpeedButton;
+class TBitBtn;
+class TTrackBar;
+class TTntCheckBox;
+class TTimer;
+class TTntOpenDialog;
+class TShellFolderComboBox;
+class TShellFolderTree;
+class TShellFileList;
 class TTntStringList;
 class TCanvas;
 namespace gdiplus {
@@ -56,8 +66,22 @@ public:
     // Column c is route slot c, row r + 1 POI slot r; row 0 holds the
     // routes' labels.
     TCalyraManagerGrid *CalyraManagerGridTracks;
+    TPanel *PanelBrowse;
+    TTntSpeedButton *WideSpeedButtonParentDir;
+    TShellFolderComboBox *VirtualExplorerCombobox;
+    TShellFolderTree *VirtualExplorerTreeview;
+    TShellFileList *VirtualExplorerEasyListview;
     TCalyraValueEditor *ValueEditor;
+    TTntLabel *LabelMediaPlayerTime;
+    TTrackBar *TrackBarMediaPlayerPosition;
+    TBitBtn *BitBtnMediaPlayerPlay;
+    TBitBtn *BitBtnMediaPlayerPause;
+    TBitBtn *BitBtnMediaPlayerStop;
+    TTntCheckBox *CheckBoxMediaPlayerAutoPlay;
+    TTrackBar *TrackBarMediaPlayerVolume;
     TTntLabel *TntLabelNoRoutes;
+    TTntOpenDialog *OpenDialog;
+    TTimer *TimerRefreshSelection;
     TFileDropTarget *FileDropTarget;
     TCalyraMediaPlayer *CalyraMediaPlayer;
     TImageList *ImageListIndex;
@@ -180,12 +204,9 @@ public:
     void StoreSplitters();
 
     // True while the tracks refresh timer runs (tests).
-    bool RefreshPending() const { return m_refreshTimer != 0; }
+    bool RefreshPending() const;
     // The four media-kind icons were loaded (tests).
     bool IconLoaded(int Kind) const { return Kind >= 0 && Kind < 4 && m_icons[size_t(Kind)] != nullptr; }
-
-protected:
-    void Dispatch(TMessage &Message) override;
 
 private:
     void BuildControls();
@@ -203,8 +224,8 @@ private:
     void ArmDrag(TCalyraManagerGrid *Grid, int ACol, int ARow);
     void DisarmDrag(TCalyraManagerGrid *Grid);
     bool IsNumberEditing() const;
-    // The auto-play box is ticked and the Play button clicked (the player
-    // pane's controls).
+    void BuildExplorer();
+    void BuildPlayer();
     bool AutoPlayChecked() const;
     void ClickPlay();
     // Asks for a media file for property Row, starting at Current; false
@@ -215,10 +236,10 @@ private:
     std::array<std::unique_ptr<gdiplus::Bitmap>, 4> m_icons;
     uintptr_t m_gdiplusToken = 0;
     bool m_gdiplusStarted = false;
-    UINT_PTR m_refreshTimer = 0;
     // A wheel notch scrolls the numbers grid itself.
     bool m_syncingTopRow = false;
-    bool m_autoPlay = false;
+    // The frame dropped the explorer's folder into the preferences once.
+    bool m_explorerActivated = false;
 };
 
 // The main window's frame; null while none exists.

@@ -11,6 +11,7 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/input.h"
 
@@ -18,9 +19,6 @@
 
 namespace {
 
-// The timer of the coalesced tracks refresh on the frame's window.
-constexpr UINT_PTR RefreshTimerId = 1;
-constexpr UINT RefreshDelayMs = 60;
 constexpr int LastRow = 2048;
 constexpr uint16_t KeyF2 = 0x71;
 
@@ -370,20 +368,21 @@ void TFrameEditPOIs::CalyraManagerGridNumbersSelectionChanged(TObject *)
 void TFrameEditPOIs::TracksSelectionChanged()
 {
     // Rapid changes refresh the property editor once, after the last one.
-    if (m_refreshTimer) {
-        KillTimer(GetHandle(), m_refreshTimer);
-        m_refreshTimer = 0;
-    } else {
+    if (TimerRefreshSelection->GetEnabled())
+        TimerRefreshSelection->SetEnabled(false);
+    else
         ValueEditor->Hide();
-    }
-    m_refreshTimer = SetTimer(GetHandle(), RefreshTimerId, RefreshDelayMs);
+    TimerRefreshSelection->SetEnabled(true);
+}
+
+bool TFrameEditPOIs::RefreshPending() const
+{
+    return TimerRefreshSelection->GetEnabled();
 }
 
 void TFrameEditPOIs::TimerRefreshSelectionTimer(TObject *)
 {
-    if (m_refreshTimer)
-        KillTimer(GetHandle(), m_refreshTimer);
-    m_refreshTimer = 0;
+    TimerRefreshSelection->SetEnabled(false);
     RepaintGrids();
     RefreshValueEditor();
 }
@@ -408,15 +407,6 @@ void TFrameEditPOIs::NumbersSelectionChanged()
         FWholeNumbersColumnSelected = false;
     }
     TracksSelectionChanged();
-}
-
-void TFrameEditPOIs::Dispatch(TMessage &Message)
-{
-    if (Message.Msg == WM_TIMER && Message.WParam == RefreshTimerId) {
-        TimerRefreshSelectionTimer(this);
-        return;
-    }
-    TFrame::Dispatch(Message);
 }
 
 // ---- scrolling side by side ----

@@ -3,7 +3,9 @@
 #include "components/droptargets.h"
 #include "components/zerlinfilecopy.h"
 #include "components/zerlingdiplusimage.h"
+#include "components/calyramanagergrid.h"
 #include "editors/frameeditpois.h"
+#include "platform/shellviews/shellviews.h"
 #include "editors/frameeditroutes.h"
 #include "editors/frameprojectsummary.h"
 #include "editors/projectsynchronizer.h"
@@ -436,6 +438,9 @@ void TCalyraManagerMainForm::FormShow(TObject *)
     }
     RefreshProjectTitle(this);
     FileDropTarget->SetDropTarget(this);
+    if (FrameEditPOIs && !PersistentParameters->ExplorerPath.IsEmpty() &&
+        hostpath::IsDirectory(hostpath::ToHost(PersistentParameters->ExplorerPath)))
+        FrameEditPOIs->VirtualExplorerCombobox->SetPath(PersistentParameters->ExplorerPath.ToWide());
     FFirstShow = false;
 }
 
@@ -481,6 +486,8 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
         }
         PersistentParameters->LastActiveTab = CalyraManagerMainTab->GetActiveTab();
         PersistentParameters->Language = CurrentLanguage(TranslationEngine);
+        if (FrameEditPOIs)
+            PersistentParameters->ExplorerPath = FrameEditPOIs->VirtualExplorerCombobox->GetPath().ToAnsi();
     }
 
     FileCopyManager = nullptr;
@@ -585,8 +592,11 @@ void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Ind
             frames[i]->SetVisible(i == Index);
     if (Index == 1 && FrameEditRoutes)
         FrameEditRoutes->TntListViewRoutesResize(FrameEditRoutes);
-    if (Index == 2 && FrameEditPOIs)
+    if (Index == 2 && FrameEditPOIs) {
         FrameEditPOIs->ActivateExplorer();
+        if (!FrameEditPOIs->FileDropTarget->GetRegistered())
+            FrameEditPOIs->FileDropTarget->SetDropTarget(FrameEditPOIs->CalyraManagerGridTracks);
+    }
     if (Index == 3 && FrameEditSettings)
         FrameEditSettings->TntTreeViewChange(FrameEditSettings);
     if (Index == 4 && FrameDownload)

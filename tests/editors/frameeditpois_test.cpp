@@ -4,7 +4,12 @@
 
 #include "components/calyramediaplayer.h"
 #include "components/calyrasplitter.h"
+#include "platform/shellviews/shellviews.h"
+#include "platform/vcl/buttons.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "model/calyrautils.h"
 #include "model/nativerecords.h"
 #include "platform/vcl/imglist.h"
@@ -38,6 +43,18 @@ TEST_F(POITab, FirstStartLaysOutTheDefaults)
     for (int k = 0; k < 4; ++k)
         EXPECT_TRUE(frame->IconLoaded(k)) << k;
     EXPECT_FALSE(frame->TntLabelNoRoutes->GetVisible());
+    // The player in its design state; the explorer inactive.
+    EXPECT_FALSE(frame->BitBtnMediaPlayerPause->GetVisible());
+    EXPECT_FALSE(frame->BitBtnMediaPlayerStop->GetEnabled());
+    EXPECT_FALSE(frame->CheckBoxMediaPlayerAutoPlay->GetChecked());
+    EXPECT_EQ(frame->CalyraMediaPlayer->GetVolume(), 10000);
+    EXPECT_FALSE(frame->TimerRefreshSelection->GetEnabled());
+    EXPECT_EQ(frame->TimerRefreshSelection->GetInterval(), 60u);
+    EXPECT_FALSE(frame->VirtualExplorerTreeview->GetActive());
+    frame->ActivateExplorer();
+    EXPECT_TRUE(frame->VirtualExplorerCombobox->GetActive());
+    EXPECT_TRUE(frame->VirtualExplorerTreeview->GetActive());
+    EXPECT_TRUE(frame->VirtualExplorerEasyListview->GetActive());
     // Without a pack each label is its key; every row has a value.
     ASSERT_EQ(Editor()->GetLabels()->Count(), 28);
     ASSERT_EQ(Editor()->GetValues()->Count(), 28);
@@ -73,6 +90,7 @@ TEST_F(POITab, SplittersComeBackAsStoredAndAreStoredAgain)
     prefs->SplitterPosition[2] = 77;
     prefs->AutoPlayback = true;
     MakeFrame();
+    EXPECT_TRUE(frame->CheckBoxMediaPlayerAutoPlay->GetChecked());
     TCalyraSplitter *s = frame->CalyraSplitterCommentaries;
     EXPECT_TRUE(s->GetReverse());
     EXPECT_EQ(s->GetLockSide(), osTopLeft);  // flipped from bottom-right
@@ -81,7 +99,8 @@ TEST_F(POITab, SplittersComeBackAsStoredAndAreStoredAgain)
     EXPECT_EQ(frame->CalyraSplitterExplorer->GetSplitterPosition(), 77);
 
     frame->CalyraSplitterMain->SetPosition(140);
-    prefs->AutoPlayback = false;
+    frame->CheckBoxMediaPlayerAutoPlay->SetChecked(false);
+    prefs->AutoPlayback = true;
     delete form;
     form = nullptr;
     EXPECT_EQ(prefs->SplitterPosition[0], 140);
@@ -89,7 +108,7 @@ TEST_F(POITab, SplittersComeBackAsStoredAndAreStoredAgain)
     EXPECT_EQ(prefs->SplitterPosition[1], 300);
     EXPECT_TRUE(prefs->SplitterOrientation[1]);
     EXPECT_FALSE(prefs->SplitterSwapped[0]);
-    EXPECT_TRUE(prefs->AutoPlayback);
+    EXPECT_FALSE(prefs->AutoPlayback);
     MakeFrame();
 }
 
@@ -551,4 +570,51 @@ TEST_F(POITab, ButtonNumberListInRowOrderWithDuplicates)
     ASSERT_EQ(l.Count(), 3);
     EXPECT_EQ(l.Get(1), WideString(u"a1"));
     EXPECT_EQ(l.Get(2), WideString(u"a1"));
+}
+
+TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
+{
+    const std::string png = dir.write("ok.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x60\0\0\0\x80", 24) +
+                                                    std::string(16, '\0'));
+    const std::string bmp = dir.write("pic.bmp", std::string("BM") + std::string(60, '\0'));
+    std::vector<TChooserRequest> asked;
+    std::string answer;
+    TChooserBackend previous = SetChooserBackend([&](const TChooserRequest &r, TChooserAnswer &a) {
+        asked.push_back(r);
+        if (answer.empty())
+            return false;
+        a.Files = {WideString::FromUtf8(answer)};
+        return true;
+    });
+
+    WideString val = WideString::FromUtf8(dir.file("old.png"));
+    answer = png;
+    frame->ValueEditorButtonClick(nullptr, prImageFile, val);
+    EXPECT_EQ(val, WideString::FromUtf8(png));
+    EXPECT_TRUE(shell.boxes.empty());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].InitialDir, WideString::FromUtf8(dir.path()));
+    ASSERT_FALSE(asked[0].Filters.empty());
+    EXPECT_EQ(asked[0].Filters[0].Text, WideString(u"Images"));
+
+    answer = bmp;
+    frame->ValueEditorButtonClick(nullptr, prImageFile, val);
+    EXPECT_EQ(val, WideString::FromUtf8(bmp));  // taken all the same
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"SettingsLogo"));
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+
+    // "(...)" gives no start folder; a cancelled choice keeps the text; audio warns never.
+    answer.clear();
+    val = u"(...)";
+    frame->ValueEditorButtonClick(nullptr, prAudioFile, val);
+    EXPECT_EQ(val, WideString(u"(...)"));
+    EXPECT_EQ(asked.back().InitialDir, WideString());
+    EXPECT_EQ(asked.back().Filters[0].Text, WideString(u"Audio files"));
+    answer = bmp;
+    frame->ValueEditorButtonClick(nullptr, prAudioFile, val);
+    EXPECT_EQ(shell.boxes.size(), 1u);
+    frame->ValueEditorButtonClick(nullptr, prTitle, val);
+    EXPECT_EQ(asked.size(), 4u);
+    SetChooserBackend(previous);
 }

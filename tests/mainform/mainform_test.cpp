@@ -4,7 +4,10 @@
 // while a dialog is open.
 #include "components/droptargets.h"
 #include "components/zerlingdiplusimage.h"
+#include "components/calyramanagergrid.h"
+#include "editors/frameeditpois.h"
 #include "editors/frameeditroutes.h"
+#include "platform/shellviews/shellviews.h"
 #include "editors/frameprojectsummary.h"
 #include "model/projectfile.h"
 #include "platform/instance/instancechannel.h"
@@ -476,4 +479,26 @@ TEST_F(MainForm, TheRememberedTabIsShownAtStart)
         EXPECT_EQ(FrameDownload->GetVisible(), c.shown == 4) << c.stored;
         EXPECT_EQ(FrameProjectSummary->GetVisible(), c.shown == 0) << c.stored;
     }
+}
+
+TEST_F(MainForm, ThePOITabActivatesItsExplorerAndDropTargetAndTakesTheStoredFolder)
+{
+    ASSERT_NE(FrameEditPOIs, nullptr);
+    EXPECT_FALSE(FrameEditPOIs->FileDropTarget->GetRegistered());
+    EXPECT_FALSE(FrameEditPOIs->VirtualExplorerTreeview->GetActive());
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    EXPECT_TRUE(FrameEditPOIs->GetVisible());
+    EXPECT_TRUE(FrameEditPOIs->VirtualExplorerCombobox->GetActive());
+    EXPECT_TRUE(FrameEditPOIs->VirtualExplorerTreeview->GetActive());
+    EXPECT_TRUE(FrameEditPOIs->VirtualExplorerEasyListview->GetActive());
+    EXPECT_TRUE(FrameEditPOIs->FileDropTarget->GetRegistered());
+    EXPECT_EQ(FrameEditPOIs->FileDropTarget->GetTargetControl(),
+              static_cast<TWinControl *>(FrameEditPOIs->CalyraManagerGridTracks));
+
+    TempDir folder;
+    PersistentParameters->ExplorerPath = AnsiString(folder.path());
+    form->Show();
+    EXPECT_EQ(FrameEditPOIs->VirtualExplorerCombobox->GetPath(), WideString::FromUtf8(folder.path()));
+    EXPECT_EQ(FrameEditPOIs->VirtualExplorerEasyListview->GetPath(), WideString::FromUtf8(folder.path()));
+    form->Hide();
 }
