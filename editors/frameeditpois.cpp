@@ -18,6 +18,7 @@
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
+#include "platform/win/input.h"
 #include "platform/win/keystate.h"
 #include "shell/core/persistentparameters.h"
 #include "shell/core/translationengine.h"
@@ -474,6 +475,13 @@ void TFrameEditPOIs::BuildMenus()
     PopupTracksRemove = Item(this, t, u"PopupTracksRemove", u"&Remove");
     N3 = Item(this, t, u"N3", u"-");
     N3->SetVisible(false);
+    PopupTracksSelectAll->SetShortCut(ShortCut('A', TShiftState(ssCtrl)));
+    PopupTracksCut->SetShortCut(ShortCut('X', TShiftState(ssCtrl)));
+    PopupTracksCopy->SetShortCut(ShortCut('C', TShiftState(ssCtrl)));
+    PopupTracksPaste->SetShortCut(ShortCut('V', TShiftState(ssCtrl)));
+    PopupTracksDelete->SetShortCut(ShortCut(VK_DELETE, TShiftState()));
+    PopupTracksInsert->SetShortCut(ShortCut(VK_INSERT, TShiftState()));
+    PopupTracksRemove->SetShortCut(ShortCut(VK_DELETE, TShiftState(ssShift)));
     PopupTracksReset = Item(this, t, u"PopupTracksReset", u"&Reset parameters");
     PopupTracksReset->SetVisible(false);
     CalyraManagerGridTracks->SetPopupMenu(TntPopupMenuTracks);
@@ -495,6 +503,13 @@ void TFrameEditPOIs::BuildMenus()
     PopupNumbersDelete = Item(this, n, u"PopupNumbersDelete", u"&Delete");
     PopupNumbersInsert = Item(this, n, u"PopupNumbersInsert", u"&Insert");
     PopupNumbersRemove = Item(this, n, u"PopupNumbersRemove", u"&Remove");
+    PopupNumbersSelectAll->SetShortCut(ShortCut('A', TShiftState(ssCtrl)));
+    PopupNumbersCut->SetShortCut(ShortCut('X', TShiftState(ssCtrl)));
+    PopupNumbersCopy->SetShortCut(ShortCut('C', TShiftState(ssCtrl)));
+    PopupNumbersPaste->SetShortCut(ShortCut('V', TShiftState(ssCtrl)));
+    PopupNumbersDelete->SetShortCut(ShortCut(VK_DELETE, TShiftState()));
+    PopupNumbersInsert->SetShortCut(ShortCut(VK_INSERT, TShiftState()));
+    PopupNumbersRemove->SetShortCut(ShortCut(VK_DELETE, TShiftState(ssShift)));
     CalyraManagerGridNumbers->SetPopupMenu(TntPopupMenuNumbers);
 }
 

@@ -65,6 +65,11 @@ TEST_F(POITab, FirstStartLaysOutTheDefaults)
     EXPECT_TRUE(frame->FNoPOISelected);
     EXPECT_FALSE(frame->PopupTracksCut->GetEnabled());
     EXPECT_FALSE(frame->PopupTracksReset->GetVisible());
+    EXPECT_EQ(ShortCutToText(frame->PopupTracksRemove->GetShortCut()), ShortCutToText(ShortCut(VK_DELETE, TShiftState(ssShift))));
+    EXPECT_EQ(frame->PopupNumbersSelectAll->GetShortCut(), ShortCut('A', TShiftState(ssCtrl)));
+    EXPECT_EQ(frame->TntPopupMenuTracks->GetItems()->Count(), 17);
+    EXPECT_EQ(frame->PopupTracksAudio->Count(), 3);
+    EXPECT_EQ(frame->TntPopupMenuNumbers->GetItems()->Count(), 13);
     EXPECT_FALSE(frame->N3->GetVisible());
 }
 
