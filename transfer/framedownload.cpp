@@ -17,6 +17,7 @@
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/volumes/volumes.h"
 #include "platform/win/keystate.h"
 #include "shell/core/externalapp.h"
@@ -139,13 +140,21 @@ TFrameDownload::TFrameDownload(TComponent *Owner) : TFrame(Owner), FQueue(new TD
     PanelLoad->DoubleBuffered = true;
     PanelLoad->SetBounds(0, 0, 900, 230);
 
-    StaticTextFile = label(PanelLoad, "StaticTextFile", u"");
-    StaticTextRemoteFile = label(PanelLoad, "StaticTextRemoteFile", u"");
-    StaticTextFileSize = label(PanelLoad, "StaticTextFileSize", u"");
-    StaticTextTotal = label(PanelLoad, "StaticTextTotal", u"Total");
-    StaticTextTotalSize = label(PanelLoad, "StaticTextTotalSize", u"");
-    StaticTextFileSize->Alignment = taRightJustify;
-    StaticTextTotalSize->Alignment = taRightJustify;
+    auto text = [this](const char *name, const char16_t *caption, TAlignment alignment) {
+        auto *t = new TTntStaticText(PanelLoad);
+        t->SetName(WideString(name));
+        t->SetParent(PanelLoad);
+        t->SetAutoSize(false);
+        t->SetAlignment(alignment);
+        t->SetColor(clWhite);
+        t->SetCaption(caption);
+        return t;
+    };
+    StaticTextFile = text("StaticTextFile", u"", taLeftJustify);
+    StaticTextRemoteFile = text("StaticTextRemoteFile", u"", taLeftJustify);
+    StaticTextFileSize = text("StaticTextFileSize", u"", taRightJustify);
+    StaticTextTotal = text("StaticTextTotal", u"Total", taLeftJustify);
+    StaticTextTotalSize = text("StaticTextTotalSize", u"", taRightJustify);
     ProgressBarFile = new TProgressBar(PanelLoad);
     ProgressBarFile->SetName(u"ProgressBarFile");
     ProgressBarFile->SetParent(PanelLoad);
@@ -594,7 +603,7 @@ void TFrameDownload::EndTransfer(TObject *)
 {
     if (FFileCopyManager)
         FFileCopyManager->KsAbortFileCopy(this);
-    for (TTntLabel *t : {StaticTextFile, StaticTextRemoteFile, StaticTextFileSize, StaticTextTotalSize})
+    for (TTntStaticText *t : {StaticTextFile, StaticTextRemoteFile, StaticTextFileSize, StaticTextTotalSize})
         t->SetCaption(WideString());
     Animate->SetVisible(false);
     Animate->SetActive(false);

@@ -27,6 +27,7 @@ class TPanel;
 class TProgressBar;
 class TShape;
 class TTntLabel;
+class TTntStaticText;
 class TSelectFlashCardForm;
 
 class TFrameDownload : public TFrame {
@@ -110,12 +111,12 @@ public:
     TImage *ImageWispDisabled;
     TPanel *PanelLowerPart;
     TPanel *PanelLoad;
-    TTntLabel *StaticTextFile;
-    TTntLabel *StaticTextRemoteFile;
-    TTntLabel *StaticTextFileSize;
+    TTntStaticText *StaticTextFile;
+    TTntStaticText *StaticTextRemoteFile;
+    TTntStaticText *StaticTextFileSize;
     TProgressBar *ProgressBarFile;
-    TTntLabel *StaticTextTotal;
-    TTntLabel *StaticTextTotalSize;
+    TTntStaticText *StaticTextTotal;
+    TTntStaticText *StaticTextTotalSize;
     TProgressBar *ProgressBarTotal;
     TAnimate *Animate;
     TCalyraManagerButton *CalyraManagerButtonAbortTransfer;

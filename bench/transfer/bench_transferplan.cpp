@@ -4,7 +4,7 @@
 // project and the draining of its queue are timed against a plain walk over
 // the same POIs that stats each media file once (target: ratio at most 2).
 // The first plan is the one that examines the files; later ones reuse what
-// the project learned.
+// the project learned. Usage: bench_transferplan [route count, default 128].
 #include "model/mediafileproperties.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -28,8 +28,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRoutes = TCalyraProjectFile::MaxRoutes;
 constexpr int kSlots = TCalyraProjectRoute::MaxPOIs;
+int kRoutes = TCalyraProjectFile::MaxRoutes;
 
 double Ms(const std::function<void()> &f)
 {
@@ -43,6 +43,10 @@ double Ms(const std::function<void()> &f)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    // An optional route count makes a smaller project (the files take time).
+    if (argc > 1)
+        kRoutes = std::clamp(std::atoi(argv[1]), 1, TCalyraProjectFile::MaxRoutes);
     const fs::path root = fs::temp_directory_path() / ("calyra-bench-plan-" + std::to_string(::getpid()));
     std::printf("making %d media files below %s...\n", kRoutes * kSlots * 2, root.c_str());
     ProjectFile = new TCalyraProjectFile(nullptr);

@@ -2,6 +2,7 @@
 
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/stdctrls.h"
 
 #include "components/zerlinfilecopy.h"
 #include "model/calyrautils.h"

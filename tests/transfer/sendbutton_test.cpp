@@ -7,6 +7,7 @@
 #include "model/calyrautils.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/volumes/foldervolumes.h"
