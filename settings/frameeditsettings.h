@@ -1,20 +1,75 @@
-// The settings tab: the category tree of the device settings and the editor of the chosen item.
+// The settings tab: the category tree of the device settings on the left;
+// on the right the picture, the title and the editor of the chosen item with
+// a "Set to default" button. The frame holds no setting values: the editor
+// of the chosen item reads and writes the project's device record, and is
+// made anew each time an item is shown.
 #pragma once
 
 #include "platform/vcl/forms.h"
+#include "platform/vcl/treeview.h"
 
-#include <cstdint>
+class TCalyraSplitter;
+class TCalyraPane;
+class TCalyraManagerButton;
+class TFrameSettingsEditor;
+class TImage;
+class TImageList;
+class TTntLabel;
 
 class TFrameEditSettings : public TFrame {
 public:
+    // Builds the tree from the project's settings and lays out the pane;
+    // product 5, no editor.
     explicit TFrameEditSettings(TComponent *Owner);
+    // Frees the editor on show, then the frame.
     ~TFrameEditSettings() override;
     AnsiString ClassName() const override { return "TFrameEditSettings"; }
 
-    // Rebuilds the editor of the tree's selected item from the project.
-    void TntTreeViewChange(TObject *Sender);
-    // Translates the current editor again.
+    // Rebuilds the tree and both icon lists from the project's settings
+    // items. Throws the plain texts "Indent offset too large !", "Indent
+    // less than 0 !" or "No parent found !" (as WideString) for a table the
+    // levels cannot express.
+    void BuildTree();
+    // Shows the item of Node (null: nothing): title, picture, a new editor
+    // and the buttons it asks for; opens the node.
+    void TntTreeViewChange(TObject *Sender, TTreeNode *Node);
+    // Shows the selected node's item again (after a new translation).
     void RefreshCurrentEditor();
+    // 5 is kept, any other product becomes 0; the project's record takes it,
+    // then the tree is rebuilt and the selected item shown again.
+    void SetProduct(int AProduct);
+    int GetProduct() const { return FProduct; }
+
+    void TntTreeViewExpanding(TObject *Sender, TTreeNode *Node, bool &AllowExpansion);
+    void TntTreeViewCollapsing(TObject *Sender, TTreeNode *Node, bool &AllowCollapse);
+    void TntTreeViewExpanded(TObject *Sender, TTreeNode *Node);
+    void TntTreeViewMouseDown(TObject *Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void CalyraManagerButtonSetToDefaultClick(TObject *Sender);
+    void CalyraManagerButtonSendToCalyraClick(TObject *Sender);
+    void CalyraPaneCurrentParameterResize(TObject *Sender);
+
+    // The editor of the item on show; null when none.
+    TFrameSettingsEditor *GetCurrentEditor() const { return FCurrentEditor; }
+
+    TCalyraSplitter *CalyraSplitter;
+    TCalyraPane *CalyraPaneParameterList;
+    TCalyraPane *CalyraPaneCurrentParameter;
+    TTntTreeView *TntTreeView;
+    TImage *ImageCurrentParameter;
+    TTntLabel *TntLabelCurrentParameterShadow;
+    TTntLabel *TntLabelCurrentParameter;
+    TCalyraManagerButton *CalyraManagerButtonSetToDefault;
+    TCalyraManagerButton *CalyraManagerButtonSendToCalyra;
+    TImageList *ImageListSmallIcons;
+    TImageList *ImageListLargeIcons;
+
+private:
+    // Appends the picture of item Name to List ("small_" or "large_"
+    // pictures), falling back to the "General" one.
+    void AddIcon(TImageList *List, const char *Prefix, const WideString &Name);
+
+    TFrameSettingsEditor *FCurrentEditor = nullptr;
+    int FProduct = 5;
 };
 
 // The main window's frame; null while none exists.

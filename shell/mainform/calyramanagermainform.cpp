@@ -598,7 +598,7 @@ void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Ind
             FrameEditPOIs->FileDropTarget->SetDropTarget(FrameEditPOIs->CalyraManagerGridTracks);
     }
     if (Index == 3 && FrameEditSettings)
-        FrameEditSettings->TntTreeViewChange(FrameEditSettings);
+        FrameEditSettings->TntTreeViewChange(FrameEditSettings->TntTreeView, FrameEditSettings->TntTreeView->GetSelected());
     if (Index == 4 && FrameDownload)
         FrameDownload->UpdateDisplay();
     CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
