@@ -31,6 +31,12 @@ TCalyraManagerButton *makeButton(TFrameEditSettings *Frame, TWinControl *Parent,
     b->SetBounds(0, 0, 171, 25);
     b->SetGDIplusFileName(u".\\Resources\\CalyraManagerFlatButton.png");
     b->Sound = u".\\Sounds\\Click.wav";
+    // Dark text on the light flat picture.
+    b->GetFont()->SetColor(clBlack);
+    TFont down;
+    down.Assign(b->GetDownFont());
+    down.SetColor(clBlack);
+    b->SetDownFont(&down);
     b->SetAnchors(akRight | akBottom);
     b->SetVisible(false);
     return b;
@@ -119,6 +125,8 @@ TFrameEditSettings::TFrameEditSettings(TComponent *Owner) : TFrame(Owner)
     ImageCurrentParameter->SetName(u"ImageCurrentParameter");
     ImageCurrentParameter->SetParent(pane);
     ImageCurrentParameter->SetBounds(0, 9, pane->GetWidth(), 128);
+    ImageCurrentParameter->SetCenter(true);
+    ImageCurrentParameter->SetProportional(true);
     ImageCurrentParameter->SetAnchors(akLeft | akTop | akRight);
     // The shadow first, so that the title is drawn over it.
     TntLabelCurrentParameterShadow =
@@ -318,6 +326,7 @@ void TFrameEditSettings::CalyraPaneCurrentParameterResize(TObject *)
     }
     const int t = toDefault->GetTop() - 308;
     ImageCurrentParameter->SetHeight(t < 128 ? t : 128);
+    ImageCurrentParameter->SetStretch(t < 128);
     TntLabelCurrentParameter->SetTop(ImageCurrentParameter->GetHeight() + 18);
     TntLabelCurrentParameterShadow->SetTop(TntLabelCurrentParameter->GetTop() + 1);
     if (FCurrentEditor) {

@@ -1,15 +1,66 @@
 // The on/off editor of the device settings ("Loud-speaker", "Headphones",
-// "Monochrome", "Locking", "PreventPowerOff", "Continue", "Repeat",
-// "Remote Sensing parameters").
+// "Monochrome", "Locking", "PreventPowerOff", "Continue", "Repeat"), and of
+// "Remote Sensing parameters", which on the product-5 player is two
+// switches (sensing by radio frequency and by infrared) and a fade-out
+// delay slider. Each box writes its flag into the record at once; switching
+// remote sensing off warns and clears the anti-theft alarm trigger.
 #pragma once
 
-#include "../platform/vcl/ustring.h"
+#include "framesettingsbase.h"
 
+class TCheckBox;
+class TImage;
 class TTableOfContents;
+class TTntLabel;
+class TTrackBar;
 
-class TFrameSettingsEditorBoolean {
+class TFrameSettingsEditorBoolean : public TFrameSettingsEditor {
 public:
+    explicit TFrameSettingsEditorBoolean(TComponent *Owner);
+    AnsiString ClassName() const override { return "TFrameSettingsEditorBoolean"; }
+
+    void ProductChanged() override;
+    void LoadSettings() override;
+    bool CanSetToDefault() override { return true; }
+    bool SetToDefault() override;
+    bool IsDefault() override;
+
+    void CheckBoxBooleanClick(TObject *Sender);
+    void CheckBoxBooleanJackDetectClick(TObject *Sender);
+    void CheckBoxBooleanRemoteSendingRFClick(TObject *Sender);
+    void CheckBoxBooleanRemoteSendingIRClick(TObject *Sender);
+    void TrackBarFadeOutCurrentValueChange(TObject *Sender);
+
     // Whether the named item holds its default in AContents' record; true
     // for a name this editor does not know and without a record.
     static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+
+    // The last known states of the two remote-sensing boxes, shared by
+    // every editor of the kind (false when the program starts): switching a
+    // box off from on is what brings the warning.
+    static bool LastRemoteSendingRF;
+    static bool LastRemoteSendingIR;
+
+    TCheckBox *CheckBoxBoolean;
+    TCheckBox *CheckBoxBooleanJackDetect;
+    TImage *ImageCurrentParameterRF;
+    TImage *ImageCurrentParameterIR;
+    TCheckBox *CheckBoxBooleanRemoteSendingRF;
+    TCheckBox *CheckBoxBooleanRemoteSendingIR;
+    TTntLabel *TntLabelRemoteSensingFadeOutDelay;
+    TTntLabel *TntLabelRemoteSensingFadeOutDelayCurrentValue;
+    TTntLabel *TntLabelTrackBarStart;
+    TTrackBar *TrackBarFadeOutCurrentValue;
+    TTntLabel *TntLabelTrackBarEnd;
+
+private:
+    // A sensing box changed: the warning when it went off, the flag and the
+    // derived mode, both notifications.
+    void RemoteSendingClicked(bool Checked, bool &Last, bool Infrared);
+    // The remote sensing mode the two flags give.
+    void StoreRemoteSendingType();
+
+    int FFadeOutDefault = 1500;
+    int FFadeOutMin = 0;
+    int FFadeOutMax = 3000;
 };

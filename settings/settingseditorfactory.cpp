@@ -1,6 +1,8 @@
 #include "settingseditorfactory.h"
 
+#include "framesettingsboolean.h"
 #include "framesettingssubcategory.h"
+#include "framesettingstrackbar.h"
 
 TFrameSettingsEditor *CreateSettingsEditorFrame(TSettingsEditorKind EditorClass, TComponent *Owner)
 {
@@ -8,7 +10,9 @@ TFrameSettingsEditor *CreateSettingsEditorFrame(TSettingsEditorKind EditorClass,
     case sekSelectSubCategory:
         return new TFrameSettingsEditorSelectSubCategory(Owner);
     case sekTrackBar:
+        return new TFrameSettingsEditorTrackBar(Owner);
     case sekBoolean:
+        return new TFrameSettingsEditorBoolean(Owner);
     case sekLogo:
     case sekInteger:
     case sekComboBox:

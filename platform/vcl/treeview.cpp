@@ -322,10 +322,6 @@ TCustomTreeView::TCustomTreeView(TComponent *Owner)
         const QList<QTreeWidgetItem *> selected = tree->selectedItems();
         ViewCurrentChanged(selected.isEmpty() ? nullptr : NodeOfItem(selected.front()));
     });
-    m_font->OnChange = [this](TObject *) {
-        FontChanged();
-        Invalidate();
-    };
     FontChanged();
     ShowOptions();
     SetBounds(0, 0, 121, 97);
@@ -349,7 +345,11 @@ void TCustomTreeView::BoundsChanged(bool moved, bool resized)
     m_impl->tree->setGeometry(0, 0, GetWidth(), GetHeight());
 }
 
-void TCustomTreeView::FontChanged() { m_impl->tree->setFont(m_font->ToQFont()); }
+void TCustomTreeView::FontChanged()
+{
+    m_impl->tree->setFont(m_font->ToQFont());
+    Invalidate();
+}
 
 TTreeNode *TCustomTreeView::NodeOfItem(const void *Item) const
 {

@@ -193,7 +193,7 @@ public:
 
 protected:
     void BoundsChanged(bool moved, bool resized) override;
-    void FontChanged();
+    void FontChanged() override;
 
 private:
     friend class TTreeNode;

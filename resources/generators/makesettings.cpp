@@ -43,7 +43,7 @@ const Item kItems[] = {
     {"Scrolling speed", "Display", u"\u21C6"},
     {"Energy", "Energy", u"\u26A1"},
     {"Backlight", "Energy", u"\u2600"},
-    {"Auto Shut Off", "Energy", u"\u231B"},
+    {"Auto Shut Off", "Energy", u"\u263E"},
     {"OutOfChargerPowerStateMode", "Energy", u"\u2301"},
     {"Keyboard", "Keyboard", u"\u2328"},
     {"Keys mapping", "Keyboard", u"\u2318"},
@@ -58,7 +58,7 @@ const Item kItems[] = {
     {"Remote Sensing parameters", "Remote", u"\u25CE"},
     {"Anti-Theft", "Remote", u"\u26A0"},
     {"TriggerType", "Remote", u"\u21AF"},
-    {"SMPTE", "Remote", u"\u231A"},
+    {"SMPTE", "Remote", u"\u25F7"},
     {"Group", "Remote", u"\u2637"},
 };
 

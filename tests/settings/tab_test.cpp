@@ -209,6 +209,7 @@ TEST_P(SettingsTabLayout, ButtonAndPictureFollowThePane)
     EXPECT_EQ(frame->CalyraManagerButtonSendToCalyra->GetLeft(), c.width - 171 - 6);
     EXPECT_EQ(frame->CalyraManagerButtonSendToCalyra->GetTop(), c.height - 25);
     EXPECT_EQ(frame->ImageCurrentParameter->GetHeight(), c.pictureHeight);
+    EXPECT_EQ(frame->ImageCurrentParameter->GetStretch(), c.pictureHeight < 128);
     EXPECT_EQ(frame->TntLabelCurrentParameter->GetTop(), c.pictureHeight + 18);
     EXPECT_EQ(frame->TntLabelCurrentParameterShadow->GetTop(), c.pictureHeight + 19);
     ASSERT_NE(frame->GetCurrentEditor(), nullptr);
