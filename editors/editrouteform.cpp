@@ -1,0 +1,709 @@
+#include "editrouteform.h"
+
+#include "components/calyramanagerbutton.h"
+#include "model/calyrautils.h"
+#include "model/messagepack.h"
+#include "model/nativerecords.h"
+#include "platform/files/hostpath.h"
+#include "platform/files/writeall.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/vcl/stringlist.h"
+#include "platform/win/beep.h"
+#include "platform/win/input.h"
+#include "platform/win/msgbox.h"
+#include "shell/core/messagebox.h"
+#include "shell/core/translationengine.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <linux/fs.h>
+
+TEditRouteForm *EditRouteForm = nullptr;
+
+const char16_t *const TEditRouteForm::DefaultPackName = u"English (System)";
+
+namespace {
+
+TEditRouteFormHook s_hook;
+
+bool EndsWithLng(const std::string &name)
+{
+    if (name.size() <= 4)
+        return false;
+    std::string ext = name.substr(name.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext == ".lng";
+}
+
+// Copies Source to Dest: without replacing (Exclusive) or replacing it.
+bool CopyWhole(const std::string &Source, const std::string &Dest, bool Exclusive)
+{
+    if (Source.empty() || Dest.empty())
+        return false;
+    const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const int out = ::open(Dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (Exclusive ? O_EXCL : O_TRUNC), 0644);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!WriteAll(out, buffer, size_t(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (::close(out) != 0)
+        ok = false;
+    if (!ok && Exclusive)
+        ::unlink(Dest.c_str());
+    return ok;
+}
+
+}  // namespace
+
+bool IsForbiddenRouteNameChar(char16_t Ch)
+{
+    switch (Ch) {
+    case u'\u20AC':  // €
+    case u'\u00A3':  // £
+    case u'\u00A4':  // ¤
+    case u'\u00A7':  // §
+    case u'\u00A8':  // ¨
+    case u'\u00B5':  // µ
+        return true;
+    default:
+        return IsForbiddenFileNameChar(Ch);
+    }
+}
+
+bool HasForbiddenRouteNameChar(const WideString &Text)
+{
+    for (char16_t c : Text.str())
+        if (IsForbiddenRouteNameChar(c))
+            return true;
+    return false;
+}
+
+int RunEditRouteForm(TEditRouteForm *Form)
+{
+    if (s_hook)
+        return s_hook(Form);
+    return ShowModal(Form);
+}
+
+void SetEditRouteFormHook(TEditRouteFormHook Hook) { s_hook = std::move(Hook); }
+
+// ---- message-pack files ----
+
+bool TEditRouteForm::MessagePackExists(const WideString &Name)
+{
+    const std::string path = MessagePackFilePath(Name);
+    return !path.empty() && hostpath::IsRegularFile(path);
+}
+
+bool TEditRouteForm::ListMessagePacks(std::vector<WideString> &Names)
+{
+    Names.clear();
+    const std::string folder = hostpath::ProgramFile("Messages");
+    DIR *dir = ::opendir(folder.c_str());
+    if (!dir)
+        return false;
+    while (dirent *entry = ::readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (!EndsWithLng(name))
+            continue;
+        const WideString pack = WideString::FromUtf8(name.substr(0, name.size() - 4));
+        if (!IsValidMessagePackName(pack) || !hostpath::IsRegularFile(folder + "/" + name))
+            continue;
+        Names.push_back(pack);
+    }
+    ::closedir(dir);
+    // readdir's order is arbitrary: by name, ignoring case.
+    std::sort(Names.begin(), Names.end(), [](const WideString &a, const WideString &b) {
+        const WideString ua = a.UpperCase(), ub = b.UpperCase();
+        return ua == ub ? a < b : ua < ub;
+    });
+    return true;
+}
+
+WideString TEditRouteForm::GetDefaultMessagePack()
+{
+    if (MessagePackExists(DefaultPackName))
+        return DefaultPackName;
+    std::vector<WideString> names;
+    if (!ListMessagePacks(names) || names.empty())
+        return WideString();
+    return names.front();
+}
+
+bool TEditRouteForm::IsMessagePackReadOnly(const WideString &Name) { return IsMessagePackFileReadOnly(Name); }
+
+bool TEditRouteForm::LoadMessagePack(const WideString &Name, TTntStringList *List)
+{
+    if (Name.IsEmpty() || !List)
+        return false;
+    TCalyraProjectMessagePack pack(nullptr, Name);
+    if (!pack.LoadFromFile(Name))
+        return false;
+    List->Clear();
+    for (const WideString &m : pack.Messages)
+        List->Add(m);
+    return true;
+}
+
+bool TEditRouteForm::SaveMessagePack(TComponent *Owner, const WideString &Name, TTntStringList *List)
+{
+    if (Name.IsEmpty() || !List || List->Count() < TCalyraProjectMessagePack::MessageCount)
+        return false;
+    if (MessagePackExists(Name) && IsMessagePackReadOnly(Name)) {
+        ShowMessageBox(Owner, TranslateText(u"Errors", u"CannotOverwriteSystemPack"), u"MessagePacks", MB_OK);
+        return false;
+    }
+    TCalyraProjectMessagePack pack(nullptr, Name);
+    for (int k = 0; k < TCalyraProjectMessagePack::MessageCount; ++k)
+        pack.Messages.push_back(List->Get(k));
+    if (!pack.SaveToFile(Name)) {
+        ShowMessageBox(Owner, TranslateText(u"Errors", u"CannotSaveMessagePack"), u"MessagePacks", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool TEditRouteForm::DeleteMessagePackFile(TComponent *Owner, const WideString &Name)
+{
+    const std::string path = MessagePackFilePath(Name);
+    struct stat st;
+    if (path.empty() || ::lstat(path.c_str(), &st) != 0)
+        return false;
+    if (IsMessagePackReadOnly(Name)) {
+        ShowMessageBox(Owner, TranslateText(u"Errors", u"CannotDeleteSystemPack"), u"MessagePacks", MB_OK);
+        return false;
+    }
+    if (::unlink(path.c_str()) != 0) {
+        ShowMessageBox(Owner, TranslateText(u"Errors", u"CannotDeleteMessagePack"), u"FileError", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+bool TEditRouteForm::RenameMessagePackFile(TComponent *Owner, const WideString &OldName, const WideString &NewName)
+{
+    if (OldName.IsEmpty() || NewName.IsEmpty())
+        return false;
+    if (MessagePackExists(OldName) && IsMessagePackReadOnly(OldName)) {
+        ShowMessageBox(Owner, TranslateText(u"Errors", u"CannotOverwriteSystemPack"), u"MessagePacks", MB_OK);
+        return false;
+    }
+    const std::string from = MessagePackFilePath(OldName);
+    const std::string to = MessagePackFilePath(NewName);
+    bool ok = !from.empty() && !to.empty();
+    if (ok) {
+        // Never over an existing file: an atomic no-replace rename, or a
+        // hard link and unlink where the file system lacks it.
+        long r = ::syscall(SYS_renameat2, AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+        if (r != 0 && (errno == EINVAL || errno == ENOSYS)) {
+            r = ::link(from.c_str(), to.c_str());
+            if (r == 0)
+                ::unlink(from.c_str());
+        }
+        ok = r == 0;
+    }
+    if (!ok) {
+        ShowMessageBox(Owner, TranslateText(u"Errors", u"CannotRenameMessagePack"), u"MessagePacks", MB_OK);
+        return false;
+    }
+    return true;
+}
+
+// ---- the dialog ----
+
+namespace {
+
+TTntLabel *MakeLabel(TEditRouteForm *Form, const char16_t *Name, const char16_t *Caption, int X, int Y, int W, int H)
+{
+    auto *l = new TTntLabel(Form);
+    l->SetName(Name);
+    l->SetParent(Form);
+    l->SetBounds(X, Y, W, H);
+    l->SetCaption(Caption);
+    return l;
+}
+
+TTntComboBox *MakeKeyCombo(TEditRouteForm *Form, const char16_t *Name, int X, int Y)
+{
+    auto *c = new TTntComboBox(Form);
+    c->SetName(Name);
+    c->SetParent(Form);
+    c->SetBounds(X, Y, 107, 24);
+    return c;
+}
+
+TImage *MakeKeyPicture(TEditRouteForm *Form, const char16_t *Name, const char *File, int X, int Y)
+{
+    auto *i = new TImage(Form);
+    i->SetName(Name);
+    i->SetParent(Form);
+    i->SetBounds(X, Y, 24, 24);
+    if (File)
+        i->LoadPicture(WideString::FromUtf8(hostpath::ProgramFile(File)));
+    return i;
+}
+
+TCalyraManagerButton *MakeDialogButton(TEditRouteForm *Form, const char16_t *Name, const char16_t *Caption, int X,
+                                       int Y, int W, int H, const char16_t *Picture)
+{
+    auto *b = new TCalyraManagerButton(Form);
+    b->SetName(Name);
+    b->SetParent(Form);
+    b->SetBounds(X, Y, W, H);
+    b->SetCaption(Caption);
+    b->SetGDIplusFileName(Picture);
+    b->Sound = u".\\Sounds\\Click.wav";
+    return b;
+}
+
+TMenuItem *AddMenuItem(TPopupMenu *Menu, const char16_t *Name, const char16_t *Caption)
+{
+    auto *item = new TMenuItem(Menu);
+    item->SetName(Name);
+    item->SetCaption(Caption);
+    Menu->GetItems()->Add(item);
+    return item;
+}
+
+}  // namespace
+
+TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurface)
+{
+    SetName(u"EditRouteForm");
+    SetBounds(0, 0, 684, 461);
+    SetColor(clWhite);
+    DoubleBuffered = true;
+    KeyPreview = true;
+    SetStayOnTop(this, true);
+    FPackTexts = new TTntStringList();
+
+    ImageBkgndWisp = new TImage(this);
+    ImageBkgndWisp->SetName(u"ImageBkgndWisp");
+    ImageBkgndWisp->SetParent(this);
+    ImageBkgndWisp->SetBounds(2, 2, 681, 458);
+    ImageBkgndWisp->SetVisible(false);
+    ImageBkgndWisp->LoadPicture(WideString::FromUtf8(hostpath::ProgramFile("Resources/EditRouteBkgnd.png")));
+    UseTiledBackground(ImageBkgndWisp);
+
+    TntLabelAddRoute = MakeLabel(this, u"TntLabelAddRoute", u"Add a route", 262, 14, 404, 28);
+    TntLabelModifyRoute = MakeLabel(this, u"TntLabelModifyRoute", u"Modify a route", 262, 14, 404, 28);
+    for (TTntLabel *l : {TntLabelAddRoute, TntLabelModifyRoute}) {
+        l->Alignment = taCenter;
+        l->GetFont()->SetHeight(-20);
+        l->SetVisible(false);
+    }
+
+    LabelRouteCaption = MakeLabel(this, u"LabelRouteCaption", u"Caption", 290, 70, 200, 16);
+    TntEditRouteName = new TTntEdit(this);
+    TntEditRouteName->SetName(u"TntEditRouteName");
+    TntEditRouteName->SetParent(this);
+    TntEditRouteName->SetBounds(290, 90, 350, 24);
+    TntEditRouteName->SetBorderStyle(bsNoneBorder);
+    // Stored labels hold 20 characters.
+    TntEditRouteName->SetMaxLength(MaxRouteNameLength);
+    TntEditRouteName->OnKeyPress = [this](TObject *, char16_t &Key) { NameKeyPress(Key); };
+    TntEditRouteName->OnChange = [this](TObject *) { DetectChanges(); };
+
+    LabelVisitorMessages = MakeLabel(this, u"LabelVisitorMessages", u"Visitor messages", 290, 130, 200, 16);
+    ComboBoxExVisitorMessages = new TTntComboBox(this);
+    ComboBoxExVisitorMessages->SetName(u"ComboBoxExVisitorMessages");
+    ComboBoxExVisitorMessages->SetParent(this);
+    ComboBoxExVisitorMessages->SetStyle(csDropDownList);
+    ComboBoxExVisitorMessages->SetBounds(290, 150, 314, 24);
+    ComboBoxExVisitorMessages->GetFont()->SetName(u"Lucida Sans Unicode");
+    ComboBoxExVisitorMessages->OnChange = [this](TObject *) { PackSelected(); };
+
+    TntButtonEditMessages = new TTntButton(this);
+    TntButtonEditMessages->SetName(u"TntButtonEditMessages");
+    TntButtonEditMessages->SetParent(this);
+    TntButtonEditMessages->SetBounds(610, 150, 30, 24);
+    TntButtonEditMessages->SetCaption(u"...");
+    TntButtonEditMessages->OnClick = [this](TObject *) {
+        const TPoint p = TntButtonEditMessages->ClientToScreen(TPoint{0, 0});
+        TntPopupMenuMessages->PopupComponent = TntButtonEditMessages;
+        TntPopupMenuMessages->Popup(p.x, p.y);
+    };
+
+    // The coloured keys, the sharp key hidden.
+    LabelKeys = MakeLabel(this, u"LabelKeys", u"Keys", 290, 200, 200, 16);
+    ComboBoxButtonYellow = MakeKeyCombo(this, u"ComboBoxButtonYellow", 322, 224);
+    ComboBoxButtonGreen = MakeKeyCombo(this, u"ComboBoxButtonGreen", 322, 260);
+    ComboBoxButtonRed = MakeKeyCombo(this, u"ComboBoxButtonRed", 322, 296);
+    ComboBoxButtonSharp = MakeKeyCombo(this, u"ComboBoxButtonSharp", 322, 332);
+    ZerlinGDIplusImageButtonYellow =
+        MakeKeyPicture(this, u"ZerlinGDIplusImageButtonYellow", "Resources/ButtonWispYellow.png", 290, 224);
+    ZerlinGDIplusImageButtonGreen =
+        MakeKeyPicture(this, u"ZerlinGDIplusImageButtonGreen", "Resources/ButtonWispGreen.png", 290, 260);
+    ZerlinGDIplusImageButtonRed =
+        MakeKeyPicture(this, u"ZerlinGDIplusImageButtonRed", "Resources/ButtonWispRed.png", 290, 296);
+    ZerlinGDIplusImageButtonSharp = MakeKeyPicture(this, u"ZerlinGDIplusImageButtonSharp", nullptr, 290, 332);
+    ComboBoxButtonSharp->SetVisible(false);
+    ComboBoxButtonSharp->SetEnabled(false);
+    ZerlinGDIplusImageButtonSharp->SetVisible(false);
+    for (int k = 0; k < 4; ++k) {
+        TTntComboBox *combo = KeyCombo(k);
+        combo->OnChange = [this, k](TObject *) { KeyComboChange(k); };
+    }
+    // A key picture focuses its combo.
+    const std::pair<TImage *, TTntComboBox *> links[] = {{ZerlinGDIplusImageButtonYellow, ComboBoxButtonYellow},
+                                                         {ZerlinGDIplusImageButtonGreen, ComboBoxButtonGreen},
+                                                         {ZerlinGDIplusImageButtonRed, ComboBoxButtonRed}};
+    for (const auto &[picture, combo] : links) {
+        TTntComboBox *target = combo;
+        picture->OnClick = [target](TObject *) {
+            if (target->GetEnabled() && target->GetVisible())
+                target->SetFocus();
+        };
+    }
+
+    // The flags pass through: hidden and disabled.
+    CheckBoxInfrared = new TTntCheckBox(this);
+    CheckBoxInfrared->SetName(u"CheckBoxInfrared");
+    CheckBoxInfrared->SetParent(this);
+    CheckBoxInfrared->SetBounds(470, 224, 180, 20);
+    CheckBoxInfrared->SetCaption(u"Infrared controlled");
+    CheckBoxRadiofrequency = new TTntCheckBox(this);
+    CheckBoxRadiofrequency->SetName(u"CheckBoxRadiofrequency");
+    CheckBoxRadiofrequency->SetParent(this);
+    CheckBoxRadiofrequency->SetBounds(470, 260, 180, 20);
+    CheckBoxRadiofrequency->SetCaption(u"Radiofrequency controlled");
+    for (TTntCheckBox *c : {CheckBoxInfrared, CheckBoxRadiofrequency}) {
+        c->SetVisible(false);
+        c->SetEnabled(false);
+        c->OnClick = [this](TObject *) { DetectChanges(); };
+    }
+
+    CalyraManagerButtonOk = MakeDialogButton(this, u"CalyraManagerButtonOk", u"&Ok", 384, 412, 129, 31,
+                                             u".\\Resources\\CalyraManagerButton.png");
+    CalyraManagerButtonOk->SetEnabled(false);
+    CalyraManagerButtonOk->OnClick = [this](TObject *) { OkClick(); };
+    CalyraManagerButtonCancel = MakeDialogButton(this, u"CalyraManagerButtonCancel", u"&Cancel", 527, 412, 129, 31,
+                                                 u".\\Resources\\CalyraManagerButton.png");
+    CalyraManagerButtonCancel->OnClick = [this](TObject *) { SetModalResult(mrCancel); };
+    CalyraManagerButtonClose = MakeDialogButton(this, u"CalyraManagerButtonClose", u"", 650, 10, 24, 24,
+                                                u".\\Resources\\SmallButtonClose.png");
+    CalyraManagerButtonClose->SetHint(u"Close");
+    CalyraManagerButtonClose->OnClick = [this](TObject *) { SetModalResult(mrCancel); };
+
+    TntPopupMenuMessages = new TPopupMenu(this);
+    TntPopupMenuMessages->SetName(u"TntPopupMenuMessages");
+    PopupItemView = AddMenuItem(TntPopupMenuMessages, u"PopupItemView", u"&Show...");
+    AddMenuItem(TntPopupMenuMessages, u"N1", u"-");
+    PopupItemAdd = AddMenuItem(TntPopupMenuMessages, u"PopupItemAdd", u"&Add new...");
+    PopupItemDuplicate = AddMenuItem(TntPopupMenuMessages, u"PopupItemDuplicate", u"&Duplicate...");
+    AddMenuItem(TntPopupMenuMessages, u"N2", u"-");
+    PopupItemRename = AddMenuItem(TntPopupMenuMessages, u"PopupItemRename", u"&Rename...");
+    PopupItemModify = AddMenuItem(TntPopupMenuMessages, u"PopupItemModify", u"&Modify...");
+    AddMenuItem(TntPopupMenuMessages, u"N3", u"-");
+    PopupItemImport = AddMenuItem(TntPopupMenuMessages, u"PopupItemImport", u"&Import...");
+    PopupItemExport = AddMenuItem(TntPopupMenuMessages, u"PopupItemExport", u"&Export...");
+    AddMenuItem(TntPopupMenuMessages, u"N4", u"-");
+    PopupItemDelete = AddMenuItem(TntPopupMenuMessages, u"PopupItemDelete", u"&Delete");
+    PopupItemRename->OnClick = [this](TObject *) { RenamePack(); };
+    PopupItemImport->OnClick = [this](TObject *) { ImportPacks(); };
+    PopupItemExport->OnClick = [this](TObject *) { ExportPack(); };
+    PopupItemDelete->OnClick = [this](TObject *) { DeletePack(); };
+    ComboBoxExVisitorMessages->SetPopupMenu(TntPopupMenuMessages);
+
+    SetProduct(5);
+    FillMessagePackList();
+    if (ComboBoxExVisitorMessages->FindItem(DefaultPackName) >= 0)
+        ComboBoxExVisitorMessages->SetText(DefaultPackName);
+    else if (ComboBoxExVisitorMessages->GetItems()->Count() > 0)
+        ComboBoxExVisitorMessages->SetItemIndex(0);
+    PackSelected();
+    if (TranslationEngine)
+        TranslationEngine->TranslateMenuItem(u"TEditRouteForm::TntPopupMenuMessages", TntPopupMenuMessages->GetItems());
+    // The routes tab's Cancel caption is replaced at the first change only.
+    FChangesSeen = false;
+}
+
+TEditRouteForm::~TEditRouteForm() { delete FPackTexts; }
+
+TTntComboBox *TEditRouteForm::KeyCombo(int Key) const
+{
+    switch (Key) {
+    case 0:
+        return ComboBoxButtonYellow;
+    case 1:
+        return ComboBoxButtonGreen;
+    case 2:
+        return ComboBoxButtonRed;
+    default:
+        return ComboBoxButtonSharp;
+    }
+}
+
+void TEditRouteForm::SetProduct(int AProduct)
+{
+    if (AProduct != 5)
+        return;
+    FProduct = AProduct;
+    Invalidate();
+}
+
+void TEditRouteForm::DetectChanges()
+{
+    if (!CalyraManagerButtonOk)
+        return;
+    CalyraManagerButtonCancel->SetCaption(TranslateText(u"EditRouteForm", u"CalyraManagerButtonCancel"));
+    FChangesSeen = true;
+    const WideString name = TntEditRouteName->GetText();
+    bool changed = name != StartName || CheckBoxInfrared->GetChecked() != StartInfrared ||
+                   CheckBoxRadiofrequency->GetChecked() != StartRadiofrequency ||
+                   ComboBoxExVisitorMessages->GetText() != StartPack;
+    for (int k = 0; k < 4; ++k)
+        changed = changed || AnsiString(KeyCombo(k)->GetText()) != StartKeys[k];
+    // A name of blanks only is no name.
+    CalyraManagerButtonOk->SetEnabled(!name.TrimRight().IsEmpty() && changed);
+    Invalidate();
+}
+
+void TEditRouteForm::PackSelected()
+{
+    const WideString pack = ComboBoxExVisitorMessages->GetText();
+    if (LoadMessagePack(pack, FPackTexts) && FPackTexts->Count() > 4) {
+        std::u16string text = FPackTexts->Get(4).str();
+        for (size_t at = text.find(u"||"); at != std::u16string::npos; at = text.find(u"||", at + 2))
+            text.replace(at, 2, u"\r\n");
+        FPreviewMessage = WideString(text);
+    } else {
+        FPreviewMessage = WideString();
+    }
+    DetectChanges();
+    const bool selected = !pack.IsEmpty();
+    const bool writable = selected && !IsMessagePackReadOnly(pack);
+    PopupItemDuplicate->SetEnabled(selected);
+    PopupItemExport->SetEnabled(selected);
+    PopupItemRename->SetEnabled(writable);
+    PopupItemModify->SetEnabled(writable);
+    PopupItemDelete->SetEnabled(writable);
+    PopupItemView->SetEnabled(true);
+    PopupItemAdd->SetEnabled(true);
+    PopupItemImport->SetEnabled(true);
+}
+
+bool TEditRouteForm::FillMessagePackList()
+{
+    TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
+    items->Clear();
+    std::vector<WideString> names;
+    const bool ok = ListMessagePacks(names);
+    for (const WideString &n : names)
+        items->Add(n);
+    return ok;
+}
+
+void TEditRouteForm::NameKeyPress(char16_t &Key)
+{
+    if (Key >= u' ' && IsForbiddenRouteNameChar(Key)) {
+        Key = 0;
+        MessageBeep(MB_ICONHAND);
+    }
+}
+
+void TEditRouteForm::KeyComboChange(int Key)
+{
+    TTntComboBox *combo = KeyCombo(Key);
+    const AnsiString text(combo->GetText());
+    const AnsiString normal = UnpackButtonNumber(PackButtonNumber(text));
+    if (text.LowerCase() != normal)
+        combo->SetText(normal.ToWide());
+    DetectChanges();
+}
+
+bool TEditRouteForm::OkClick()
+{
+    const WideString name = TntEditRouteName->GetText();
+    // A pasted text skips the typing filter: check the whole name.
+    if (HasForbiddenRouteNameChar(name)) {
+        MessageBeep(MB_ICONHAND);
+        return false;
+    }
+    SetModalResult(mrOk);
+    TntEditRouteName->SetText(name.TrimRight().SubString(1, MaxRouteNameLength));
+    return true;
+}
+
+void TEditRouteForm::KeyDown(uint16_t &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE) {
+        Key = 0;
+        SetModalResult(mrCancel);
+        return;
+    }
+    if (Key == VK_RETURN) {
+        TWinControl *focus = GetActiveControl();
+        const bool onCancel = focus == CalyraManagerButtonCancel || focus == CalyraManagerButtonClose;
+        if (CalyraManagerButtonOk->GetEnabled() && !onCancel) {
+            Key = 0;
+            OkClick();
+            return;
+        }
+    }
+    TFramelessForm::KeyDown(Key, Shift);
+}
+
+// ---- pack commands ----
+
+bool TEditRouteForm::AskPackName(const WideString &CaptionKey, const WideString &Prompt, WideString &Name,
+                                 const WideString &Also)
+{
+    const WideString caption = TranslateText(u"EditRouteForm", CaptionKey);
+    for (;;) {
+        if (!WideInputQuery(caption, Prompt, Name))
+            return false;
+        Name = Name.Trim();
+        WideString problem;
+        if (Name.IsEmpty())
+            problem = u"EmptyMessagePackName";
+        else if (HasForbiddenRouteNameChar(Name) || !IsValidMessagePackName(Name))
+            problem = u"BadMessagePackName";
+        else {
+            const WideString upper = Name.UpperCase();
+            bool listed = !Also.IsEmpty() && Also.UpperCase() == upper;
+            TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
+            for (int i = 0; i < items->Count() && !listed; ++i)
+                listed = items->Get(i).UpperCase() == upper;
+            if (listed)
+                problem = u"DuplicateMessagePack";
+        }
+        if (problem.IsEmpty())
+            return true;
+        if (ShowMessageBox(this, TranslateText(u"Warnings", problem), u"MessagePacks", MB_OKCANCEL | MB_ICONQUESTION) !=
+            IDOK)
+            return false;
+    }
+}
+
+void TEditRouteForm::RenamePack()
+{
+    const WideString current = ComboBoxExVisitorMessages->GetText();
+    if (current.IsEmpty() || IsMessagePackReadOnly(current))
+        return;
+    WideString name = current;
+    const WideString prompt = TranslateText(u"EditRouteForm", u"InputMessagePackName") + u" - " + current;
+    if (!AskPackName(u"RenameMessagePack", prompt, name, current))
+        return;
+    if (!RenameMessagePackFile(this, current, name))
+        return;
+    TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
+    const WideString upper = current.UpperCase();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Get(i).UpperCase() == upper) {
+            items->Put(i, name);
+            break;
+        }
+    ComboBoxExVisitorMessages->SetText(name);
+    PackSelected();
+    ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackRenamed"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
+}
+
+void TEditRouteForm::ImportPacks()
+{
+    TTntOpenDialog dialog(this);
+    dialog.Filter = u"Message Packs (*.LNG)|*.LNG";
+    dialog.DefaultExt = u"LNG";
+    dialog.Options = ofAllowMultiSelect | ofFileMustExist | ofPathMustExist | ofHideReadOnly | ofEnableSizing;
+    dialog.FileName = WideString();
+    dialog.Title = TranslateText(u"TEditRouteForm", u"DialogImportPacks");
+    if (!dialog.Execute())
+        return;
+    bool failed = false;
+    TTntStringList *files = dialog.GetFiles();
+    for (int i = 0; i < files->Count(); ++i) {
+        const std::string path = files->Get(i).ToUtf8();
+        std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
+        const size_t dot = base.find_last_of('.');
+        if (dot != std::string::npos && dot > 0)
+            base = base.substr(0, dot);
+        const WideString pack = WideString::FromUtf8(base);
+        // Refused names, and names of a present pack in any letter case.
+        bool ok = IsValidMessagePackName(pack) && !HasForbiddenRouteNameChar(pack) && !MessagePackExists(pack);
+        if (ok) {
+            const WideString upper = pack.UpperCase();
+            TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
+            for (int j = 0; j < items->Count() && ok; ++j)
+                ok = items->Get(j).UpperCase() != upper;
+        }
+        ok = ok && CopyWhole(path, MessagePackFilePath(pack), true);
+        if (ok)
+            ComboBoxExVisitorMessages->GetItems()->Add(pack);
+        else
+            failed = true;
+    }
+    if (failed)
+        ShowMessageBox(this, TranslateText(u"Errors", u"CannotImportSomeMessagePacks"), u"MessagePacks", MB_OK);
+}
+
+void TEditRouteForm::ExportPack()
+{
+    const WideString pack = ComboBoxExVisitorMessages->GetText();
+    if (pack.IsEmpty())
+        return;
+    TTntSaveDialog dialog(this);
+    dialog.Filter = u"Message Packs (*.LNG)|*.LNG";
+    dialog.DefaultExt = u"LNG";
+    dialog.Options = ofOverwritePrompt | ofPathMustExist | ofHideReadOnly | ofEnableSizing;
+    dialog.FileName = pack + u".LNG";
+    dialog.Title = TranslateText(u"TEditRouteForm", u"DialogExportPack");
+    if (!dialog.Execute())
+        return;
+    const std::string source = MessagePackFilePath(pack);
+    const std::string target = dialog.FileName.ToUtf8();
+    // Onto the pack file itself the copy would empty it.
+    struct stat a, b;
+    bool ok = !source.empty() && ::stat(source.c_str(), &a) == 0;
+    if (ok && ::stat(target.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
+        ok = false;
+    ok = ok && CopyWhole(source, target, false);
+    if (!ok)
+        ShowMessageBox(this, TranslateText(u"Errors", u"CannotExportMessagePack"), u"MessagePacks", MB_OK);
+}
+
+void TEditRouteForm::DeletePack()
+{
+    const WideString pack = ComboBoxExVisitorMessages->GetText();
+    if (pack.IsEmpty() || IsMessagePackReadOnly(pack))
+        return;
+    if (ShowMessageBox(this, TranslateText(u"Warnings", u"DeleteMessagePack"), u"MessagePacks",
+                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        return;
+    if (!DeleteMessagePackFile(this, pack))
+        return;
+    TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
+    const int index = ComboBoxExVisitorMessages->GetItemIndex();
+    if (index >= 0)
+        items->Delete(index);
+    ComboBoxExVisitorMessages->SetItemIndex(items->Count() > 0 ? 0 : -1);
+    PackSelected();
+    ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackDeleted"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
+}

@@ -1,0 +1,151 @@
+// The route dialog: name, visitor message pack, coloured-key numbers and the
+// two control flags of one route; and the message-pack files it manages.
+// The dialog changes no project data: the routes tab reads its controls
+// after OK.
+#pragma once
+
+#include "shell/dialogs/framelessform.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class TTntEdit;
+class TTntComboBox;
+class TTntCheckBox;
+class TTntLabel;
+class TImage;
+class TCalyraManagerButton;
+class TTntStringList;
+class TTntButton;
+class TPopupMenu;
+class TMenuItem;
+
+// Route labels hold at most this many characters.
+constexpr int MaxRouteNameLength = 20;
+
+// Characters a route label or pack name may not hold: the model's forbidden
+// file-name characters, plus the Unicode forms of the 8-bit signs it refuses
+// (€ £ ¤ § ¨ µ), since typed text here is UTF-16.
+bool IsForbiddenRouteNameChar(char16_t Ch);
+bool HasForbiddenRouteNameChar(const WideString &Text);
+
+class TEditRouteForm : public TFramelessForm {
+public:
+    explicit TEditRouteForm(TComponent *Owner);
+    ~TEditRouteForm() override;
+    AnsiString ClassName() const override { return "TEditRouteForm"; }
+
+    TImage *ImageBkgndWisp;
+    TTntLabel *TntLabelAddRoute;
+    TTntLabel *TntLabelModifyRoute;
+    TTntLabel *LabelRouteCaption;
+    TTntEdit *TntEditRouteName;
+    TTntLabel *LabelVisitorMessages;
+    TTntComboBox *ComboBoxExVisitorMessages;
+    TTntButton *TntButtonEditMessages;
+    TTntComboBox *ComboBoxButtonYellow;
+    TTntComboBox *ComboBoxButtonGreen;
+    TTntComboBox *ComboBoxButtonRed;
+    TTntComboBox *ComboBoxButtonSharp;
+    TImage *ZerlinGDIplusImageButtonYellow;
+    TImage *ZerlinGDIplusImageButtonGreen;
+    TImage *ZerlinGDIplusImageButtonRed;
+    TImage *ZerlinGDIplusImageButtonSharp;
+    TTntCheckBox *CheckBoxInfrared;
+    TTntCheckBox *CheckBoxRadiofrequency;
+    TCalyraManagerButton *CalyraManagerButtonOk;
+    TCalyraManagerButton *CalyraManagerButtonCancel;
+    TCalyraManagerButton *CalyraManagerButtonClose;
+
+    // Only product 5 is taken.
+    void SetProduct(int AProduct);
+    int GetProduct() const { return FProduct; }
+
+    // The values against which changes are detected (Modify sets them).
+    WideString StartName;
+    WideString StartPack;
+    bool StartInfrared = false;
+    bool StartRadiofrequency = false;
+    AnsiString StartKeys[4];  // yellow, green, red, sharp
+
+    // The key combos in the order yellow, green, red, sharp.
+    TTntComboBox *KeyCombo(int Key) const;
+
+    // Runs after any value changed: Cancel recaptioned, preview updated, OK
+    // enabled when something differs from the starting values.
+    void DetectChanges();
+    // Reads the selected pack, shows its message 4 and sets the pack menu.
+    void PackSelected();
+    // Message 4 of the selected pack, line breaks as CR LF.
+    const WideString &GetPreviewMessage() const { return FPreviewMessage; }
+    TTntStringList *GetPackTexts() const { return FPackTexts; }
+
+    // OK: trailing blanks removed from the name; refused with a beep when
+    // the name holds a forbidden character.
+    bool OkClick();
+    // Normalises the text of key combo Key (0..3) and detects changes.
+    void KeyComboChange(int Key);
+
+    TTntLabel *LabelKeys;
+    TPopupMenu *TntPopupMenuMessages;
+    TMenuItem *PopupItemView;
+    TMenuItem *PopupItemAdd;
+    TMenuItem *PopupItemDuplicate;
+    TMenuItem *PopupItemRename;
+    TMenuItem *PopupItemModify;
+    TMenuItem *PopupItemImport;
+    TMenuItem *PopupItemExport;
+    TMenuItem *PopupItemDelete;
+
+    // The pack commands.
+    void RenamePack();
+    void ImportPacks();
+    void ExportPack();
+    void DeletePack();
+
+    // ---- Message-pack files ("Messages/<name>.lng" beside the program) ----
+    // The default pack is "English (System)".
+    static const char16_t *const DefaultPackName;
+    // False for an empty or unusable name; else whether the file exists.
+    static bool MessagePackExists(const WideString &Name);
+    // "English (System)" when present, else the first pack by name (ignoring
+    // case), else empty.
+    static WideString GetDefaultMessagePack();
+    static bool IsMessagePackReadOnly(const WideString &Name);
+    // Every pack name, sorted ignoring case (folder order is arbitrary).
+    static bool ListMessagePacks(std::vector<WideString> &Names);
+    // Reads the eight texts of pack Name into List ("||" for line breaks).
+    static bool LoadMessagePack(const WideString &Name, TTntStringList *List);
+    // Writes the first eight texts of List; messages owned by Owner.
+    static bool SaveMessagePack(TComponent *Owner, const WideString &Name, TTntStringList *List);
+    static bool DeleteMessagePackFile(TComponent *Owner, const WideString &Name);
+    // Never replaces an existing file.
+    static bool RenameMessagePackFile(TComponent *Owner, const WideString &OldName, const WideString &NewName);
+
+    // Refills the pack combo; false when the folder cannot be listed.
+    bool FillMessagePackList();
+
+protected:
+    void KeyDown(uint16_t &Key, TShiftState Shift) override;
+
+private:
+    void NameKeyPress(char16_t &Key);
+    // Asks for a pack name until it is usable; false on Cancel. Also counts
+    // as listed.
+    bool AskPackName(const WideString &CaptionKey, const WideString &Prompt, WideString &Name, const WideString &Also);
+
+    int FProduct = 0;
+    WideString FPreviewMessage;
+    TTntStringList *FPackTexts;
+    bool FChangesSeen = false;
+};
+
+// Shows Form modally; tests install a hook that plays the person instead
+// (an empty hook restores the real modal loop).
+int RunEditRouteForm(TEditRouteForm *Form);
+using TEditRouteFormHook = std::function<int(TEditRouteForm *Form)>;
+void SetEditRouteFormHook(TEditRouteFormHook Hook);
+
+// The dialog while the routes tab runs Add or Modify; null otherwise.
+extern TEditRouteForm *EditRouteForm;

@@ -1,0 +1,325 @@
+#include "tests/editors/routesfixture.h"
+
+#include "components/calyramanagerbutton.h"
+#include "model/calyrautils.h"
+#include "model/nativerecords.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/menus.h"
+#include "platform/win/msgbox.h"
+
+namespace {
+
+using RoutesTab = RoutesFixture;
+
+TEST_F(RoutesTab, ButtonsAtNoRouteOneRouteAndTheFullList)
+{
+    // No route: Add blinks, everything else is off.
+    EXPECT_TRUE(frame->CalyraManagerButtonAddRoute->GetEnabled());
+    EXPECT_TRUE(frame->TimerAddButtonFlash->GetEnabled());
+    EXPECT_EQ(frame->TimerAddButtonFlash->GetInterval(), 500u);
+    frame->TimerAddButtonFlash->OnTimer(frame->TimerAddButtonFlash);
+    EXPECT_TRUE(frame->CalyraManagerButtonAddRoute->GetSelected());
+    frame->TimerAddButtonFlash->OnTimer(frame->TimerAddButtonFlash);
+    EXPECT_FALSE(frame->CalyraManagerButtonAddRoute->GetSelected());
+    frame->TimerAddButtonFlash->OnTimer(frame->TimerAddButtonFlash);
+    for (auto *b : {frame->CalyraManagerButtonModifyRoute, frame->CalyraManagerButtonDeleteRoute,
+                    frame->CalyraManagerButtonMoveUp, frame->CalyraManagerButtonMoveDown})
+        EXPECT_FALSE(b->GetEnabled());
+    EXPECT_TRUE(frame->PopupAdd->GetDefault());
+
+    WritePack("P");
+    AddRoutes(3);
+    frame->UpdateButtons();
+    EXPECT_FALSE(frame->TimerAddButtonFlash->GetEnabled());
+    EXPECT_FALSE(frame->CalyraManagerButtonAddRoute->GetSelected());
+
+    struct Case {
+        std::initializer_list<int> rows;
+        bool modify, del, up, down;
+    } cases[] = {
+        {{}, false, false, false, false},
+        {{0}, true, true, false, true},
+        {{1}, true, true, true, true},
+        {{2}, true, true, true, false},
+        {{0, 2}, false, true, false, false},
+        {{1, 2}, false, true, true, false},
+    };
+    for (const Case &c : cases) {
+        Select(c.rows);
+        SCOPED_TRACE(testing::Message() << "selected " << c.rows.size());
+        EXPECT_EQ(frame->CalyraManagerButtonModifyRoute->GetEnabled(), c.modify);
+        EXPECT_EQ(frame->CalyraManagerButtonDeleteRoute->GetEnabled(), c.del);
+        EXPECT_EQ(frame->CalyraManagerButtonMoveUp->GetEnabled(), c.up);
+        EXPECT_EQ(frame->CalyraManagerButtonMoveDown->GetEnabled(), c.down);
+        EXPECT_EQ(frame->PopupModify->GetEnabled(), c.modify);
+        EXPECT_EQ(frame->PopupDelete->GetEnabled(), c.del);
+        EXPECT_EQ(frame->PopupMoveUp->GetEnabled(), c.up);
+        EXPECT_EQ(frame->PopupMoveDown->GetEnabled(), c.down);
+        EXPECT_EQ(frame->PopupModify->GetDefault(), c.modify);
+        EXPECT_EQ(frame->PopupAdd->GetDefault(), !c.modify);
+    }
+    // Row pictures: the one-based position.
+    EXPECT_EQ(Row(0)->GetImageIndex(), 1);
+    EXPECT_EQ(Row(2)->GetImageIndex(), 3);
+    EXPECT_EQ(frame->ImageListIndex->Count(), 33);
+}
+
+TEST_F(RoutesTab, TheAddLoopStopsAtTheFullListAndRowsFromThe33rdHaveNoPicture)
+{
+    WritePack("P");
+    AddRoutes(126);
+    frame->UpdateButtons();
+    people = {Enter(u"A"), Enter(u"B"), Enter(u"C")};
+    frame->AddRoutes();
+    EXPECT_EQ(dialogsShown, 2);
+    EXPECT_EQ(Rows(), 128);
+    EXPECT_FALSE(frame->CalyraManagerButtonAddRoute->GetEnabled());
+    EXPECT_FALSE(frame->PopupAdd->GetEnabled());
+    EXPECT_EQ(Row(31)->GetImageIndex(), 32);
+    EXPECT_EQ(Row(32)->GetImageIndex(), -1);
+    // The popup item does nothing while the button is off.
+    frame->PopupAdd->Click();
+    EXPECT_EQ(dialogsShown, 2);
+}
+
+TEST_F(RoutesTab, ANewRouteGetsItsSubItemsPackAndKeyCodes)
+{
+    WritePack("English (System)");
+    WritePack("Other");
+    sync.SetButtonNumber(0, "12");
+    sync.SetButtonNumber(1, "1a");
+    sync.SetButtonNumber(2, "12");
+    people = {[](TEditRouteForm *f) {
+                  // The key combos list the grid's numbers, repeats kept.
+                  EXPECT_EQ(f->ComboBoxButtonYellow->GetItems()->Count(), 4);
+                  EXPECT_EQ(f->ComboBoxButtonYellow->GetItems()->Get(3), WideString(u"12"));
+                  EXPECT_TRUE(f->TntLabelAddRoute->GetVisible());
+                  EXPECT_EQ(f->CalyraManagerButtonCancel->GetCaption(), WideString(u"[EditRouteForm::CalyraManagerButtonCloseDialog]"));
+                  f->ComboBoxExVisitorMessages->SetText(u"Other");
+                  f->PackSelected();
+                  return Enter(u"Lyon  ", {u"1A", u"x", u"12"})(f);
+              },
+              [](TEditRouteForm *f) {
+                  // The last pack of this run is proposed again.
+                  EXPECT_EQ(f->ComboBoxExVisitorMessages->GetText(), WideString(u"Other"));
+                  return int(mrCancel);
+              }};
+    frame->AddRoutes();
+    ASSERT_EQ(Rows(), 1);
+    EXPECT_EQ(Row(0)->GetCaption(), WideString(u"Lyon"));
+    const TListSubItems *subs = Row(0)->GetSubItems();
+    ASSERT_EQ(subs->Count(), 5);
+    EXPECT_EQ(subs->Get(0), WideString(u"Other"));
+    EXPECT_EQ(subs->Get(1), WideString(u"0"));
+    EXPECT_EQ(subs->Get(2), FormatByteSize(0));
+    EXPECT_EQ(subs->Get(3), WideString());
+    EXPECT_EQ(sync.GetRouteInfoPOI(0, 0), int(PackButtonNumber("1a")));
+    EXPECT_EQ(sync.GetRouteInfoPOI(0, 1), 0);
+    EXPECT_EQ(sync.GetRouteInfoPOI(0, 2), int(PackButtonNumber("12")));
+    EXPECT_EQ(sync.GetRouteInfoPOI(0, 3), 0);
+    EXPECT_FALSE(sync.GetRouteInfrared(0));
+    EXPECT_FALSE(sync.GetRouteRadiofrequency(0));
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItems()->Get(1), WideString(u"Lyon"));
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
+TEST_F(RoutesTab, NamesDifferingOnlyInCaseAreRefusedAndTheLoopAsksAgain)
+{
+    WritePack("P");
+    people = {Enter(u"LYON"), Enter(u"Lyon"), Enter(u"Paris")};
+    frame->AddRoutes();
+    EXPECT_EQ(Captions(), "LYON,Paris");
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::RouteAlreadyExists]"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Routes"));
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+    EXPECT_EQ(frame->FindRouteByName(u"paris", -1), 1);
+    EXPECT_EQ(frame->FindRouteByName(u"paris", 1), -1);
+}
+
+TEST_F(RoutesTab, ModifyStartsFromTheRouteAndWritesInOrder)
+{
+    WritePack("P");
+    WritePack("Q");
+    AddRoutes(2);
+    sync.SetRouteInfoPOI(1, 0, int(PackButtonNumber("7")));
+    PickStartup(2);
+    Select({1});
+    people = {[](TEditRouteForm *f) {
+        EXPECT_TRUE(f->TntLabelModifyRoute->GetVisible());
+        EXPECT_EQ(f->TntEditRouteName->GetText(), WideString(u"R1"));
+        EXPECT_EQ(f->ComboBoxExVisitorMessages->GetText(), WideString(u"P"));
+        EXPECT_EQ(f->ComboBoxButtonYellow->GetText(), WideString(u"7"));
+        EXPECT_FALSE(f->CalyraManagerButtonOk->GetEnabled());
+        // Only the case of the name changes: that is a change.
+        return Enter(u"r1")(f);
+    }};
+    frame->ModifyRoute();
+    EXPECT_EQ(Row(1)->GetCaption(), WideString(u"r1"));
+    EXPECT_EQ(project->GetRoute(1)->GetLabel(), WideString(u"r1"));
+    EXPECT_EQ(sync.GetRouteInfoPOI(1, 0), int(PackButtonNumber("7")));
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItemIndex(), 2);
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItems()->Get(2), WideString(u"r1"));
+    EXPECT_EQ(project->GetStartupRoute(), 1);
+
+    // A name of another route changes nothing.
+    people.push_back(Enter(u"R0", {u"9"}));
+    frame->ModifyRoute();
+    EXPECT_EQ(Row(1)->GetCaption(), WideString(u"r1"));
+    EXPECT_EQ(sync.GetRouteInfoPOI(1, 0), int(PackButtonNumber("7")));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+}
+
+TEST_F(RoutesTab, TheStartupRouteFollowsDeletesAndMoves)
+{
+    WritePack("P");
+    AddRoutes(4);
+    PickStartup(3);  // R2
+    EXPECT_EQ(project->GetStartupRoute(), 2);
+
+    // Deleting another route keeps it on R2 by name.
+    Select({0});
+    shell.answers = {IDYES};
+    frame->DeleteRoutes();
+    EXPECT_EQ(Captions(), "R1,R2,R3");
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetText(), WideString(u"R2"));
+    EXPECT_EQ(project->GetStartupRoute(), 1);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Flags, 52);
+
+    // Moving it down stores its new place.
+    Select({1});
+    frame->MoveRoutes(true);
+    EXPECT_EQ(Captions(), "R1,R3,R2");
+    EXPECT_EQ(project->GetStartupRoute(), 2);
+    EXPECT_TRUE(Row(2)->GetSelected());
+
+    // No, and a box that could not show (3), keep the routes.
+    for (int answer : {IDNO, IDABORT}) {
+        shell.answers = {answer};
+        frame->DeleteRoutes();
+        EXPECT_EQ(Rows(), 3);
+    }
+    // Deleting the start-up route falls back to "keep the route used last".
+    shell.answers = {IDYES};
+    frame->DeleteRoutes();
+    EXPECT_EQ(Captions(), "R1,R3");
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItemIndex(), 0);
+    EXPECT_EQ(project->GetStartupRoute(), -1);
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItems()->Count(), 3);
+}
+
+TEST_F(RoutesTab, ABlockWithAGapMovesByOnePlace)
+{
+    WritePack("P");
+    AddRoutes(4);
+    Select({0, 2});
+    frame->MoveRoutes(true);
+    EXPECT_EQ(Captions(), "R1,R0,R3,R2");
+    EXPECT_TRUE(Row(1)->GetSelected());
+    EXPECT_TRUE(Row(3)->GetSelected());
+    EXPECT_FALSE(frame->CalyraManagerButtonMoveDown->GetEnabled());
+    frame->MoveRoutes(false);
+    EXPECT_EQ(Captions(), "R0,R1,R2,R3");
+    // The start-up combo followed every move.
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItems()->Get(i + 1), Row(i)->GetCaption());
+    EXPECT_EQ(project->GetRoute(2)->GetLabel(), WideString(u"R2"));
+}
+
+TEST_F(RoutesTab, RenameInPlace)
+{
+    WritePack("P");
+    AddRoutes(2);
+    struct Case {
+        std::u16string typed;
+        std::u16string shown;
+        bool box;
+    } cases[] = {
+        {u"Lyon/Nord", u"R1", false},                          // forbidden character: silently undone
+        {u"Caf\u00e9 \u20ac", u"R1", false},                   // the euro sign too
+        {u"r0", u"R1", true},                                  // another route's name, any case
+        {u"   ", u"R1", false},                                // blanks only keep the old caption
+        {u"Lyon  ", u"Lyon", false},                           // trailing blanks go
+        {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"ABCDEFGHIJKLMNOPQRST", false},  // cut to 20
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(WideString(c.typed).ToUtf8());
+        sync.RenameRoute(1, u"R1");
+        shell.boxes.clear();
+        frame->TntListViewRoutes->FinishEdit(1, WideString(c.typed));
+        EXPECT_EQ(Row(1)->GetCaption(), WideString(c.shown));
+        EXPECT_EQ(project->GetRoute(1)->GetLabel(), WideString(c.shown));
+        ASSERT_EQ(shell.boxes.size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(shell.boxes[0].Flags, 64);
+        }
+    }
+}
+
+TEST_F(RoutesTab, MissingPacksAreReplacedWithOneWarningPerRoute)
+{
+    WritePack("Zeta");
+    WritePack("alpha");
+    AddRoutes(3, u"Gone");
+    for (int i : {0, 2})
+        sync.SetRouteMessagePackName(i, u"Gone");
+    sync.SetRouteMessagePackName(1, u"Zeta");
+    shell.boxes.clear();
+    frame->CheckMessagePacks();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    // Without "English (System)" the first pack by name is the default.
+    EXPECT_EQ(shell.boxes[0].Text,
+              WideString(u"[Warnings::MessagePackNotFound] Gone [Warnings::MessagePackReplacedBy] alpha"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"MessagePacks"));
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+    EXPECT_EQ(sync.GetRouteMessagePackName(0), WideString(u"alpha"));
+    EXPECT_EQ(sync.GetRouteMessagePackName(1), WideString(u"Zeta"));
+    EXPECT_EQ(Row(2)->GetSubItems()->Get(0), WideString(u"alpha"));
+    shell.boxes.clear();
+    frame->CheckMessagePacks();
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
+TEST_F(RoutesTab, WithNoPackFileEveryRouteIsWarnedAndKeepsItsName)
+{
+    AddRoutes(2, u"Gone");
+    shell.boxes.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        frame->CheckMessagePacks();
+    EXPECT_EQ(shell.boxes.size(), 4u);
+    EXPECT_EQ(sync.GetRouteMessagePackName(0), WideString(u"Gone"));
+}
+
+TEST_F(RoutesTab, StartupAndModeChoicesAreStored)
+{
+    WritePack("P");
+    AddRoutes(2);
+    PickStartup(2);
+    EXPECT_EQ(project->GetStartupRoute(), 1);
+    PickStartup(-1);
+    EXPECT_EQ(project->GetStartupRoute(), -1);
+    frame->TntComboBoxRouteSelectionMode->SetItemIndex(5);
+    frame->TntComboBoxRouteSelectionMode->OnChange(frame->TntComboBoxRouteSelectionMode);
+    EXPECT_EQ(project->GetRouteSelectionMode(), 5);
+    EXPECT_EQ(frame->TntComboBoxRouteSelectionMode->GetItems()->Count(), 8);
+    // A project loaded shows its values through the route-count notice.
+    project->SetStartupRoute(0);
+    project->SetRouteSelectionMode(3);
+    frame->RouteCountHasChanged(nullptr, 2);
+    EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItemIndex(), 1);
+    EXPECT_EQ(frame->TntComboBoxRouteSelectionMode->GetItemIndex(), 3);
+}
+
+TEST_F(RoutesTab, ColumnZeroTakesTheRestOfTheWidth)
+{
+    frame->TntListViewRoutes->SetBounds(0, 0, 900, 300);
+    frame->TntListViewRoutesResize(nullptr);
+    EXPECT_EQ(frame->TntListViewRoutes->GetColumns()->GetItem(0)->GetWidth(), 900 - 160 - 128 - 168 - 20);
+    frame->TntListViewRoutes->SetBounds(0, 0, 300, 300);
+    frame->TntListViewRoutesResize(nullptr);
+    EXPECT_EQ(frame->TntListViewRoutes->GetColumns()->GetItem(0)->GetWidth(), 80);
+}
+
+}  // namespace
