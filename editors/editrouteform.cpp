@@ -1,6 +1,10 @@
 #include "editrouteform.h"
 
 #include "components/calyramanagerbutton.h"
+#include "components/calyravalueeditor.h"
+#include "editors/messageeditorform.h"
+#include "editors/screenemu.h"
+#include "platform/vcl/extctrls.h"
 #include "model/calyrautils.h"
 #include "model/messagepack.h"
 #include "model/nativerecords.h"
@@ -35,6 +39,7 @@ const char16_t *const TEditRouteForm::DefaultPackName = u"English (System)";
 namespace {
 
 TEditRouteFormHook s_hook;
+TMessageEditorHook s_editorHook;
 
 bool EndsWithLng(const std::string &name)
 {
@@ -114,6 +119,8 @@ int RunEditRouteForm(TEditRouteForm *Form)
 }
 
 void SetEditRouteFormHook(TEditRouteFormHook Hook) { s_hook = std::move(Hook); }
+
+void SetMessageEditorHook(TMessageEditorHook Hook) { s_editorHook = std::move(Hook); }
 
 // ---- message-pack files ----
 
@@ -313,6 +320,17 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
     ImageBkgndWisp->LoadPicture(WideString::FromUtf8(hostpath::ProgramFile("Resources/EditRouteBkgnd.png")));
     UseTiledBackground(ImageBkgndWisp);
 
+    PaintBox = new TPaintBox(this);
+    PaintBox->SetName(u"PaintBox");
+    PaintBox->SetParent(this);
+    PaintBox->SetBounds(96, 118, 80, 126);
+    FScreenEmu = new TFormScreenEmu(nullptr);
+    FScreenEmu->SetPaintBox(this, PaintBox);
+    PaintBox->OnPaint = [this](TObject *) {
+        if (FScreenEmu)
+            FScreenEmu->PaintTo();
+    };
+
     TntLabelAddRoute = MakeLabel(this, u"TntLabelAddRoute", u"Add a route", 262, 14, 404, 28);
     TntLabelModifyRoute = MakeLabel(this, u"TntLabelModifyRoute", u"Modify a route", 262, 14, 404, 28);
     for (TTntLabel *l : {TntLabelAddRoute, TntLabelModifyRoute}) {
@@ -427,6 +445,10 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
     PopupItemExport = AddMenuItem(TntPopupMenuMessages, u"PopupItemExport", u"&Export...");
     AddMenuItem(TntPopupMenuMessages, u"N4", u"-");
     PopupItemDelete = AddMenuItem(TntPopupMenuMessages, u"PopupItemDelete", u"&Delete");
+    PopupItemView->OnClick = [this](TObject *) { ViewPack(); };
+    PopupItemAdd->OnClick = [this](TObject *) { AddPack(); };
+    PopupItemDuplicate->OnClick = [this](TObject *) { DuplicatePack(); };
+    PopupItemModify->OnClick = [this](TObject *) { ModifyPack(); };
     PopupItemRename->OnClick = [this](TObject *) { RenamePack(); };
     PopupItemImport->OnClick = [this](TObject *) { ImportPacks(); };
     PopupItemExport->OnClick = [this](TObject *) { ExportPack(); };
@@ -446,7 +468,13 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
     FChangesSeen = false;
 }
 
-TEditRouteForm::~TEditRouteForm() { delete FPackTexts; }
+TEditRouteForm::~TEditRouteForm()
+{
+    PaintBox->OnPaint = nullptr;
+    delete FScreenEmu;
+    FScreenEmu = nullptr;
+    delete FPackTexts;
+}
 
 TTntComboBox *TEditRouteForm::KeyCombo(int Key) const
 {
@@ -467,6 +495,8 @@ void TEditRouteForm::SetProduct(int AProduct)
     if (AProduct != 5)
         return;
     FProduct = AProduct;
+    PaintBox->SetBounds(96, 118, 80, 126);
+    FScreenEmu->SetProduct(this, FProduct);
     Invalidate();
 }
 
@@ -484,7 +514,9 @@ void TEditRouteForm::DetectChanges()
         changed = changed || AnsiString(KeyCombo(k)->GetText()) != StartKeys[k];
     // A name of blanks only is no name.
     CalyraManagerButtonOk->SetEnabled(!name.TrimRight().IsEmpty() && changed);
-    Invalidate();
+    FScreenEmu->SetTitle(this, name);
+    FScreenEmu->ShowMessageText(this, 4, FPreviewMessage);
+    PaintBox->Invalidate();
 }
 
 void TEditRouteForm::PackSelected()
@@ -553,23 +585,26 @@ bool TEditRouteForm::OkClick()
     return true;
 }
 
-void TEditRouteForm::KeyDown(uint16_t &Key, TShiftState Shift)
+void TEditRouteForm::HandleKey(uint16_t &Key)
 {
     if (Key == VK_ESCAPE) {
         Key = 0;
         SetModalResult(mrCancel);
-        return;
-    }
-    if (Key == VK_RETURN) {
+    } else if (Key == VK_RETURN) {
         TWinControl *focus = GetActiveControl();
         const bool onCancel = focus == CalyraManagerButtonCancel || focus == CalyraManagerButtonClose;
         if (CalyraManagerButtonOk->GetEnabled() && !onCancel) {
             Key = 0;
             OkClick();
-            return;
         }
     }
-    TFramelessForm::KeyDown(Key, Shift);
+}
+
+void TEditRouteForm::KeyDown(uint16_t &Key, TShiftState Shift)
+{
+    HandleKey(Key);
+    if (Key)
+        TFramelessForm::KeyDown(Key, Shift);
 }
 
 // ---- pack commands ----
@@ -706,4 +741,117 @@ void TEditRouteForm::DeletePack()
     ComboBoxExVisitorMessages->SetItemIndex(items->Count() > 0 ? 0 : -1);
     PackSelected();
     ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackDeleted"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
+}
+
+bool TEditRouteForm::EditMessages(const WideString &Name, std::vector<WideString> &Texts, bool ReadOnly, bool Modified)
+{
+    auto *editor = new TMessageEditorForm(this);
+    MessageEditorForm = editor;
+    editor->SetProduct(FProduct);
+    editor->GetScreenEmu()->SetTitle(this, TntEditRouteName->GetText());
+    editor->SetPackName(Name);
+    TTntStringList *values = editor->CalyraValueEditor->GetValues();
+    for (int k = 0; k < TCalyraProjectMessagePack::MessageCount; ++k) {
+        const WideString text = size_t(k) < Texts.size() ? Texts[size_t(k)] : WideString();
+        if (k < values->Count())
+            values->Put(k, text);
+        else
+            values->Add(text);
+    }
+    if (ReadOnly)
+        editor->TntButtonOk->SetVisible(false);
+    editor->SetModified(Modified);
+    editor->UpdateCaption();
+    const int result = s_editorHook ? s_editorHook(editor) : ShowModal(editor);
+    const bool ok = result == mrOk && !ReadOnly;
+    if (ok) {
+        Texts.clear();
+        for (int k = 0; k < values->Count(); ++k)
+            Texts.push_back(values->Get(k));
+    }
+    MessageEditorForm = nullptr;
+    delete editor;
+    return ok;
+}
+
+void TEditRouteForm::SelectNewPack(const WideString &Name)
+{
+    ComboBoxExVisitorMessages->GetItems()->Add(Name);
+    ComboBoxExVisitorMessages->SetText(Name);
+    PackSelected();
+}
+
+void TEditRouteForm::ViewPack()
+{
+    LoadMessagePack(ComboBoxExVisitorMessages->GetText(), FPackTexts);
+    std::vector<WideString> texts;
+    for (int i = 0; i < FPackTexts->Count(); ++i)
+        texts.push_back(FPackTexts->Get(i));
+    EditMessages(ComboBoxExVisitorMessages->GetText(), texts, true, false);
+}
+
+void TEditRouteForm::AddPack()
+{
+    WideString name;
+    if (!AskPackName(u"AddNewMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"), name, WideString()))
+        return;
+    std::vector<WideString> texts(size_t(TCalyraProjectMessagePack::MessageCount));
+    if (!EditMessages(name, texts, false, true))
+        return;
+    FPackTexts->Clear();
+    for (const WideString &t : texts)
+        FPackTexts->Add(t);
+    if (!SaveMessagePack(this, name, FPackTexts))
+        return;
+    SelectNewPack(name);
+    ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackSaved"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
+}
+
+void TEditRouteForm::DuplicatePack()
+{
+    const WideString current = ComboBoxExVisitorMessages->GetText();
+    if (current.IsEmpty())
+        return;
+    WideString name = current;
+    if (!AskPackName(u"DuplicateMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"), name,
+                     WideString()))
+        return;
+    // The selected pack as it is on disk now.
+    if (!LoadMessagePack(current, FPackTexts))
+        return;
+    std::vector<WideString> texts;
+    for (int i = 0; i < FPackTexts->Count(); ++i)
+        texts.push_back(FPackTexts->Get(i));
+    if (!EditMessages(name, texts, false, true))
+        return;
+    FPackTexts->Clear();
+    for (const WideString &t : texts)
+        FPackTexts->Add(t);
+    if (!SaveMessagePack(this, name, FPackTexts))
+        return;
+    SelectNewPack(name);
+    ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackRenamed"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
+}
+
+void TEditRouteForm::ModifyPack()
+{
+    const WideString current = ComboBoxExVisitorMessages->GetText();
+    if (current.IsEmpty() || IsMessagePackReadOnly(current))
+        return;
+    if (LoadMessagePack(current, FPackTexts)) {
+        std::vector<WideString> texts;
+        for (int i = 0; i < FPackTexts->Count(); ++i)
+            texts.push_back(FPackTexts->Get(i));
+        if (EditMessages(current, texts, false, false)) {
+            TTntStringList edited;
+            for (const WideString &t : texts)
+                edited.Add(t);
+            if (SaveMessagePack(this, current, &edited)) {
+                FPackTexts->Assign(&edited);
+                ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackModified"), u"MessagePacks",
+                               MB_OK | MB_ICONASTERISK);
+            }
+        }
+    }
+    PackSelected();
 }

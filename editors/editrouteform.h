@@ -18,6 +18,9 @@ class TImage;
 class TCalyraManagerButton;
 class TTntStringList;
 class TTntButton;
+class TPaintBox;
+class TFormScreenEmu;
+class TMessageEditorForm;
 class TPopupMenu;
 class TMenuItem;
 
@@ -98,7 +101,15 @@ public:
     TMenuItem *PopupItemExport;
     TMenuItem *PopupItemDelete;
 
+    TPaintBox *PaintBox;
+    // The preview of the player's screen drawn into PaintBox; owned.
+    TFormScreenEmu *GetScreenEmu() const { return FScreenEmu; }
+
     // The pack commands.
+    void ViewPack();
+    void AddPack();
+    void DuplicatePack();
+    void ModifyPack();
     void RenamePack();
     void ImportPacks();
     void ExportPack();
@@ -126,6 +137,11 @@ public:
     // Refills the pack combo; false when the folder cannot be listed.
     bool FillMessagePackList();
 
+    // The window's own keys, seen before its controls': Esc cancels, Enter
+    // presses OK unless Cancel or the close button has the focus. Key is 0
+    // when taken.
+    void HandleKey(uint16_t &Key);
+
 protected:
     void KeyDown(uint16_t &Key, TShiftState Shift) override;
 
@@ -139,6 +155,12 @@ private:
     WideString FPreviewMessage;
     TTntStringList *FPackTexts;
     bool FChangesSeen = false;
+    TFormScreenEmu *FScreenEmu = nullptr;
+    // Runs the message editor on Texts for pack Name; true after OK, Texts
+    // then holding the edited texts.
+    bool EditMessages(const WideString &Name, std::vector<WideString> &Texts, bool ReadOnly, bool Modified);
+    // Appends Name to the pack combo, selects it and reads it.
+    void SelectNewPack(const WideString &Name);
 };
 
 // Shows Form modally; tests install a hook that plays the person instead
@@ -146,6 +168,10 @@ private:
 int RunEditRouteForm(TEditRouteForm *Form);
 using TEditRouteFormHook = std::function<int(TEditRouteForm *Form)>;
 void SetEditRouteFormHook(TEditRouteFormHook Hook);
+
+// Shows the message editor modally; tests install a hook instead.
+using TMessageEditorHook = std::function<int(TMessageEditorForm *Form)>;
+void SetMessageEditorHook(TMessageEditorHook Hook);
 
 // The dialog while the routes tab runs Add or Modify; null otherwise.
 extern TEditRouteForm *EditRouteForm;

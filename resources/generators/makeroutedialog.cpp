@@ -4,7 +4,7 @@
 //                                  preview at (96, 118) of the dialog covers it
 //   Resources/ButtonWispYellow.png, ButtonWispGreen.png, ButtonWispRed.png
 //                                  the coloured keys, 24 x 24
-//   Resources/SmallButtonClose.png the close button, 24 x 24
+//   Resources/SmallButtonClose.png the close button, nine 24 x 24 states
 //   Messages/English (System).lng  the eight default visitor messages,
 //                                  written read-only
 // Usage: calyra_makeroutedialog <output folder>
@@ -70,18 +70,24 @@ QImage key(QColor colour)
     return image;
 }
 
+// The skinned buttons take nine states stacked from top to bottom; the
+// close button looks the same in each but darker when pressed or disabled.
 QImage closeButton()
 {
-    QImage image(24, 24, QImage::Format_ARGB32);
+    QImage image(24, 24 * 9, QImage::Format_ARGB32);
     image.fill(Qt::transparent);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(120, 40, 40), 1));
-    p.setBrush(QColor(214, 84, 72));
-    p.drawRoundedRect(QRectF(1.5, 1.5, 21, 21), 4, 4);
-    p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
-    p.drawLine(QPointF(8, 8), QPointF(16, 16));
-    p.drawLine(QPointF(16, 8), QPointF(8, 16));
+    for (int state = 0; state < 9; ++state) {
+        const double y = state * 24;
+        const QColor face = state == 2 ? QColor(170, 60, 52) : state == 3 ? QColor(170, 170, 170) : QColor(214, 84, 72);
+        p.setPen(QPen(face.darker(170), 1));
+        p.setBrush(face);
+        p.drawRoundedRect(QRectF(1.5, y + 1.5, 21, 21), 4, 4);
+        p.setPen(QPen(Qt::white, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(8, y + 8), QPointF(16, y + 16));
+        p.drawLine(QPointF(16, y + 8), QPointF(8, y + 16));
+    }
     p.end();
     return image;
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 #include <memory>
@@ -62,6 +63,9 @@ protected:
         previousFolder = hostpath::ProgramFolder();
         hostpath::SetProgramFolder(folder.path());
         ::mkdir(folder.file("Messages").c_str(), 0755);
+        // The program's pictures and device fonts, from the build.
+        for (const char *sub : {"Resources", "Fonts"})
+            (void)::symlink((previousFolder + "/" + sub).c_str(), folder.file(sub).c_str());
         SetBeepBackend([this](UINT t) { beeps.push_back(t); });
         SetEditRouteFormHook([this](TEditRouteForm *f) {
             const size_t n = size_t(dialogsShown++);

@@ -1,0 +1,425 @@
+#include "tests/editors/routesfixture.h"
+
+#include "components/calyramanagerbutton.h"
+#include "model/messagepack.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stringlist.h"
+#include "platform/win/input.h"
+#include "platform/win/msgbox.h"
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace {
+
+using RouteDialog = RoutesFixture;
+using PackFiles = RoutesFixture;
+
+std::vector<WideString> Texts(const TTntStringList *List)
+{
+    std::vector<WideString> v;
+    for (int i = 0; i < List->Count(); ++i)
+        v.push_back(List->Get(i));
+    return v;
+}
+
+// ---- the dialog ----
+
+TEST_F(RouteDialog, OkFollowsChangesAgainstTheStartingValues)
+{
+    WritePack("P");
+    TEditRouteForm form(nullptr);
+    form.StartName = u"Lyon";
+    form.TntEditRouteName->SetText(u"Lyon");
+    form.StartPack = u"P";
+    form.ComboBoxExVisitorMessages->SetText(u"P");
+    form.StartKeys[0] = "7";
+    form.ComboBoxButtonYellow->SetText(u"7");
+    form.PackSelected();
+    EXPECT_FALSE(form.CalyraManagerButtonOk->GetEnabled());
+    EXPECT_EQ(form.CalyraManagerButtonCancel->GetCaption(), WideString(u"[EditRouteForm::CalyraManagerButtonCancel]"));
+
+    struct Step {
+        const char16_t *name;
+        const char16_t *yellow;
+        bool ok;
+    } steps[] = {
+        {u"Lyon", u"7", false},   // nothing
+        {u"Lyon", u"8", true},    // a key only
+        {u"Lyon", u"7", false},   // back
+        {u"LYON", u"7", true},    // the case only
+        {u"Lyon2", u"7", true},   // another name
+        {u"Lyon", u"7", false},   // the name back
+        {u"   ", u"8", false},    // a name of blanks only
+        {u"", u"8", false},       // no name
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(WideString(s.name).ToUtf8());
+        form.TntEditRouteName->SetText(s.name);
+        form.ComboBoxButtonYellow->SetText(s.yellow);
+        form.KeyComboChange(0);
+        EXPECT_EQ(form.CalyraManagerButtonOk->GetEnabled(), s.ok);
+    }
+}
+
+TEST_F(RouteDialog, KeyCombosKeepValidNumbersAsTypedAndClearTheRest)
+{
+    TEditRouteForm form(nullptr);
+    struct Case {
+        const char16_t *typed, *shown;
+    } cases[] = {{u"1A", u"1A"}, {u"1a", u"1a"}, {u"x", u""}, {u"12f", u""}, {u"123456789", u""}, {u"ee", u"ee"}};
+    for (const Case &c : cases) {
+        form.ComboBoxButtonGreen->SetText(c.typed);
+        form.KeyComboChange(1);
+        EXPECT_EQ(form.ComboBoxButtonGreen->GetText(), WideString(c.shown)) << WideString(c.typed).ToUtf8();
+    }
+    EXPECT_FALSE(form.ComboBoxButtonSharp->GetVisible());
+    EXPECT_FALSE(form.CheckBoxInfrared->GetVisible());
+}
+
+TEST_F(RouteDialog, TheNameFilterRefusesForbiddenKeysWithABeep)
+{
+    TEditRouteForm form(nullptr);
+    EXPECT_EQ(form.TntEditRouteName->GetMaxLength(), 20);
+    for (char16_t key : {u'*', u'.', u'/', u'\u20AC', u'\u00A3', u'\u00B5'}) {
+        char16_t k = key;
+        form.TntEditRouteName->OnKeyPress(form.TntEditRouteName, k);
+        EXPECT_EQ(k, 0) << int(key);
+    }
+    EXPECT_EQ(beeps, std::vector<UINT>(6, MB_ICONHAND));
+    for (char16_t key : {u'a', u' ', u'-', u'\u00E9', u'\b'}) {
+        char16_t k = key;
+        form.TntEditRouteName->OnKeyPress(form.TntEditRouteName, k);
+        EXPECT_EQ(k, key);
+    }
+    EXPECT_EQ(beeps.size(), 6u);
+}
+
+TEST_F(RouteDialog, OkTrimsTrailingBlanksAndRefusesAPastedForbiddenName)
+{
+    TEditRouteForm form(nullptr);
+    form.TntEditRouteName->SetText(u"  Lyon  ");
+    EXPECT_TRUE(form.OkClick());
+    EXPECT_EQ(form.GetModalResult(), mrOk);
+    EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(u"  Lyon"));
+
+    form.SetModalResult(mrNone);
+    form.TntEditRouteName->SetText(u"Ly*on");
+    EXPECT_FALSE(form.OkClick());
+    EXPECT_EQ(form.GetModalResult(), mrNone);
+    EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+}
+
+TEST_F(RouteDialog, EscCancelsAndEnterPressesOkUnlessCancelHasTheFocus)
+{
+    TEditRouteForm form(nullptr);
+    form.TntEditRouteName->SetText(u"Lyon");
+    ASSERT_TRUE(form.CalyraManagerButtonOk->GetEnabled());
+    uint16_t key = VK_ESCAPE;
+    form.HandleKey(key);
+    EXPECT_EQ(form.GetModalResult(), mrCancel);
+
+    form.SetModalResult(mrNone);
+    form.SetActiveControl(form.CalyraManagerButtonCancel);
+    key = VK_RETURN;
+    form.HandleKey(key);
+    EXPECT_EQ(form.GetModalResult(), mrNone);
+    form.SetActiveControl(form.CalyraManagerButtonClose);
+    key = VK_RETURN;
+    form.HandleKey(key);
+    EXPECT_EQ(form.GetModalResult(), mrNone);
+
+    form.SetActiveControl(form.TntEditRouteName);
+    key = VK_RETURN;
+    form.HandleKey(key);
+    EXPECT_EQ(form.GetModalResult(), mrOk);
+}
+
+TEST_F(RouteDialog, WithoutPackFilesTheComboIsEmptyAndTheMenuMostlyOff)
+{
+    TEditRouteForm form(nullptr);
+    EXPECT_EQ(form.ComboBoxExVisitorMessages->GetItems()->Count(), 0);
+    EXPECT_EQ(form.GetPreviewMessage(), WideString());
+    for (TMenuItem *i : {form.PopupItemDuplicate, form.PopupItemExport, form.PopupItemRename, form.PopupItemModify,
+                         form.PopupItemDelete})
+        EXPECT_FALSE(i->GetEnabled()) << i->GetName().ToUtf8();
+    for (TMenuItem *i : {form.PopupItemView, form.PopupItemAdd, form.PopupItemImport})
+        EXPECT_TRUE(i->GetEnabled()) << i->GetName().ToUtf8();
+    EXPECT_EQ(TEditRouteForm::GetDefaultMessagePack(), WideString());
+}
+
+TEST_F(RouteDialog, TheSystemPackIsChosenAndReadOnlyPacksCannotBeChanged)
+{
+    WritePack("alpha");
+    WritePack("English (System)", {u"0", u"1", u"2", u"3", u"Line||two"}, true);
+    TEditRouteForm form(nullptr);
+    EXPECT_EQ(Texts(form.ComboBoxExVisitorMessages->GetItems()),
+              (std::vector<WideString>{u"alpha", u"English (System)"}));
+    EXPECT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"English (System)"));
+    EXPECT_EQ(form.GetPreviewMessage(), WideString(u"Line\r\ntwo"));
+    EXPECT_TRUE(form.PopupItemDuplicate->GetEnabled());
+    EXPECT_TRUE(form.PopupItemExport->GetEnabled());
+    EXPECT_FALSE(form.PopupItemRename->GetEnabled());
+    EXPECT_FALSE(form.PopupItemModify->GetEnabled());
+    EXPECT_FALSE(form.PopupItemDelete->GetEnabled());
+    form.ComboBoxExVisitorMessages->SetText(u"alpha");
+    form.PackSelected();
+    EXPECT_TRUE(form.PopupItemRename->GetEnabled());
+    EXPECT_TRUE(form.PopupItemDelete->GetEnabled());
+    EXPECT_EQ(form.GetPreviewMessage(), WideString(u"e"));
+}
+
+// ---- pack files ----
+
+TEST_F(PackFiles, ShortAndLongFilesRead)
+{
+    std::string shortFile = PackBytes({u"one", u"two"}, 100);
+    folder.write("Messages/Short.lng", shortFile);
+    std::string longFile = PackBytes({u"a", u"b", u"c", u"d", u"e", u"f", u"g", u"h"}, 600);
+    longFile[550] = 'X';
+    folder.write("Messages/Long.lng", longFile);
+    const std::u16string full32(32, u'w');
+    folder.write("Messages/Full.lng", PackBytes({full32, u"x\r\ny"}));
+
+    TTntStringList list;
+    ASSERT_TRUE(TEditRouteForm::LoadMessagePack(u"Short", &list));
+    EXPECT_EQ(Texts(&list), (std::vector<WideString>{u"one", u"two", u"", u"", u"", u"", u"", u""}));
+    ASSERT_TRUE(TEditRouteForm::LoadMessagePack(u"Long", &list));
+    EXPECT_EQ(list.Count(), 8);
+    EXPECT_EQ(list.Get(7), WideString(u"h"));
+    ASSERT_TRUE(TEditRouteForm::LoadMessagePack(u"Full", &list));
+    EXPECT_EQ(list.Get(0), WideString(full32));
+    EXPECT_EQ(list.Get(1), WideString(u"x||y"));
+    EXPECT_FALSE(TEditRouteForm::LoadMessagePack(u"Missing", &list));
+    EXPECT_FALSE(TEditRouteForm::LoadMessagePack(u"", &list));
+    EXPECT_FALSE(TEditRouteForm::LoadMessagePack(u"Full", nullptr));
+}
+
+TEST_F(PackFiles, WritingCutsMessagesAndTurnsBreaksIntoCrLf)
+{
+    TTntStringList list;
+    list.Add(WideString(std::u16string(40, u'a')));
+    list.Add(u"one||two");
+    for (int i = 2; i < 7; ++i)
+        list.Add(u"m");
+    // Seven texts: refused without a message, nothing written.
+    EXPECT_FALSE(TEditRouteForm::SaveMessagePack(nullptr, u"New", &list));
+    EXPECT_FALSE(TEditRouteForm::MessagePackExists(u"New"));
+    list.Add(u"last");
+    list.Add(u"ignored");
+    ASSERT_TRUE(TEditRouteForm::SaveMessagePack(nullptr, u"New", &list));
+    const std::string bytes = TempDir::read(folder.file("Messages/New.lng"));
+    ASSERT_EQ(bytes.size(), 512u);
+    EXPECT_EQ(bytes.substr(62, 2), std::string("a\0", 2));
+    EXPECT_EQ(bytes.substr(64 + 6, 4), std::string("\r\0\n\0", 4));
+    EXPECT_EQ(bytes.substr(7 * 64, 8), std::string("l\0a\0s\0t\0", 8));
+    EXPECT_TRUE(shell.boxes.empty());
+
+    // A read-only pack is never overwritten.
+    WritePack("System", {u"s"}, true);
+    EXPECT_FALSE(TEditRouteForm::SaveMessagePack(nullptr, u"System", &list));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::CannotOverwriteSystemPack]"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0);
+    EXPECT_EQ(TempDir::read(folder.file("Messages/System.lng")), PackBytes({u"s"}));
+}
+
+TEST_F(PackFiles, RenameNeverReplacesAndRefusesListedNames)
+{
+    WritePack("alpha");
+    WritePack("Beta", {u"beta"});
+    TEditRouteForm form(nullptr);
+    form.ComboBoxExVisitorMessages->SetText(u"alpha");
+    form.PackSelected();
+
+    // Its own name and another pack's in any case: "DuplicateMessagePack";
+    // Cancel ends the command.
+    dialogs.inputAnswers = {WideString(u"ALPHA"), WideString(u" beta ")};
+    shell.answers = {IDOK, IDCANCEL};
+    form.RenamePack();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    for (const MessageBoxCall &b : shell.boxes) {
+        EXPECT_EQ(b.Text, WideString(u"[Warnings::DuplicateMessagePack]"));
+        EXPECT_EQ(b.Flags, 33);
+    }
+    ASSERT_EQ(dialogs.inputs.size(), 2u);
+    EXPECT_EQ(dialogs.inputs[0].Value, WideString(u"alpha"));
+    EXPECT_EQ(dialogs.inputs[0].Prompt, WideString(u"[EditRouteForm::InputMessagePackName] - alpha"));
+    EXPECT_EQ(dialogs.inputs[1].Value, WideString(u"ALPHA"));
+    EXPECT_TRUE(TEditRouteForm::MessagePackExists(u"alpha"));
+
+    // Empty and forbidden names are asked again.
+    shell.boxes.clear();
+    dialogs.inputs.clear();
+    dialogs.inputAnswers = {WideString(u"  "), WideString(u"a/b"), WideString(u"Gamma ")};
+    shell.answers = {IDOK, IDOK};
+    form.RenamePack();
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::EmptyMessagePackName]"));
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Warnings::BadMessagePackName]"));
+    EXPECT_EQ(shell.boxes[2].Text, WideString(u"[Info::MessagePackRenamed]"));
+    EXPECT_EQ(shell.boxes[2].Flags, 64);
+    EXPECT_FALSE(TEditRouteForm::MessagePackExists(u"alpha"));
+    EXPECT_TRUE(TEditRouteForm::MessagePackExists(u"Gamma"));
+    EXPECT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"Gamma"));
+
+    // The file routine itself never replaces.
+    shell.boxes.clear();
+    EXPECT_FALSE(TEditRouteForm::RenameMessagePackFile(nullptr, u"Gamma", u"Beta"));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::CannotRenameMessagePack]"));
+    EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
+    EXPECT_FALSE(TEditRouteForm::RenameMessagePackFile(nullptr, u"", u"X"));
+}
+
+TEST_F(PackFiles, ImportSkipsTakenAndUnusableNamesWithOneMessage)
+{
+    WritePack("Beta", {u"beta"});
+    const std::string a = folder.write("in/New.LNG", PackBytes({u"new"}));
+    const std::string b = folder.write("in/BETA.lng", PackBytes({u"other"}));
+    const std::string c = folder.write("in/...lng", PackBytes({u"dots"}));
+    const std::string d = folder.write("in/Two.lng", PackBytes({u"two"}));
+    TEditRouteForm form(nullptr);
+    dialogs.ChooseFiles({WideString::FromUtf8(a), WideString::FromUtf8(b), WideString::FromUtf8(c),
+                         WideString::FromUtf8(d)});
+    form.ImportPacks();
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    EXPECT_EQ(dialogs.choosers[0].Title, WideString(u"[TEditRouteForm::DialogImportPacks]"));
+    EXPECT_EQ(Texts(form.ComboBoxExVisitorMessages->GetItems()), (std::vector<WideString>{u"Beta", u"New", u"Two"}));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::CannotImportSomeMessagePacks]"));
+    EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
+    EXPECT_EQ(TempDir::read(folder.file("Messages/New.lng")), PackBytes({u"new"}));
+}
+
+TEST_F(PackFiles, ExportCopiesAndRefusesThePackFileItself)
+{
+    WritePack("Beta", {u"beta"});
+    TEditRouteForm form(nullptr);
+    ASSERT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"Beta"));
+    const std::string out = folder.write("out/x.lng", "old");
+    dialogs.ChooseFile(WideString::FromUtf8(out));
+    // The chooser asks before replacing a file.
+    shell.answers = {IDYES};
+    form.ExportPack();
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    EXPECT_EQ(dialogs.choosers[0].FileName, WideString(u"Beta.LNG"));
+    EXPECT_EQ(dialogs.choosers[0].Title, WideString(u"[TEditRouteForm::DialogExportPack]"));
+    EXPECT_EQ(TempDir::read(out), PackBytes({u"beta"}));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_TRUE(shell.boxes[0].Plain);
+    shell.boxes.clear();
+
+    dialogs.ChooseFile(WideString::FromUtf8(folder.file("Messages/Beta.lng")));
+    shell.answers = {IDYES};
+    form.ExportPack();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Errors::CannotExportMessagePack]"));
+    EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
+}
+
+TEST_F(PackFiles, DeleteAsksAndSparesSystemPacks)
+{
+    WritePack("alpha");
+    WritePack("Beta");
+    TEditRouteForm form(nullptr);
+    ASSERT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"alpha"));
+    shell.answers = {IDCANCEL};
+    form.DeletePack();
+    EXPECT_TRUE(TEditRouteForm::MessagePackExists(u"alpha"));
+    shell.boxes.clear();
+    shell.answers = {IDOK};
+    form.DeletePack();
+    EXPECT_FALSE(TEditRouteForm::MessagePackExists(u"alpha"));
+    EXPECT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"Beta"));
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].Flags, 33);
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Info::MessagePackDeleted]"));
+
+    WritePack("System", {u"s"}, true);
+    shell.boxes.clear();
+    EXPECT_FALSE(TEditRouteForm::DeleteMessagePackFile(nullptr, u"System"));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::CannotDeleteSystemPack]"));
+    EXPECT_TRUE(TEditRouteForm::MessagePackExists(u"System"));
+    EXPECT_FALSE(TEditRouteForm::DeleteMessagePackFile(nullptr, u"Missing"));
+    EXPECT_EQ(shell.boxes.size(), 1u);
+}
+
+}  // namespace
+
+// ---- pictures for a look (saved when CALYRA_SHOT_DIR is set) ----
+
+class RouteShots : public RoutesFixture {
+protected:
+    RouteShots()
+    {
+        // The program's English texts, from the build.
+        std::ifstream pack(previousFolder + "/Language Packs/0x0809.txt");
+        std::string line;
+        while (std::getline(pack, line)) {
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            std::string key = line.substr(0, eq);
+            // The tab stands alone here, outside the main window.
+            const std::string main = "CalyraManagerMainForm::";
+            if (key.rfind(main, 0) == 0)
+                key.erase(0, main.size());
+            shell.engine.Texts[WideString::FromUtf8(key).str()] = WideString::FromUtf8(line.substr(eq + 1)).str();
+        }
+    }
+    static void Save(const QImage &Shot, const char *Name)
+    {
+        if (const char *dir = std::getenv("CALYRA_SHOT_DIR"))
+            Shot.save(QString::fromUtf8(dir) + QStringLiteral("/") + QString::fromUtf8(Name));
+    }
+};
+
+TEST_F(RouteShots, TabWithFortyRoutesAndTheDialogInAddAndModify)
+{
+    WritePack("English (System)", {u"Welcome", u"", u"", u"", u"Press a number||to listen"}, true);
+    WritePack("Fran\u00e7ais");
+    frame->Clear();
+    frame->FillRouteSelectionModes();
+    TranslationEngine->TranslateComponent(frame);
+    sync.BeginUpdate();
+    for (int i = 0; i < 40; ++i) {
+        std::string name("Route ");
+        name += std::to_string(i + 1);
+        sync.AddRoute(WideString::FromUtf8(name));
+        sync.SetRouteMessagePackName(i, i % 3 ? u"English (System)" : u"Fran\u00e7ais");
+    }
+    sync.EndUpdate();
+    sync.RebuildViews();
+    frame->POICountHasChanged(nullptr, 0);
+    frame->ProjectSizeHasChanged(nullptr, 0, 0);
+    Select({2, 3});
+    frame->SetBounds(0, 0, 1060, 702);
+    frame->TntListViewRoutesResize(nullptr);
+    const QImage tab = frame->Widget()->grab().toImage();
+    EXPECT_EQ(tab.size(), QSize(1060, 702));
+    Save(tab, "routes-tab.png");
+
+    people = {[](TEditRouteForm *f) {
+                  f->TntEditRouteName->SetText(u"Lyon");
+                  Save(f->Widget()->grab().toImage(), "route-dialog-add.png");
+                  return int(mrCancel);
+              },
+              [](TEditRouteForm *f) {
+                  f->ComboBoxButtonYellow->SetText(u"12");
+                  f->KeyComboChange(0);
+                  Save(f->Widget()->grab().toImage(), "route-dialog-modify.png");
+                  return int(mrCancel);
+              }};
+    frame->AddRoutes();
+    Select({1});
+    frame->ModifyRoute();
+    EXPECT_EQ(dialogsShown, 2);
+}
