@@ -96,12 +96,14 @@ int main(int argc, char **argv)
         sync.SetGridTracks(pois.CalyraManagerGridTracks);
         sync.SetListView(&list);
         Fill(sync, dir);
+        sync.RebuildViews();  // file properties cached, as for the tab below
         baseRebuild = Ms([&] { sync.RebuildViews(); });
         list.GetItems()->GetItem(0)->SetSelected(true);
         baseMoves = Ms([&] {
-            for (int i = 0; i < kRoutes - 1; ++i)
+            for (int i = 0; i < kRoutes - 1; ++i) {
                 sync.MoveRoute(i, i + 1);
-            sync.DoProjectSizeHasChanged();
+                sync.DoProjectSizeHasChanged();
+            }
         });
         sync.SetListView(nullptr);
     }
@@ -125,6 +127,7 @@ int main(int argc, char **argv)
         sync.OnPOICountHasChanged = [frame](TObject *s, int n) { frame->POICountHasChanged(s, n); };
         sync.OnProjectSizeHasChanged = [frame](TObject *s, int64_t z, int m) { frame->ProjectSizeHasChanged(s, z, m); };
         Fill(sync, dir);
+        sync.RebuildViews();
         tabRebuild = Ms([&] { sync.RebuildViews(); });
         frame->TntListViewRoutes->ClearSelection();
         frame->TntListViewRoutes->GetItems()->GetItem(0)->SetSelected(true);
