@@ -1,14 +1,36 @@
 // The list editor of "Group", "OutOfChargerPowerStateMode", "TriggerType"
-// and "SMPTE".
+// and "SMPTE" (the last with a signed time-code offset).
 #pragma once
 
-#include "../platform/vcl/ustring.h"
+#include "framesettingsbase.h"
 
 class TTableOfContents;
+class TTntComboBox;
+class TTntEdit;
+class TTntLabel;
 
-class TFrameSettingsEditorComboBox {
+class TFrameSettingsEditorComboBox : public TFrameSettingsEditor {
 public:
+    explicit TFrameSettingsEditorComboBox(TComponent *Owner);
+    AnsiString ClassName() const override { return "TFrameSettingsEditorComboBox"; }
+
+    // Fills the list of the item and selects the stored entry; a stored
+    // value beyond the list is put back to 0 in the record.
+    void LoadSettings() override;
+    bool CanSetToDefault() override { return true; }
+    // Entry 0 and an offset of 0, through the change handlers.
+    bool SetToDefault() override;
+    bool IsDefault() override;
+    bool CanSendToDevice() override { return false; }
+
+    void TntComboBoxValueChange(TObject *Sender);
+    void EditOffsetChange(TObject *Sender);
+
     // Whether the named item holds its default in AContents' record; true
     // for a name this editor does not know and without a record.
     static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+
+    TTntComboBox *TntComboBoxValue;
+    TTntLabel *TntLabelOffset;
+    TTntEdit *EditOffset;
 };

@@ -1,6 +1,10 @@
 #include "settingseditorfactory.h"
 
 #include "framesettingsboolean.h"
+#include "framesettingscombobox.h"
+#include "framesettingsinteger.h"
+#include "framesettingskeyboard.h"
+#include "framesettingslogo.h"
 #include "framesettingssubcategory.h"
 #include "framesettingstrackbar.h"
 
@@ -14,10 +18,13 @@ TFrameSettingsEditor *CreateSettingsEditorFrame(TSettingsEditorKind EditorClass,
     case sekBoolean:
         return new TFrameSettingsEditorBoolean(Owner);
     case sekLogo:
+        return new TFrameSettingsEditorLogo(Owner);
     case sekInteger:
+        return new TFrameSettingsEditorInteger(Owner);
     case sekComboBox:
+        return new TFrameSettingsEditorComboBox(Owner);
     case sekKeyboard:
-        break;
+        return new TFrameSettingsEditorKeyboard(Owner);
     }
     return nullptr;
 }

@@ -315,6 +315,18 @@ void TCanvas::StretchDraw(const TRect &r, const TBitmap *bitmap)
     p->drawImage(QRect(r.Left, r.Top, r.Width(), r.Height()), bitmap->Image());
 }
 
+void TCanvas::CopyRect(const TRect &Dest, TCanvas *Source, const TRect &Src)
+{
+    QPainter *p = PainterOf(m_dc);
+    if (!p || !Source || !Source->m_dc || !Source->m_dc->image || Dest.IsEmpty() || Src.IsEmpty())
+        return;
+    const QImage part = Source->m_dc->image->copy(QRect(Src.Left, Src.Top, Src.Width(), Src.Height()));
+    p->save();
+    p->setCompositionMode(QPainter::CompositionMode_Source);
+    p->drawImage(QRect(Dest.Left, Dest.Top, Dest.Width(), Dest.Height()), part);
+    p->restore();
+}
+
 TColor TCanvas::GetPixel(int x, int y) const
 {
     if (!m_dc || !m_dc->image)

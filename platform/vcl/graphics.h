@@ -136,6 +136,10 @@ public:
     TPoint TextExtent(const WideString &text);
     void Draw(int x, int y, const TBitmap *bitmap);
     void StretchDraw(const TRect &r, const TBitmap *bitmap);
+    // Copies the pixels of Source's rectangle Src into Dest, scaled when the
+    // sizes differ (the pixels replace what was there). Needs a source
+    // canvas of a bitmap; otherwise nothing is drawn.
+    void CopyRect(const TRect &Dest, TCanvas *Source, const TRect &Src);
     // Colour of one pixel (bitmaps only); clNone elsewhere.
     TColor GetPixel(int x, int y) const;
 

@@ -640,8 +640,10 @@ void TCustomGrid::MouseMove(TShiftState Shift, int X, int Y)
 
 void TCustomGrid::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
+    // Any release ends a selecting drag: a left press posted for a right
+    // click gets no left release of its own.
+    m_selecting = false;
     if (Button == mbLeft) {
-        m_selecting = false;
         if (m_sizingCol >= 0)
             m_sizingCol = -1;
         if (s_drag.source == this) {

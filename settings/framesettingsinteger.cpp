@@ -1,0 +1,64 @@
+#include "framesettingsinteger.h"
+
+#include "../model/nativerecords.h"
+#include "../platform/vcl/stdctrls.h"
+
+TFrameSettingsEditorInteger::TFrameSettingsEditorInteger(TComponent *Owner) : TFrameSettingsEditor(Owner)
+{
+    SetName(u"FrameSettingsEditorInteger");
+    TntEditValue = new TTntEdit(this);
+    TntEditValue->SetName(u"TntEditValue");
+    TntEditValue->SetParent(this);
+    TntEditValue->SetBounds(100, 24, 121, 21);
+    TntEditValue->SetAnchors(akTop);
+    TntEditValue->OnChange = [this](TObject *Sender) { TntEditValueChange(Sender); };
+}
+
+void TFrameSettingsEditorInteger::LoadSettings()
+{
+    TTableOfContentsRecord *r = Record();
+    if (!r)
+        return;
+    FLoading = true;
+    if (FItemName == u"Auto-play")
+        TntEditValue->SetText(WideString(UnpackButtonNumber(r->AutoPlayPOICode).str()));
+    else if (FItemName == u"Main-stream")
+        TntEditValue->SetText(WideString(UnpackButtonNumber(r->MainStreamCode).str()));
+    FLoading = false;
+}
+
+void TFrameSettingsEditorInteger::TntEditValueChange(TObject *)
+{
+    if (TTableOfContentsRecord *r = Record()) {
+        const uint32_t code = PackButtonNumber(AnsiString(TntEditValue->GetText().ToUtf8()));
+        auto store = [&](auto &field) {
+            const uint32_t old = field;
+            if (old == code)
+                return;
+            field = code;
+            if (old == 0 || code == 0)
+                NotifySettingsChanged();
+        };
+        if (FItemName == u"Auto-play")
+            store(r->AutoPlayPOICode);
+        else if (FItemName == u"Main-stream")
+            store(r->MainStreamCode);
+    }
+    NotifySettingsChanged();
+    SetProjectModified();
+}
+
+bool TFrameSettingsEditorInteger::SetToDefault()
+{
+    if (FItemName == u"Auto-play" || FItemName == u"Main-stream")
+        TntEditValue->SetText(WideString());
+    TntEditValueChange(TntEditValue);
+    return true;
+}
+
+bool TFrameSettingsEditorInteger::IsDefault()
+{
+    if (FItemName != u"Auto-play" && FItemName != u"Main-stream")
+        return false;
+    return PackButtonNumber(AnsiString(TntEditValue->GetText().ToUtf8())) == 0;
+}

@@ -1,0 +1,277 @@
+#include "framesettingslogo.h"
+
+#include "../editors/explorerfolder.h"
+#include "../model/calyrasettings.h"
+#include "../model/nativerecords.h"
+#include "../platform/files/imagesize.h"
+#include "../platform/vcl/dialogctrls.h"
+#include "../platform/vcl/dialogs.h"
+#include "../platform/vcl/stdctrls.h"
+#include "../shell/core/messagebox.h"
+#include "../shell/core/translationengine.h"
+
+namespace {
+
+struct TRowDesign {
+    int Top;
+    const char16_t *Label, *LabelCaption, *Edit, *Button;
+};
+
+const TRowDesign Rows[4] = {
+    {16, u"TntLabelAudio", u"Audio file", u"TntEditAudio", u"TntButtonBrowseAudio"},
+    {48, u"TntLabelVideo", u"Video file", u"TntEditVideo", u"TntButtonBrowseVideo"},
+    {80, u"TntLabelImage", u"Image file", u"TntEditImage", u"TntButtonBrowseImage"},
+    {112, u"TntLabelSubtitle", u"Subtitle file", u"TntEditSubtitle", u"TntButtonBrowseSubtitle"},
+};
+
+}  // namespace
+
+TFrameSettingsEditorLogo::TFrameSettingsEditorLogo(TComponent *Owner) : TFrameSettingsEditor(Owner)
+{
+    SetName(u"FrameSettingsEditorLogo");
+    TTntLabel **labels[4] = {&TntLabelAudio, &TntLabelVideo, &TntLabelImage, &TntLabelSubtitle};
+    TTntEdit **edits[4] = {&TntEditAudio, &TntEditVideo, &TntEditImage, &TntEditSubtitle};
+    TTntButton **buttons[4] = {&TntButtonBrowseAudio, &TntButtonBrowseVideo, &TntButtonBrowseImage,
+                               &TntButtonBrowseSubtitle};
+    for (int i = 0; i < 4; ++i) {
+        TTntLabel *label = *labels[i] = new TTntLabel(this);
+        label->SetName(Rows[i].Label);
+        label->SetParent(this);
+        label->SetBounds(15, Rows[i].Top + 2, 100, 18);
+        label->Alignment = taRightJustify;
+        label->SetCaption(Rows[i].LabelCaption);
+        TTntEdit *edit = *edits[i] = new TTntEdit(this);
+        edit->SetName(Rows[i].Edit);
+        edit->SetParent(this);
+        edit->SetBounds(124, Rows[i].Top, 150, 21);
+        edit->SetAnchors(akLeft | akTop | akRight);
+        TTntButton *button = *buttons[i] = new TTntButton(this);
+        button->SetName(Rows[i].Button);
+        button->SetParent(this);
+        button->SetBounds(280, Rows[i].Top, 25, 20);
+        button->SetAnchors(akTop | akRight);
+        button->SetCaption(u"...");
+    }
+    TntEditAudio->OnChange = [this](TObject *Sender) { TntEditAudioChange(Sender); };
+    TntEditVideo->OnChange = [this](TObject *Sender) { TntEditVideoChange(Sender); };
+    TntEditImage->OnChange = [this](TObject *Sender) { TntEditImageChange(Sender); };
+    TntEditSubtitle->OnChange = [this](TObject *Sender) { TntEditSubtitleChange(Sender); };
+    TntButtonBrowseAudio->OnClick = [this](TObject *Sender) { TntButtonBrowseAudioClick(Sender); };
+    TntButtonBrowseVideo->OnClick = [this](TObject *Sender) { TntButtonBrowseVideoClick(Sender); };
+    TntButtonBrowseImage->OnClick = [this](TObject *Sender) { TntButtonBrowseImageClick(Sender); };
+    TntButtonBrowseSubtitle->OnClick = [this](TObject *Sender) { TntButtonBrowseSubtitleClick(Sender); };
+
+    const TOpenOptions options = ofHideReadOnly | ofPathMustExist | ofFileMustExist | ofEnableSizing;
+    auto dialog = [&](const char16_t *Name, const char16_t *Ext, const char16_t *Filter, TOpenOptions Options) {
+        TTntOpenDialog *d = new TTntOpenDialog(this);
+        d->SetName(Name);
+        d->DefaultExt = Ext;
+        d->Filter = Filter;
+        d->Options = Options;
+        return d;
+    };
+    TntOpenDialogAudioFile =
+        dialog(u"TntOpenDialogAudioFile", u".mp3", u"MPEG 2 Layer III Audio (*.mp3)|*.mp3", options);
+    TntOpenDialogVideoFile = dialog(u"TntOpenDialogVideoFile", u".mp4", u"Video File (*.mp4)|*.mp4",
+                                    options | ofExtensionDifferent);
+    TntOpenDialogImageFile = dialog(u"TntOpenDialogImageFile", u".jpg", u"Image File (*.jpg)|*.jpg",
+                                    options | ofExtensionDifferent);
+    TntOpenDialogSubtitleFile = dialog(u"TntOpenDialogSubtitleFile", u".srt", u"Subtitle File (*.srt)|*.srt",
+                                       options | ofExtensionDifferent);
+}
+
+TTntEdit *TFrameSettingsEditorLogo::EditOf(TMedium Medium) const
+{
+    switch (Medium) {
+    case mJingle: return TntEditAudio;
+    case mLogo: return TntEditImage;
+    case mVideo: return TntEditVideo;
+    case mSubtitle: return TntEditSubtitle;
+    }
+    return nullptr;
+}
+
+WideString *TFrameSettingsEditorLogo::PathOf(TMedium Medium) const
+{
+    if (!FSettings)
+        return nullptr;
+    switch (Medium) {
+    case mJingle: return &FSettings->JingleFile;
+    case mLogo: return &FSettings->LogoFile;
+    case mVideo: return &FSettings->VideoFile;
+    case mSubtitle: return &FSettings->SubtitleFile;
+    }
+    return nullptr;
+}
+
+uint8_t *TFrameSettingsEditorLogo::FlagOf(TMedium Medium) const
+{
+    TTableOfContentsRecord *r = Record();
+    if (!r)
+        return nullptr;
+    switch (Medium) {
+    case mJingle: return &r->CustomJingle;
+    case mLogo: return &r->CustomLogo;
+    case mVideo: return &r->CustomVideo;
+    case mSubtitle: return &r->CustomSubtitle;
+    }
+    return nullptr;
+}
+
+void TFrameSettingsEditorLogo::LoadSettings()
+{
+    FLoading = true;
+    if (FSettings) {
+        TntEditVideo->SetText(FSettings->VideoFile);
+        TntEditSubtitle->SetText(FSettings->SubtitleFile);
+        TntEditImage->SetText(FSettings->LogoFile);
+        TntEditAudio->SetText(FSettings->JingleFile);
+    }
+    if (TranslationEngine)
+        TranslationEngine->TranslateComponent(this);
+    TntEditVideoChange(TntEditVideo);
+    TntEditSubtitleChange(TntEditSubtitle);
+    TntEditImageChange(TntEditImage);
+    TntEditAudioChange(TntEditAudio);
+    FLoading = false;
+}
+
+void TFrameSettingsEditorLogo::EditChanged(TMedium Medium)
+{
+    uint8_t *flag = FlagOf(Medium);
+    WideString *path = PathOf(Medium);
+    if (!flag || !path)
+        return;
+    const WideString text = EditOf(Medium)->GetText();
+    if (text == *path)
+        return;
+    if (text.IsEmpty() || path->IsEmpty()) {
+        *path = text;
+        *flag = text.IsEmpty() ? 0 : 1;
+        NotifySettingsChanged();
+    } else {
+        *flag = 1;
+        *path = text;
+    }
+    SetProjectModified();
+}
+
+void TFrameSettingsEditorLogo::TntEditAudioChange(TObject *) { EditChanged(mJingle); }
+void TFrameSettingsEditorLogo::TntEditVideoChange(TObject *) { EditChanged(mVideo); }
+void TFrameSettingsEditorLogo::TntEditImageChange(TObject *) { EditChanged(mLogo); }
+void TFrameSettingsEditorLogo::TntEditSubtitleChange(TObject *) { EditChanged(mSubtitle); }
+
+void TFrameSettingsEditorLogo::Browse(TMedium Medium)
+{
+    TTntOpenDialog *dialog = nullptr;
+    switch (Medium) {
+    case mJingle:
+        dialog = TntOpenDialogAudioFile;
+        dialog->Filter = u"MP3 Files (.mp3)|*.mp3|Ogg Files (.ogg)|*.ogg|Wav Files (.wav)|*.wav|"
+                         u"Flac Files (.flac)|*.flac|All Files (*.*)|*.*";
+        break;
+    case mVideo:
+        dialog = TntOpenDialogVideoFile;
+        dialog->Filter = u"Avi Files (.avi)|*.avi|Mp4 Files (.mp4)|*.mp4|Mkv Files (.mkv)|*.mkv|"
+                         u"Mov Files (.mov)|*.mov|All Files (*.*)|*.*";
+        break;
+    case mLogo:
+        dialog = TntOpenDialogImageFile;
+        dialog->Filter = u"Images Files(*.jpg; *.bmp; *.png)|*.jpg;*.bmp;*.png|Jpg Files (.jpg)|*.jpg|"
+                         u"Bmp Files (.bmp)|*.bmp|Png Files (.png)|*.png|All Files (*.*)|*.*";
+        break;
+    case mSubtitle:
+        dialog = TntOpenDialogSubtitleFile;
+        break;
+    }
+    TTntEdit *edit = EditOf(Medium);
+    const WideString text = edit->GetText();
+    if (text.IsEmpty()) {
+        dialog->FileName = WideString();
+        dialog->InitialDir = GetExplorerFolder();
+    } else {
+        const std::u16string &s = text.str();
+        const size_t slash = s.find_last_of(u"/\\");
+        dialog->FileName = slash == std::u16string::npos ? text : WideString(s.substr(slash + 1));
+        dialog->InitialDir = slash == std::u16string::npos ? WideString() : WideString(s.substr(0, slash));
+    }
+    if (!dialog->Execute())
+        return;
+
+    const bool videoEmpty = TntEditVideo->GetText().IsEmpty();
+    bool allowed = true;
+    switch (Medium) {
+    case mJingle: allowed = videoEmpty; break;
+    case mVideo:
+        allowed = TntEditAudio->GetText().IsEmpty() && TntEditImage->GetText().IsEmpty() &&
+                  TntEditSubtitle->GetText().IsEmpty();
+        break;
+    case mLogo: allowed = videoEmpty && TntEditSubtitle->GetText().IsEmpty(); break;
+    case mSubtitle: allowed = videoEmpty && TntEditImage->GetText().IsEmpty(); break;
+    }
+    if (!allowed)
+        return;
+
+    if (Medium == mLogo) {
+        int width = 0, height = 0;
+        if (!GetImageSize(AnsiString(dialog->FileName.ToUtf8()), width, height) || width > MaxLogoWidth ||
+            height > MaxLogoHeight)
+            ShowMessageBox(this, TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"), u"SettingsLogo",
+                           MB_ICONEXCLAMATION | MB_OK);
+    }
+    edit->SetText(dialog->FileName);
+    EditChanged(Medium);
+}
+
+void TFrameSettingsEditorLogo::TntButtonBrowseAudioClick(TObject *) { Browse(mJingle); }
+void TFrameSettingsEditorLogo::TntButtonBrowseVideoClick(TObject *) { Browse(mVideo); }
+void TFrameSettingsEditorLogo::TntButtonBrowseImageClick(TObject *) { Browse(mLogo); }
+void TFrameSettingsEditorLogo::TntButtonBrowseSubtitleClick(TObject *) { Browse(mSubtitle); }
+
+void TFrameSettingsEditorLogo::SetCustomLogoPath(const WideString &APath)
+{
+    if (FSettings)
+        FSettings->LogoFile = APath;
+}
+
+void TFrameSettingsEditorLogo::SetCustomVideoPath(const WideString &APath)
+{
+    if (FSettings)
+        FSettings->VideoFile = APath;
+}
+
+void TFrameSettingsEditorLogo::SetCustomSubtitlePath(const WideString &APath)
+{
+    if (FSettings)
+        FSettings->SubtitleFile = APath;
+}
+
+void TFrameSettingsEditorLogo::SetCustomJinglePath(const WideString &APath)
+{
+    if (FSettings)
+        FSettings->JingleFile = APath;
+}
+
+bool TFrameSettingsEditorLogo::GetImageSize(const AnsiString &FileName, int &Width, int &Height)
+{
+    return ::GetImageSize(FileName, Width, Height);
+}
+
+bool TFrameSettingsEditorLogo::SetToDefault()
+{
+    TntEditVideo->SetText(WideString());
+    TntEditSubtitle->SetText(WideString());
+    TntEditImage->SetText(WideString());
+    TntEditAudio->SetText(WideString());
+    TntEditVideoChange(TntEditVideo);
+    TntEditSubtitleChange(TntEditSubtitle);
+    TntEditImageChange(TntEditImage);
+    TntEditAudioChange(TntEditAudio);
+    return true;
+}
+
+bool TFrameSettingsEditorLogo::IsDefault()
+{
+    return TntEditAudio->GetText().IsEmpty() && TntEditVideo->GetText().IsEmpty() &&
+           TntEditImage->GetText().IsEmpty() && TntEditSubtitle->GetText().IsEmpty();
+}

@@ -1,0 +1,197 @@
+// The keypad-map editor.
+#include "settings/framesettingskeyboard.h"
+#include "settings/keypadlayout.h"
+#include "settingsfixture.h"
+
+#include "platform/files/hostpath.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/graphics.h"
+#include "platform/vcl/grids.h"
+#include "platform/vcl/menus.h"
+
+#include <QImage>
+
+namespace {
+
+class KeyboardEditor : public SettingsFixture {
+protected:
+    TComponent owner{nullptr};
+    std::vector<TPopupMenu *> popups;
+    std::vector<std::vector<std::pair<bool, bool>>> states;  // (ticked, bold) per item
+    std::vector<TPoint> at;
+    TMenuItem *pick = nullptr;
+    KeyboardEditor()
+    {
+        SetPopupMenuBackend([this](TPopupMenu *Menu, int X, int Y) {
+            popups.push_back(Menu);
+            at.push_back(TPoint{X, Y});
+            std::vector<std::pair<bool, bool>> s;
+            for (int i = 0; i < Menu->GetItems()->Count(); ++i)
+                s.emplace_back(Menu->GetItems()->GetItem(i)->GetChecked(), Menu->GetItems()->GetItem(i)->GetDefault());
+            states.push_back(s);
+            return pick;
+        });
+    }
+    ~KeyboardEditor() override { SetPopupMenuBackend(nullptr); }
+    TFrameSettingsEditorKeyboard *Make()
+    {
+        auto *e = dynamic_cast<TFrameSettingsEditorKeyboard *>(
+            Settings()->CreateItemEditor(&owner, RowOf("Keys mapping"), false));
+        EXPECT_NE(e, nullptr);
+        return e;
+    }
+    void SelectRow(TFrameSettingsEditorKeyboard *e, int row)
+    {
+        e->CalyraManagerStringGridKeyEditor->SetSelection(TGridRect{1, row, 1, row});
+    }
+    void Choose(TFrameSettingsEditorKeyboard *e, char code)
+    {
+        e->TntPopupMenuFunctionList->GetItems()->GetItem(TFrameSettingsEditorKeyboard::FindFunctionIndex(code))->Click();
+    }
+};
+
+TEST_F(KeyboardEditor, RowsAndTexts)
+{
+    Rec().KeyMap[0] = 'Z';
+    Rec().KeyMap[1] = 0;
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    TTntStringGrid *g = e->CalyraManagerStringGridKeyEditor;
+    ASSERT_EQ(g->GetRowCount(), 16);
+    EXPECT_EQ(g->GetColWidths(1), 300);
+    EXPECT_EQ(g->GetCells(0, 0), WideString(u"[TFrameSettingsEditorKeyboard::TitleName]"));
+    EXPECT_EQ(g->GetCells(1, 0), WideString(u"[TFrameSettingsEditorKeyboard::TitleValue]"));
+    const char *names[15] = {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "Cancel", "Asterisk", "PlayPause",
+                             "Plus", "Minus"};
+    for (int r = 1; r <= 15; ++r)
+        EXPECT_EQ(g->GetCells(0, r), WideString("[TFrameSettingsEditorKeyboard::KeyName::" + std::string(names[r - 1]) + "]"));
+    EXPECT_EQ(g->GetCells(1, 1), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%90]"));
+    EXPECT_EQ(g->GetCells(1, 2), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%0]"));
+    EXPECT_EQ(e->GetSelectedKeyRow(), -1);
+    TMenuItem *items = e->TntPopupMenuFunctionList->GetItems();
+    ASSERT_EQ(items->Count(), 29);
+    for (int i = 0; i < 29; ++i) {
+        TMenuItem *it = items->GetItem(i);
+        EXPECT_EQ(it->GetName(), WideString("TntMenuItm" + std::to_string(i)));
+        EXPECT_EQ(it->Tag, i);
+        EXPECT_TRUE(it->GetRadioItem());
+        EXPECT_EQ(it->GetGroupIndex(), 2);
+    }
+    EXPECT_EQ(items->GetItem(14)->GetCaption(), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%90]"));
+    EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(KeyboardEditor, FunctionChangesNotifyAtTheDefaultOnly)
+{
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    SelectRow(e, 2);  // key 1, default '1'
+    EXPECT_EQ(e->GetSelectedKeySlot(), 1);
+    Choose(e, '1');
+    EXPECT_FALSE(project->IsModified());
+    Choose(e, 'Z');
+    EXPECT_EQ(Rec().KeyMap[1], 'Z');
+    EXPECT_EQ(Count("settings"), 1);
+    EXPECT_TRUE(project->IsModified());
+    Choose(e, 'Y');
+    EXPECT_EQ(Count("settings"), 1);
+    EXPECT_EQ(e->CalyraManagerStringGridKeyEditor->GetCells(1, 2), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%89]"));
+    Choose(e, '1');
+    EXPECT_EQ(Count("settings"), 2);
+}
+
+TEST_F(KeyboardEditor, SetToDefaultAndItsRefusal)
+{
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    Rec().Product = 5;
+    for (int s = 0; s < keypad::SlotCount; ++s)
+        Rec().KeyMap[s] = 'f';
+    EXPECT_FALSE(e->IsDefault());
+    EXPECT_TRUE(e->SetToDefault());
+    for (int s = 0; s < keypad::SlotCount; ++s) {
+        const char d = TTableOfContents::ProductKeyMap[s];
+        EXPECT_EQ(Rec().KeyMap[s], d ? d : 'f') << s;
+    }
+    EXPECT_TRUE(e->IsDefault());
+    EXPECT_EQ(Count("settings"), 1);
+    EXPECT_TRUE(TFrameSettingsEditorKeyboard::IsDefaultValue(u"", project->GetTableOfContents()));
+    Rec().Product = 0;
+    EXPECT_FALSE(e->IsDefault());
+    EXPECT_FALSE(TFrameSettingsEditorKeyboard::IsDefaultValue(u"", project->GetTableOfContents()));
+    e->SetProduct(3);
+    EXPECT_FALSE(e->SetToDefault());
+}
+
+TEST_F(KeyboardEditor, RightClickTicksTheFunctionAndBoldsTheDefault)
+{
+    Rec().KeyMap[18] = 'R';  // Minus
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    SelectRow(e, 15);
+    e->TntPopupMenuFunctionListPopup(e->TntPopupMenuFunctionList);
+    e->CalyraManagerStringGridKeyEditorMouseUp(nullptr, mbRight, TShiftState(), 20, 20);
+    ASSERT_EQ(states.size(), 1u);
+    for (int i = 0; i < 29; ++i) {
+        EXPECT_EQ(states[0][i].first, TTableOfContents::FunctionAlphabet[i] == 'R') << i;
+        EXPECT_EQ(states[0][i].second, TTableOfContents::FunctionAlphabet[i] == '-') << i;
+    }
+}
+
+TEST_F(KeyboardEditor, ClickingEveryHotSpotSelectsAndScrollsItsRow)
+{
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    e->SetBounds(0, 0, 524, 120);  // a short grid: some rows need scrolling
+    TTntStringGrid *g = e->CalyraManagerStringGridKeyEditor;
+    const TPoint d = e->PictureOffset();
+    for (int row = 1; row <= 15; ++row) {
+        const keypad::THotSpot &h = keypad::KeyHotSpots[keypad::KeyRows[row]];
+        e->TntImageKeyboardMouseDown(nullptr, mbLeft, TShiftState(), d.x + h.Left + 1, d.y + h.Top + h.Height - 1);
+        EXPECT_EQ(e->GetSelectedKeyRow(), row - 1);
+        EXPECT_GE(row, g->GetTopRow()) << row;
+        EXPECT_LT(row, g->GetTopRow() + g->VisibleRowCount()) << row;
+        EXPECT_TRUE(e->TimerFlash->GetEnabled());
+    }
+    // Outside every key: nothing selected; the next tick stops the blinking.
+    e->TntImageKeyboardMouseDown(nullptr, mbLeft, TShiftState(), d.x + 2, d.y + 2);
+    EXPECT_EQ(e->GetSelectedKeyRow(), -1);
+    e->TimerFlashTimer(e->TimerFlash);
+    EXPECT_FALSE(e->TimerFlash->GetEnabled());
+}
+
+TEST_F(KeyboardEditor, DoubleClickOpensTheMenuOverTheKey)
+{
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    const TPoint d = e->PictureOffset();
+    const keypad::THotSpot &h = keypad::KeyHotSpots[18];
+    e->TntImageKeyboardMouseDown(nullptr, mbLeft, TShiftState(), d.x + h.Left + 3, d.y + h.Top + 3);
+    e->TntImageKeyboardDblClick(nullptr);
+    ASSERT_EQ(at.size(), 1u);
+    const TPoint expected = e->TntImageKeyboard->ClientToScreen(TPoint{d.x + 39 + 11, d.y + 142 + 8});
+    EXPECT_EQ(at[0], expected);
+}
+
+TEST_F(KeyboardEditor, KeypadPicturesDifferOnlyInsideHotSpots)
+{
+    QImage plain(QString::fromStdString(hostpath::ProgramFile("Resources/KeyboardMapWisp.png")));
+    QImage lit(QString::fromStdString(hostpath::ProgramFile("Resources/KeyboardMapWispHighlight.png")));
+    ASSERT_EQ(plain.size(), QSize(160, 248));
+    ASSERT_EQ(lit.size(), QSize(160, 248));
+    int inside = 0;
+    for (int y = 0; y < 248; ++y)
+        for (int x = 0; x < 160; ++x) {
+            bool hot = false;
+            for (const keypad::THotSpot &h : keypad::KeyHotSpots)
+                hot |= h.Left >= 0 && x >= h.Left && x < h.Left + h.Width && y >= h.Top && y < h.Top + h.Height;
+            if (!hot)
+                ASSERT_EQ(plain.pixel(x, y), lit.pixel(x, y)) << x << "," << y;
+            else
+                inside += plain.pixel(x, y) != lit.pixel(x, y);
+        }
+    EXPECT_GT(inside, 1000);
+}
+
+}  // namespace
