@@ -10,6 +10,7 @@
 
 #include "capturegraph.h"
 #include "capturepreview_qt.h"
+#include "platform/gstreamer/gstreamer.h"
 #include "platform/win/dib.h"
 #include "platform/win/windowwidget.h"
 
@@ -27,12 +28,6 @@ namespace {
 
 // How long the source may take to start streaming.
 constexpr GstClockTime kStartLimit = 5 * GST_SECOND;
-
-bool InitGst()
-{
-    static const bool ok = gst_init_check(nullptr, nullptr, nullptr);
-    return ok;
-}
 
 // The largest value an int field allows: the value itself, the top of a
 // range, the largest of a list; 0 when there is none.
@@ -220,7 +215,7 @@ TCaptureGraph::~TCaptureGraph() = default;
 
 std::unique_ptr<TCaptureGraph> TCaptureGraph::OpenFirstDevice()
 {
-    if (!InitGst())
+    if (!gstreamer::InitGStreamer())
         return nullptr;
     auto impl = std::make_unique<TImpl>();
     const char *env = std::getenv("CALYRA_CAPTURE_SOURCE");

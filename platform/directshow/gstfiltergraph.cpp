@@ -13,6 +13,7 @@
 
 #include "filtergraph.h"
 #include "gstvideowindow.h"
+#include "platform/gstreamer/gstreamer.h"
 #include "platform/win/windowwidget.h"
 
 #include <QApplication>
@@ -730,9 +731,7 @@ HRESULT DsCreateFilterGraph(IGraphBuilder **Graph)
     if (!Graph)
         return E_POINTER;
     *Graph = nullptr;
-    // Initialising GStreamer is idempotent and touches nothing the program
-    // itself relies on.
-    if (!gst_is_initialized() && !gst_init_check(nullptr, nullptr, nullptr))
+    if (!gstreamer::InitGStreamer())
         return E_FAIL;
     auto *g = new TGstFilterGraph;
     if (!g->Create()) {

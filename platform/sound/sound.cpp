@@ -6,6 +6,7 @@
 #include "sound.h"
 
 #include "platform/files/hostpath.h"
+#include "platform/gstreamer/gstreamer.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -26,12 +27,6 @@ struct GStreamerSoundService::Impl {
 namespace {
 
 ISoundService *s_service = nullptr;
-
-bool initGst()
-{
-    static bool ok = gst_init_check(nullptr, nullptr, nullptr);
-    return ok;
-}
 
 GstBusSyncReply onBusMessage(GstBus *, GstMessage *msg, gpointer data)
 {
@@ -78,7 +73,7 @@ bool GStreamerSoundService::PlayAsync(const WideString &fileName)
 {
     Stop();
     std::string host = hostpath::ToHost(fileName);
-    if (host.empty() || !hostpath::IsRegularFile(host) || !initGst())
+    if (host.empty() || !hostpath::IsRegularFile(host) || !gstreamer::InitGStreamer())
         return false;
     if (!m_impl->playbin) {
         m_impl->playbin = gst_element_factory_make("playbin", nullptr);

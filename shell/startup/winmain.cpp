@@ -1,6 +1,8 @@
 #include "winmain.h"
 
+#include "platform/gstreamer/gstreamer.h"
 #include "platform/instance/instancechannel.h"
+#include "platform/process/runtimefolder.h"
 #include "platform/win/keystate.h"
 #include "shell/core/messagebox.h"
 #include "shell/mainform/calyramanagermainform.h"
@@ -87,6 +89,8 @@ bool HandOverToRunningInstance(int argc, char **argv)
 int WinMain(int argc, char **argv)
 {
     SetCommandLineArguments(argc, argv);
+    // Before Qt or the single-instance channel look for it.
+    runtimefolder::EnsureRuntimeFolder();
     try {
         if (HandOverToRunningInstance(argc, argv))
             return 0;
@@ -96,6 +100,8 @@ int WinMain(int argc, char **argv)
         }
         QApplication app(argc, argv);
         QApplication::setApplicationDisplayName(QStringLiteral("Calyra Manager"));
+        // Once, here on the main thread, before any sound or video can start.
+        gstreamer::InitGStreamer();
         QApplication::setQuitOnLastWindowClosed(false);
 
         try {

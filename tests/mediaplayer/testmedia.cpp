@@ -2,13 +2,15 @@
 
 #include "testmedia.h"
 
+#include "platform/gstreamer/gstreamer.h"
+
 namespace testmedia {
 namespace {
 
 bool RunToEnd(const std::string &description)
 {
-    if (!gst_is_initialized())
-        gst_init(nullptr, nullptr);
+    if (!gstreamer::InitGStreamer())
+        return false;
     GError *err = nullptr;
     GstElement *pipeline = gst_parse_launch(description.c_str(), &err);
     if (err) {

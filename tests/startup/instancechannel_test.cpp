@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -196,8 +197,11 @@ TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
         // A well-formed hand-over of "/x".
         const unsigned char msg[] = {'C', 'M', 'I', '1', 0x02, 0x04, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
                                      2, 0, 0, 0, '/', 0, 'x', 0};
-        if (write(fd, msg, sizeof msg) != ssize_t(sizeof msg))
-            _exit(5);
+        // The server may refuse the peer before the message is even sent:
+        // then the send fails on the closed connection, which is the same
+        // refusal.
+        if (send(fd, msg, sizeof msg, MSG_NOSIGNAL) != ssize_t(sizeof msg))
+            _exit(errno == EPIPE || errno == ECONNRESET ? 0 : 5);
         unsigned char answer[12];
         // The server closes the connection without an answer.
         ssize_t n = read(fd, answer, sizeof answer);

@@ -1,6 +1,9 @@
 // The main of every test program. GUI tests need an application object;
 // listing the tests (CTest's discovery) runs without one, since no display
 // may be there at that time.
+#include "platform/gstreamer/gstreamer.h"
+#include "platform/process/runtimefolder.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -23,7 +26,10 @@ int main(int argc, char **argv)
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (!std::getenv("QT_FONT_DPI"))
             setenv("QT_FONT_DPI", "96", 0);
+        runtimefolder::EnsureRuntimeFolder();
         app = std::make_unique<QApplication>(argc, argv);
+        // As the program does: GStreamer once, here, before any test runs.
+        gstreamer::InitGStreamer();
     }
     return RUN_ALL_TESTS();
 }
