@@ -27,6 +27,18 @@ struct GStreamerSoundService::Impl {
 namespace {
 
 ISoundService *s_service = nullptr;
+GStreamerSoundService *s_real = nullptr;
+
+// A sound that starts just before the process ends is still being set up on
+// GStreamer's streaming threads, which load plugin libraries as they go. A
+// library loaded while the process unloads its libraries runs GLib's type
+// set-up a second time, which aborts. So the real service's pipeline is
+// stopped, which waits for those threads, before the libraries go.
+void stopAtExit()
+{
+    if (s_real)
+        s_real->Stop();
+}
 
 GstBusSyncReply onBusMessage(GstBus *, GstMessage *msg, gpointer data)
 {
@@ -125,7 +137,12 @@ bool GStreamerSoundService::IsPlaying() const
 ISoundService *GetSoundService()
 {
     if (!s_service) {
-        static GStreamerSoundService *real = new GStreamerSoundService();  // lives as long as the process
+        // Lives as long as the process.
+        static GStreamerSoundService *real = [] {
+            s_real = new GStreamerSoundService();
+            std::atexit(stopAtExit);
+            return s_real;
+        }();
         s_service = real;
     }
     return s_service;

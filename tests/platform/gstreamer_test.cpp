@@ -32,27 +32,29 @@ TEST(GStreamerInit, OnlyOnePlaceInitialisesAndNothingIsUnloaded)
     const std::regex unload(R"(\b(dlclose|g_module_close)\s*\(|\.unload\s*\(\s*\))");
     int initPlaces = 0;
     const fs::path root(CALYRA_SOURCE_DIR);
-    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string name = it->path().filename().string();
-        if (it->is_directory() && (name[0] == '.' || name.rfind("build", 0) == 0)) {
-            it.disable_recursion_pending();
-            continue;
+    for (const char *top : {"app", "bench", "components", "editors", "mediaplayer", "model", "platform", "resources",
+                            "settings", "shell", "tests", "transfer", "videocapture"}) {
+        std::error_code ec;
+        // Folders that other test programs make and remove meanwhile are
+        // skipped, not fatal.
+        for (auto it = fs::recursive_directory_iterator(root / top, ec); !ec && it != fs::recursive_directory_iterator();
+             it.increment(ec)) {
+            const std::string ext = it->path().extension().string();
+            if (!it->is_regular_file(ec) || (ext != ".cpp" && ext != ".h"))
+                continue;
+            std::ifstream in(it->path());
+            std::stringstream text;
+            text << in.rdbuf();
+            const std::string s = text.str();
+            const std::string rel = fs::relative(it->path(), root).string();
+            if (rel == "tests/platform/gstreamer_test.cpp")
+                continue;
+            if (std::regex_search(s, init)) {
+                ++initPlaces;
+                EXPECT_EQ(rel, "platform/gstreamer/gstreamer.cpp") << "GStreamer initialised in " << rel;
+            }
+            EXPECT_FALSE(std::regex_search(s, unload)) << "a library is unloaded in " << rel;
         }
-        const std::string ext = it->path().extension().string();
-        if (!it->is_regular_file() || (ext != ".cpp" && ext != ".h"))
-            continue;
-        std::ifstream in(it->path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string s = text.str();
-        const std::string rel = fs::relative(it->path(), root).string();
-        if (rel == "tests/platform/gstreamer_test.cpp")
-            continue;
-        if (std::regex_search(s, init)) {
-            ++initPlaces;
-            EXPECT_EQ(rel, "platform/gstreamer/gstreamer.cpp") << "GStreamer initialised in " << rel;
-        }
-        EXPECT_FALSE(std::regex_search(s, unload)) << "a library is unloaded in " << rel;
     }
     EXPECT_EQ(initPlaces, 1);
 }

@@ -10,6 +10,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 TEST(Sound, RequestsGoToTheInstalledService)
 {
     RecordingSoundService rec;
@@ -64,4 +67,44 @@ TEST(Sound, AWaveFilePlaysToTheEndAndStops)
     ASSERT_TRUE(gst.PlayAsync(WideString(file)));
     gst.Stop();
     EXPECT_FALSE(gst.IsPlaying());
+}
+
+namespace {
+
+// The child half of the next test: set when this program was started by it.
+constexpr const char *kExitChild = "CALYRA_SOUND_EXIT_CHILD";
+
+void checkStoppedAtExit()
+{
+    // Runs after the handlers registered later, the sound service's among
+    // them, and before the libraries are unloaded.
+    auto *real = dynamic_cast<GStreamerSoundService *>(GetSoundService());
+    std::_Exit(real && !real->IsPlaying() ? 0 : 3);
+}
+
+} // namespace
+
+TEST(Sound, TheSoundStillPlayingWhenTheProgramEndsIsStoppedFirst)
+{
+    if (const char *wav = std::getenv(kExitChild)) {
+        // The child: a long sound starts, then the program ends at once.
+        std::atexit(checkStoppedAtExit);
+        setenv("CALYRA_AUDIO_SINK", "fakesink sync=true", 1);
+        if (!sndPlaySound(WideString(wav), SND_ASYNC | SND_NODEFAULT))
+            std::_Exit(4);
+        std::exit(0);
+    }
+    TempDir dir;
+    const std::string file = dir.write("long.wav", Wav(8000 * 30));
+    pid_t child = fork();
+    if (child == 0) {
+        setenv(kExitChild, file.c_str(), 1);
+        execl("/proc/self/exe", "tests_platform",
+              "--gtest_filter=Sound.TheSoundStillPlayingWhenTheProgramEndsIsStoppedFirst", static_cast<char *>(nullptr));
+        _exit(5);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

@@ -88,7 +88,7 @@ std::set<std::string> requestedNames()
             for (auto it = std::sregex_iterator(text.begin(), text.end(), call); it != std::sregex_iterator(); ++it) {
                 const size_t open = size_t(it->position() + it->length() - 1);
                 const auto args = arguments(text, open);
-                if (std::string(fn) == "Translate" && args.size() == 2) {
+                if ((std::string(fn) == "Translate" || std::string(fn) == "TranslateText") && args.size() == 2) {
                     const std::string section = literal(args[0]), key = literal(args[1]);
                     if (!section.empty() && !key.empty())
                         names.insert(section + "::" + key);
@@ -141,6 +141,7 @@ TEST(EnglishPackTest, HoldsEveryKeyTheSourcesAskFor)
     const auto wanted = requestedNames();
     // The scan itself must work: the model asks for these.
     ASSERT_TRUE(wanted.count("Errors::MissingFile")) << "source scan found nothing";
+    ASSERT_TRUE(wanted.count("Warnings::RouteSlotsCompacted")) << "TranslateText calls not scanned";
     const auto have = packNames(kSourcePack);
     for (const auto &name : wanted) {
         WideString upper = WideString::FromUtf8(name).UpperCase();
