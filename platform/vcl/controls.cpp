@@ -3,6 +3,7 @@
 // messages for that handle.
 #include "controls_qt.h"
 
+#include "appexception.h"
 #include "forms.h"
 #include "menus.h"
 #include "platform/win/gdi_qt.h"
@@ -10,6 +11,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QWindowStateChangeEvent>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -186,7 +188,14 @@ LRESULT CalyraWidget::send(UINT msg, WPARAM w, LPARAM l)
 {
     if (!m_control)
         return 0;
-    return m_control->Perform(msg, w, l);
+    // An exception of an event handler ends in the application's handler,
+    // never in Qt's event loop.
+    try {
+        return m_control->Perform(msg, w, l);
+    } catch (...) {
+        HandleApplicationException(m_control);
+        return 0;
+    }
 }
 
 void CalyraWidget::paintEvent(QPaintEvent *)
@@ -344,6 +353,23 @@ void CalyraWidget::closeEvent(QCloseEvent *e)
 {
     e->ignore();
     send(WM_CLOSE, 0, 0);
+}
+
+void CalyraWidget::changeEvent(QEvent *e)
+{
+    // A window's activation by the window system arrives as WM_ACTIVATE.
+    if (e->type() == QEvent::ActivationChange && isWindow())
+        send(WM_ACTIVATE, isActiveWindow() ? WA_ACTIVE : WA_INACTIVE, 0);
+    // Minimised by the window system (its title bar, a key of the desktop):
+    // the window hears it as the system command.
+    if (e->type() == QEvent::WindowStateChange && isWindow() && m_control) {
+        auto *old = static_cast<QWindowStateChangeEvent *>(e);
+        auto *form = dynamic_cast<TForm *>(m_control);
+        if ((windowState() & Qt::WindowMinimized) && !(old->oldState() & Qt::WindowMinimized) && form &&
+            !form->IsMinimizingItself())
+            send(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    }
+    QWidget::changeEvent(e);
 }
 
 bool CalyraWidget::focusNextPrevChild(bool next)
@@ -1054,6 +1080,8 @@ void TWinControl::Dispatch(TMessage &Message)
         break;
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN: {
+        // The form's own key-down handler first (its preview, or itself when
+        // it has the keyboard), then its actions' shortcuts, then the control.
         uint16_t key = uint16_t(Message.WParam);
         TForm *form = GetParentForm(this);
         TShiftState shift = keyShiftState(Message.LParam);
@@ -1065,7 +1093,11 @@ void TWinControl::Dispatch(TMessage &Message)
         }
         if (form && form != this && form->KeyPreview)
             form->KeyDown(key, shift);
-        if (key)
+        if (key && form == this)
+            KeyDown(key, shift);
+        if (key && form && form->IsShortCut(key, shift))
+            key = 0;
+        if (key && form != this)
             KeyDown(key, shift);
         break;
     }

@@ -1,11 +1,16 @@
 // Forms are top-level widgets; frames are child windows.
 #include "forms.h"
 
+#include "actnlist.h"
 #include "controls_qt.h"
 #include "dialogctrls.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 TApplication s_application;
@@ -166,7 +171,151 @@ void TForm::Dispatch(TMessage &Message)
         Close();
         return;
     }
+    if (Message.Msg == WM_NCHITTEST) {
+        Message.Result = HTCLIENT;
+        return;
+    }
+    if (Message.Msg == WM_NCLBUTTONDOWN) {
+        BeginMoveOrSize(int(Message.WParam), TPoint{GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam)});
+        Message.Result = 0;
+        return;
+    }
+    if (Message.Msg == WM_NCLBUTTONDBLCLK || Message.Msg == WM_SYSCOMMAND) {
+        Message.Result = 0;
+        return;
+    }
+    if (Message.Msg == WM_ACTIVATE) {
+        m_active = (Message.WParam & 0xFFFF) != WA_INACTIVE;
+        Message.Result = 0;
+        if (m_active && OnActivate)
+            OnActivate(this);
+        else if (!m_active && OnDeactivate)
+            OnDeactivate(this);
+        return;
+    }
     TCustomControl::Dispatch(Message);
+}
+
+void TForm::WndProc(TMessage &Message)
+{
+    if (m_nonClient) {
+        const int x = GET_X_LPARAM(Message.LParam), y = GET_Y_LPARAM(Message.LParam);
+        const TPoint screen = ClientToScreen(TPoint{x, y});
+        auto hitTest = [&] { return int(Perform(WM_NCHITTEST, 0, MakeMouseLParam(screen.x, screen.y))); };
+        switch (Message.Msg) {
+        case WM_MOUSEMOVE:
+            if (m_trackHit != HTNOWHERE) {
+                TrackTo(screen);
+                Message.Result = 0;
+                return;
+            }
+            if (!(Message.WParam & MK_LBUTTON))
+                SetZoneCursor(hitTest());
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK: {
+            const int hit = hitTest();
+            if (hit != HTCLIENT && hit != HTNOWHERE) {
+                Perform(Message.Msg == WM_LBUTTONDOWN ? WM_NCLBUTTONDOWN : WM_NCLBUTTONDBLCLK, WPARAM(hit),
+                        MakeMouseLParam(screen.x, screen.y));
+                Message.Result = 0;
+                return;
+            }
+            break;
+        }
+        case WM_LBUTTONUP:
+            if (m_trackHit != HTNOWHERE) {
+                m_trackHit = HTNOWHERE;
+                Message.Result = 0;
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    TCustomControl::WndProc(Message);
+}
+
+void TForm::BeginMoveOrSize(int Hit, TPoint Screen)
+{
+    Qt::Edges edges;
+    if (Hit == HTLEFT || Hit == HTTOPLEFT || Hit == HTBOTTOMLEFT)
+        edges |= Qt::LeftEdge;
+    if (Hit == HTRIGHT || Hit == HTTOPRIGHT || Hit == HTBOTTOMRIGHT)
+        edges |= Qt::RightEdge;
+    if (Hit == HTTOP || Hit == HTTOPLEFT || Hit == HTTOPRIGHT)
+        edges |= Qt::TopEdge;
+    if (Hit == HTBOTTOM || Hit == HTBOTTOMLEFT || Hit == HTBOTTOMRIGHT)
+        edges |= Qt::BottomEdge;
+    if (Hit != HTCAPTION && !edges)
+        return;
+    // The window system moves and sizes where it can (it knows the screen
+    // edges and snapping); where it declines, the window follows the mouse
+    // itself.
+    QWindow *window = Widget()->windowHandle();
+    const bool bySystem = window && (Hit == HTCAPTION ? window->startSystemMove() : window->startSystemResize(edges));
+    if (bySystem)
+        return;
+    m_trackHit = Hit;
+    m_trackStart = Screen;
+    m_trackBounds = GetBoundsRect();
+}
+
+void TForm::TrackTo(TPoint Screen)
+{
+    const int dx = Screen.x - m_trackStart.x, dy = Screen.y - m_trackStart.y;
+    TRect r = m_trackBounds;
+    if (m_trackHit == HTCAPTION) {
+        SetBounds(r.Left + dx, r.Top + dy, r.Width(), r.Height());
+        return;
+    }
+    const QSize least = Widget()->minimumSize();
+    const int minW = std::max(least.width(), 1), minH = std::max(least.height(), 1);
+    const int h = m_trackHit;
+    if (h == HTLEFT || h == HTTOPLEFT || h == HTBOTTOMLEFT)
+        r.Left = std::min(r.Left + dx, r.Right - minW);
+    if (h == HTRIGHT || h == HTTOPRIGHT || h == HTBOTTOMRIGHT)
+        r.Right = std::max(r.Right + dx, r.Left + minW);
+    if (h == HTTOP || h == HTTOPLEFT || h == HTTOPRIGHT)
+        r.Top = std::min(r.Top + dy, r.Bottom - minH);
+    if (h == HTBOTTOM || h == HTBOTTOMLEFT || h == HTBOTTOMRIGHT)
+        r.Bottom = std::max(r.Bottom + dy, r.Top + minH);
+    SetBounds(r.Left, r.Top, r.Width(), r.Height());
+}
+
+void TForm::SetZoneCursor(int Hit)
+{
+    if (Hit == m_zoneCursorHit)
+        return;
+    m_zoneCursorHit = Hit;
+    switch (Hit) {
+    case HTLEFT:
+    case HTRIGHT: Widget()->setCursor(Qt::SizeHorCursor); break;
+    case HTTOP:
+    case HTBOTTOM: Widget()->setCursor(Qt::SizeVerCursor); break;
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: Widget()->setCursor(Qt::SizeFDiagCursor); break;
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: Widget()->setCursor(Qt::SizeBDiagCursor); break;
+    default: SetCursor(GetCursor()); break;
+    }
+}
+
+void TForm::Minimize()
+{
+    m_minimizing = true;
+    Widget()->showMinimized();
+    m_minimizing = false;
+}
+
+bool TForm::IsShortCut(uint16_t Key, TShiftState Shift)
+{
+    for (int i = 0; i < GetComponentCount(); ++i)
+        if (auto *list = dynamic_cast<TActionList *>(GetComponent(i)))
+            if (list->IsShortCut(Key, Shift))
+                return true;
+    return false;
 }
 
 void TForm::Close()

@@ -52,25 +52,64 @@ public:
     // The form sees keys before its controls.
     bool KeyPreview = false;
     void Close();
+    // Offers a key-down to the action lists the form owns; true when an
+    // action ran (the key is then used up).
+    virtual bool IsShortCut(uint16_t Key, TShiftState Shift);
+    // The form is the active window of the desktop (last WM_ACTIVATE).
+    bool GetActive() const { return m_active; }
+
+    // Non-client handling of a borderless window that paints its own frame:
+    // its answer to WM_NCHITTEST (lParam: the screen point) decides what a
+    // press of the left button does - HTCAPTION moves the window, the border
+    // codes size it, by the window system where it can, else by tracking of
+    // our own that keeps the smallest size - and which cursor shows over each
+    // zone; a double click outside HTCLIENT arrives as WM_NCLBUTTONDBLCLK
+    // (wParam: the hit code). Off by default.
+    void SetNonClientHitTest(bool On) { m_nonClient = On; }
+    // The hit code being moved or sized by our own tracking; HTNOWHERE (0)
+    // when none.
+    int GetTrackingHit() const { return m_trackHit; }
+    // Reduces the window to its task-bar button by the program itself: no
+    // WM_SYSCOMMAND SC_MINIMIZE follows (the window system's minimising
+    // arrives as one).
+    void Minimize();
+    // True while Minimize runs.
+    bool IsMinimizingItself() const { return m_minimizing; }
 
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
+    // WM_ACTIVATE: the form became the active window, or stopped being it.
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
 
 protected:
-    // WM_CLOSE closes the form.
+    // WM_CLOSE closes the form; WM_ACTIVATE fires OnActivate or
+    // OnDeactivate; WM_NCHITTEST answers HTCLIENT; WM_NCLBUTTONDOWN starts
+    // moving or sizing by the hit code in wParam.
     void Dispatch(TMessage &Message) override;
     void BoundsChanged(bool moved, bool resized) override;
+    void WndProc(TMessage &Message) override;
 
 private:
     void ApplyOpacity();
     void ApplyWindowFlags();
     void ApplySizeLimits();
+    void BeginMoveOrSize(int Hit, TPoint Screen);
+    void TrackTo(TPoint Screen);
+    void SetZoneCursor(int Hit);
     TBorderIcons m_borderIcons = biSystemMenu | biMinimize | biMaximize;
     bool m_sizeFixed = false;
     TFormBorderStyle m_borderStyle = bsSizeable;
     int m_modalResult = 0;
     bool m_alphaBlend = false;
     uint8_t m_alphaBlendValue = 255;
+    bool m_active = false;
+    bool m_nonClient = false;
+    bool m_minimizing = false;
+    int m_trackHit = 0;
+    TPoint m_trackStart;
+    TRect m_trackBounds;
+    int m_zoneCursorHit = -1;
 };
 
 // The Unicode form; the same window under its own class name.

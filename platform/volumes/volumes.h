@@ -11,14 +11,12 @@
 #pragma once
 
 #include "platform/vcl/ustring.h"
-#include "platform/win/messages.h"
+#include "platform/win/input.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-enum : UINT { WM_DEVICECHANGE = 0x0219 };
 
 // What a readable volume tells about itself.
 struct TVolumeInformation {

@@ -14,9 +14,37 @@ enum : UINT {
     WM_MBUTTONDOWN = 0x0207,
     WM_MBUTTONUP = 0x0208,
     WM_CONTEXTMENU = 0x007B,
+    WM_ACTIVATE = 0x0006,
+    WM_DRAWITEM = 0x002B,
+    WM_NCHITTEST = 0x0084,
+    WM_NCLBUTTONDOWN = 0x00A1,
+    WM_NCLBUTTONDBLCLK = 0x00A3,
+    WM_SYSCOMMAND = 0x0112,
+    WM_DEVICECHANGE = 0x0219,
     // The class library's own message: a character offered to every control
     // of a form as a possible accelerator; answer non-zero to take it.
     CM_DIALOGCHAR = 0xB006,
+};
+
+// Low word of WM_ACTIVATE's wParam.
+enum : WPARAM { WA_INACTIVE = 0, WA_ACTIVE = 1, WA_CLICKACTIVE = 2 };
+
+// System commands (WM_SYSCOMMAND's wParam).
+enum : WPARAM { SC_SIZE = 0xF000, SC_MOVE = 0xF010, SC_MINIMIZE = 0xF020, SC_MAXIMIZE = 0xF030, SC_RESTORE = 0xF120 };
+
+// Answers of WM_NCHITTEST.
+enum : int {
+    HTNOWHERE = 0,
+    HTCLIENT = 1,
+    HTCAPTION = 2,
+    HTLEFT = 10,
+    HTRIGHT = 11,
+    HTTOP = 12,
+    HTTOPLEFT = 13,
+    HTTOPRIGHT = 14,
+    HTBOTTOM = 15,
+    HTBOTTOMLEFT = 16,
+    HTBOTTOMRIGHT = 17,
 };
 
 // Key flags in wParam of mouse messages.

@@ -37,6 +37,8 @@ TFramelessForm::~TFramelessForm() = default;
 
 int TFramelessForm::HitTest(int X, int Y) const
 {
+    if (m_variant == htNone)
+        return HTCLIENT;
     TControl *c = ControlAtPos(X, Y, false);
     if (m_variant == htSurface)
         return (!c || !dynamic_cast<TWinControl *>(c)) ? HTCAPTION : HTCLIENT;

@@ -18,8 +18,8 @@ namespace gdiplus {
 class Bitmap;
 }
 
-enum : int { HTCLIENT = 1, HTCAPTION = 2 };
-enum THitTestVariant { htSurface, htPicture };
+// htNone: the system's hit test; the form is never dragged.
+enum THitTestVariant { htSurface, htPicture, htNone };
 
 // The nine-slice frame: where each part of a frame picture of w x h goes on
 // a client area of cw x ch. The centre is never drawn.
@@ -37,7 +37,8 @@ public:
     ~TFramelessForm() override;
     AnsiString ClassName() const override { return "TFramelessForm"; }
 
-    // HTCAPTION where a press drags the form, else HTCLIENT (client point).
+    // HTCAPTION where a press drags the form, else HTCLIENT (client point);
+    // always HTCLIENT for htNone.
     int HitTest(int X, int Y) const;
     // Paints the form and its controls into DC at 0, 0; nothing when Flags
     // ask to check visibility and the form is hidden, or lack PRF_CLIENT.

@@ -13,8 +13,16 @@
 #include "model/calyrautils.h"
 #include "model/projectfile.h"
 #include "platform/files/hostpath.h"
+#include "calyramanagerpopup.h"
 #include "platform/instance/instancechannel.h"
+#include "platform/vcl/actnlist.h"
+#include "platform/vcl/appevnts.h"
 #include "platform/vcl/appexception.h"
+#include "shell/core/externalapp.h"
+#include "formanimation.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/dialogs.h"
+#include "secondaryforms.h"
 #include "settings/frameeditsettings.h"
 #include "settings/settingseditorfactory.h"
 #include "shell/core/messagebox.h"
@@ -111,6 +119,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     SetName(u"CalyraManagerMainForm");
     SetBorderStyle(bsNoneBorder);
     SetColor(clWhite);
+    SetAlphaBlendValue(128);
     SetBounds(0, 0, kDesignWidth, kDesignHeight);
     Widget()->setMinimumSize(kMinWidth, kMinHeight);
     KeyPreview = true;
@@ -156,7 +165,6 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     CalyraManagerButtonRestore->SetVisible(false);
     CalyraManagerButtonClose = MakeButton(u"CalyraManagerButtonClose", u"X");
     CalyraManagerButtonClose->SetHint(u"Close");
-    CalyraManagerButtonClose->OnClick = [this](TObject *) { CloseMainWindow(); };
     CalyraManagerButtonMainTabScrollLeft = MakeButton(u"CalyraManagerButtonMainTabScrollLeft", u"<");
     CalyraManagerButtonMainTabScrollLeft->OnClick = [this](TObject *s) { CalyraManagerButtonMainTabScrollLeftClick(s); };
     CalyraManagerButtonMainTabScrollRight = MakeButton(u"CalyraManagerButtonMainTabScrollRight", u">");
@@ -170,6 +178,17 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     CalyraManagerMainTab->OnTabAdded = [this](TObject *s, int i, const WideString &v) {
         CalyraManagerMainTabTabAdded(s, i, v);
     };
+
+    MakeFramePictures();
+    MakeTrayMenu();
+    SetNonClientHitTest(true);
+    OnDblClick = [this](TObject *s) { FormDblClick(s); };
+    CalyraManagerButtonTransparent->OnClick = [this](TObject *s) { CalyraManagerButtonTransparentClick(s); };
+    CalyraManagerButtonSendToTray->OnClick = [this](TObject *s) { CalyraManagerButtonSendToTrayClick(s); };
+    CalyraManagerButtonMinimize->OnClick = [this](TObject *s) { CalyraManagerButtonMinimizeClick(s); };
+    CalyraManagerButtonMaximize->OnClick = [this](TObject *s) { CalyraManagerButtonMaximizeClick(s); };
+    CalyraManagerButtonRestore->OnClick = [this](TObject *s) { CalyraManagerButtonRestoreClick(s); };
+    CalyraManagerButtonClose->OnClick = [this](TObject *s) { CalyraManagerButtonCloseClick(s); };
 
     // The status bar's ground, under its texts.
     ZerlinGDIplusImageStatusBar = new TZerlinGDIplusImage(this);
@@ -194,14 +213,53 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     StaticTextProjectSize->SetParent(this);
     StaticTextProjectSize->Alignment = 1;
 
-    ActionFileSave.OnExecute = [this] {
-        // Unnamed: the Save as dialog decides; without it the project stays
-        // modified and the caller sees that.
-        if (ProjectFile->GetFileName().IsEmpty())
-            return;
-        if (!SaveProjectFile())
-            throw Exception("Error while saving project !");
-        RefreshProjectTitle(this);
+    // The actions and their shortcuts.
+    CalyraManagerActionManager = new TActionList(this);
+    CalyraManagerActionManager->SetName(u"CalyraManagerActionManager");
+    ActionFileNew = MakeAction(u"ActionFileNew", scCtrl | 'N', &TCalyraManagerMainForm::ActionFileNewExecute);
+    ActionFileOpen = MakeAction(u"ActionFileOpen", scCtrl | 'O', &TCalyraManagerMainForm::ActionFileOpenExecute);
+    ActionFileImport = MakeAction(u"ActionFileImport", scCtrl | 'I', nullptr);
+    ActionFileSave = MakeAction(u"ActionFileSave", scCtrl | 'S', &TCalyraManagerMainForm::ActionFileSaveExecute);
+    ActionFileSaveAs =
+        MakeAction(u"ActionFileSaveAs", scCtrl | scShift | 'S', &TCalyraManagerMainForm::ActionFileSaveAsExecute);
+    ActionFileSaveAsFromImport = MakeAction(u"ActionFileSaveAsFromImport", scNone,
+                                            &TCalyraManagerMainForm::ActionFileSaveAsFromImportExecute);
+    ActionFileQuit = MakeAction(u"ActionFileQuit", scNone, nullptr);
+    ActionFileQuit->OnExecute = [this](TObject *) { CloseMainWindow(); };
+    ActionFilePrint = MakeAction(u"ActionFilePrint", scNone, nullptr);
+    ActionHelp = MakeAction(u"ActionHelp", VK_F1, &TCalyraManagerMainForm::ActionHelpExecute);
+    ActionToolStatistics =
+        MakeAction(u"ActionToolStatistics", VK_F1 + 11, &TCalyraManagerMainForm::ActionToolStatisticsExecute);
+    ActionToolDebugger = MakeAction(u"ActionToolDebugger", VK_F1 + 9, nullptr);
+    ActionToolOnlineUpdate =
+        MakeAction(u"ActionToolOnlineUpdate", VK_F1 + 10, &TCalyraManagerMainForm::ActionToolOnlineUpdateExecute);
+    ActionToolTranslation =
+        MakeAction(u"ActionToolTranslation", scNone, &TCalyraManagerMainForm::ActionToolTranslationExecute);
+    ActionRefreshInfo = MakeAction(u"ActionRefreshInfo", VK_F1 + 4, &TCalyraManagerMainForm::ActionRefreshInfoExecute);
+    OnKeyDown = [this](TObject *s, uint16_t &k, TShiftState sh) { FormKeyDown(s, k, sh); };
+    TntOpenDialogMain = new TTntOpenDialog(this);
+    TntOpenDialogMain->SetName(u"TntOpenDialogMain");
+    TntSaveDialogMain = new TTntSaveDialog(this);
+    TntSaveDialogMain->SetName(u"TntSaveDialogMain");
+    TntSaveDialogMain->DefaultExt = u"calyra";
+    TntSaveDialogMain->Filter = u"Calyra Manager Files|*.calyra";
+    TntSaveDialogMain->Options |= ofOverwritePrompt;
+
+    CalyraManagerButtonFileMenu->OnClick = [this](TObject *s) { CalyraManagerButtonFileMenuClick(s); };
+    CalyraManagerButtonToolsMenu->OnClick = [this](TObject *s) { CalyraManagerButtonToolsMenuClick(s); };
+    CalyraManagerButtonHelp->OnClick = [this](TObject *s) { CalyraManagerButtonHelpClick(s); };
+    CalyraManagerButtonAbout->OnClick = [this](TObject *s) { CalyraManagerButtonAboutClick(s); };
+    ApplicationEventsMain = new TApplicationEvents(this);
+    ApplicationEventsMain->SetName(u"ApplicationEventsMain");
+    ApplicationEventsMain->OnDeactivate = [this](TObject *s) { ApplicationEventsMainDeactivate(s); };
+    FileDropTarget->OnDragEnter = [this](TObject *s, int x, int y, TShiftState sh, TTntStringList *l, bool &a) {
+        FileDropTargetDragEnter(s, x, y, sh, l, a);
+    };
+    FileDropTarget->OnDragOver = [this](TObject *s, int x, int y, TShiftState sh, bool &a) {
+        FileDropTargetDragOver(s, x, y, sh, a);
+    };
+    FileDropTarget->OnDrop = [this](TObject *s, int x, int y, TShiftState sh, TTntStringList *l) {
+        FileDropTargetDrop(s, x, y, sh, l);
     };
     OnShow = [this](TObject *s) { FormShow(s); };
 
@@ -298,7 +356,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
 
     if (PersistentParameters->FirstLaunch) {
         MAIN_STEP("FirstLaunchLanguage");
-        ActionToolTranslation.Execute();
+        ActionToolTranslation->Execute();
     }
 
     MAIN_STEP("Product");
@@ -307,18 +365,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     SetProductWatermark(FProductType);
 
     MAIN_STEP("Translate");
-    if (TranslationEngine)
-        TranslationEngine->TranslateComponent(this, nullptr);
-    if (FrameDeviceInformation)
-        FrameDeviceInformation->UpdateInformation();
-    if (FrameEditPOIs)
-        FrameEditPOIs->UpdateTranslation();
-    if (FrameEditSettings)
-        FrameEditSettings->RefreshCurrentEditor();
-    SetTabCaptions();
-    if (ProjectSynchronizer)
-        ProjectSynchronizer->RebuildViews();
-    RefreshProjectTitle(this);
+    TranslateApplication(this, this);
 
     MAIN_STEP("ActiveTab");
     CalyraManagerMainTab->SetActiveTab(PersistentParameters->RememberActiveTab ? PersistentParameters->LastActiveTab : 0);
@@ -421,7 +468,12 @@ void TCalyraManagerMainForm::FormShow(TObject *)
 {
     if (!FFirstShow)
         return;
-    Widget()->setWindowOpacity(PersistentParameters->Transparency ? 128.0 / 255.0 : 1.0);
+    // The window's alpha setting reaches the other windows, then the
+    // preference decides the window's own.
+    for (TForm *f : {SecondaryForms().About, SecondaryForms().Splash, static_cast<TForm *>(CalyraManagerFormPopup)})
+        if (f)
+            f->SetAlphaBlend(GetAlphaBlend());
+    SetAlphaBlend(PersistentParameters->Transparency);
     if (!PersistentParameters->Maximized)
         ApplyNormalBounds();
     AnsiString argument = FirstCommandLineArgument();
@@ -462,7 +514,7 @@ void TCalyraManagerMainForm::FormCloseQuery(TObject *, bool &CanClose)
         if (answer == IDCANCEL) {
             CanClose = false;
         } else if (answer == IDYES) {
-            ActionFileSave.Execute();
+            ActionFileSave->Execute();
             if (ProjectFile->IsModified())
                 CanClose = false;
         }
@@ -690,7 +742,7 @@ void TCalyraManagerMainForm::FileCopyManagerFileProgression(TObject *Sender, int
 void TCalyraManagerMainForm::LockMainWindow(bool Import)
 {
     FLocked = true;
-    ActionRefreshInfo.Enabled = false;
+    ActionRefreshInfo->SetEnabled(false);
     for (TCalyraManagerButton *b : {CalyraManagerButtonFileMenu, CalyraManagerButtonPortMenu,
                                     CalyraManagerButtonEditMenu, CalyraManagerButtonToolsMenu})
         b->SetEnabled(false);
@@ -707,7 +759,7 @@ void TCalyraManagerMainForm::LockMainWindow(bool Import)
 void TCalyraManagerMainForm::UnlockMainWindow(bool Import)
 {
     FLocked = false;
-    ActionRefreshInfo.Enabled = true;
+    ActionRefreshInfo->SetEnabled(true);
     for (TCalyraManagerButton *b : {CalyraManagerButtonFileMenu, CalyraManagerButtonPortMenu,
                                     CalyraManagerButtonEditMenu, CalyraManagerButtonToolsMenu})
         b->SetEnabled(true);
@@ -732,26 +784,6 @@ void TCalyraManagerMainForm::ApplicationEventsMainException(TObject *, const Wid
     ShowMessageBox(this, Message, u"Exception", MB_ICONERROR);
 }
 
-void TCalyraManagerMainForm::SetProductWatermark(int ProductType)
-{
-    FProductType = ProductType;
-    Invalidate();
-}
-
-void TCalyraManagerMainForm::MaximizeWindow()
-{
-    PersistentParameters->Maximized = true;
-    CalyraManagerButtonRestore->SetVisible(true);
-    CalyraManagerButtonMaximize->SetVisible(false);
-}
-
-void TCalyraManagerMainForm::TrayPopupShowClick(TObject *)
-{
-    Show();
-    Widget()->raise();
-    Widget()->activateWindow();
-}
-
 void TCalyraManagerMainForm::BringApplicationForward()
 {
     QWidget *w = Widget();
@@ -774,7 +806,7 @@ void TCalyraManagerMainForm::CloseMainWindow()
     }
     if (!canClose)
         return;
-    Hide();
+    FormClose(this);
     QCoreApplication::quit();
 }
 
@@ -822,13 +854,6 @@ void TCalyraManagerMainForm::CheckPendingHandOver()
         OpenHandedOverProject(path);
 }
 
-void TCalyraManagerMainForm::Paint()
-{
-    TCanvas *canvas = GetCanvas();
-    canvas->Brush()->Color = clWhite;
-    canvas->FillRect(GetClientRect());
-}
-
 void TCalyraManagerMainForm::Dispatch(TMessage &Message)
 {
     try {
@@ -852,6 +877,35 @@ void TCalyraManagerMainForm::Dispatch(TMessage &Message)
         case WM_WATCHDOG_PING:
             Message.Result = 1;
             return;
+        case WM_SIZE:
+            WMSize(Message);
+            return;
+        case WM_ACTIVATE:
+            WMActivate(Message);
+            return;
+        case WM_NCHITTEST:
+            Message.Result = WMNCHitTest(GET_X_LPARAM(Message.LParam), GET_Y_LPARAM(Message.LParam));
+            return;
+        case WM_NCLBUTTONDBLCLK:
+            if (Message.WParam == WPARAM(HTCAPTION)) {
+                if (IsMaximized())
+                    RestoreWindow();
+                else
+                    MaximizeWindow();
+            }
+            Message.Result = 0;
+            return;
+        case WM_SYSCOMMAND:
+            WMSysCommand(Message);
+            return;
+        case WM_DEVICECHANGE:
+            return;
+        case WM_REDUCE_APPLICATION:
+            Minimize();
+            return;
+        case WM_TRAY_ICON_NOTIFY:
+            WMTrayIconNotify(Message);
+            break;
         case WM_TIMER:
             if (Message.WParam == kImportBlinkTimer) {
                 TimerImportMessageBoxTimer(this);
@@ -873,4 +927,371 @@ void TCalyraManagerMainForm::Dispatch(TMessage &Message)
         return;
     }
     TForm::Dispatch(Message);
+}
+
+// ---- Actions, menus and project commands ----
+
+TSecondaryForms &SecondaryForms()
+{
+    static TSecondaryForms forms;
+    return forms;
+}
+
+namespace {
+
+// The upper-cased extension of a path, dot included; "" when none.
+WideString UpperExtension(const WideString &Path)
+{
+    const std::u16string &s = Path.str();
+    size_t dot = s.find_last_of(u'.');
+    size_t slash = s.find_last_of(u"/\\");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+        return WideString();
+    return WideString(s.substr(dot)).UpperCase();
+}
+
+bool IsProjectFileName(const WideString &Path)
+{
+    WideString ext = UpperExtension(Path);
+    return ext == u".CALYRA" || ext == u".XML";
+}
+
+// The folder of a path, without its last separator; "" when none.
+} // namespace
+
+TAction *TCalyraManagerMainForm::MakeAction(const WideString &Name, uint16_t ShortCut,
+                                            void (TCalyraManagerMainForm::*Handler)(TObject *))
+{
+    auto *a = new TAction(this);
+    a->SetName(Name);
+    a->SetShortCut(ShortCut);
+    a->SetActionList(CalyraManagerActionManager);
+    if (Handler)
+        a->OnExecute = [this, Handler](TObject *s) { (this->*Handler)(s); };
+    return a;
+}
+
+void TCalyraManagerMainForm::KeyDown(uint16_t &Key, TShiftState Shift)
+{
+    TForm::KeyDown(Key, Shift);
+}
+
+void TCalyraManagerMainForm::FormKeyDown(TObject *, uint16_t &Key, TShiftState Shift)
+{
+    // Alt+F6 .. Alt+F11 ask for tabs 0 .. 5; the strip has five, so Alt+F11
+    // finds none.
+    if (!Shift.Contains(ssAlt) || !CalyraManagerMainTab->GetEnabled())
+        return;
+    const int index = int(Key) - int(VK_F1 + 5);
+    if (index < 0 || index > 5)
+        return;
+    if (index < CalyraManagerMainTab->GetTabs()->Count())
+        CalyraManagerMainTab->SetActiveTab(index);
+}
+
+TAction *TCalyraManagerMainForm::FileMenuAction(int Tag) const
+{
+    switch (Tag) {
+    case 0: return ActionFileNew;
+    case 1: return ActionFileOpen;
+    case 2: return ActionFileSave;
+    case 3: return ActionFileSaveAs;
+    case 4: return ActionFilePrint;
+    case 5: return ActionFileQuit;
+    case 6: return ActionFileImport;
+    default: return nullptr;
+    }
+}
+
+TAction *TCalyraManagerMainForm::ToolsMenuAction(int Tag) const
+{
+    switch (Tag) {
+    case 2: return ActionToolOnlineUpdate;
+    case 3: return ActionToolTranslation;
+    default: return nullptr;
+    }
+}
+
+void TCalyraManagerMainForm::OpenMenu(TCalyraManagerButton *MenuButton, const MenuItemSpec *Items, int Count,
+                                      bool Tools)
+{
+    TCalyraManagerFormPopup *popup = CalyraManagerFormPopup;
+    if (!popup)
+        return;
+    popup->SetAlphaBlendValue(128);
+    popup->SetAlphaBlend(PersistentParameters->Transparency);
+    // The previous menu's buttons go.
+    for (int i = popup->ControlCount() - 1; i >= 0; --i)
+        if (auto *b = dynamic_cast<TCalyraManagerButton *>(popup->GetControl(i)))
+            delete b;
+    int itemHeight = CalyraManagerButtonAbout->GetHeight();
+    for (int i = 0; i < Count; ++i) {
+        auto *item = new TCalyraManagerButton(popup);
+        item->Assign(CalyraManagerButtonAbout);
+        item->SetAnchors(akLeft | akTop);
+        item->SetParent(popup);
+        item->SetComplexBackground(true);
+        item->SetCaption(TranslateText(u"CalyraManagerMainForm", Items[i].Key));
+        itemHeight = item->GetHeight();
+        item->SetBounds(8, i * itemHeight + 13, CalyraManagerButtonFileMenu->GetWidth(), itemHeight);
+        item->OnClick = Tools ? TNotifyEvent([this](TObject *s) { ToolsMenuItemClick(s); })
+                              : TNotifyEvent([this](TObject *s) { FileMenuItemClick(s); });
+        item->Tag = Items[i].Tag;
+    }
+    const int width = CalyraManagerButtonFileMenu->GetWidth() + 10;
+    const int left = GetLeft() + CalyraManagerButtonFileMenu->GetWidth() + 16;
+    if (Tools)
+        popup->SetBounds(left, GetTop() + CalyraManagerButtonToolsMenu->GetTop() - (itemHeight + 13), width,
+                         2 * itemHeight + 16);
+    else
+        popup->SetBounds(left, GetTop() + CalyraManagerButtonFileMenu->GetTop() - 13, width, 6 * itemHeight + 16);
+    (void)MenuButton;
+    popup->Show();
+    popup->Widget()->raise();
+    popup->Widget()->activateWindow();
+}
+
+void TCalyraManagerMainForm::CalyraManagerButtonFileMenuClick(TObject *)
+{
+    static const MenuItemSpec items[] = {{u"FileMenuItemNew", 0},    {u"FileMenuItemOpen", 1},
+                                         {u"FileMenuItemImport", 6}, {u"FileMenuItemSave", 2},
+                                         {u"FileMenuItemSaveAs", 3}, {u"FileMenuItemQuit", 5}};
+    OpenMenu(CalyraManagerButtonFileMenu, items, 6, false);
+}
+
+void TCalyraManagerMainForm::CalyraManagerButtonToolsMenuClick(TObject *)
+{
+    static const MenuItemSpec items[] = {{u"ToolsMenuOnlineUpdate", 2}, {u"ToolsMenuTranslation", 3}};
+    OpenMenu(CalyraManagerButtonToolsMenu, items, 2, true);
+}
+
+void TCalyraManagerMainForm::FileMenuItemClick(TObject *Sender)
+{
+    if (CalyraManagerFormPopup)
+        CalyraManagerFormPopup->Hide();
+    auto *item = dynamic_cast<TComponent *>(Sender);
+    if (!item || item->ClassName() != "TCalyraManagerButton")
+        return;
+    if (TAction *a = FileMenuAction(item->Tag))
+        a->Execute();
+}
+
+void TCalyraManagerMainForm::ToolsMenuItemClick(TObject *Sender)
+{
+    if (CalyraManagerFormPopup)
+        CalyraManagerFormPopup->Hide();
+    auto *item = dynamic_cast<TComponent *>(Sender);
+    if (!item || item->ClassName() != "TCalyraManagerButton")
+        return;
+    if (TAction *a = ToolsMenuAction(item->Tag))
+        a->Execute();
+}
+
+void TCalyraManagerMainForm::ApplicationEventsMainDeactivate(TObject *)
+{
+    if (CalyraManagerFormPopup)
+        CalyraManagerFormPopup->Hide();
+}
+
+void TCalyraManagerMainForm::CalyraManagerButtonHelpClick(TObject *)
+{
+    ActionHelp->Execute();
+}
+
+void TCalyraManagerMainForm::CalyraManagerButtonAboutClick(TObject *)
+{
+    TForm *about = SecondaryForms().About;
+    if (!about)
+        return;
+    if (about->GetVisible()) {
+        HideFormAnimated(about);
+        return;
+    }
+    if (SecondaryForms().RestartAboutCredits)
+        SecondaryForms().RestartAboutCredits();
+    ShowFormAnimated(about);
+}
+
+void TCalyraManagerMainForm::ActionFileNewExecute(TObject *)
+{
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (!canClose)
+        return;
+    ProjectFile->New();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->Clear();
+    ProjectFile->SetProduct(char(5));
+    ProjectFile->SetDefaultKeyMap(5);
+    ProjectFile->SetDefaultContrast();
+    ProjectFile->SetDefaultFadeOutDuration();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->DoProductHasChanged();
+    CalyraManagerMainTab->SetActiveTab(0);
+    RefreshProjectTitle(this);
+}
+
+void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
+{
+    // An unnamed project, or one read from a device configuration (which
+    // must not be overwritten by the project file), is named first.
+    const WideString name = ProjectFile->GetFileName();
+    if (name.IsEmpty() || UpperExtension(name) == u".XML") {
+        ActionFileSaveAs->Execute();
+        return;
+    }
+    if (!SaveProjectFile())
+        throw Exception("Error while saving project !");
+    RefreshProjectTitle(this);
+}
+
+void TCalyraManagerMainForm::SaveProjectBeforeTransfer()
+{
+    ActionFileSaveExecute(this);
+}
+
+WideString TCalyraManagerMainForm::ProjectPathFor(const WideString &Chosen)
+{
+    if (Chosen.IsEmpty())
+        return Chosen;
+    const WideString ext = UpperExtension(Chosen);
+    if (ext == u".CALYRA")
+        return Chosen;
+    if (ext == u".XML")
+        return WideString(Chosen.str().substr(0, Chosen.str().size() - 4)) + u".calyra";
+    return Chosen + u".calyra";
+}
+
+void TCalyraManagerMainForm::SaveProjectAs(const WideString &Path)
+{
+    if (Path.IsEmpty())
+        return;
+    const WideString previous = ProjectFile->GetFileName();
+    ProjectFile->SetFileName(Path);
+    if (!SaveProjectFile()) {
+        // The project keeps the name it could be saved under before.
+        ProjectFile->SetFileName(previous);
+        RefreshProjectTitle(this);
+        throw Exception("Error while saving project !");
+    }
+}
+
+void TCalyraManagerMainForm::ActionHelpExecute(TObject *)
+{
+    const WideString language = TranslationEngine ? TranslationEngine->GetHelpLanguage() : WideString(u"0x0809");
+    const std::string folder = hostpath::ProgramFile("Help");
+    const std::string wanted = language.ToUtf8() + ".pdf";
+    std::string file = hostpath::FindNoCase(folder, wanted);
+    if (file.empty())
+        file = hostpath::Join(folder, wanted);
+    if (!hostpath::IsRegularFile(file)) {
+        ShowMessageBox(this, TranslateText(u"Errors", u"MissingHelpFile"), u"ResourceMissing", 0);
+        return;
+    }
+    if (!ExecuteExternalApp(".pdf", AnsiString("\"" + file + "\"")))
+        ShowMessageBox(this, TranslateText(u"Errors", u"MissingPDFViewer"), u"ResourceMissing", 0);
+}
+
+void TCalyraManagerMainForm::ActionToolStatisticsExecute(TObject *)
+{
+    ExecuteExternalApp(".stat", AnsiString());
+}
+
+void TCalyraManagerMainForm::ActionToolOnlineUpdateExecute(TObject *)
+{
+    if (!SecondaryForms().MakeOnlineUpdateDialog)
+        return;
+    std::unique_ptr<TForm> dialog(SecondaryForms().MakeOnlineUpdateDialog(this));
+    if (!dialog)
+        return;
+    if (TranslationEngine)
+        TranslationEngine->TranslateComponent(dialog.get());
+    ShowModal(dialog.get());
+}
+
+void TCalyraManagerMainForm::ActionToolTranslationExecute(TObject *)
+{
+    try {
+        std::unique_ptr<TForm> dialog(SecondaryForms().MakeLanguageDialog
+                                          ? SecondaryForms().MakeLanguageDialog(this)
+                                          : nullptr);
+        const WideString remembered = TranslationEngine ? TranslationEngine->GetCurrentLanguage() : WideString();
+        if (dialog) {
+            if (TranslationEngine)
+                TranslationEngine->TranslateComponent(dialog.get());
+            if (ShowModal(dialog.get()) != mrOk && TranslationEngine)
+                TranslationEngine->SelectLanguage(remembered);
+        }
+        TranslateApplication(this, dialog ? dialog.get() : static_cast<TForm *>(this));
+    } catch (const Exception &e) {
+        ShowMessage(e.Message());
+    }
+}
+
+void TCalyraManagerMainForm::ActionRefreshInfoExecute(TObject *)
+{
+    int missing = 0;
+    ProjectFile->GetTotalMediaSize(true, missing);
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->RebuildViews();
+}
+
+void TCalyraManagerMainForm::FileDropTargetDragEnter(TObject *, int, int, TShiftState, TTntStringList *FileList,
+                                                     bool &Accept)
+{
+    Accept = FileList && FileList->Count() == 1 && IsProjectFileName(FileList->Get(0));
+}
+
+void TCalyraManagerMainForm::FileDropTargetDragOver(TObject *, int X, int Y, TShiftState, bool &Accept)
+{
+    // Labels, pictures and shapes (hidden or disabled ones not counted)
+    // refuse the drop.
+    Accept = ControlAtPos(X, Y, false) == nullptr;
+}
+
+void TCalyraManagerMainForm::FileDropTargetDrop(TObject *, int, int, TShiftState, TTntStringList *FileList)
+{
+    if (!FileList || FileList->Count() < 1)
+        return;
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (!canClose)
+        return;
+    const WideString file = FileList->Get(0);
+    if (!OpenProject(file.ToAnsi())) {
+        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + file + u"'.", u"FileError", 0);
+        ProjectFile->New();
+        if (ProjectSynchronizer)
+            ProjectSynchronizer->Clear();
+        RefreshProjectTitle(this);
+    }
+}
+
+void TranslateApplication(TComponent *MainForm, TForm *)
+{
+    auto *form = dynamic_cast<TCalyraManagerMainForm *>(MainForm);
+    if (TranslationEngine) {
+        if (MainForm)
+            TranslationEngine->TranslateComponent(MainForm);
+        for (TForm *f : {SecondaryForms().About, SecondaryForms().Splash})
+            if (f)
+                TranslationEngine->TranslateComponent(f);
+        if (FrameProjectSummary)
+            TranslationEngine->TranslateComponent(FrameProjectSummary);
+    }
+    if (FrameDeviceInformation)
+        FrameDeviceInformation->UpdateInformation();
+    if (FrameEditPOIs)
+        FrameEditPOIs->UpdateTranslation();
+    if (FrameEditSettings)
+        FrameEditSettings->RefreshCurrentEditor();
+    if (!form)
+        return;
+    form->SetTabCaptions();
+    TCalyraManagerTab *strip = form->CalyraManagerMainTab;
+    PostMessage(strip->GetHandle(), WM_SIZE, 0, MakeMouseLParam(strip->GetWidth(), strip->GetHeight()));
+    strip->Invalidate();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->RebuildViews();
+    form->RefreshProjectTitle(form);
 }

@@ -15,22 +15,21 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <vector>
 
+class TAction;
+class TCanvas;
+class TImage;
+class TMenuItem;
+class TPopupMenu;
+class TActionList;
+class TApplicationEvents;
 class TFileDropTarget;
+class TTntOpenDialog;
+class TTntSaveDialog;
+class TTntStringList;
 class TZerlinFileCopy;
 class TZerlinGDIplusImage;
-
-// An action of the main window, as far as the window itself runs and locks
-// it.
-struct TMainFormAction {
-    bool Enabled = true;
-    std::function<void()> OnExecute;
-    void Execute()
-    {
-        if (Enabled && OnExecute)
-            OnExecute();
-    }
-};
 
 class TCalyraManagerMainForm : public TForm {
 public:
@@ -63,14 +62,89 @@ public:
     TFileDropTarget *FileDropTarget = nullptr;
     // The transfer tab's file copy; null until that tab exists.
     TZerlinFileCopy *FileCopyManager = nullptr;
-    TMainFormAction ActionRefreshInfo;
-    TMainFormAction ActionFileSave;
-    TMainFormAction ActionToolTranslation;
+    // Material of the painted frame, the watermark and the tray icon
+    // (hidden pictures).
+    TImage *ImageTitle = nullptr;
+    TImage *ImageTopBar = nullptr;
+    TImage *ImageTopBarPadding = nullptr;
+    TImage *ImageTopBarRight = nullptr;
+    TImage *ImageTopBarDisabled = nullptr;
+    TImage *ImageTopBarPaddingDisabled = nullptr;
+    TImage *ImageTopBarRightDisabled = nullptr;
+    TImage *ImageTrayIcon = nullptr;
+    TImage *ImageWatermark = nullptr;
+    TImage *ImageWatermarkVardo = nullptr;
+    TImage *ImageWatermarkKorvel = nullptr;
+    TImage *ImageWatermarkTasko = nullptr;
+    TImage *ImageWatermarkWisp = nullptr;
+    // The tray icon's menu.
+    TPopupMenu *PopupMenuTray = nullptr;
+    TMenuItem *TrayPopupTitle = nullptr;
+    TMenuItem *TrayPopupShow = nullptr;
+    TMenuItem *TrayPopupHide = nullptr;
+    TMenuItem *TrayPopupQuit = nullptr;
+    TApplicationEvents *ApplicationEventsMain = nullptr;
+    TTntOpenDialog *TntOpenDialogMain = nullptr;
+    TTntSaveDialog *TntSaveDialogMain = nullptr;
+
+    // The actions; their shortcuts work while the window is active, also
+    // during a transfer (only ActionRefreshInfo is disabled then).
+    TActionList *CalyraManagerActionManager = nullptr;
+    TAction *ActionFileNew = nullptr;               // Ctrl+N
+    TAction *ActionFileOpen = nullptr;              // Ctrl+O
+    TAction *ActionFileImport = nullptr;            // Ctrl+I; its handler comes with the import
+    TAction *ActionFileSave = nullptr;              // Ctrl+S
+    TAction *ActionFileSaveAs = nullptr;            // Ctrl+Shift+S
+    TAction *ActionFileSaveAsFromImport = nullptr;  // run at the end of an import
+    TAction *ActionFileQuit = nullptr;              // closes the window
+    TAction *ActionFilePrint = nullptr;             // no handler: does nothing
+    TAction *ActionHelp = nullptr;                  // F1
+    TAction *ActionToolStatistics = nullptr;        // F12
+    TAction *ActionToolDebugger = nullptr;          // F10, no handler: does nothing
+    TAction *ActionToolOnlineUpdate = nullptr;      // F11
+    TAction *ActionToolTranslation = nullptr;
+    TAction *ActionRefreshInfo = nullptr;           // F5
 
     // Published handlers.
     void FormShow(TObject *Sender);
     void FormCloseQuery(TObject *Sender, bool &CanClose);
     void FormDestroy(TObject *Sender);
+
+    // Menus: each opening makes the menu's item buttons on the popup form
+    // anew; an item's click hides the popup and runs the action of its tag.
+    void CalyraManagerButtonFileMenuClick(TObject *Sender);
+    void CalyraManagerButtonToolsMenuClick(TObject *Sender);
+    void CalyraManagerButtonHelpClick(TObject *Sender);
+    void CalyraManagerButtonAboutClick(TObject *Sender);
+    void FileMenuItemClick(TObject *Sender);
+    void ToolsMenuItemClick(TObject *Sender);
+    void ApplicationEventsMainDeactivate(TObject *Sender);
+    // Alt+F6 to Alt+F10 activate tabs 0 to 4 while the strip is enabled.
+    void FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+
+    // The actions' handlers.
+    void ActionFileNewExecute(TObject *Sender);
+    void ActionFileOpenExecute(TObject *Sender);
+    void ActionFileSaveExecute(TObject *Sender);
+    void ActionFileSaveAsExecute(TObject *Sender);
+    void ActionFileSaveAsFromImportExecute(TObject *Sender);
+    void ActionHelpExecute(TObject *Sender);
+    void ActionToolStatisticsExecute(TObject *Sender);
+    void ActionToolOnlineUpdateExecute(TObject *Sender);
+    void ActionToolTranslationExecute(TObject *Sender);
+    void ActionRefreshInfoExecute(TObject *Sender);
+    // The save rule of Ctrl+S, run before a card transfer: an unnamed
+    // project, or one read from a device configuration, goes through Save
+    // as; a failed write raises "Error while saving project !".
+    void SaveProjectBeforeTransfer();
+
+    // Project files dragged over the window: one ".calyra" or ".xml" file,
+    // over no label, picture or shape. A drop replaces the project (the
+    // points-of-interest tab hands a project file dropped on it here too).
+    void FileDropTargetDragEnter(TObject *Sender, int X, int Y, TShiftState Shift, TTntStringList *FileList,
+                                 bool &Accept);
+    void FileDropTargetDragOver(TObject *Sender, int X, int Y, TShiftState Shift, bool &Accept);
+    void FileDropTargetDrop(TObject *Sender, int X, int Y, TShiftState Shift, TTntStringList *FileList);
 
     // Opens FileName as the project: false, silently, when the file is
     // missing; with a message for an extension other than .calyra or .xml;
@@ -103,11 +177,52 @@ public:
     // Shows an exception that an event handler let through.
     void ApplicationEventsMainException(TObject *Sender, const WideString &Message);
 
+    // The watermark of a product: 1 Vardo, 3 Tasko, 5 Wisp, any other Korvel.
     void SetProductWatermark(int ProductType);
     int GetProductType() const { return FProductType; }
+
+    // The painted frame, in client coordinates: 8-pixel borders, the
+    // watermark column (x < 136), the top band (y < 88) and the size grip
+    // (x + y >= CW + CH - 24). Active colours while the application is
+    // active.
+    void PaintBorders(TCanvas *Canvas, bool DrawWatermark, bool Active);
+    void PaintTopBar(TCanvas *Canvas, bool Active);
+    void PaintSeparator(TCanvas *Canvas);
+    // The hit code of a screen point: the borders and the grip size the
+    // window, the top band outside labels, pictures and shapes moves it;
+    // HTCLIENT everywhere while maximised.
+    int WMNCHitTest(int ScreenX, int ScreenY);
+
+    // Maximised is a state of this program: the window covers the work area
+    // of the monitor under the mouse cursor and the normal bounds stay in the
+    // preferences.
     void MaximizeWindow();
-    // Shows the window from the tray or the task bar and brings it forward.
+    void RestoreWindow();
+    bool IsMaximized() const;
+    // A double click on the top band (inside the borders) toggles maximised.
+    void FormDblClick(TObject *Sender);
+
+    // The tray: the window hides and the icon shows (where the desktop has
+    // no tray, the window goes to its task-bar button instead).
+    void SendToTray();
+    // The tray icon's record for NIM_ADD (0), NIM_MODIFY (1) or NIM_DELETE
+    // (2); true when the desktop took it.
+    bool UpdateTrayIcon(int Message);
+    // Shows the window from the tray or the task bar, brings it forward and
+    // removes the tray icon.
     void TrayPopupShowClick(TObject *Sender);
+    void TrayPopupHideClick(TObject *Sender);
+    void TrayPopupQuitClick(TObject *Sender);
+    // The window closes: it hides and its tray icon goes.
+    void FormClose(TObject *Sender);
+
+    // The caption buttons.
+    void CalyraManagerButtonTransparentClick(TObject *Sender);
+    void CalyraManagerButtonSendToTrayClick(TObject *Sender);
+    void CalyraManagerButtonMinimizeClick(TObject *Sender);
+    void CalyraManagerButtonMaximizeClick(TObject *Sender);
+    void CalyraManagerButtonRestoreClick(TObject *Sender);
+    void CalyraManagerButtonCloseClick(TObject *Sender);
     // Closes the window when its close query allows it; the program ends.
     void CloseMainWindow();
 
@@ -116,19 +231,43 @@ public:
     bool IsImportBlinking() const { return FImportBlinking; }
     // A hand-over that waits for a modal dialog to end ("" when none).
     const WideString &GetPendingHandOver() const { return FPendingHandOver; }
+    // Tab i's caption from "Tabs", "TabStrings[i]".
+    void SetTabCaptions();
 
 protected:
     void Dispatch(TMessage &Message) override;
     void Paint() override;
+    void KeyDown(uint16_t &Key, TShiftState Shift) override;
 
 private:
+    void MakeFramePictures();
+    void MakeTrayMenu();
+    void WMSize(TMessage &Message);
+    void WMActivate(TMessage &Message);
+    void WMSysCommand(TMessage &Message);
+    void WMTrayIconNotify(TMessage &Message);
+    // The six caption buttons, for enabling them together.
+    std::vector<TCalyraManagerButton *> CaptionButtons() const;
+    int FShapeWidth = 0;
+    int FShapeHeight = 0;
+    struct MenuItemSpec {
+        const char16_t *Key;
+        int Tag;
+    };
+    void OpenMenu(TCalyraManagerButton *MenuButton, const MenuItemSpec *Items, int Count, bool Tools);
+    TAction *FileMenuAction(int Tag) const;
+    TAction *ToolsMenuAction(int Tag) const;
+    TAction *MakeAction(const WideString &Name, uint16_t ShortCut, void (TCalyraManagerMainForm::*Handler)(TObject *));
+    // Where Save as writes: the chosen path with ".calyra" as its extension.
+    static WideString ProjectPathFor(const WideString &Chosen);
+    // Writes the project at Path (its new name); raises on failure.
+    void SaveProjectAs(const WideString &Path);
     void WMInstanceOpenFile(WPARAM wParam);
     void OpenHandedOverProject(const WideString &Path);
     void BringApplicationForward();
     void CheckPendingHandOver();
     void LockMainWindow(bool Import);
     void UnlockMainWindow(bool Import);
-    void SetTabCaptions();
     void PlaceControls();
     void PlaceStatusBar();
     void ApplyNormalBounds();
@@ -158,3 +297,11 @@ using TLocalTimeSource = std::function<std::tm()>;
 void SetRevisionClock(TLocalTimeSource Clock);
 // The stamp "yymmddhhnn" of a local time.
 WideString RevisionStamp(const std::tm &Time);
+
+// Translates every window and frame again (after a language change): the
+// main window with its frames, the about box, the splash, the summary; then
+// the device information, the routes tab's start-up route list, the POI
+// tab and the current setting editor, the tab captions; lays the strip out
+// again and rebuilds the views. Sender is the window that asked (the
+// language dialog, or the main window).
+void TranslateApplication(TComponent *MainForm, TForm *Sender);

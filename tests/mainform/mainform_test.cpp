@@ -12,6 +12,7 @@
 #include "model/projectfile.h"
 #include "platform/instance/instancechannel.h"
 #include "platform/registry/registry.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/vcl/appexception.h"
 #include "platform/sound/sound.h"
 #include "settings/frameeditsettings.h"
@@ -226,14 +227,14 @@ TEST_F(MainForm, TransferAndImportLockAndUnlockMenusAndTabs)
     HWND h = form->GetHandle();
     SendMessage(h, WM_TRANSFER_STARTED, 0, 0);
     EXPECT_TRUE(form->IsLocked());
-    EXPECT_FALSE(form->ActionRefreshInfo.Enabled);
+    EXPECT_FALSE(form->ActionRefreshInfo->GetEnabled());
     EXPECT_FALSE(form->CalyraManagerButtonFileMenu->GetEnabled());
     EXPECT_FALSE(form->CalyraManagerButtonToolsMenu->GetEnabled());
     EXPECT_FALSE(form->CalyraManagerMainTab->GetEnabled());
     EXPECT_TRUE(form->CalyraManagerButtonHelp->GetEnabled());
     SendMessage(h, WM_TRANSFER_FINISHED, 0, 0);
     EXPECT_FALSE(form->IsLocked());
-    EXPECT_TRUE(form->ActionRefreshInfo.Enabled);
+    EXPECT_TRUE(form->ActionRefreshInfo->GetEnabled());
     EXPECT_TRUE(form->CalyraManagerButtonFileMenu->GetEnabled());
     EXPECT_TRUE(form->CalyraManagerMainTab->GetEnabled());
 

@@ -1,0 +1,88 @@
+// The main window's project-file commands that ask for a file: Open, Save as
+// and the Save as at the end of an import.
+#include "calyramanagermainform.h"
+
+#include "editors/projectsynchronizer.h"
+#include "model/projectfile.h"
+#include "platform/files/hostpath.h"
+#include "platform/vcl/dialogs.h"
+#include "shell/core/messagebox.h"
+#include "shell/core/translationengine.h"
+
+#include <QWidget>
+
+namespace {
+
+WideString FolderOf(const WideString &Path)
+{
+    const std::u16string &s = Path.str();
+    size_t slash = s.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? WideString() : WideString(s.substr(0, slash));
+}
+
+WideString NameOf(const WideString &Path)
+{
+    const std::u16string &s = Path.str();
+    size_t slash = s.find_last_of(u"/\\");
+    return slash == std::u16string::npos ? Path : WideString(s.substr(slash + 1));
+}
+
+} // namespace
+
+void TCalyraManagerMainForm::ActionFileOpenExecute(TObject *)
+{
+    bool canClose = true;
+    FormCloseQuery(this, canClose);
+    if (!canClose)
+        return;
+    TTntOpenDialog *dialog = TntOpenDialogMain;
+    dialog->Title = TranslateText(u"CalyraManagerMainForm", u"OpenDialogFormOpen");
+    const WideString current = ProjectFile->GetFileName();
+    if (!current.IsEmpty() && hostpath::IsRegularFile(hostpath::ToHost(current))) {
+        dialog->InitialDir = FolderOf(current);
+        dialog->FileName = NameOf(current);
+    }
+    dialog->Filter = u"Calyra Manager Files | *.calyra";
+    if (dialog->Execute()) {
+        const WideString chosen = dialog->FileName;
+        if (!OpenProject(chosen.ToAnsi())) {
+            // Named, as a failed drop or start is.
+            ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + chosen + u"'.", u"FileError", 0);
+            ProjectFile->New();
+            if (ProjectSynchronizer)
+                ProjectSynchronizer->Clear();
+        }
+        RefreshProjectTitle(this);
+    }
+    if (GetVisible())
+        Widget()->activateWindow();
+}
+
+void TCalyraManagerMainForm::ActionFileSaveAsExecute(TObject *)
+{
+    TTntSaveDialog *dialog = TntSaveDialogMain;
+    const WideString current = ProjectFile->GetFileName();
+    if (!current.IsEmpty()) {
+        dialog->InitialDir = FolderOf(current);
+        dialog->FileName = NameOf(current);
+    }
+    if (!dialog->Execute())
+        return;
+    SaveProjectAs(ProjectPathFor(dialog->FileName));
+    RefreshProjectTitle(this);
+}
+
+void TCalyraManagerMainForm::ActionFileSaveAsFromImportExecute(TObject *)
+{
+    TTntSaveDialog *dialog = TntSaveDialogMain;
+    const WideString current = ProjectFile->GetFileName();
+    if (!current.IsEmpty()) {
+        dialog->InitialDir = FolderOf(current);
+        // The card's "calyra.xml" is offered as "calyra.calyra".
+        dialog->FileName = NameOf(ProjectPathFor(current));
+    }
+    if (!dialog->Execute())
+        return;
+    SaveProjectAs(ProjectPathFor(dialog->FileName));
+    RefreshProjectTitle(this);
+}

@@ -1,0 +1,526 @@
+// The main window's menus, shortcuts and project commands: the item buttons
+// made on the popup form at each opening, the actions their tags reach, the
+// popup hidden by Escape, deactivation and a click; the shortcut table (also
+// during a transfer); New, OpenProject, the save rule, drops, Help, F5 and
+// the re-translation.
+#include "components/droptargets.h"
+#include "components/zerlingdiplusimage.h"
+#include "editors/frameeditroutes.h"
+#include "editors/frameprojectsummary.h"
+#include "editors/projectsynchronizer.h"
+#include "platform/vcl/comctrls.h"
+#include "model/projectfile.h"
+#include "model/nativerecords.h"
+#include "model/projectroute.h"
+#include "platform/files/hostpath.h"
+#include "platform/process/launcher.h"
+#include "platform/registry/registry.h"
+#include "platform/vcl/actnlist.h"
+#include "platform/vcl/appevnts.h"
+#include "platform/vcl/appexception.h"
+#include "platform/vcl/dialogctrls.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/calyramanagerpopup.h"
+#include "shell/mainform/mainmessages.h"
+#include "shell/mainform/secondaryforms.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
+#include <QTimer>
+
+#include <cstring>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MainMenus : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry::SetFolder(m_config.path());
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        TranslationEngine = &shell.engine;
+        m_savedHandler = SetApplicationExceptionHandler({});
+        SetApplicationExceptionHandler(m_savedHandler);
+    }
+    void TearDown() override
+    {
+        delete CalyraManagerFormPopup;
+        CalyraManagerFormPopup = nullptr;
+        if (form)
+            TranslationEngine = m_formEngine;
+        delete form;
+        registry::SetFolder(std::string());
+        SecondaryForms() = TSecondaryForms();
+    }
+
+    // Replaces every action's handler by one that records its name.
+    void recordActions()
+    {
+        for (int i = 0; i < form->CalyraManagerActionManager->ActionCount(); ++i) {
+            TAction *a = form->CalyraManagerActionManager->GetAction(i);
+            if (a->OnExecute)
+                a->OnExecute = [this, a](TObject *) { ran.push_back(a->GetName().ToUtf8()); };
+        }
+    }
+
+    std::vector<TCalyraManagerButton *> menuButtons() const
+    {
+        std::vector<TCalyraManagerButton *> list;
+        for (int i = 0; i < CalyraManagerFormPopup->ControlCount(); ++i)
+            if (auto *b = dynamic_cast<TCalyraManagerButton *>(CalyraManagerFormPopup->GetControl(i)))
+                list.push_back(b);
+        return list;
+    }
+
+    // A small saved project at Name in dir.
+    std::string savedProject(const TempDir &Dir, const std::string &Name, const WideString &Route)
+    {
+        ProjectSynchronizer->Clear();
+        ProjectFile->New();
+        EXPECT_EQ(ProjectSynchronizer->AddRoute(Route), 0);
+        const std::string path = Dir.file(Name);
+        ProjectFile->SetFileName(WideString::FromUtf8(path));
+        EXPECT_TRUE(ProjectFile->Save());
+        return path;
+    }
+
+    TempDir m_config;
+    ShellDoubles shell;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+    TApplicationExceptionHandler m_savedHandler;
+    std::vector<std::string> ran;
+};
+
+void SendKey(QWidget *Target, int Key, Qt::KeyboardModifiers Modifiers)
+{
+    QKeyEvent down(QEvent::KeyPress, Key, Modifiers);
+    QCoreApplication::sendEvent(Target, &down);
+    QKeyEvent up(QEvent::KeyRelease, Key, Modifiers);
+    QCoreApplication::sendEvent(Target, &up);
+}
+
+} // namespace
+
+TEST_F(MainMenus, ShortcutsRunTheirActionsAlsoDuringATransfer)
+{
+    recordActions();
+    struct Case {
+        int key;
+        Qt::KeyboardModifiers mods;
+        const char *action;  // "" when nothing runs
+    } cases[] = {
+        {Qt::Key_N, Qt::ControlModifier, "ActionFileNew"},
+        {Qt::Key_O, Qt::ControlModifier, "ActionFileOpen"},
+        {Qt::Key_S, Qt::ControlModifier, "ActionFileSave"},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, "ActionFileSaveAs"},
+        {Qt::Key_F1, Qt::NoModifier, "ActionHelp"},
+        {Qt::Key_F5, Qt::NoModifier, "ActionRefreshInfo"},
+        {Qt::Key_F11, Qt::NoModifier, "ActionToolOnlineUpdate"},
+        {Qt::Key_F12, Qt::NoModifier, "ActionToolStatistics"},
+        // The debugger's F10 and Print have no handler.
+        {Qt::Key_F10, Qt::NoModifier, ""},
+        {Qt::Key_N, Qt::NoModifier, ""},
+        {Qt::Key_S, Qt::AltModifier, ""},
+    };
+    for (bool locked : {false, true}) {
+        if (locked)
+            SendMessage(form->GetHandle(), WM_TRANSFER_STARTED, 0, 0);
+        // Keys reach the window itself and, through its preview, a control.
+        for (QWidget *target : {form->Widget(), form->CalyraManagerMainTab->Widget()}) {
+            for (const Case &c : cases) {
+                ran.clear();
+                SendKey(target, c.key, c.mods);
+                std::vector<std::string> expected;
+                // F5 is the one action a transfer disables.
+                if (*c.action && !(locked && std::string(c.action) == "ActionRefreshInfo"))
+                    expected.push_back(c.action);
+                EXPECT_EQ(ran, expected) << c.action << " locked " << locked;
+            }
+        }
+    }
+    // Ctrl+I belongs to the import, whose handler the import brings.
+    EXPECT_EQ(form->ActionFileImport->GetShortCut(), TShortCut(scCtrl | 'I'));
+    EXPECT_FALSE(form->ActionFilePrint->Execute());
+}
+
+TEST_F(MainMenus, AltF6ToF10ActivateTheTabsWhileTheStripIsEnabled)
+{
+    for (int i = 0; i < 5; ++i) {
+        SendKey(form->Widget(), Qt::Key_F6 + i, Qt::AltModifier);
+        EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), i);
+    }
+    SendKey(form->Widget(), Qt::Key_F11, Qt::AltModifier);
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 4);
+    SendMessage(form->GetHandle(), WM_TRANSFER_STARTED, 0, 0);
+    SendKey(form->Widget(), Qt::Key_F9, Qt::AltModifier);
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 4);
+    SendMessage(form->GetHandle(), WM_TRANSFER_FINISHED, 0, 0);
+    SendKey(form->Widget(), Qt::Key_F7, Qt::AltModifier);
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 1);
+}
+
+TEST_F(MainMenus, EachOpeningMakesOneSetOfItemsPlacedByTheFormulas)
+{
+    form->SetBounds(40, 30, 1000, 700);
+    TCalyraManagerButton *file = form->CalyraManagerButtonFileMenu;
+    TCalyraManagerButton *tools = form->CalyraManagerButtonToolsMenu;
+    const int h = form->CalyraManagerButtonAbout->GetHeight();
+    form->CalyraManagerButtonFileMenuClick(file);
+    form->CalyraManagerButtonFileMenuClick(file);
+    std::vector<TCalyraManagerButton *> items = menuButtons();
+    ASSERT_EQ(items.size(), 6u);
+    const char16_t *keys[] = {u"FileMenuItemNew", u"FileMenuItemOpen", u"FileMenuItemImport",
+                              u"FileMenuItemSave", u"FileMenuItemSaveAs", u"FileMenuItemQuit"};
+    const int tags[] = {0, 1, 6, 2, 3, 5};
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(items[i]->GetCaption(), WideString(keys[i]));
+        EXPECT_EQ(items[i]->Tag, tags[i]);
+        EXPECT_EQ(items[i]->GetLeft(), 8);
+        EXPECT_EQ(items[i]->GetTop(), i * h + 13);
+        EXPECT_EQ(items[i]->GetWidth(), file->GetWidth());
+        EXPECT_TRUE(items[i]->GetComplexBackground());
+    }
+    TCalyraManagerFormPopup *popup = CalyraManagerFormPopup;
+    EXPECT_TRUE(popup->GetVisible());
+    EXPECT_EQ(popup->GetHeight(), 6 * h + 16);
+    EXPECT_EQ(popup->GetWidth(), file->GetWidth() + 10);
+    EXPECT_EQ(popup->GetLeft(), 40 + file->GetWidth() + 16);
+    EXPECT_EQ(popup->GetTop(), 30 + file->GetTop() - 13);
+
+    // The Tools menu replaces every File item; its last item lies level with
+    // the Tools button.
+    form->CalyraManagerButtonToolsMenuClick(tools);
+    items = menuButtons();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->GetCaption(), WideString(u"ToolsMenuOnlineUpdate"));
+    EXPECT_EQ(items[1]->Tag, 3);
+    EXPECT_EQ(popup->GetHeight(), 2 * h + 16);
+    EXPECT_EQ(popup->GetTop(), 30 + tools->GetTop() - (h + 13));
+    EXPECT_EQ(popup->GetTop() + items[1]->GetTop(), 30 + tools->GetTop());
+}
+
+TEST_F(MainMenus, ItemTagsReachTheirActionsAndHideThePopup)
+{
+    recordActions();
+    form->ActionFileQuit->OnExecute = [this](TObject *) { ran.push_back("ActionFileQuit"); };
+    form->ActionFileImport->OnExecute = [this](TObject *) { ran.push_back("ActionFileImport"); };
+    const std::vector<std::string> fileActions {"ActionFileNew",    "ActionFileOpen",   "ActionFileImport",
+                                                "ActionFileSave",   "ActionFileSaveAs", "ActionFileQuit"};
+    for (size_t i = 0; i < fileActions.size(); ++i) {
+        form->CalyraManagerButtonFileMenuClick(form->CalyraManagerButtonFileMenu);
+        ran.clear();
+        TCalyraManagerButton *item = menuButtons()[i];
+        item->OnClick(item);
+        EXPECT_FALSE(CalyraManagerFormPopup->GetVisible());
+        EXPECT_EQ(ran, std::vector<std::string> {fileActions[i]});
+    }
+    const std::vector<std::string> toolActions {"ActionToolOnlineUpdate", "ActionToolTranslation"};
+    for (size_t i = 0; i < toolActions.size(); ++i) {
+        form->CalyraManagerButtonToolsMenuClick(form->CalyraManagerButtonToolsMenu);
+        ran.clear();
+        TCalyraManagerButton *item = menuButtons()[i];
+        item->OnClick(item);
+        EXPECT_EQ(ran, std::vector<std::string> {toolActions[i]});
+    }
+    // A sender that is no menu button runs nothing, but hides the popup.
+    form->CalyraManagerButtonFileMenuClick(form->CalyraManagerButtonFileMenu);
+    ran.clear();
+    CalyraManagerFormPopup->Tag = 0;
+    form->FileMenuItemClick(CalyraManagerFormPopup);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_FALSE(CalyraManagerFormPopup->GetVisible());
+}
+
+TEST_F(MainMenus, ThePopupHidesOnEscapeDeactivationAndClose)
+{
+    recordActions();
+    auto open = [&] {
+        form->CalyraManagerButtonFileMenuClick(form->CalyraManagerButtonFileMenu);
+        ASSERT_TRUE(CalyraManagerFormPopup->GetVisible());
+    };
+    open();
+    SendKey(menuButtons()[0]->Widget(), Qt::Key_Escape, Qt::NoModifier);
+    EXPECT_FALSE(CalyraManagerFormPopup->GetVisible());
+    open();
+    // Another application comes forward.
+    NotifyApplicationActivation(false);
+    EXPECT_FALSE(CalyraManagerFormPopup->GetVisible());
+    open();
+    // A click on the main window takes the activation from the popup.
+    SendMessage(CalyraManagerFormPopup->GetHandle(), WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_FALSE(CalyraManagerFormPopup->GetVisible());
+    open();
+    SendMessage(CalyraManagerFormPopup->GetHandle(), WM_CLOSE, 0, 0);
+    EXPECT_FALSE(CalyraManagerFormPopup->GetVisible());
+    EXPECT_TRUE(ran.empty());
+    // Never freed by closing: the same popup opens again.
+    open();
+    EXPECT_EQ(menuButtons().size(), 6u);
+}
+
+TEST_F(MainMenus, NewEmptiesTheProjectWithTheDefaults)
+{
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Old"), 0);
+    ProjectFile->SetFileName(u"/somewhere/old.calyra");
+    form->CalyraManagerMainTab->SetActiveTab(3);
+    // Cancel in the close query keeps everything.
+    shell.answers = {IDCANCEL};
+    form->ActionFileNew->Execute();
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 1);
+
+    shell.answers = {IDNO};
+    form->ActionFileNew->Execute();
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    EXPECT_FALSE(ProjectFile->IsModified());
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 0);
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString(u"DefaultProject"));
+    TCalyraProjectFile fresh(nullptr);
+    fresh.SetProduct(5);
+    fresh.SetDefaultKeyMap(5);
+    fresh.SetDefaultContrast();
+    fresh.SetDefaultFadeOutDuration();
+    EXPECT_EQ(std::memcmp(ProjectFile->GetTableOfContents()->Record, fresh.GetTableOfContents()->Record,
+                          sizeof(TTableOfContentsRecord)),
+              0);
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+}
+
+TEST_F(MainMenus, OpenProjectResults)
+{
+    TempDir dir;
+    const std::string good = savedProject(dir, "Tour.calyra", u"Garden");
+    const std::string damaged = dir.write("Damaged.calyra", "not a project");
+    const std::string text = dir.write("notes.txt", "x");
+    struct Case {
+        std::string path;
+        bool opened;
+        std::vector<std::u16string> captions;  // message boxes, by caption key
+    } cases[] = {
+        {dir.file("missing.calyra"), false, {}},
+        {text, false, {u"FileError"}},
+        {good, true, {}},
+    };
+    for (const Case &c : cases) {
+        shell.boxes.clear();
+        ProjectSynchronizer->Clear();
+        ProjectFile->New();
+        ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Before"), 0);
+        form->CalyraManagerMainTab->SetActiveTab(2);
+        EXPECT_EQ(form->OpenProject(AnsiString(c.path)), c.opened) << c.path;
+        std::vector<std::u16string> captions;
+        for (const MessageBoxCall &b : shell.boxes)
+            captions.push_back(b.CaptionKey.str());
+        EXPECT_EQ(captions, c.captions) << c.path;
+        if (c.opened) {
+            EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Garden"));
+            EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 0);
+            EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString::FromUtf8(good));
+        } else {
+            // Refused before anything was touched.
+            EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Before")) << c.path;
+        }
+    }
+    // A damaged file: the load fails (it reports itself), the summary is
+    // shown again over cleared views.
+    EXPECT_FALSE(form->OpenProject(AnsiString(damaged)));
+    EXPECT_TRUE(FrameProjectSummary->GetVisible());
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+}
+
+TEST_F(MainMenus, DragsAcceptOneProjectFileOverFreeGround)
+{
+    struct Case {
+        std::vector<std::u16string> files;
+        bool accepted;
+    } cases[] = {
+        {{u"/a/Tour.calyra"}, true},
+        {{u"/a/TOUR.CALYRA"}, true},
+        {{u"/card/app/calyra.xml"}, true},
+        {{u"/a/Tour.calyra", u"/a/Other.calyra"}, false},
+        {{u"/a/Help.pdf"}, false},
+        {{u"/a/calyra"}, false},
+        {{}, false},
+    };
+    for (const Case &c : cases) {
+        TTntStringList list;
+        for (const auto &f : c.files)
+            list.Add(f);
+        bool accept = true;
+        form->FileDropTargetDragEnter(form, 300, 300, TShiftState(), &list, accept);
+        EXPECT_EQ(accept, c.accepted) << (c.files.empty() ? "none" : WideString(c.files[0]).ToUtf8());
+    }
+    // Over the status bar's picture or text the drop is refused; over the
+    // window's own ground or a windowed control it is not.
+    bool accept = true;
+    TControl *bar = form->ZerlinGDIplusImageStatusBar;
+    form->FileDropTargetDragOver(form, bar->GetLeft() + 2, bar->GetTop() + 2, TShiftState(), accept);
+    EXPECT_FALSE(accept);
+    form->FileDropTargetDragOver(form, 60, 20, TShiftState(), accept);
+    EXPECT_TRUE(accept);
+}
+
+TEST_F(MainMenus, ADropReplacesTheProjectOrSaysWhichFileFailed)
+{
+    TempDir dir;
+    const std::string good = savedProject(dir, "Tour.calyra", u"Garden");
+    ProjectSynchronizer->Clear();
+    ProjectFile->New();
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Unsaved"), 0);
+
+    // The close query is asked first; Cancel keeps the project.
+    TTntStringList list;
+    list.Add(WideString::FromUtf8(good));
+    shell.answers = {IDCANCEL};
+    form->FileDropTargetDrop(form, 300, 300, TShiftState(), &list);
+    EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Unsaved"));
+
+    shell.answers = {IDNO};
+    form->FileDropTargetDrop(form, 300, 300, TShiftState(), &list);
+    EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Garden"));
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(good));
+
+    // A file that cannot be opened: named in the box, the project emptied and
+    // the title following.
+    shell.boxes.clear();
+    TTntStringList gone;
+    gone.Add(WideString::FromUtf8(dir.file("gone.calyra")));
+    form->FileDropTargetDrop(form, 300, 300, TShiftState(), &gone);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + gone.Get(0) + u"'.");
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"FileError"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0);
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString(u"DefaultProject"));
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+}
+
+TEST_F(MainMenus, HelpOpensTheLanguagesPdfOrSaysWhatIsMissing)
+{
+    TempDir program;
+    const std::string savedFolder = hostpath::ProgramFolder();
+    hostpath::SetProgramFolder(program.path());
+    // No association for ".pdf" in the tests' own desktop database.
+    ScopedEnv data("XDG_DATA_HOME", program.file("data"));
+    ScopedEnv dirs("XDG_DATA_DIRS", program.file("data"));
+    ScopedEnv config("XDG_CONFIG_HOME", program.file("config"));
+    ScopedEnv configDirs("XDG_CONFIG_DIRS", program.file("config"));
+    ScopedEnv path("PATH", program.file("bin"));
+    std::vector<std::vector<std::string>> started;
+    SetStartProgramBackend([&](const std::string &p, const std::vector<std::string> &a) {
+        std::vector<std::string> call {p};
+        call.insert(call.end(), a.begin(), a.end());
+        started.push_back(call);
+        return true;
+    });
+
+    // No help file.
+    form->CalyraManagerButtonHelpClick(form->CalyraManagerButtonHelp);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"MissingHelpFile"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ResourceMissing"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0);
+
+    // The file, but no viewer.
+    const std::string pdf = program.write("Help/0x0809.pdf", "%PDF-1.4\n");
+    SendKey(form->Widget(), Qt::Key_F1, Qt::NoModifier);
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"MissingPDFViewer"));
+    EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ResourceMissing"));
+    EXPECT_TRUE(started.empty());
+
+    // A viewer registered for PDF files opens it.
+    program.write("data/mime/globs2", "50:application/pdf:*.pdf\n");
+    program.write("data/applications/viewer.desktop", "[Desktop Entry]\nName=Viewer\nExec=/opt/viewer %f\n");
+    program.write("data/applications/mimeinfo.cache", "[MIME Cache]\napplication/pdf=viewer.desktop;\n");
+    form->ActionHelp->Execute();
+    EXPECT_EQ(shell.boxes.size(), 2u);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0], (std::vector<std::string> {"/opt/viewer", pdf}));
+
+    SetStartProgramBackend({});
+    hostpath::SetProgramFolder(savedFolder);
+}
+
+TEST_F(MainMenus, RefreshAndTranslationRebuildTheViews)
+{
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, u"/nowhere/a.mp3"));
+    // The list row is rebuilt from the model.
+    FrameEditRoutes->TntListViewRoutes->GetItems()->Clear();
+    SendKey(form->Widget(), Qt::Key_F5, Qt::NoModifier);
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 1);
+
+    shell.engine.Texts[u"Tabs::TabStrings[2]"] = u"Stops";
+    FrameEditRoutes->TntListViewRoutes->GetItems()->Clear();
+    TranslateApplication(form, form);
+    EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(2), WideString(u"Stops"));
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 1);
+}
+
+TEST_F(MainMenus, CancellingTheLanguageDialogRestoresTheLanguage)
+{
+    TempDir packs;
+    packs.write("0x0809.txt", "Tabs::TabStrings[0]=Summary\n");
+    packs.write("0x040C.txt", "Tabs::TabStrings[0]=Sommaire\n");
+    TTranslationEngine engine(u"Calyra Manager", WideString::FromUtf8(packs.path()), u"0x0809");
+    TranslationEngine = &engine;
+    int result = mrCancel;
+    SecondaryForms().MakeLanguageDialog = [&](TComponent *Owner) {
+        auto *dialog = new TForm(Owner);
+        // The person tries French, then ends the dialog.
+        QTimer::singleShot(0, [&, dialog] {
+            engine.SelectLanguage(u"0x040C");
+            EndModal(dialog, result);
+        });
+        return dialog;
+    };
+    form->ActionToolTranslation->Execute();
+    EXPECT_EQ(engine.GetCurrentLanguage(), WideString(u"0x0809"));
+    EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(0), WideString(u"Summary"));
+
+    result = mrOk;
+    form->ActionToolTranslation->Execute();
+    EXPECT_EQ(engine.GetCurrentLanguage(), WideString(u"0x040C"));
+    EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(0), WideString(u"Sommaire"));
+    TranslationEngine = &shell.engine;
+}
+
+TEST_F(MainMenus, SaveWritesANamedProjectAndAFailureEndsInTheExceptionBox)
+{
+    TempDir dir;
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    const std::string path = dir.file("Tour.calyra");
+    ProjectFile->SetFileName(WideString::FromUtf8(path));
+    ProjectFile->SetModified();
+    SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(ProjectFile->IsModified());
+    EXPECT_TRUE(hostpath::IsRegularFile(path));
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString::FromUtf8(path));
+
+    // Unwritable: the message in the "Exception" box, still modified.
+    ProjectFile->SetFileName(WideString::FromUtf8(dir.file("no such folder/Tour.calyra")));
+    ProjectFile->SetModified();
+    SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(ProjectFile->IsModified());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"Error while saving project !"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
+    EXPECT_THROW(form->SaveProjectBeforeTransfer(), Exception);
+}
