@@ -321,7 +321,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     place(FrameDownload);
     FrameDownload->SetFileCopyManager(FileCopyManager);
     // A project goes onto a card only once saved.
-    FrameDownload->OnSaveProject = [this] { ActionFileSave.Execute(); };
+    FrameDownload->OnSaveProject = [this] { SaveProjectBeforeTransfer(); };
     FileCopyManager->OnDirectoryDone = [this](TObject *s) { FileCopyManagerDirectoryDone(s); };
     FileCopyManager->OnFileDone = [this](TObject *s) { FileCopyManagerFileDone(s); };
     FileCopyManager->OnDirectoryError = [this](TObject *s, int c) { FileCopyManagerDirectoryError(s, c); };
