@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-TShortCut ShortCutOf(uint16_t Key, TShiftState Shift)
-{
-    TShortCut s = TShortCut(Key & 0xFF);
-    if (Shift.Contains(ssShift))
-        s |= scShift;
-    if (Shift.Contains(ssCtrl))
-        s |= scCtrl;
-    if (Shift.Contains(ssAlt))
-        s |= scAlt;
-    return s;
-}
-
 TAction::TAction(TComponent *Owner) : TComponent(Owner) {}
 
 TAction::~TAction()
@@ -58,7 +46,7 @@ TAction *TActionList::GetAction(int Index) const
 
 bool TActionList::IsShortCut(uint16_t Key, TShiftState Shift)
 {
-    const TShortCut wanted = ShortCutOf(Key, Shift);
+    const TShortCut wanted = ShortCut(Key, Shift);
     if ((wanted & 0xFF) == 0)
         return false;
     // A copy: a handler may free actions or the list's owner's children.

@@ -7,15 +7,12 @@
 
 #include "classes.h"
 #include "controls.h"
+#include "menus.h"
 
 #include <cstdint>
 #include <vector>
 
-// A shortcut: the virtual key in the low byte, modifier bits above.
-using TShortCut = uint16_t;
-enum : uint16_t { scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000, scNone = 0 };
-// The shortcut of Key with the Shift, Ctrl and Alt keys of Shift.
-TShortCut ShortCutOf(uint16_t Key, TShiftState Shift);
+// Shortcuts are those of the menus (TShortCut, ShortCut in menus.h).
 
 class TActionList;
 

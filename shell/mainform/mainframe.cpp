@@ -168,13 +168,9 @@ void TCalyraManagerMainForm::PaintBorders(TCanvas *Canvas, bool DrawWatermark, b
     // maximised.
     const bool maximized = IsMaximized();
     for (int n = kGrip; n >= 0; --n) {
-        TColor colour = c.Border;
+        TColor colour = n % 4 == 0 ? c.Border : n % 4 == 2 ? c.Light : c.GripMiddle;
         if (n == kGrip)
             colour = clBlack;
-        else if (!maximized)
-            colour = n % 4 == 0 ? c.Border : n % 4 == 2 ? c.Light : c.GripMiddle;
-        if (maximized && n != kGrip)
-            colour = c.Border;
         if (maximized)
             colour = c.Border;
         Line(Canvas, colour, cw - n, ch, cw, ch - n);
@@ -452,7 +448,9 @@ void TCalyraManagerMainForm::WMTrayIconNotify(TMessage &Message)
     auto chooseItems = [this] {
         const bool visible = GetVisible();
         TrayPopupHide->SetEnabled(visible);
+        TrayPopupHide->SetDefault(visible);
         TrayPopupShow->SetEnabled(!visible);
+        TrayPopupShow->SetDefault(!visible);
     };
     switch (Message.LParam) {
     case LPARAM(WM_LBUTTONDOWN):

@@ -23,6 +23,7 @@
 #include "shell/mainform/calyramanagerpopup.h"
 #include "shell/mainform/mainmessages.h"
 #include "shell/mainform/secondaryforms.h"
+#include "tests/support/dialogdoubles.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
@@ -523,4 +524,130 @@ TEST_F(MainMenus, SaveWritesANamedProjectAndAFailureEndsInTheExceptionBox)
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"Error while saving project !"));
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
     EXPECT_THROW(form->SaveProjectBeforeTransfer(), Exception);
+}
+
+TEST_F(MainMenus, SaveAsWritesTheProjectUnderTheChosenNameWithItsExtension)
+{
+    DialogDoubles dialogs;
+    TempDir dir;
+    const std::string device = dir.write("card/app/calyra.xml", "device configuration");
+    struct Case {
+        std::string current;  // "" unnamed
+        std::string chosen;
+        std::string written;
+    } cases[] = {
+        {"", "A.calyra", "A.calyra"},
+        {"", "B", "B.calyra"},
+        {"Old.calyra", "C.xml", "C.calyra"},
+        {"Old.calyra", "D.txt", "D.txt.calyra"},
+        {device, "E.CALYRA", "E.CALYRA"},
+        {device, "calyra.xml", "calyra.calyra"},
+    };
+    for (const Case &c : cases) {
+        ProjectSynchronizer->Clear();
+        ProjectFile->New();
+        ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+        const std::string current = c.current.empty() || c.current[0] == '/' ? c.current : dir.file(c.current);
+        ProjectFile->SetFileName(WideString::FromUtf8(current));
+        ProjectFile->SetModified();
+        const std::string chosen = dir.file(c.chosen);
+        dialogs.choosers.clear();
+        dialogs.ChooseFile(WideString::FromUtf8(chosen));
+        // Ctrl+S of an unnamed or device-configuration project asks as well.
+        SendKey(form->Widget(), Qt::Key_S, c.current.empty() || c.current == device
+                                               ? Qt::KeyboardModifiers(Qt::ControlModifier)
+                                               : Qt::KeyboardModifiers(Qt::ControlModifier | Qt::ShiftModifier));
+        ASSERT_EQ(dialogs.choosers.size(), 1u) << c.chosen;
+        const TChooserRequest &asked = dialogs.choosers[0];
+        EXPECT_EQ(asked.Kind, TChooserRequest::ckSave);
+        EXPECT_EQ(asked.DefaultExt, WideString(u"calyra"));
+        EXPECT_TRUE(asked.Options & ofOverwritePrompt);
+        if (!current.empty()) {
+            const std::string folder = current.substr(0, current.rfind('/'));
+            EXPECT_EQ(asked.InitialDir, WideString::FromUtf8(folder));
+            EXPECT_EQ(asked.FileName, WideString::FromUtf8(current.substr(current.rfind('/') + 1)));
+        }
+        const std::string written = dir.file(c.written);
+        EXPECT_TRUE(hostpath::IsRegularFile(written)) << c.written;
+        EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(written));
+        EXPECT_FALSE(ProjectFile->IsModified());
+        EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString::FromUtf8(written));
+        // What was written opens again as the same project.
+        TCalyraProjectFile reread(nullptr);
+        reread.SetFileName(WideString::FromUtf8(written));
+        ASSERT_TRUE(reread.Load()) << c.written;
+        ASSERT_NE(reread.GetRoute(0), nullptr);
+        EXPECT_EQ(reread.GetRoute(0)->GetLabel(), WideString(u"Garden"));
+        EXPECT_FALSE(reread.IsImported());
+        // The card's device configuration is never written over.
+        EXPECT_EQ(TempDir::read(device), "device configuration");
+    }
+    // Cancelled: nothing written, still modified, still unnamed.
+    ProjectFile->New();
+    ProjectFile->SetModified();
+    dialogs.CancelChooser();
+    form->ActionFileSave->Execute();
+    EXPECT_TRUE(ProjectFile->IsModified());
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    // A folder that cannot be written: the "Exception" box, the previous
+    // name kept, still modified.
+    shell.boxes.clear();
+    ProjectFile->SetFileName(WideString::FromUtf8(dir.file("A.calyra")));
+    ProjectFile->SetModified();
+    dialogs.ChooseFile(WideString::FromUtf8(dir.file("no such folder/F.calyra")));
+    SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Exception"));
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(dir.file("A.calyra")));
+    EXPECT_TRUE(ProjectFile->IsModified());
+}
+
+TEST_F(MainMenus, SaveAsAfterAnImportOffersTheProjectName)
+{
+    DialogDoubles dialogs;
+    TempDir dir;
+    const std::string device = dir.write("app/calyra.xml", "device configuration");
+    ProjectFile->SetFileName(WideString::FromUtf8(device));
+    dialogs.CancelChooser();
+    form->ActionFileSaveAsFromImport->Execute();
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    EXPECT_EQ(dialogs.choosers[0].FileName, WideString(u"calyra.calyra"));
+    EXPECT_EQ(dialogs.choosers[0].InitialDir, WideString::FromUtf8(dir.file("app")));
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(device));
+
+    dialogs.ChooseFile(WideString::FromUtf8(dir.file("Tour")));
+    form->ActionFileSaveAsFromImport->Execute();
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(dir.file("Tour.calyra")));
+    EXPECT_TRUE(hostpath::IsRegularFile(dir.file("Tour.calyra")));
+    EXPECT_EQ(TempDir::read(device), "device configuration");
+}
+
+TEST_F(MainMenus, OpenAsksInTheProjectsFolderAndNamesAFileThatFailed)
+{
+    DialogDoubles dialogs;
+    TempDir dir;
+    const std::string good = savedProject(dir, "Tour.calyra", u"Garden");
+    dialogs.CancelChooser();
+    SendKey(form->Widget(), Qt::Key_O, Qt::ControlModifier);
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    EXPECT_EQ(dialogs.choosers[0].Kind, TChooserRequest::ckOpen);
+    EXPECT_EQ(dialogs.choosers[0].Title, WideString(u"OpenDialogFormOpen"));
+    EXPECT_EQ(dialogs.choosers[0].InitialDir, WideString::FromUtf8(dir.path()));
+    EXPECT_EQ(dialogs.choosers[0].FileName, WideString(u"Tour.calyra"));
+    ASSERT_EQ(dialogs.choosers[0].Filters.size(), 1u);
+    EXPECT_EQ(dialogs.choosers[0].Filters[0].Text, WideString(u"Calyra Manager Files"));
+
+    const std::string damaged = dir.write("Damaged.calyra", "not a project");
+    dialogs.ChooseFile(WideString::FromUtf8(damaged));
+    shell.boxes.clear();
+    form->ActionFileOpen->Execute();
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().Text, WideString(u"FileOpenError '") + WideString::FromUtf8(damaged) + u"'.");
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+
+    dialogs.ChooseFile(WideString::FromUtf8(good));
+    form->ActionFileOpen->Execute();
+    EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Garden"));
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString::FromUtf8(good));
 }
