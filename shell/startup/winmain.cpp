@@ -6,6 +6,7 @@
 #include "platform/win/keystate.h"
 #include "shell/core/messagebox.h"
 #include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/calyramanagerpopup.h"
 #include "shell/mainform/mainmessages.h"
 
 #include <QApplication>
@@ -106,6 +107,8 @@ int WinMain(int argc, char **argv)
 
         try {
             CalyraManagerMainForm = new TCalyraManagerMainForm(nullptr);
+            // The floating form of the menus, one for the whole run.
+            CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
             instancechannel::TInstanceServer server([](UINT Msg, WPARAM wParam) {
                 if (CalyraManagerMainForm)
                     SendMessage(CalyraManagerMainForm->GetHandle(), Msg, wParam, 0);
@@ -134,6 +137,8 @@ int WinMain(int argc, char **argv)
         }
         delete CalyraManagerMainForm;
         CalyraManagerMainForm = nullptr;
+        delete CalyraManagerFormPopup;
+        CalyraManagerFormPopup = nullptr;
     } catch (...) {
         // Nothing more to show it with.
     }
