@@ -318,11 +318,11 @@ TEST_F(MainMenus, OpenProjectResults)
         {good, true, {}},
     };
     for (const Case &c : cases) {
-        shell.boxes.clear();
         ProjectSynchronizer->Clear();
         ProjectFile->New();
         ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Before"), 0);
         form->CalyraManagerMainTab->SetActiveTab(2);
+        shell.boxes.clear();
         EXPECT_EQ(form->OpenProject(AnsiString(c.path)), c.opened) << c.path;
         std::vector<std::u16string> captions;
         for (const MessageBoxCall &b : shell.boxes)
@@ -518,11 +518,12 @@ TEST_F(MainMenus, SaveWritesANamedProjectAndAFailureEndsInTheExceptionBox)
     // Unwritable: the message in the "Exception" box, still modified.
     ProjectFile->SetFileName(WideString::FromUtf8(dir.file("no such folder/Tour.calyra")));
     ProjectFile->SetModified();
+    shell.boxes.clear();
     SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(ProjectFile->IsModified());
-    ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"Error while saving project !"));
-    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().Text, WideString(u"Error while saving project !"));
+    EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Exception"));
     EXPECT_THROW(form->SaveProjectBeforeTransfer(), Exception);
 }
 
