@@ -1,6 +1,7 @@
 #include "poiproperties.h"
 
 #include "platform/files/hostpath.h"
+#include "platform/files/imagesize.h"
 #include "shell/core/translationengine.h"
 
 #include <fstream>
@@ -103,87 +104,19 @@ WideString TPOIValueTexts::Get(int Row, int Kind) const
     return m_texts[size_t(Row)][size_t(Kind)];
 }
 
-namespace {
-
-bool IsStartOfFrame(uint8_t code)
-{
-    switch (code) {
-    case 0xC0: case 0xC1: case 0xC2: case 0xC3: case 0xC9: case 0xCA: case 0xCB:
-        return true;
-    default:
-        return false;
-    }
-}
-
-bool ReadAt(std::ifstream &f, uint64_t offset, uint8_t *buffer, size_t count)
-{
-    f.clear();
-    f.seekg(std::streamoff(offset));
-    f.read(reinterpret_cast<char *>(buffer), std::streamsize(count));
-    return size_t(f.gcount()) == count;
-}
-
-unsigned BigEndian16(const uint8_t *p) { return (unsigned(p[0]) << 8) | p[1]; }
-unsigned LittleEndian16(const uint8_t *p) { return (unsigned(p[1]) << 8) | p[0]; }
-uint32_t BigEndian32(const uint8_t *p)
-{
-    return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
-}
-
-}  // namespace
-
 bool GetPictureSize(const WideString &FileName, int &Width, int &Height)
 {
     const std::string host = hostpath::ToHost(FileName);
     if (host.empty() || !hostpath::IsRegularFile(host))
         return false;
-    std::ifstream f(host, std::ios::binary);
-    if (!f)
-        return false;
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 24)
-        return false;
-    uint8_t head[24];
-    if (!ReadAt(f, 0, head, sizeof head))
-        return false;
-
-    if (head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF) {
-        // Walk the segments from the first marker to a start of frame:
-        // marker (FF, code), big-endian length that counts itself, data.
-        uint64_t offset = 2;
-        uint8_t seg[12];
-        std::copy(head + 2, head + 14, seg);
-        while (seg[0] == 0xFF) {
-            if (IsStartOfFrame(seg[1])) {
-                // FF code length(2) precision height(2) width(2)
-                Height = int(BigEndian16(seg + 5));
-                Width = int(BigEndian16(seg + 7));
-                return true;
-            }
-            offset += BigEndian16(seg + 2) + 2;
-            if (uint64_t(size) < offset + 12 || !ReadAt(f, offset, seg, sizeof seg))
-                return false;
-        }
-        return false;
-    }
-    if (head[0] == 'G' && head[1] == 'I' && head[2] == 'F') {
-        Width = int(LittleEndian16(head + 6));
-        Height = int(LittleEndian16(head + 8));
-        return true;
-    }
-    static const uint8_t png[8] = {0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A};
-    if (std::equal(png, png + 8, head) && head[12] == 'I' && head[13] == 'H' && head[14] == 'D' && head[15] == 'R') {
-        const uint32_t w = BigEndian32(head + 16);
-        const uint32_t h = BigEndian32(head + 20);
-        // A PNG dimension never exceeds 2^31 - 1.
-        if (w > 0x7FFFFFFFu || h > 0x7FFFFFFFu)
+    // A bitmap is not offered as a point's picture: it stays unmeasured.
+    {
+        std::ifstream f(host, std::ios::binary);
+        char magic[2] = {0, 0};
+        if (!f || !f.read(magic, 2) || (magic[0] == 'B' && magic[1] == 'M'))
             return false;
-        Width = int(w);
-        Height = int(h);
-        return true;
     }
-    return false;
+    return GetImageSize(AnsiString(host), Width, Height);
 }
 
 bool FileMatchesFilters(const WideString &FileName, const WideString &Filters)

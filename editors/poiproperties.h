@@ -79,11 +79,10 @@ private:
     std::array<std::array<WideString, 4>, POIPropertyCount> m_texts;
 };
 
-// The pixel size of a JPEG, GIF or PNG picture file (host or model path).
-// JPEG files are walked segment by segment up to their frame header
-// (whether or not they carry a JFIF header); false when the file cannot be
-// read, is shorter than 24 bytes, is of another kind, or is a JPEG whose
-// frame header is not reached.
+// The pixel size of a JPEG, GIF or PNG picture file (host or model path),
+// read by GetImageSize (platform/files/imagesize.h); false when the file
+// cannot be read, is shorter than 24 bytes, is of another kind (a BMP
+// included), or is a JPEG whose frame header is not reached.
 bool GetPictureSize(const WideString &FileName, int &Width, int &Height);
 
 // True when FileName's extension (the text after its last "." of the last
