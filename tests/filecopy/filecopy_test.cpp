@@ -1,5 +1,6 @@
 #include "components/zerlinfilecopy.h"
 #include "platform/win/syserror.h"
+#include "tests/support/pumpuntil.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/fifosource.h"
 #include "tests/support/tempdir.h"
@@ -26,18 +27,7 @@ namespace {
 
 // Handles messages until done() holds; the limit only keeps a broken build
 // from hanging the run.
-bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        ProcessMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::PumpUntil;
 
 std::string pattern(size_t size, unsigned seed)
 {
@@ -104,8 +94,8 @@ protected:
     std::string finish()
     {
         const int before = rec.ends;
-        EXPECT_TRUE(pumpUntil([&] { return rec.ends > before || !copy->GetBusy(); }));
-        pumpUntil([&] { return rec.ends > before; });
+        EXPECT_TRUE(PumpUntil([&] { return rec.ends > before || !copy->GetBusy(); }));
+        PumpUntil([&] { return rec.ends > before; });
         EXPECT_FALSE(copy->GetBusy());
         return rec.last();
     }
@@ -264,7 +254,7 @@ TEST_F(FileCopyTest, RefusedRequestsChangeNothing)
     EXPECT_FALSE(copy->KsCopyFile(nullptr, W(src), W(dir.file("b"))));
     EXPECT_FALSE(copy->KsCreateDirectory(nullptr, W(dir.file("c"))));
     EXPECT_EQ(finish(), "done");
-    pumpUntil([] { return false; }, 50);  // nothing else arrives
+    PumpUntil([] { return false; }, 50);  // nothing else arrives
     EXPECT_EQ(rec.log, (std::vector<std::string>{"start", "done"}));
     EXPECT_FALSE(fs::exists(dir.file("b")));
     EXPECT_FALSE(fs::exists(dir.file("c")));
@@ -295,7 +285,7 @@ TEST_F(FileCopyTest, HandlersMayIssueTheNextRequestAtOnce)
     };
     rec.onEnd = issue;
     issue();
-    ASSERT_TRUE(pumpUntil([&] { return rec.ends == int(queue.size()); }));
+    ASSERT_TRUE(PumpUntil([&] { return rec.ends == int(queue.size()); }));
     EXPECT_FALSE(refused);
     EXPECT_EQ(std::count(rec.log.begin(), rec.log.end(), "done"), 40);
     for (int i = 0; i < 40; ++i)
@@ -362,13 +352,13 @@ TEST_F(FileCopyTest, DestructionWhileCopyingCancelsAndWaits)
     const std::string dst = dir.file("partial");
     bool late = false;
     ASSERT_TRUE(copy->KsCopyFile(nullptr, W(dir.file("fifo")), W(dst)));
-    ASSERT_TRUE(pumpUntil([&] { return !rec.positions.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !rec.positions.empty(); }));
     rec.onEnd = [&] { late = true; };
     copy.reset();
     ProcessMessages();
     EXPECT_FALSE(late && rec.ends > 1);
     EXPECT_FALSE(fs::exists(dst));
-    ASSERT_TRUE(pumpUntil([&] { return fifo.finished.load(); }));  // the reader went
+    ASSERT_TRUE(PumpUntil([&] { return fifo.finished.load(); }));  // the reader went
 }
 
 TEST_F(FileCopyTest, DestructionRightAfterARequestNeverHangs)
@@ -395,7 +385,7 @@ TEST_F(FileCopyTest, WorkerExceptionIsShownByTheUserInterfaceThread)
     // With its window gone the worker cannot report: that is its exception.
     DeallocateHWnd(copy->GetHandle());
     ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(dir.file("made"))));
-    ASSERT_TRUE(pumpUntil([&] { return !shell.boxes.empty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !shell.boxes.empty(); }));
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_TRUE(shell.boxes[0].Plain);
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString("CALYRA MANAGER EXCEPTION"));

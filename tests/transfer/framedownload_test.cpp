@@ -10,6 +10,7 @@
 #include "platform/process/launcher.h"
 #include "platform/volumes/foldervolumes.h"
 #include "shell/mainform/mainmessages.h"
+#include "tests/support/pumpuntil.h"
 #include "tests/support/fifosource.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
@@ -28,18 +29,7 @@ using namespace transferfixture;
 
 namespace {
 
-bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        ProcessMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::PumpUntil;
 
 struct Launch {
     std::string program;
@@ -91,7 +81,7 @@ protected:
         delete ProjectFile;
         ProjectFile = nullptr;
     }
-    bool runToEnd() { return pumpUntil([&] { return !frame->TransferInProgress; }); }
+    bool runToEnd() { return PumpUntil([&] { return !frame->TransferInProgress; }); }
     std::vector<int> flagsOfBoxes() const
     {
         std::vector<int> f;
@@ -308,7 +298,7 @@ TEST_F(FrameDownloadTest, StopMidCopyEndsQuietly)
     ASSERT_TRUE(runToEnd());
     ASSERT_TRUE(stopped);
     // Late events of the cancelled copy arrive and change nothing.
-    ASSERT_TRUE(pumpUntil([&] { return !copy->GetBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !copy->GetBusy(); }));
     ProcessMessages();
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::AbortTransferConfirmation]"));
@@ -419,7 +409,7 @@ TEST_F(FrameDownloadTest, ProgressPastFourGibibytes)
 {
     // A real copy resets the file's count; its own events find no transfer.
     ASSERT_TRUE(frame->CopyFile(W(dir.write("a", "x")), W(dir.file("b")), false));
-    ASSERT_TRUE(pumpUntil([&] { return !copy->GetBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !copy->GetBusy(); }));
     ProcessMessages();
     EXPECT_EQ(frame->FBytesDone, 0);
 

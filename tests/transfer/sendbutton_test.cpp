@@ -14,6 +14,7 @@
 #include "platform/win/keystate.h"
 #include "platform/process/launcher.h"
 #include "shell/mainform/mainmessages.h"
+#include "tests/support/pumpuntil.h"
 #include "tests/support/fifosource.h"
 #include "tests/support/shelldoubles.h"
 #include "transferfixture.h"
@@ -33,18 +34,7 @@ using namespace transferfixture;
 
 namespace {
 
-bool pumpUntil(const std::function<bool()> &done, int ms = 60000)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done()) {
-        if (t.elapsed() > ms)
-            return false;
-        ProcessMessages();
-        std::this_thread::yield();
-    }
-    return true;
-}
+using testsupport::PumpUntil;
 
 class SendButtonTest : public ::testing::Test {
 protected:
@@ -108,7 +98,7 @@ protected:
             t.push_back(b.Text.str());
         return t;
     }
-    bool finish() { return pumpUntil([&] { return !frame->TransferInProgress; }); }
+    bool finish() { return PumpUntil([&] { return !frame->TransferInProgress; }); }
 
     ShellDoubles shell;
     TempDir dir;
@@ -375,7 +365,7 @@ TEST_F(CardDialogTest, TickRereadsRowsDeviceChangeRebuilds)
     EXPECT_EQ(rows().size(), 1u);
     // The mount notice rebuilds the list.
     volumes::NotifyChange();
-    ASSERT_TRUE(pumpUntil([&] { return rows().size() == 1 && rows()[0][0] == W(b).str(); }));
+    ASSERT_TRUE(PumpUntil([&] { return rows().size() == 1 && rows()[0][0] == W(b).str(); }));
     EXPECT_EQ(rows()[0][1], u"CHANGED");
     EXPECT_TRUE(form->CalyraManagerButtonOk->GetEnabled());
     EXPECT_EQ(SendMessage(form->GetHandle(), WM_DEVICECHANGE, 0, 0), 1);
@@ -463,7 +453,7 @@ TEST_F(SendButtonTest, ScreenshotsOfTheTabIdleAndRunning)
     ProjectFile->SetRoute(0, route);
     fixture.poi(route, 0, dir.file("src/Hall one.mp3"));
     ASSERT_TRUE(frame->StartTransfer(frame, W(dir.file("out")), true));
-    ASSERT_TRUE(pumpUntil([&] { return !frame->StaticTextFile->GetCaption().IsEmpty(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !frame->StaticTextFile->GetCaption().IsEmpty(); }));
     frame->FProjectSize = 10 << 20;
     frame->FileCopyFileProgression(frame, 3 << 20, 4 << 20);
     EXPECT_TRUE(frame->PanelLowerPart->GetVisible());
@@ -471,7 +461,7 @@ TEST_F(SendButtonTest, ScreenshotsOfTheTabIdleAndRunning)
     Grab(parent, "transfer-running.png");
     frame->EndTransfer(frame);
     fifo.release = true;
-    ASSERT_TRUE(pumpUntil([&] { return !copy->GetBusy(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !copy->GetBusy(); }));
     EXPECT_TRUE(frame->CalyraManagerButtonSendToFlash->GetEnabled());
 }
 
