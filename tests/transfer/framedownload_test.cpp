@@ -192,8 +192,11 @@ TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
     ASSERT_TRUE(runToEnd());
 
     auto tree = Fixture::tree(out);
+    // An unnamed project whose record names no product: an empty keypad.
     const std::string xml = tree["app/calyra.xml"];
-    EXPECT_FALSE(xml.empty());
+    const std::string golden = fixture.configuration("", "", false);
+    EXPECT_EQ(Fixture::text(xml), Fixture::text(golden));
+    EXPECT_TRUE(xml == golden);
     EXPECT_EQ(tree["app/calyra_bak.xml"], xml);
     tree.erase("app/calyra.xml");
     tree.erase("app/calyra_bak.xml");

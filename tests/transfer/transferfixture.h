@@ -122,6 +122,204 @@ struct Fixture {
         return t;
     }
 
+    // The device configuration ("calyra.xml" and "calyra_bak.xml") of this
+    // project, written out by hand: UTF-16LE with its byte order mark, one
+    // element per line, TAB indentation, CR LF. Name is the project's name
+    // without extension, Revision its revision text; Keypad tells whether the
+    // record's product (1..5) puts the fifteen named keys of the reset keypad
+    // map into "Keyboard".
+    std::string configuration(const std::string &name, const std::string &revision, bool keypad) const
+    {
+        std::string keys;
+        if (keypad) {
+            const std::pair<const char *, const char *> named[] = {
+                {"0", "Z"}, {"1", "1"}, {"2", "2"}, {"3", "3"}, {"4", "4"}, {"5", "5"}, {"6", "6"}, {"7", "7"},
+                {"8", "8"}, {"9", "9"}, {"Cancel", "c"}, {"Asterisk", "*"}, {"PlayPause", "&gt;"}, {"Plus", "+"},
+                {"Minus", "-"}};
+            for (const auto &[slot, code] : named)
+                keys += std::string("\t\t\t<Key") + slot + ">[" + code + "]</Key" + slot + ">\n";
+        }
+        const std::string text = std::string(
+            "<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\n"
+            "<CALYRA_PROJECT>\n"
+            "\t<VER>5.0.0.8</VER>\n"
+            "\t<Product>5</Product>\n"
+            "\t<Name>") + name + "</Name>\n"
+            "\t<Revision>" + revision + "</Revision>\n"
+            "\t<Settings>\n"
+            "\t\t<AntitheftDevice>None</AntitheftDevice>\n"
+            "\t\t<RemoteSendingRF>Disabled</RemoteSendingRF>\n"
+            "\t\t<RemoteSendingIR>Disabled</RemoteSendingIR>\n"
+            "\t\t<Anti_Theft_Duration>0</Anti_Theft_Duration>\n"
+            "\t\t<AutoShutOffDelay>0</AutoShutOffDelay>\n"
+            "\t\t<DefaultVolume>25</DefaultVolume>\n"
+            "\t\t<MustRememberRoute>Enabled</MustRememberRoute>\n"
+            "\t\t<StartUpRoute>0</StartUpRoute>\n"
+            "\t\t<RouteSelectionMode>0</RouteSelectionMode>\n"
+            "\t\t<RemoteControlChannel>0</RemoteControlChannel>\n"
+            "\t\t<RemoteControlType>V5</RemoteControlType>\n"
+            "\t\t<RemoteSendingType>None</RemoteSendingType>\n"
+            "\t\t<OutOfChargerState>OFF</OutOfChargerState>\n"
+            "\t\t<PreventPowerOff>Disabled</PreventPowerOff>\n"
+            "\t\t<AutoPlayPOICode>Disabled</AutoPlayPOICode>\n"
+            "\t\t<MainStreamCode>Disabled</MainStreamCode>\n"
+            "\t\t<RepeatPlay>Disabled</RepeatPlay>\n"
+            "\t\t<ContinuePlay>Disabled</ContinuePlay>\n"
+            "\t\t<SMPTEMode>PALSECAM</SMPTEMode>\n"
+            "\t\t<GlobalSMPTEOffset>0</GlobalSMPTEOffset>\n"
+            "\t\t<MuteLoudspeaker>Unmute</MuteLoudspeaker>\n"
+            "\t\t<MuteHeadphones>Unmute</MuteHeadphones>\n"
+            "\t\t<JackDetection>Enabled</JackDetection>\n"
+            "\t\t<BacklightDurationIdle>3000</BacklightDurationIdle>\n"
+            "\t\t<ContrastLevel>50</ContrastLevel>\n"
+            "\t\t<FadeOutDuration>1500</FadeOutDuration>\n"
+            "\t\t<Keyboard>\n" + keys +
+            "\t\t</Keyboard>\n"
+            "\t\t<TitleScrollSpeed>12</TitleScrollSpeed>\n"
+            "\t\t<KeyboardLock>Disabled</KeyboardLock>\n"
+            "\t\t<DisplayMonochrome>Disabled</DisplayMonochrome>\n"
+            "\t\t<CustomJingle>\n"
+            "\t\t\t<Name></Name>\n"
+            "\t\t\t<Relative></Relative>\n"
+            "\t\t\t<Absolute></Absolute>\n"
+            "\t\t</CustomJingle>\n"
+            "\t\t<CustomLogo>\n"
+            "\t\t\t<Name>my logo.bmp</Name>\n"
+            "\t\t\t<Relative>./_INTRO_/</Relative>\n"
+            "\t\t\t<Absolute>" + src + "/</Absolute>\n"
+            "\t\t</CustomLogo>\n"
+            "\t\t<CustomVideo>\n"
+            "\t\t\t<Name></Name>\n"
+            "\t\t\t<Relative></Relative>\n"
+            "\t\t\t<Absolute></Absolute>\n"
+            "\t\t</CustomVideo>\n"
+            "\t\t<CustomSubtitle>\n"
+            "\t\t\t<Name></Name>\n"
+            "\t\t\t<Relative></Relative>\n"
+            "\t\t\t<Absolute></Absolute>\n"
+            "\t\t</CustomSubtitle>\n"
+            "\t</Settings>\n"
+            "\t<Map>\n"
+            "\t\t<Item>\n"
+            "\t\t\t<Index>0</Index>\n"
+            "\t\t\t<Code>1</Code>\n"
+            "\t\t</Item>\n"
+            "\t\t<Item>\n"
+            "\t\t\t<Index>1</Index>\n"
+            "\t\t\t<Code>2</Code>\n"
+            "\t\t</Item>\n"
+            "\t\t<Item>\n"
+            "\t\t\t<Index>2</Index>\n"
+            "\t\t\t<Code>3</Code>\n"
+            "\t\t</Item>\n"
+            "\t\t<Item>\n"
+            "\t\t\t<Index>3</Index>\n"
+            "\t\t\t<Code>a4</Code>\n"
+            "\t\t</Item>\n"
+            "\t</Map>\n"
+            "\t<Route>\n"
+            "\t\t<Index>0</Index>\n"
+            "\t\t<Label>Tour 1</Label>\n"
+            "\t\t<POI>\n"
+            "\t\t\t<Index>0</Index>\n"
+            "\t\t\t<Code>1</Code>\n"
+            "\t\t\t<Title>Hall one</Title>\n"
+            "\t\t\t<IncludeInTransfer>Enabled</IncludeInTransfer>\n"
+            "\t\t\t<Audio>\n"
+            "\t\t\t\t<Name>Hall_one.mp3</Name>\n"
+            "\t\t\t\t<Relative>./Tour 1/audio/</Relative>\n"
+            "\t\t\t</Audio>\n"
+            "\t\t\t<Image>\n"
+            "\t\t\t\t<Name>pic.jpg</Name>\n"
+            "\t\t\t\t<Relative>./Tour 1/image/</Relative>\n"
+            "\t\t\t</Image>\n"
+            "\t\t</POI>\n"
+            "\t\t<POI>\n"
+            "\t\t\t<Index>1</Index>\n"
+            "\t\t\t<Code>2</Code>\n"
+            "\t\t\t<IncludeInTransfer>Enabled</IncludeInTransfer>\n"
+            "\t\t\t<Video>\n"
+            "\t\t\t\t<Name>clip.mp4</Name>\n"
+            "\t\t\t\t<Relative>./Tour 1/video/</Relative>\n"
+            "\t\t\t</Video>\n"
+            "\t\t</POI>\n"
+            "\t\t<POI>\n"
+            "\t\t\t<Index>2</Index>\n"
+            "\t\t\t<Code>3</Code>\n"
+            "\t\t\t<Title>excluded</Title>\n"
+            "\t\t\t<IncludeInTransfer>Disabled</IncludeInTransfer>\n"
+            "\t\t\t<Audio>\n"
+            "\t\t\t\t<Name>excluded.mp3</Name>\n"
+            "\t\t\t\t<Relative>./Tour 1/audio/</Relative>\n"
+            "\t\t\t</Audio>\n"
+            "\t\t</POI>\n"
+            "\t\t<POI>\n"
+            "\t\t\t<Index>3</Index>\n"
+            "\t\t\t<Code>a4</Code>\n"
+            "\t\t\t<Title>shared</Title>\n"
+            "\t\t\t<IncludeInTransfer>Enabled</IncludeInTransfer>\n"
+            "\t\t\t<Audio>\n"
+            "\t\t\t\t<Name>shared.mp3</Name>\n"
+            "\t\t\t\t<Relative>./Tour 1/audio/</Relative>\n"
+            "\t\t\t</Audio>\n"
+            "\t\t\t<Subtitle>\n"
+            "\t\t\t\t<Name>words.srt</Name>\n"
+            "\t\t\t\t<Relative>./Tour 1/subtitle/</Relative>\n"
+            "\t\t\t</Subtitle>\n"
+            "\t\t</POI>\n"
+            "\t</Route>\n"
+            "\t<Route>\n"
+            "\t\t<Index>2</Index>\n"
+            "\t\t<Label>Second route label</Label>\n"
+            "\t\t<POI>\n"
+            "\t\t\t<Index>0</Index>\n"
+            "\t\t\t<Code>1</Code>\n"
+            "\t\t\t<Title>shared</Title>\n"
+            "\t\t\t<IncludeInTransfer>Enabled</IncludeInTransfer>\n"
+            "\t\t\t<Audio>\n"
+            "\t\t\t\t<Name>shared.mp3</Name>\n"
+            "\t\t\t\t<Relative>./Second route label/audio/</Relative>\n"
+            "\t\t\t</Audio>\n"
+            "\t\t\t<Subtitle>\n"
+            "\t\t\t\t<Name>long.subtitlesfilewithaveryverylongextension</Name>\n"
+            "\t\t\t\t<Relative>./Second route label/subtitle/</Relative>\n"
+            "\t\t\t</Subtitle>\n"
+            "\t\t</POI>\n"
+            "\t\t<POI>\n"
+            "\t\t\t<Index>2</Index>\n"
+            "\t\t\t<Code>3</Code>\n"
+            "\t\t\t<Title>Hall one</Title>\n"
+            "\t\t\t<IncludeInTransfer>Enabled</IncludeInTransfer>\n"
+            "\t\t\t<Audio>\n"
+            "\t\t\t\t<Name>Hall_one.mp3</Name>\n"
+            "\t\t\t\t<Relative>./Second route label/audio/</Relative>\n"
+            "\t\t\t</Audio>\n"
+            "\t\t</POI>\n"
+            "\t</Route>\n"
+            "</CALYRA_PROJECT>\n";
+        // Lines end in CR LF; every code unit is two bytes, low byte first.
+        const std::u16string wide = u"\uFEFF" + WideString::FromUtf8(text).str();
+        std::string bytes;
+        for (char16_t c : wide) {
+            if (c == u'\n') {
+                bytes += std::string("\r\0\n\0", 4);
+                continue;
+            }
+            bytes += char(c & 0xFF);
+            bytes += char(c >> 8);
+        }
+        return bytes;
+    }
+
+    // UTF-16LE bytes as UTF-8 text (CR LF kept), for readable differences.
+    static std::string text(const std::string &utf16le)
+    {
+        std::u16string wide;
+        for (size_t i = 0; i + 1 < utf16le.size(); i += 2)
+            wide += char16_t(uint8_t(utf16le[i]) | uint8_t(utf16le[i + 1]) << 8);
+        return WideString(wide).ToUtf8();
+    }
+
     // Bytes the whole-project plan copies.
     int64_t plannedBytes() const
     {
