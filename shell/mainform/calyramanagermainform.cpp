@@ -22,6 +22,7 @@
 #include "formanimation.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/stdctrls.h"
 #include "secondaryforms.h"
 #include "settings/frameeditsettings.h"
 #include "settings/settingseditorfactory.h"
@@ -1281,6 +1282,12 @@ void TranslateApplication(TComponent *MainForm, TForm *)
     }
     if (FrameDeviceInformation)
         FrameDeviceInformation->UpdateInformation();
+    // The routes tab's start-up entry and selection modes are texts of
+    // their own in the combo boxes' lists.
+    if (FrameEditRoutes && FrameEditRoutes->TntComboBoxStartupRoute->GetItems()->Count() > 0) {
+        FrameEditRoutes->TranslateStartupEntry();
+        FrameEditRoutes->FillRouteSelectionModes();
+    }
     if (FrameEditPOIs)
         FrameEditPOIs->UpdateTranslation();
     if (FrameEditSettings)

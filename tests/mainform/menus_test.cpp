@@ -19,6 +19,7 @@
 #include "platform/vcl/appevnts.h"
 #include "platform/vcl/appexception.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
 #include "shell/mainform/mainmessages.h"
@@ -473,6 +474,37 @@ TEST_F(MainMenus, RefreshAndTranslationRebuildTheViews)
     TranslateApplication(form, form);
     EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(2), WideString(u"Stops"));
     EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 1);
+}
+
+TEST_F(MainMenus, TranslationRenamesTheRoutesTabsStartupEntryAndSelectionModes)
+{
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Cellar"), 1);
+    ProjectFile->SetRouteSelectionMode(3);
+    TTntComboBox *startup = FrameEditRoutes->TntComboBoxStartupRoute;
+    TTntComboBox *modes = FrameEditRoutes->TntComboBoxRouteSelectionMode;
+    ProjectFile->SetStartupRoute(1);
+
+    shell.engine.Texts[u"FrameEditRoutes::KeepPreviouslyUsed"] = u"Keep the last one";
+    shell.engine.Texts[u"FrameEditRoutes::RouteSelectionMode3"] = u"Third way";
+    TranslateApplication(form, form);
+    ASSERT_EQ(startup->GetItems()->Count(), 3);
+    EXPECT_EQ(startup->GetItems()->Get(0), WideString(u"Keep the last one"));
+    EXPECT_EQ(startup->GetItems()->Get(1), WideString(u"Garden"));
+    EXPECT_EQ(startup->GetItems()->Get(2), WideString(u"Cellar"));
+    EXPECT_EQ(startup->GetItemIndex(), 2);
+    ASSERT_EQ(modes->GetItems()->Count(), 8);
+    EXPECT_EQ(modes->GetItems()->Get(3), WideString(u"Third way"));
+    // Refilling the list raises no change: the project keeps its mode.
+    EXPECT_EQ(ProjectFile->GetRouteSelectionMode(), 3);
+    EXPECT_EQ(modes->GetItemIndex(), 3);
+
+    // An empty start-up list is left alone, and so are the modes.
+    startup->GetItems()->Clear();
+    shell.engine.Texts[u"FrameEditRoutes::RouteSelectionMode3"] = u"Fourth way";
+    TranslateApplication(form, form);
+    EXPECT_EQ(startup->GetItems()->Count(), 0);
+    EXPECT_EQ(modes->GetItems()->Get(3), WideString(u"Third way"));
 }
 
 TEST_F(MainMenus, CancellingTheLanguageDialogRestoresTheLanguage)
