@@ -26,6 +26,8 @@ const TRowDesign Rows[4] = {
 
 }  // namespace
 
+TFrameSettingsEditorLogo *FrameSettingsEditorLogo = nullptr;
+
 TFrameSettingsEditorLogo::TFrameSettingsEditorLogo(TComponent *Owner) : TFrameSettingsEditor(Owner)
 {
     SetName(u"FrameSettingsEditorLogo");

@@ -73,3 +73,6 @@ private:
     WideString *PathOf(TMedium Medium) const;
     uint8_t *FlagOf(TMedium Medium) const;
 };
+
+// The instance the main window keeps from start to end; it is never shown.
+extern TFrameSettingsEditorLogo *FrameSettingsEditorLogo;

@@ -25,6 +25,7 @@
 #include "platform/vcl/stdctrls.h"
 #include "secondaryforms.h"
 #include "settings/frameeditsettings.h"
+#include "settings/framesettingslogo.h"
 #include "settings/settingseditorfactory.h"
 #include "shell/core/messagebox.h"
 #include "shell/startup/winmain.h"
@@ -270,6 +271,11 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
 
     MAIN_STEP("ProjectFile");
     ProjectFile = new TCalyraProjectFile(this);
+
+    MAIN_STEP("FrameSettingsEditorLogo");
+    FrameSettingsEditorLogo = new TFrameSettingsEditorLogo(this);
+
+    MAIN_STEP("InitialProduct");
     ProjectFile->SetProduct(char(FProductType));
     SetProductWatermark(FProductType);
 
@@ -558,6 +564,7 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
     release("FreeFrameEditSettings", FrameEditSettings);
     release("FreeFrameProjectSummary", FrameProjectSummary);
     release("FreeProjectFile", ProjectFile);
+    release("FreeFrameSettingsEditorLogo", FrameSettingsEditorLogo);
     if (PersistentParameters) {
         MAIN_STEP("SavePreferences");
         PersistentParameters->Save();

@@ -16,6 +16,7 @@
 #include "platform/vcl/appexception.h"
 #include "platform/sound/sound.h"
 #include "settings/frameeditsettings.h"
+#include "settings/framesettingslogo.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "components/zerlinfilecopy.h"
 #include "shell/mainform/mainmessages.h"
@@ -131,13 +132,13 @@ int TabCentre(TCalyraManagerTab *Strip, int Index)
 
 TEST_F(MainForm, BuildsItsObjectGraphInOrder)
 {
-    std::vector<std::string> expected {"Form", "ProjectFile", "PersistentParameters", "TranslationEngine",
-                                       "Bounds", "FrameEditRoutes", "FrameEditPOIs", "FrameProjectSummary",
+    std::vector<std::string> expected {"Form", "ProjectFile", "FrameSettingsEditorLogo", "InitialProduct",
+                                       "PersistentParameters", "TranslationEngine", "Bounds", "FrameEditRoutes", "FrameEditPOIs", "FrameProjectSummary",
                                        "FrameEditSettings", "FrameDownload", "FrameDeviceInformation",
                                        "ProjectSynchronizer", "Product", "Translate", "ActiveTab"};
     // The first start asks for the language right after the synchronizer.
     if (PersistentParameters->FirstLaunch)
-        expected.insert(expected.begin() + 12, "FirstLaunchLanguage");
+        expected.insert(expected.begin() + 14, "FirstLaunchLanguage");
     EXPECT_EQ(steps, expected);
     EXPECT_NE(ProjectFile, nullptr);
     EXPECT_NE(PersistentParameters, nullptr);
@@ -152,6 +153,12 @@ TEST_F(MainForm, BuildsItsObjectGraphInOrder)
     ASSERT_NE(form->FileCopyManager, nullptr);
     EXPECT_EQ(form->FileCopyManager, FrameDownload->GetFileCopyManager());
     EXPECT_EQ(static_cast<TComponent *>(form->FileCopyManager)->GetOwner(), form);
+    // The media editor the window keeps: its own, without settings, never shown.
+    ASSERT_NE(FrameSettingsEditorLogo, nullptr);
+    EXPECT_EQ(FrameSettingsEditorLogo->GetOwner(), form);
+    EXPECT_EQ(FrameSettingsEditorLogo->FSettings, nullptr);
+    EXPECT_EQ(FrameSettingsEditorLogo->GetParent(), nullptr);
+    EXPECT_FALSE(FrameSettingsEditorLogo->Widget()->isVisible());
 }
 
 TEST_F(MainForm, FreesItsObjectGraphInOrder)
@@ -163,10 +170,12 @@ TEST_F(MainForm, FreesItsObjectGraphInOrder)
     const std::vector<std::string> expected {"StorePreferences", "FreeProjectSynchronizer", "FreeFrameDownload",
                                              "FreeFrameEditRoutes",
                                              "FreeFrameEditPOIs", "FreeFrameEditSettings",
-                                             "FreeFrameProjectSummary", "FreeProjectFile", "SavePreferences",
+                                             "FreeFrameProjectSummary", "FreeProjectFile",
+                                             "FreeFrameSettingsEditorLogo", "SavePreferences",
                                              "FreePreferences", "FreeTranslationEngine"};
     EXPECT_EQ(steps, expected);
     EXPECT_EQ(ProjectFile, nullptr);
+    EXPECT_EQ(FrameSettingsEditorLogo, nullptr);
     EXPECT_EQ(FrameDownload, nullptr);
     EXPECT_EQ(PersistentParameters, nullptr);
     EXPECT_EQ(TranslationEngine, nullptr);
