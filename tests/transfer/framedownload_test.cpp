@@ -6,10 +6,13 @@
 
 #include "components/zerlinfilecopy.h"
 #include "model/calyrautils.h"
+#include "model/calyrasettings.h"
 #include "model/nativerecords.h"
 #include "platform/process/launcher.h"
 #include "platform/volumes/foldervolumes.h"
+#include "settings/framesettingslogo.h"
 #include "shell/mainform/mainmessages.h"
+#include "tests/support/dialogdoubles.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/fifosource.h"
 #include "tests/support/scopedenv.h"
@@ -230,6 +233,88 @@ TEST_F(FrameDownloadTest, SettingsOntoACardWithIntroMediaAndNoLaunch)
                                                  "app/_INTRO_/my logo.bmp", "app/calyra.xml", "app/calyra_bak.xml"}));
     EXPECT_TRUE(launches.empty());
     EXPECT_EQ(shell.boxes.back().Flags, 0x40);
+}
+
+// The media editor writes each custom medium's path and presence flag
+// together; the transfer copies by path, so the intro folder holds exactly
+// the flagged media, and the card's configuration names the same ones.
+TEST_F(FrameDownloadTest, IntroFolderHoldsExactlyTheMediaTheEditorFlagged)
+{
+    fixture.build(ProjectFile, dir);
+    TCalyraSettings *settings = ProjectFile->GetSettings();
+    TTableOfContentsRecord &record = *ProjectFile->GetTableOfContents()->Record;
+    settings->LogoFile = WideString();
+    const WideString jingle = W(fixture.media(dir, "jingle.mp3", 40));
+    const WideString jingle2 = W(fixture.media(dir, "other jingle.mp3", 60));
+    const WideString logo = W(fixture.media(dir, "small logo.bmp", 30));
+    const WideString video = W(fixture.media(dir, "intro.mp4", 90));
+    const WideString subtitle = W(fixture.media(dir, "intro.srt", 20));
+    DialogDoubles dialogs;
+
+    enum TStep { Jingle, Logo, Video, Subtitle, ClearLogo, Default };
+    struct Case {
+        const char *name;
+        std::vector<std::pair<TStep, WideString>> steps;
+        std::vector<std::string> intro;  // file names in the intro folder
+    };
+    const Case cases[] = {
+        {"jingle and logo", {{Jingle, jingle}, {Logo, logo}}, {"jingle.mp3", "small logo.bmp"}},
+        {"a video refuses the jingle", {{Video, video}, {Jingle, jingle}}, {"intro.mp4"}},
+        {"logo removed, subtitle taken", {{Logo, logo}, {ClearLogo, {}}, {Subtitle, subtitle}}, {"intro.srt"}},
+        {"jingle replaced", {{Jingle, jingle}, {Jingle, jingle2}}, {"other jingle.mp3"}},
+        {"all removed by the default", {{Jingle, jingle}, {Subtitle, subtitle}, {Default, {}}}, {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        settings->JingleFile = settings->LogoFile = settings->VideoFile = settings->SubtitleFile = WideString();
+        record.CustomJingle = record.CustomLogo = record.CustomVideo = record.CustomSubtitle = 0;
+        std::unique_ptr<TFrameSettingsEditorLogo> editor(new TFrameSettingsEditorLogo(nullptr));
+        editor->FSettings = settings;
+        editor->LoadSettings();
+        for (const auto &[step, file] : c.steps) {
+            TTntButton *buttons[] = {editor->TntButtonBrowseAudio, editor->TntButtonBrowseImage,
+                                     editor->TntButtonBrowseVideo, editor->TntButtonBrowseSubtitle};
+            if (step == ClearLogo) {
+                editor->TntEditImage->SetText(WideString());
+            } else if (step == Default) {
+                editor->SetToDefault();
+            } else {
+                dialogs.ChooseFile(file);
+                buttons[step]->Click();
+            }
+        }
+        // Each path goes with its flag.
+        const std::pair<const WideString *, uint8_t> media[] = {{&settings->JingleFile, record.CustomJingle},
+                                                                {&settings->LogoFile, record.CustomLogo},
+                                                                {&settings->VideoFile, record.CustomVideo},
+                                                                {&settings->SubtitleFile, record.CustomSubtitle}};
+        for (const auto &[path, flag] : media)
+            EXPECT_EQ(flag, path->IsEmpty() ? 0 : 1) << path->ToUtf8();
+
+        const std::string root =
+            cards->AddCard({"CARD" + std::to_string(++n), true, u"GUIDE", 1 << 30, u"vfat", 1 << 30, false});
+        ASSERT_TRUE(frame->StartSettingsTransfer(frame, W(root)));
+        ASSERT_TRUE(runToEnd());
+        std::vector<std::string> intro;
+        for (auto &[name, bytes] : Fixture::tree(root))
+            if (name.rfind("app/_INTRO_/", 0) == 0 && name.size() > 12) {
+                intro.push_back(name.substr(12));
+                EXPECT_EQ(bytes, fixture.content.at(name.substr(12)));
+            }
+        EXPECT_EQ(intro, c.intro);
+        EXPECT_EQ(fs::exists(root + "/app/_INTRO_"), !c.intro.empty());
+
+        // Read back, the card's configuration flags the same media.
+        TCalyraProjectFile onCard(nullptr);
+        onCard.SetFileName(W(root + "/app/calyra.xml"));
+        ASSERT_TRUE(onCard.Load());
+        const TTableOfContentsRecord &back = *onCard.GetTableOfContents()->Record;
+        EXPECT_EQ(back.CustomJingle, record.CustomJingle);
+        EXPECT_EQ(back.CustomLogo, record.CustomLogo);
+        EXPECT_EQ(back.CustomVideo, record.CustomVideo);
+        EXPECT_EQ(back.CustomSubtitle, record.CustomSubtitle);
+    }
 }
 
 TEST_F(FrameDownloadTest, FreeSpaceNineTenthsTable)
