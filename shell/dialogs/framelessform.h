@@ -38,8 +38,8 @@ public:
     AnsiString ClassName() const override { return "TFramelessForm"; }
 
     // HTCAPTION where a press drags the form, else HTCLIENT (client point);
-    // always HTCLIENT for htNone.
-    int HitTest(int X, int Y) const;
+    // always HTCLIENT for htNone. A dialog with its own rule overrides it.
+    virtual int HitTest(int X, int Y) const;
     // Paints the form and its controls into DC at 0, 0; nothing when Flags
     // ask to check visibility and the form is hidden, or lack PRF_CLIENT.
     // True when painted.

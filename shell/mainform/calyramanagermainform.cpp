@@ -28,6 +28,7 @@
 #include "settings/framesettingslogo.h"
 #include "settings/settingseditorfactory.h"
 #include "shell/core/messagebox.h"
+#include "shell/dialogs/chooseproductform.h"
 #include "shell/startup/winmain.h"
 #include "shellseams.h"
 #include "transfer/framedeviceinformation.h"
@@ -356,9 +357,30 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
         if (FrameProjectSummary)
             FrameProjectSummary->SettingsHaveChanged(s);
     };
-    ProjectSynchronizer->OnProductHasChanged = [](TObject *s, int) {
+    ProjectSynchronizer->OnProductHasChanged = [](TObject *s, int n) {
         if (FrameProjectSummary)
-            FrameProjectSummary->ProductHasChanged(s);
+            FrameProjectSummary->ProductHasChanged(s, n);
+    };
+    // What the summary reaches beyond the editors' library.
+    SummaryHost().MainTab = CalyraManagerMainTab;
+    SummaryHost().SetTransferDeviceType = [](int n) {
+        if (FrameDownload)
+            FrameDownload->SetDeviceType(FrameDownload, n);
+    };
+    SummaryHost().UpdateTransferDisplay = [] {
+        if (FrameDownload)
+            FrameDownload->UpdateDisplay();
+    };
+    SummaryHost().SetSettingsProduct = [](int n) {
+        if (FrameEditSettings)
+            FrameEditSettings->SetProduct(n);
+    };
+    SummaryHost().SettingsTree = []() -> TTntTreeView * {
+        return FrameEditSettings ? FrameEditSettings->TntTreeView : nullptr;
+    };
+    SummaryHost().SetMainProduct = [this](int n) {
+        FProductType = n;
+        SetProductWatermark(n);
     };
 
     if (PersistentParameters->FirstLaunch) {
@@ -550,6 +572,7 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
     }
 
     FileCopyManager = nullptr;
+    SummaryHost() = TSummaryHost();
     auto release = [](const char *name, auto *&global) {
         if (global) {
             MAIN_STEP(name);
@@ -1135,6 +1158,10 @@ void TCalyraManagerMainForm::ActionFileNewExecute(TObject *)
     ProjectFile->SetDefaultFadeOutDuration();
     if (ProjectSynchronizer)
         ProjectSynchronizer->DoProductHasChanged();
+    // A product dialog made and translated with the window, never shown.
+    ChooseProductForm = new TChooseProductForm(this);
+    if (TranslationEngine)
+        TranslationEngine->TranslateComponent(ChooseProductForm);
     CalyraManagerMainTab->SetActiveTab(0);
     RefreshProjectTitle(this);
 }

@@ -4,11 +4,19 @@
 #include "components/calyramanagergrid.h"
 #include "editors/frameeditpois.h"
 #include "editors/frameeditroutes.h"
+#include "editors/frameprojectsummary.h"
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
 #include "model/projectroute.h"
 #include "platform/registry/registry.h"
+#include "platform/sound/sound.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/htmllabel.h"
+#include "platform/vcl/treeview.h"
+#include "settings/frameeditsettings.h"
+#include "shell/dialogs/chooseproductform.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
@@ -105,4 +113,44 @@ TEST_F(MainFormSynchronizer, GoesFirstWhenTheWindowIsFreed)
     delete form;
     form = nullptr;
     EXPECT_EQ(ProjectSynchronizer, nullptr);
+}
+
+// The summary tab through the window: its tags set at translation and by the
+// relays, the product number handed on, its links reaching the window's tab
+// strip and the settings tree, and File New's unseen product dialog.
+TEST_F(MainFormSynchronizer, TheSummaryFollowsTheProjectThroughTheWindow)
+{
+    RecordingSoundService sounds;
+    ISoundService *previous = SetSoundService(&sounds);
+    shell.engine.Texts[u"CalyraManagerMainForm::FrameProjectSummary::ScrollBoxSummary::DIHtmlLabelRoutes"] =
+        u"<dynamic id=\"DYN_COUNT_ROUTES\">?</dynamic> <dynamic id=\"DYN_PROJECT_PRODUCT\">?</dynamic>";
+    shell.engine.Texts[u"FrameSummary::Products[5]::Product"] = u"Quill";
+    shell.engine.Texts[u"ChooseProductForm::TntLabelChooseProduct"] = u"Pick a model";
+    TDIHtmlLabel *label = FrameProjectSummary->DIHtmlLabelRoutes;
+    TranslateApplication(form, form);
+    EXPECT_EQ(label->GetDynamicTag(u"DYN_COUNT_ROUTES").str(), "0");
+    EXPECT_EQ(label->GetDynamicTag(u"DYN_PROJECT_PRODUCT").str(), "Quill");
+
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Castle"), 0);
+    EXPECT_EQ(label->GetDynamicTag(u"DYN_COUNT_ROUTES").str(), "1");
+
+    form->SetProductWatermark(1);
+    ProjectSynchronizer->DoProductHasChanged();
+    EXPECT_EQ(form->GetProductType(), 5);
+    EXPECT_EQ(FrameEditSettings->GetProduct(), 5);
+
+    FrameProjectSummary->HtmlLabelSummaryStateLinkClick(label, u"goto:TAB_ROUTES", u"");
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 1);
+    FrameProjectSummary->HtmlLabelSummaryStateLinkClick(label, u"P7", u"");
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 3);
+    EXPECT_EQ(FrameEditSettings->TntTreeView->GetSelected(), FrameEditSettings->TntTreeView->GetItems()->GetItem(7));
+    EXPECT_EQ(sounds.Played.size(), 2u);
+
+    shell.answers = {IDNO};
+    form->ActionFileNew->Execute();
+    ASSERT_NE(ChooseProductForm, nullptr);
+    EXPECT_EQ(ChooseProductForm->GetOwner(), form);
+    EXPECT_FALSE(ChooseProductForm->GetVisible());
+    EXPECT_EQ(ChooseProductForm->TntLabelChooseProduct->GetCaption(), WideString(u"Pick a model"));
+    SetSoundService(previous);
 }

@@ -144,7 +144,9 @@ TEST_F(MainForm, BuildsItsObjectGraphInOrder)
     EXPECT_NE(PersistentParameters, nullptr);
     EXPECT_NE(TranslationEngine, nullptr);
     EXPECT_EQ(form->GetCaption(), WideString());
-    EXPECT_EQ(form->GetProductType(), 1);
+    // The first model, until the translation's rebuild reports the
+    // project's product through the summary.
+    EXPECT_EQ(form->GetProductType(), 5);
     // Every frame lies 1 pixel inside the work area.
     TRect area = form->ShapeContextualFrame->GetBoundsRect();
     EXPECT_EQ(FrameDownload->GetLeft(), area.Left + 1);
