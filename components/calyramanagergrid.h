@@ -16,7 +16,6 @@
 
 enum : UINT { WM_GRID_SELECTION_CHANGED = WM_USER + 123 };
 
-constexpr TColor clCream = 0xF0FBFF;
 // The corner colour that means "no corner mark".
 constexpr TColor clNoCorner = 0x1FFFFFFF;
 

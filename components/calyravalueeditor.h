@@ -22,8 +22,6 @@ enum eCalyraEditorType : uint8_t {
     etDropDownList = 5,
 };
 
-constexpr TColor clSkyBlue = 0xF0CAA6;
-
 using TValueEditorSelectEvent = std::function<void(TObject *Sender, int ACount)>;
 using TGetEditorTypeEvent = std::function<void(TObject *Sender, int idx, eCalyraEditorType &et)>;
 using TValueEditorTextEvent = std::function<void(TObject *Sender, int idx, WideString &val)>;

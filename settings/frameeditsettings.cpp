@@ -31,6 +31,7 @@ TCalyraManagerButton *makeButton(TFrameEditSettings *Frame, TWinControl *Parent,
     b->SetBounds(0, 0, 171, 25);
     b->SetGDIplusFileName(u".\\Resources\\CalyraManagerFlatButton.png");
     b->Sound = u".\\Sounds\\Click.wav";
+    b->HelpKeyword = u"Parameters";
     // Dark text on the light flat picture.
     b->GetFont()->SetColor(clBlack);
     TFont down;

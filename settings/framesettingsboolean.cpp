@@ -71,6 +71,7 @@ TFrameSettingsEditorBoolean::TFrameSettingsEditorBoolean(TComponent *Owner) : TF
     CheckBoxBoolean->GetFont()->SetName(u"MS Shell Dlg 2");
     CheckBoxBoolean->GetFont()->SetHeight(-19);
     CheckBoxBoolean->DoubleBuffered = true;
+    CheckBoxBoolean->HelpKeyword = u"Settings";
     CheckBoxBoolean->OnClick = [this](TObject *s) { CheckBoxBooleanClick(s); };
     CheckBoxBooleanJackDetect = makeBox(this, u"CheckBoxBooleanJackDetect", u"Jack detect", 384, 80, 241, 25);
     CheckBoxBooleanJackDetect->SetHint(u"Jack detect");

@@ -28,6 +28,7 @@ TFrameSettingsEditorComboBox::TFrameSettingsEditorComboBox(TComponent *Owner) : 
     TntComboBoxValue->SetParent(this);
     TntComboBoxValue->SetStyle(csDropDownList);
     TntComboBoxValue->SetBounds(96, 24, 201, 21);
+    TntComboBoxValue->HelpKeyword = u"Settings";
     TntComboBoxValue->OnChange = [this](TObject *Sender) { TntComboBoxValueChange(Sender); };
 
     TntLabelOffset = new TTntLabel(this);

@@ -11,6 +11,7 @@ TFrameSettingsEditorInteger::TFrameSettingsEditorInteger(TComponent *Owner) : TF
     TntEditValue->SetParent(this);
     TntEditValue->SetBounds(100, 24, 121, 21);
     TntEditValue->SetAnchors(akTop);
+    TntEditValue->HelpKeyword = u"Settings";
     TntEditValue->OnChange = [this](TObject *Sender) { TntEditValueChange(Sender); };
 }
 

@@ -33,9 +33,6 @@ const char *DefaultKeyMap()
 
 const int FunctionCount = int(std::strlen(TTableOfContents::FunctionAlphabet));
 
-// Cells on cream, as the player's labels are.
-constexpr TColor clCream = 0xF0FBFF;
-
 LPARAM PointParam(int X, int Y)
 {
     return LPARAM(uint32_t(uint16_t(X)) | uint32_t(uint16_t(Y)) << 16);
@@ -60,6 +57,7 @@ TFrameSettingsEditorKeyboard::TFrameSettingsEditorKeyboard(TComponent *Owner)
     grid->SetAlign(alLeft);
     grid->SetBorderStyle(bsGridNone);
     grid->SetColor(clCream);
+    grid->SetFixedColor(clSkyBlue);
     grid->SetColCount(2);
     grid->SetFixedCols(1);
     grid->SetFixedRows(1);

@@ -47,6 +47,7 @@ TFrameSettingsEditorLogo::TFrameSettingsEditorLogo(TComponent *Owner) : TFrameSe
         edit->SetParent(this);
         edit->SetBounds(124, Rows[i].Top, 150, 21);
         edit->SetAnchors(akLeft | akTop | akRight);
+        edit->HelpKeyword = u"Settings";
         TTntButton *button = *buttons[i] = new TTntButton(this);
         button->SetName(Rows[i].Button);
         button->SetParent(this);

@@ -45,6 +45,7 @@ TFrameSettingsEditorTrackBar::TFrameSettingsEditorTrackBar(TComponent *Owner) : 
     TrackBarCurrentValue->SetTickMarks(tmTopLeft);
     TrackBarCurrentValue->SetParams(0, 0, 255);
     TrackBarCurrentValue->SetFrequency(10);
+    TrackBarCurrentValue->HelpKeyword = u"Settings";
     TrackBarCurrentValue->SetAnchors(akLeft | akTop | akRight);
     TrackBarCurrentValue->OnChange = [this](TObject *s) { TrackBarCurrentValueChange(s); };
 

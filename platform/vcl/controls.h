@@ -123,6 +123,9 @@ public:
 
     const WideString &GetHint() const { return m_hint; }
     void SetHint(const WideString &h);
+    // The topic of the help file this control belongs to; kept for the
+    // help system (the program's help opens its manual as a whole).
+    WideString HelpKeyword;
     bool GetShowHint() const { return m_showHint; }
     void SetShowHint(bool v);
 

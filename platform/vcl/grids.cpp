@@ -205,6 +205,14 @@ void TCustomGrid::SetBorderStyle(TGridBorderStyle s)
     Invalidate();
 }
 
+void TCustomGrid::SetFixedColor(TColor c)
+{
+    if (c == m_fixedColor)
+        return;
+    m_fixedColor = c;
+    Invalidate();
+}
+
 void TCustomGrid::ColWidthsChanged()
 {
     UpdateScrollBars();
@@ -457,7 +465,7 @@ void TCustomGrid::Paint()
         }
         canvas->Font()->Assign(font);
         if (fixed) {
-            canvas->Brush()->Color = clBtnFace;
+            canvas->Brush()->Color = m_fixedColor;
         } else if (state.Contains(gdSelected) &&
                    (!state.Contains(gdFocused) || (m_options & goDrawFocusSelected))) {
             canvas->Brush()->Color = clHighlight;

@@ -91,6 +91,9 @@ public:
     void SetScrollBars(TScrollStyle s);
     TGridBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TGridBorderStyle s);
+    // The background of the fixed cells; clBtnFace unless set.
+    TColor GetFixedColor() const { return m_fixedColor; }
+    void SetFixedColor(TColor c);
     TDragMode DragMode = dmManual;
 
     // The current cell; -1 when there is no selection.
@@ -209,6 +212,7 @@ private:
     TGridLayout m_layout;
     TGridOptions m_options = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     TGridBorderStyle m_borderStyle = bsGridSingle;
+    TColor m_fixedColor = clBtnFace;
     TScrollStyle m_scrollBars = ssBoth;
     bool m_editorMode = false;
     WideString m_editorOriginal;

@@ -168,8 +168,6 @@ public:
     // A row too narrow for its text shows it in a tool tip.
     bool GetToolTips() const { return m_toolTips; }
     void SetToolTips(bool Value);
-    // The help keyword of the view (kept, not used by the platform).
-    WideString HelpKeyword;
 
     TTVChangedEvent OnChange;
     TTVExpandingEvent OnExpanding;

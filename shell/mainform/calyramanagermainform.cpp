@@ -1062,6 +1062,8 @@ void TCalyraManagerMainForm::OpenMenu(TCalyraManagerButton *MenuButton, const Me
         item->SetAnchors(akLeft | akTop);
         item->SetParent(popup);
         item->SetComplexBackground(true);
+        if (MenuButton)
+            item->HelpKeyword = MenuButton->HelpKeyword;
         item->SetCaption(TranslateText(u"CalyraManagerMainForm", Items[i].Key));
         itemHeight = item->GetHeight();
         item->SetBounds(8, i * itemHeight + 13, CalyraManagerButtonFileMenu->GetWidth(), itemHeight);
@@ -1076,7 +1078,6 @@ void TCalyraManagerMainForm::OpenMenu(TCalyraManagerButton *MenuButton, const Me
                          2 * itemHeight + 16);
     else
         popup->SetBounds(left, GetTop() + CalyraManagerButtonFileMenu->GetTop() - 13, width, 6 * itemHeight + 16);
-    (void)MenuButton;
     popup->Show();
     popup->Widget()->raise();
     popup->Widget()->activateWindow();

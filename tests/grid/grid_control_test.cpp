@@ -224,4 +224,30 @@ TEST(StringGrid, PaintsOnlyCellsOnView)
     EXPECT_LE(drawn, 7 * 9);
 }
 
+// The colour at a cell's centre, as $BBGGRR.
+COLORREF CentreColour(const QImage &Image, const TRect &Cell)
+{
+    const QColor c = Image.pixelColor((Cell.Left + Cell.Right) / 2, (Cell.Top + Cell.Bottom) / 2);
+    return COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
+}
+
+TEST(StringGrid, FixedCellsPaintInTheFixedColour)
+{
+    auto g = MakeGrid(3, 3);
+    g->SetFixedCols(1);
+    g->SetFixedRows(1);
+    EXPECT_EQ(g->GetFixedColor(), clBtnFace);
+    QImage img = g->Widget()->grab().toImage();
+    EXPECT_EQ(CentreColour(img, g->CellRect(0, 1)), ColorToRGB(clBtnFace));
+    EXPECT_EQ(CentreColour(img, g->CellRect(1, 0)), ColorToRGB(clBtnFace));
+
+    g->SetFixedColor(0x123456);
+    g->SetColor(0x0A0B0C);
+    img = g->Widget()->grab().toImage();
+    EXPECT_EQ(CentreColour(img, g->CellRect(0, 1)), COLORREF(0x123456));
+    EXPECT_EQ(CentreColour(img, g->CellRect(0, 0)), COLORREF(0x123456));
+    EXPECT_EQ(CentreColour(img, g->CellRect(2, 0)), COLORREF(0x123456));
+    EXPECT_EQ(CentreColour(img, g->CellRect(2, 2)), COLORREF(0x0A0B0C));
+}
+
 }  // namespace

@@ -182,6 +182,8 @@ TEST_F(MainMenus, EachOpeningMakesOneSetOfItemsPlacedByTheFormulas)
     TCalyraManagerButton *file = form->CalyraManagerButtonFileMenu;
     TCalyraManagerButton *tools = form->CalyraManagerButtonToolsMenu;
     const int h = form->CalyraManagerButtonAbout->GetHeight();
+    file->HelpKeyword = u"Files";
+    tools->HelpKeyword = u"Tools";
     form->CalyraManagerButtonFileMenuClick(file);
     form->CalyraManagerButtonFileMenuClick(file);
     std::vector<TCalyraManagerButton *> items = menuButtons();
@@ -196,6 +198,7 @@ TEST_F(MainMenus, EachOpeningMakesOneSetOfItemsPlacedByTheFormulas)
         EXPECT_EQ(items[i]->GetTop(), i * h + 13);
         EXPECT_EQ(items[i]->GetWidth(), file->GetWidth());
         EXPECT_TRUE(items[i]->GetComplexBackground());
+        EXPECT_EQ(items[i]->HelpKeyword, WideString(u"Files"));
     }
     TCalyraManagerFormPopup *popup = CalyraManagerFormPopup;
     EXPECT_TRUE(popup->GetVisible());
@@ -211,6 +214,7 @@ TEST_F(MainMenus, EachOpeningMakesOneSetOfItemsPlacedByTheFormulas)
     ASSERT_EQ(items.size(), 2u);
     EXPECT_EQ(items[0]->GetCaption(), WideString(u"ToolsMenuOnlineUpdate"));
     EXPECT_EQ(items[1]->Tag, 3);
+    EXPECT_EQ(items[1]->HelpKeyword, WideString(u"Tools"));
     EXPECT_EQ(popup->GetHeight(), 2 * h + 16);
     EXPECT_EQ(popup->GetTop(), 30 + tools->GetTop() - (h + 13));
     EXPECT_EQ(popup->GetTop() + items[1]->GetTop(), 30 + tools->GetTop());

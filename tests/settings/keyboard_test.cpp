@@ -11,6 +11,7 @@
 #include "platform/vcl/menus.h"
 
 #include <QImage>
+#include <QWidget>
 
 namespace {
 
@@ -80,6 +81,24 @@ TEST_F(KeyboardEditor, RowsAndTexts)
     }
     EXPECT_EQ(items->GetItem(14)->GetCaption(), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%90]"));
     EXPECT_FALSE(project->IsModified());
+}
+
+TEST_F(KeyboardEditor, TitlesAndKeyNamesOnSkyBlueFunctionsOnCream)
+{
+    TFrameSettingsEditorKeyboard *e = Make();
+    ASSERT_TRUE(e);
+    TTntStringGrid *g = e->CalyraManagerStringGridKeyEditor;
+    const QImage img = g->Widget()->grab().toImage();
+    // A point on a cell's last pixel row, below its text.
+    auto colourAt = [&](int Col, int Row) {
+        const TRect r = g->CellRect(Col, Row);
+        const QColor c = img.pixelColor(r.Left + 40, r.Bottom - 1);
+        return COLORREF(c.red() | (c.green() << 8) | (c.blue() << 16));
+    };
+    EXPECT_EQ(colourAt(0, 0), COLORREF(clSkyBlue));
+    EXPECT_EQ(colourAt(1, 0), COLORREF(clSkyBlue));
+    EXPECT_EQ(colourAt(0, 5), COLORREF(clSkyBlue));
+    EXPECT_EQ(colourAt(1, 5), COLORREF(clCream));
 }
 
 TEST_F(KeyboardEditor, FunctionChangesNotifyAtTheDefaultOnly)
