@@ -318,13 +318,21 @@ bool TFrameDownload::StartSettingsTransfer(TFrameDownload *, const WideString &R
     return Start(Root, true, ToDirectory);
 }
 
+bool TFrameDownload::StartImport(TObject *, const WideString &Folder)
+{
+    FImportFolder = Folder;
+    // The copy goes into a folder, like a transfer into a directory: the
+    // closing explorer command is planned, but an import never runs it.
+    return Start(Folder, false, true, true);
+}
+
 void TFrameDownload::PushCopy(const WideString &Source, const WideString &Target, int64_t Size)
 {
     FQueue->Push(dcCopyFile, Source, Target);
     FPlannedBytes += Size > 0 ? Size : 0;
 }
 
-bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirectory)
+bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import)
 {
     if (TransferInProgress || !ProjectFile)
         return false;
@@ -357,7 +365,13 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         return false;
     }
 
-    SendToParent(WM_TRANSFER_STARTED);
+    if (Import) {
+        // From here every end of the import tells the main window (1847).
+        FImportOpen = true;
+        SendToParent(WM_IMPORT_STARTED);
+    } else {
+        SendToParent(WM_TRANSFER_STARTED);
+    }
 
     FBytesDone = 0;
     FFilePosition = 0;
@@ -388,7 +402,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         FQueue->Push(dcRunProgram, u"Explorer.exe", Root);
 
     TransferInProgress = true;
-    DownloadDestination = ddCompactFlash;
+    DownloadDestination = Import ? ddFromImportFile : ddCompactFlash;
     ++FTransferNumber;
     CalyraManagerButtonSendToFlash->SetEnabled(false);
     UpdateDisplay(nullptr);
@@ -546,10 +560,6 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
 
 void TFrameDownload::Finish()
 {
-    if (DownloadDestination == ddFromImportFile) {
-        EndTransfer(nullptr);
-        return;
-    }
     // Success is told only once the data is on the medium: the file system
     // of the target is flushed on a thread of its own, so that the window
     // stays live meanwhile.
@@ -574,6 +584,10 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
 {
     if (!FFlushing || Transfer != FTransferNumber || !TransferInProgress)
         return;
+    if (!Error && DownloadDestination == ddFromImportFile) {
+        ImportSucceeded();
+        return;
+    }
     EndTransfer(nullptr);
     if (Error) {
         ShowMessageBox(this,
@@ -585,6 +599,71 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
     ImageWispDisabled->SetVisible(false);
     ImageWisp->SetVisible(true);
     ShowMessageBox(this, TranslateText(u"Info", u"CFTransferSuccess"), u"Transfer", MB_ICONINFORMATION);
+}
+
+void TFrameDownload::ImportSucceeded()
+{
+    // This end tells the main window itself, after the project is in place.
+    FImportOpen = false;
+    EndTransfer(nullptr);
+    ImageWispDisabled->SetVisible(false);
+    ImageWisp->SetVisible(true);
+
+    const WideString app = WithSeparator(FImportFolder) + u"app/";
+    const WideString configuration = app + u"calyra.xml";
+    bool opened = false;
+    if (OnOpenProject) {
+        opened = OnOpenProject(configuration.ToAnsi());
+    } else if (ProjectFile) {
+        ProjectFile->SetFileName(configuration);
+        opened = ProjectFile->Load();
+    }
+    if (!opened) {
+        // The copy is there, but it is no project: say so, and leave an
+        // empty project that names no file.
+        if (ProjectFile)
+            ProjectFile->New();
+        if (ProjectSynchronizer)
+            ProjectSynchronizer->Clear();
+        if (OnRefreshProjectTitle)
+            OnRefreshProjectTitle();
+        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'.", u"Import",
+                       MB_ICONERROR);
+        SendToParent(WM_IMPORT_FINISHED);
+        return;
+    }
+    if (OnRefreshProjectTitle)
+        OnRefreshProjectTitle();
+
+    // The person may keep a project file elsewhere too; the project itself
+    // is named, and written, beside its copied configuration.
+    WideString saveError;
+    try {
+        if (OnSaveAsFromImport)
+            OnSaveAsFromImport();
+    } catch (const Exception &e) {
+        saveError = e.Message();
+    } catch (const std::exception &e) {
+        saveError = WideString::FromUtf8(e.what());
+    }
+    ProjectFile->SetFileName(app + u"calyra.calyra");
+    try {
+        if (OnSaveProject)
+            OnSaveProject();
+        else if (!ProjectFile->Save())
+            throw Exception("Error while saving project !");
+    } catch (const Exception &e) {
+        saveError = e.Message();
+    } catch (const std::exception &e) {
+        saveError = WideString::FromUtf8(e.what());
+    }
+    if (OnRefreshProjectTitle)
+        OnRefreshProjectTitle();
+    if (!saveError.IsEmpty())
+        ShowMessageBox(this, saveError, u"Exception", MB_ICONERROR);
+    else
+        ShowMessageBox(this, TranslateText(u"Info", u"CFImportSuccess"), u"Import", MB_ICONINFORMATION);
+    SendToParent(WM_IMPORT_FINISHED);
 }
 
 bool TFrameDownload::CopyFile(const WideString &Source, const WideString &Destination, bool FailIfExists)
@@ -621,6 +700,11 @@ void TFrameDownload::EndTransfer(TObject *)
     UpdateDisplay(nullptr);
     FQueue->Clear();
     SendToParent(WM_TRANSFER_FINISHED);
+    // Every end of an import leaves the main window's import state.
+    if (FImportOpen) {
+        FImportOpen = false;
+        SendToParent(WM_IMPORT_FINISHED);
+    }
 }
 
 void TFrameDownload::CalyraManagerButtonAbortTransferClick(TObject *)

@@ -48,6 +48,14 @@ public:
     // the file manager at the end. True when the transfer runs.
     bool StartTransfer(TFrameDownload *Sender, const WideString &Root, bool ToDirectory = false);
     bool StartSettingsTransfer(TFrameDownload *Sender, const WideString &Root, bool ToDirectory = false);
+    // Copies the open project (a card's configuration) with all its media
+    // into Folder as a whole-project transfer would, then opens the copy as
+    // the project and has it saved as a project file there. The main window
+    // is told 1846 at the start and 1847 once at every end. True when the
+    // import runs.
+    bool StartImport(TObject *Sender, const WideString &Folder);
+    // An import told to the main window (1846) that has not ended yet.
+    bool IsImportOpen() const { return FImportOpen; }
     // The media and route folders that would land on one name of the device
     // (cards ignore letter case), one a line; "" when none.
     AnsiString FindDeviceNameCollisions() const;
@@ -81,6 +89,12 @@ public:
     // an unnamed project asks for a name).
     void SaveProject();
     std::function<void()> OnSaveProject;
+    // The main window's services at the end of an import: open a project
+    // file (false when it could not), show the project's name, and the Save
+    // as of an imported project.
+    std::function<bool(const AnsiString &FileName)> OnOpenProject;
+    std::function<void()> OnRefreshProjectTitle;
+    std::function<void()> OnSaveAsFromImport;
     // Lays the controls out; the progress panel takes the lower part.
     void FrameResize(TObject *Sender);
 
@@ -126,8 +140,12 @@ protected:
     void Dispatch(TMessage &Message) override;
 
 private:
-    // Steps 2 to 8 of a start; Settings: the settings-only plan.
-    bool Start(const WideString &Root, bool Settings, bool ToDirectory);
+    // Steps 2 to 8 of a start; Settings: the settings-only plan; Import: the
+    // whole plan of an import.
+    bool Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import = false);
+    // The import's copy is complete and on the medium: open it, name it,
+    // save it, tell.
+    void ImportSucceeded();
     void PushCopy(const WideString &Source, const WideString &Target, int64_t Size);
     // The queue ran dry: the target is flushed, then the success is told.
     void Finish();
@@ -144,6 +162,8 @@ private:
     // Each transfer has a number; a late flush of an ended one is ignored.
     WPARAM FTransferNumber = 0;
     bool FFlushing = false;
+    // 1846 was sent and 1847 not yet.
+    bool FImportOpen = false;
     // The lower panel lies at the bottom (a transfer shows).
     bool FPanelAtBottom = false;
     std::thread FFlushThread;

@@ -221,7 +221,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     CalyraManagerActionManager->SetName(u"CalyraManagerActionManager");
     ActionFileNew = MakeAction(u"ActionFileNew", scCtrl | 'N', &TCalyraManagerMainForm::ActionFileNewExecute);
     ActionFileOpen = MakeAction(u"ActionFileOpen", scCtrl | 'O', &TCalyraManagerMainForm::ActionFileOpenExecute);
-    ActionFileImport = MakeAction(u"ActionFileImport", scCtrl | 'I', nullptr);
+    ActionFileImport = MakeAction(u"ActionFileImport", scCtrl | 'I', &TCalyraManagerMainForm::ActionFileImportExecute);
     ActionFileSave = MakeAction(u"ActionFileSave", scCtrl | 'S', &TCalyraManagerMainForm::ActionFileSaveExecute);
     ActionFileSaveAs =
         MakeAction(u"ActionFileSaveAs", scCtrl | scShift | 'S', &TCalyraManagerMainForm::ActionFileSaveAsExecute);
@@ -330,6 +330,9 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     FrameDownload->SetFileCopyManager(FileCopyManager);
     // A project goes onto a card only once saved.
     FrameDownload->OnSaveProject = [this] { SaveProjectBeforeTransfer(); };
+    FrameDownload->OnOpenProject = [this](const AnsiString &f) { return OpenProject(f); };
+    FrameDownload->OnRefreshProjectTitle = [this] { RefreshProjectTitle(this); };
+    FrameDownload->OnSaveAsFromImport = [this] { ActionFileSaveAsFromImportExecute(this); };
     FileCopyManager->OnDirectoryDone = [this](TObject *s) { FileCopyManagerDirectoryDone(s); };
     FileCopyManager->OnFileDone = [this](TObject *s) { FileCopyManagerFileDone(s); };
     FileCopyManager->OnDirectoryError = [this](TObject *s, int c) { FileCopyManagerDirectoryError(s, c); };

@@ -92,7 +92,7 @@ public:
     TActionList *CalyraManagerActionManager = nullptr;
     TAction *ActionFileNew = nullptr;               // Ctrl+N
     TAction *ActionFileOpen = nullptr;              // Ctrl+O
-    TAction *ActionFileImport = nullptr;            // Ctrl+I; its handler comes with the import
+    TAction *ActionFileImport = nullptr;            // Ctrl+I
     TAction *ActionFileSave = nullptr;              // Ctrl+S
     TAction *ActionFileSaveAs = nullptr;            // Ctrl+Shift+S
     TAction *ActionFileSaveAsFromImport = nullptr;  // run at the end of an import
@@ -128,6 +128,9 @@ public:
     void ActionFileSaveExecute(TObject *Sender);
     void ActionFileSaveAsExecute(TObject *Sender);
     void ActionFileSaveAsFromImportExecute(TObject *Sender);
+    // Import: the card's configuration opened and checked, then copied with
+    // its media into a chosen folder by the transfer tab.
+    void ActionFileImportExecute(TObject *Sender);
     void ActionHelpExecute(TObject *Sender);
     void ActionToolStatisticsExecute(TObject *Sender);
     void ActionToolOnlineUpdateExecute(TObject *Sender);
