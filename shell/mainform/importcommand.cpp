@@ -5,7 +5,6 @@
 
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
-#include "platform/files/hostpath.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/volumes/volumes.h"
@@ -42,22 +41,16 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     const WideString app = root + u"app/";
     const WideString configuration = app + u"calyra.xml";
 
-    // The card's configuration becomes the project; a card without one
-    // (or with one that cannot be read) has nothing to import.
-    auto emptyProject = [this] {
+    // The card's configuration becomes the project. A card without one, or
+    // with one that cannot be read (the reading may have said why), has
+    // nothing to import: the project is left empty.
+    if (!OpenProject(configuration.ToAnsi())) {
+        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'.", u"Import",
+                       MB_ICONERROR);
         ProjectFile->New();
         if (ProjectSynchronizer)
             ProjectSynchronizer->Clear();
         RefreshProjectTitle(this);
-    };
-    if (!hostpath::IsRegularFile(hostpath::ToHost(configuration))) {
-        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'.", u"Import",
-                       MB_ICONERROR);
-        emptyProject();
-        return;
-    }
-    if (!OpenProject(configuration.ToAnsi())) {
-        emptyProject();
         return;
     }
     if (!FrameDownload->CheckProject(this))

@@ -87,6 +87,7 @@ protected:
         CalyraManagerMainForm = form;
         formEngine = TranslationEngine;
         TranslationEngine = &shell.engine;
+        form->SetTabCaptions();
         const TWndMethod inner = form->GetWindowProc();
         form->SetWindowProc([this, inner](TMessage &m) {
             if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED || m.Msg == WM_IMPORT_STARTED ||
@@ -141,14 +142,11 @@ protected:
 
     // The card: the fixture written by a card transfer, its routes without
     // a gap and naming the system's message pack (a load closes gaps and
-    // names a pack, with a warning each). Without Excluded the POI left out
-    // of transfers is removed first (the card would lack its file). The
-    // project is then emptied, as after a fresh start.
-    void makeCard(bool Excluded)
+    // names a pack, with a warning each). The project is then emptied, as
+    // after a fresh start.
+    void makeCard()
     {
         fixture.build(ProjectFile, dir);
-        if (!Excluded)
-            ProjectFile->GetRoute(0)->DeletePOI(2);
         ProjectFile->GetRoute(2)->MoveTo(1, false);
         for (int i : {0, 1})
             ProjectFile->GetRoute(i)->SetMessagePackName(u"English (System)");
@@ -169,11 +167,16 @@ protected:
         ASSERT_TRUE(form->OpenProject(AnsiString(cardConfiguration())));
         shell.boxes.clear();
     }
-    // Holds the import after its first copied file until release runs.
-    void holdAtFirstFile()
+    // Holds the import after its Count-th copied file until release runs.
+    void holdAtFile(int Count)
     {
         resume = form->FileCopyManager->OnFileDone;
-        form->FileCopyManager->OnFileDone = [this](TObject *) { held = true; };
+        form->FileCopyManager->OnFileDone = [this, Count](TObject *s) {
+            if (++filesDone == Count)
+                held = true;
+            else
+                resume(s);
+        };
     }
     void release()
     {
@@ -220,6 +223,7 @@ protected:
     Fixture fixture;
     TNotifyEvent resume;
     bool held = false;
+    int filesDone = 0;
 };
 
 } // namespace
@@ -230,7 +234,7 @@ TEST_F(MainFormImport, ACardIsCopiedOpenedAndSavedAsAProject)
     form->SetVisible(true);
     ProcessMessages();
     form->SetBounds(0, 0, 1000, 700);
-    makeCard(false);
+    makeCard();
     form->ActionFileImport->Execute();
     EXPECT_EQ(cardDialogs, 1);
     ASSERT_TRUE(FrameDownload->TransferInProgress);
@@ -247,7 +251,7 @@ TEST_F(MainFormImport, ACardIsCopiedOpenedAndSavedAsAProject)
     EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
 
     // Held in its course: locked, "ImportingData" on every tab, blinking.
-    holdAtFirstFile();
+    holdAtFile(1);
     ASSERT_TRUE(PumpUntil([this] { return held; }));
     EXPECT_TRUE(form->IsLocked());
     EXPECT_TRUE(form->IsImportBlinking());
@@ -326,4 +330,227 @@ TEST_F(MainFormImport, ACardIsCopiedOpenedAndSavedAsAProject)
     ASSERT_TRUE(form->OpenProject(AnsiString(projectPath)));
     EXPECT_FALSE(ProjectFile->IsImported());
     EXPECT_EQ(Summary(ProjectFile), before);
+}
+
+TEST_F(MainFormImport, EveryOtherEndLeavesTheCardsProjectOpen)
+{
+    makeCard();
+    struct Row {
+        const char *name;
+        // Prepares the folder (given) before the start.
+        std::function<void(const std::string &)> prepare;
+        // Runs at the first progress of a copy.
+        std::function<void()> during;
+        std::vector<std::u16string> boxStarts;
+        std::vector<std::u16string> captions;
+        std::vector<int> flags;
+        bool starts = true;
+    };
+    const std::string card = cardRoot + "app/";
+    const Row rows[] = {
+        {"stop", nullptr,
+         [&] {
+             shell.answers = {IDYES};
+             FrameDownload->CalyraManagerButtonAbortTransferClick(FrameDownload);
+         },
+         {u"[Warnings::AbortTransferConfirmation]"}, {u"Transfer"}, {0x134}},
+        // The copy fails: its target is a folder.
+        {"copy error", [](const std::string &o) { fs::create_directories(o + "/app/Tour 1/audio/Hall_one.mp3/x"); },
+         nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0}},
+        // The copy is refused: source and target are one file.
+        {"refused",
+         [&](const std::string &o) {
+             fs::create_directories(o + "/app/Tour 1/audio");
+             fs::copy_file(card + "Tour 1/audio/Hall_one.mp3", o + "/app/Tour 1/audio/Hall_one.mp3");
+             ProjectFile->GetRoute(0)->GetPOI(0)->GetAudio()->SetFileName(W(o + "/app/Tour 1/audio/Hall_one.mp3"));
+         },
+         nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0x10}},
+        // The configuration cannot be written.
+        {"export",
+         [](const std::string &o) {
+             fs::create_directories(o + "/app/calyra.xml/x");
+             fs::create_directories(o + "/app/calyra_bak.xml/x");
+         },
+         nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0x10}},
+        // The main window closes (the close query ends the import).
+        {"close", nullptr,
+         [&] {
+             shell.answers = {IDYES};
+             bool canClose = false;
+             form->FormCloseQuery(form, canClose);
+             EXPECT_TRUE(canClose);
+         },
+         {u"[Warnings::AbortTransferConfirmation]"}, {u"TransferInProgress"}, {MB_YESNO | MB_ICONQUESTION}},
+        // Too little room, and No: the import never starts.
+        {"free space No", [&](const std::string &) {
+             cards->OtherFree = 100;
+             shell.answers = {IDNO};
+         },
+         nullptr, {u"[Warnings::DiskTooSmall]"}, {u"Transfer"}, {0x134}, false},
+    };
+    const auto progression = form->FileCopyManager->OnFileProgression;
+    for (const Row &r : rows) {
+        openCard();
+        messages.clear();
+        cards->OtherFree.reset();
+        const std::string o = dir.file(std::string("out-") + r.name);
+        fs::create_directories(o);
+        if (r.prepare)
+            r.prepare(o);
+        bool acted = false;
+        form->FileCopyManager->OnFileProgression = [&](TObject *s, int64_t p, int64_t n) {
+            progression(s, p, n);
+            if (r.during && !acted) {
+                acted = true;
+                r.during();
+            }
+        };
+        EXPECT_EQ(FrameDownload->StartImport(form, W(o)), r.starts) << r.name;
+        ASSERT_TRUE(runToEnd()) << r.name;
+        ASSERT_TRUE(PumpUntil([&] { return !form->FileCopyManager->GetBusy(); })) << r.name;
+        ProcessMessages();
+        EXPECT_EQ(acted, bool(r.during)) << r.name;
+
+        // One message; 1847 right after 1845, none when the import never
+        // started.
+        ASSERT_EQ(shell.boxes.size(), r.boxStarts.size()) << r.name << ::testing::PrintToString(boxTexts());
+        for (size_t i = 0; i < r.boxStarts.size(); ++i) {
+            EXPECT_EQ(shell.boxes[i].Text.str().substr(0, r.boxStarts[i].size()), r.boxStarts[i]) << r.name;
+            EXPECT_EQ(shell.boxes[i].CaptionKey, WideString(r.captions[i])) << r.name;
+            EXPECT_EQ(shell.boxes[i].Flags, r.flags[i]) << r.name;
+        }
+        const std::vector<UINT> ends = r.starts
+                                           ? std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                                                WM_IMPORT_FINISHED}
+                                           : std::vector<UINT> {WM_TRANSFER_FINISHED};
+        EXPECT_EQ(messages, ends) << r.name;
+        expectUnlocked(r.name);
+        // Nothing opened: the card's configuration is still the project.
+        EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration())) << r.name;
+        EXPECT_TRUE(ProjectFile->IsImported()) << r.name;
+        EXPECT_EQ(ProjectFile->GetRouteCount(), 2) << r.name;
+        EXPECT_FALSE(fs::exists(o + "/app/calyra.calyra")) << r.name;
+        EXPECT_EQ(requests.size(), 0u) << r.name;
+        EXPECT_TRUE(launches.empty()) << r.name;
+        EXPECT_EQ(FrameDownload->GetQueue()->Count(), 0) << r.name;
+        shell.boxes.clear();
+    }
+    form->FileCopyManager->OnFileProgression = progression;
+}
+
+TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> prepare;  // after the card is made
+        std::u16string lastBox;         // "" for none
+        bool plain = false;
+        bool folderAsked = false;
+        bool projectEmpty = false;
+    };
+    const std::string configuration = dir.file("cards/CARD/app/calyra.xml");
+    const std::u16string openError = u"[Errors::FileOpenError] '" + W(configuration).str() + u"'.";
+    const Row rows[] = {
+        {"card cancelled", [&] { cardAnswer = false; }, u""},
+        {"missing medium", [&] { fs::remove(dir.file("cards/CARD/app/Tour 1/video/clip.mp4")); },
+         u"[Errors::IncompleteProject]"},
+        {"no configuration", [&] { fs::remove(configuration); }, openError, false, false, true},
+        {"damaged configuration", [&] { dir.write("cards/CARD/app/calyra.xml", std::string("\xFF\xFE<\0C\0", 6)); },
+         openError, false, false, true},
+        {"partition root", [&] { folderAnswer = cardRoot; }, u"Cannot select a partition root as output directory",
+         true, true},
+        {"folder cancelled", [&] { folderAnswer.clear(); }, u"", false, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(dir.file("cards/CARD"));
+        fs::create_directories(dir.file("cards/CARD"));
+        fs::remove_all(dir.file("src"));
+        ProjectFile->New();
+        ProjectSynchronizer->Clear();
+        cardAnswer = true;
+        folderAnswer = out;
+        fixture = Fixture();
+        makeCard();
+        if (r.prepare)
+            r.prepare();
+        requests.clear();
+        cardDialogs = 0;
+        form->ActionFileImport->Execute();
+        EXPECT_EQ(cardDialogs, 1);
+        // Nothing started, nothing copied.
+        EXPECT_FALSE(FrameDownload->TransferInProgress);
+        EXPECT_EQ(messages, std::vector<UINT> {WM_TRANSFER_FINISHED});
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_EQ(requests.size(), r.folderAsked ? 1u : 0u);
+        if (r.lastBox.empty()) {
+            EXPECT_TRUE(shell.boxes.empty()) << ::testing::PrintToString(boxTexts());
+        } else {
+            ASSERT_FALSE(shell.boxes.empty());
+            EXPECT_EQ(shell.boxes.back().Text, WideString(r.lastBox));
+            EXPECT_EQ(shell.boxes.back().Plain, r.plain);
+            if (!r.plain) {
+                EXPECT_EQ(shell.boxes.back().Flags, MB_ICONERROR);
+            }
+        }
+        if (r.projectEmpty) {
+            EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Import"));
+            EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+            EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+        }
+        expectUnlocked(r.name);
+        shell.boxes.clear();
+        messages.clear();
+    }
+}
+
+TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
+{
+    makeCard();
+    form->ActionFileImport->Execute();
+    ASSERT_TRUE(FrameDownload->TransferInProgress);
+    // The intro file first, then the configuration, then the media.
+    holdAtFile(2);
+    ASSERT_TRUE(PumpUntil([this] { return held; }));
+    ASSERT_TRUE(fs::exists(out + "/app/calyra.xml"));
+    dir.write("Import/app/calyra.xml", std::string("\xFF\xFE<\0C\0A\0", 8));
+    messages.clear();
+    release();
+    ASSERT_TRUE(runToEnd());
+
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Errors::FileOpenError] '" + W(out).str() + u"/app/calyra.xml'."));
+    EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Import"));
+    EXPECT_EQ(shell.boxes.back().Flags, 0x10);
+    for (const MessageBoxCall &b : shell.boxes)
+        EXPECT_NE(b.Text, WideString(u"[Info::CFImportSuccess]"));
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
+    expectUnlocked("damaged copy");
+    // An empty project, neither named nor saved; no Save as offered.
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    EXPECT_FALSE(fs::exists(out + "/app/calyra.calyra"));
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(MainFormImport, AFailedSaveOfTheImportedProjectIsReported)
+{
+    makeCard();
+    // Save as cancelled; the project file beside the copy cannot be written.
+    saveAnswer.clear();
+    fs::create_directories(out + "/app/calyra.calyra/x");
+    form->ActionFileImport->Execute();
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"Error while saving project !"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
+    EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                            WM_IMPORT_FINISHED}));
+    expectUnlocked("failed save");
+    // The copy is the project, under its name beside the copy, unsaved.
+    EXPECT_EQ(ProjectFile->GetFileName(), W(out + "/app/calyra.calyra"));
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Kind, TChooserRequest::ckSave);
 }
