@@ -393,3 +393,67 @@ TEST_F(POITab, DoubleClickOpensTheNumberEditorOnOneRow)
     frame->CalyraManagerGridNumbersDblClick(Numbers());
     EXPECT_EQ(Numbers()->GetOptions() & goEditing, 0u);
 }
+
+// A project read from a device configuration names its media as the reader
+// stored them; its cells show the part after the last "/" (the whole path
+// when there is none), while a project file's cells drop the folder at
+// either separator.
+TEST_F(POITab, ImportedProjectsShowThePartAfterTheLastSlash)
+{
+    // A card's configuration, read back as a project.
+    std::u16string doc = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n"
+                         u"<CALYRA_PROJECT>\r\n\t<VER>5.0.0.8</VER>\r\n\t<Product>5</Product>\r\n"
+                         u"\t<Route>\r\n\t\t<Index>0</Index>\r\n\t\t<Label>Tour</Label>\r\n"
+                         u"\t\t<POI>\r\n\t\t\t<Index>0</Index>\r\n\t\t\t<Code>1</Code>\r\n"
+                         u"\t\t\t<Audio>\r\n\t\t\t\t<Name>Hall_1.mp3</Name>\r\n"
+                         u"\t\t\t\t<Relative>./Tour/audio/</Relative>\r\n\t\t\t</Audio>\r\n"
+                         u"\t\t</POI>\r\n\t</Route>\r\n</CALYRA_PROJECT>\r\n";
+    std::string bytes;
+    for (char16_t c : doc) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    const std::string config = dir.write("card/app/calyra.xml", bytes);
+    project->SetFileName(WideString::FromUtf8(config));
+    ASSERT_TRUE(project->Load());
+    ASSERT_TRUE(project->IsImported());
+    TCalyraProjectPOI *poi = project->GetRoute(0)->GetPOI(0);
+    ASSERT_NE(poi, nullptr);
+    const WideString stored = poi->GetAudio()->GetFileName();
+    ASSERT_FALSE(stored.IsEmpty());
+
+    auto cell = [&] {
+        WideString v;
+        bool missing = false, minimize = false, crossout = false;
+        frame->CalyraManagerGridTracksGetCellText(Tracks(), 0, 1, 220, v, missing, minimize, crossout);
+        return v.str();
+    };
+    const std::u16string s = stored.str();
+    const size_t slash = s.rfind(u'/');
+    EXPECT_EQ(cell(), slash == std::u16string::npos ? s : s.substr(slash + 1));
+
+    struct Case {
+        const char16_t *path;
+        const char16_t *imported;  // shown in the imported project
+        const char16_t *project;   // shown in a project file's project
+    } cases[] = {
+        {u"/media/card/app/Tour/audio/Hall_1.mp3", u"Hall_1.mp3", u"Hall_1.mp3"},
+        {u"\\media\\card\\app\\Tour\\audio\\Hall_1.mp3", u"\\media\\card\\app\\Tour\\audio\\Hall_1.mp3",
+         u"Hall_1.mp3"},
+        {u"/m/a\\b.mp3", u"a\\b.mp3", u"b.mp3"},
+        {u"plain.mp3", u"plain.mp3", u"plain.mp3"},
+    };
+    for (const Case &c : cases) {
+        poi->GetAudio()->SetFileName(c.path);
+        EXPECT_EQ(cell(), c.imported) << WideString(c.path).ToUtf8();
+    }
+    // The same paths in a project that was not read from a card.
+    project->New();
+    ASSERT_FALSE(project->IsImported());
+    AddRoutes(1);
+    poi = AddPOI(0, 0, "/x.mp3");
+    for (const Case &c : cases) {
+        poi->GetAudio()->SetFileName(c.path);
+        EXPECT_EQ(cell(), c.project) << WideString(c.path).ToUtf8();
+    }
+}
