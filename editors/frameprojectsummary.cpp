@@ -7,11 +7,11 @@
 #include "editors/projectsynchronizer.h"
 #include "model/calyrasettings.h"
 #include "model/calyrautils.h"
+#include "model/mediafileproperties.h"
 #include "model/projectfile.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/htmllabel.h"
-#include "platform/vcl/stringlist.h"
 #include "platform/vcl/treeview.h"
 #include "shell/core/externalapp.h"
 #include "shell/core/messagebox.h"
@@ -48,14 +48,10 @@ AnsiString SizeText(int Missing, uint64_t Size)
     return AnsiString(FormatMediaSize(Missing, int64_t(Size)));
 }
 
-// A sorted, case-insensitive list of the files a size query counted.
-std::unique_ptr<TTntStringList> CountedList()
-{
-    auto list = std::make_unique<TTntStringList>();
-    list->SetSorted(true);
-    list->SetCaseSensitive(false);
-    return list;
-}
+// The files a size query counted are kept in the model's counted set: it
+// answers as the sorted, case-insensitive list of names would, in time that
+// does not grow with the names already counted.
+using SizeQuery = uint64_t (TCalyraProjectFile::*)(int &, TCountedMediaSet &) const;
 
 WideString ProductName(int Product)
 {
@@ -239,11 +235,10 @@ void TFrameProjectSummary::HtmlLabelSummaryStateDynamicTagInit(TObject *, const 
         return;
     const std::u16string &id = ID.str();
     int missing = 0;
-    using SizeQuery = uint64_t (TCalyraProjectFile::*)(int &, TTntStringList *) const;
     // Each kind's size asked alone, with a list of its own.
     auto kindSize = [&](SizeQuery Query) {
-        auto counted = CountedList();
-        const uint64_t size = (project->*Query)(missing, counted.get());
+        TCountedMediaSet counted;
+        const uint64_t size = (project->*Query)(missing, counted);
         return SizeText(missing, size);
     };
     if (id == u"DYN_PROJECT_PRODUCT")
@@ -332,17 +327,17 @@ void TFrameProjectSummary::ProjectSizeHasChanged(TObject *, int64_t ASize, int A
         return;
     // One list for the four kinds: a file counted by one kind is not
     // counted again by a later one.
-    auto counted = CountedList();
+    TCountedMediaSet counted;
     const struct {
         const char16_t *Tag;
-        uint64_t (TCalyraProjectFile::*Size)(int &, TTntStringList *) const;
+        SizeQuery Size;
     } sizes[] = {{u"DYN_AUDIO_FILES_SIZE", &TCalyraProjectFile::GetAudioSize},
                  {u"DYN_IMAGE_FILES_SIZE", &TCalyraProjectFile::GetImageSize},
                  {u"DYN_SUBTITLE_FILES_SIZE", &TCalyraProjectFile::GetSubtitleSize},
                  {u"DYN_VIDEO_FILES_SIZE", &TCalyraProjectFile::GetVideoSize}};
     for (const auto &s : sizes) {
         int missing = 0;
-        const uint64_t size = (project->*s.Size)(missing, counted.get());
+        const uint64_t size = (project->*s.Size)(missing, counted);
         UpdateDynamicTag(s.Tag, FormatMediaSize(missing, int64_t(size)));
     }
 }

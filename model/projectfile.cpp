@@ -297,8 +297,9 @@ int TCalyraProjectFile::GetImageCount() const { return SumCount(&TCalyraProjectR
 int TCalyraProjectFile::GetSubtitleCount() const { return SumCount(&TCalyraProjectRoute::GetSubtitleCount); }
 int TCalyraProjectFile::GetVideoCount() const { return SumCount(&TCalyraProjectRoute::GetVideoCount); }
 
-uint64_t TCalyraProjectFile::SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(int &, TTntStringList *) const,
-                                          int &MissingCount, TTntStringList *Counted) const
+template <class Counted>
+uint64_t TCalyraProjectFile::SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(int &, Counted) const,
+                                          int &MissingCount, Counted List) const
 {
     MissingCount = 0;
     uint64_t total = 0;
@@ -307,7 +308,7 @@ uint64_t TCalyraProjectFile::SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(
         if (!r)
             continue;
         int missing = 0;
-        const uint64_t size = (r->*Size)(missing, Counted);
+        const uint64_t size = (r->*Size)(missing, List);
         if (size != UnreadableSize)
             total += size;
         MissingCount += missing;
@@ -317,19 +318,35 @@ uint64_t TCalyraProjectFile::SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(
 
 uint64_t TCalyraProjectFile::GetAudioSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumMediaSize(&TCalyraProjectRoute::GetAudioSize, MissingCount, Counted);
+    return SumMediaSize<TTntStringList *>(&TCalyraProjectRoute::GetAudioSize, MissingCount, Counted);
 }
 uint64_t TCalyraProjectFile::GetImageSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumMediaSize(&TCalyraProjectRoute::GetImageSize, MissingCount, Counted);
+    return SumMediaSize<TTntStringList *>(&TCalyraProjectRoute::GetImageSize, MissingCount, Counted);
 }
 uint64_t TCalyraProjectFile::GetSubtitleSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumMediaSize(&TCalyraProjectRoute::GetSubtitleSize, MissingCount, Counted);
+    return SumMediaSize<TTntStringList *>(&TCalyraProjectRoute::GetSubtitleSize, MissingCount, Counted);
 }
 uint64_t TCalyraProjectFile::GetVideoSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumMediaSize(&TCalyraProjectRoute::GetVideoSize, MissingCount, Counted);
+    return SumMediaSize<TTntStringList *>(&TCalyraProjectRoute::GetVideoSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectFile::GetAudioSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumMediaSize<TCountedMediaSet &>(&TCalyraProjectRoute::GetAudioSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectFile::GetImageSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumMediaSize<TCountedMediaSet &>(&TCalyraProjectRoute::GetImageSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectFile::GetSubtitleSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumMediaSize<TCountedMediaSet &>(&TCalyraProjectRoute::GetSubtitleSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectFile::GetVideoSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumMediaSize<TCountedMediaSet &>(&TCalyraProjectRoute::GetVideoSize, MissingCount, Counted);
 }
 
 uint64_t TCalyraProjectFile::GetTotalMediaSize(bool Refresh, int &MissingCount)

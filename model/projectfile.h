@@ -19,6 +19,7 @@ class TCalyraProjectRoute;
 class TCalyraProjectPOI;
 class TCalyraSettings;
 class TTableOfContents;
+class TCountedMediaSet;
 class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
@@ -134,6 +135,12 @@ public:
     uint64_t GetImageSize(int &MissingCount, TTntStringList *Counted) const;
     uint64_t GetSubtitleSize(int &MissingCount, TTntStringList *Counted) const;
     uint64_t GetVideoSize(int &MissingCount, TTntStringList *Counted) const;
+    // The same with the counted names kept in a set (same answers; the
+    // media objects must outlive the set).
+    uint64_t GetAudioSize(int &MissingCount, TCountedMediaSet &Counted) const;
+    uint64_t GetImageSize(int &MissingCount, TCountedMediaSet &Counted) const;
+    uint64_t GetSubtitleSize(int &MissingCount, TCountedMediaSet &Counted) const;
+    uint64_t GetVideoSize(int &MissingCount, TCountedMediaSet &Counted) const;
     // All media of the POIs that take part in the transfer. Refresh looks at
     // every file on disk again, with a progress box; otherwise only files
     // never looked at are examined.
@@ -168,8 +175,9 @@ private:
     // A route's destructor empties its own slot (only when it holds it).
     void ForgetRoute(int Index, TCalyraProjectRoute *Route);
     void SetRouteIndex(int Slot);
-    uint64_t SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(int &, TTntStringList *) const, int &MissingCount,
-                          TTntStringList *Counted) const;
+    template <class Counted>
+    uint64_t SumMediaSize(uint64_t (TCalyraProjectRoute::*Size)(int &, Counted) const, int &MissingCount,
+                          Counted List) const;
     int SumCount(int (TCalyraProjectRoute::*Count)() const) const;
     bool WriteDocument(TZerlinXMLWriter &Writer, bool DeviceForm, const WideString &Folder);
     bool ReadDocument(TZerlinXMLParser &Parser, bool &Updated43, bool &Converted);

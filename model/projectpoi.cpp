@@ -19,13 +19,14 @@ WideString deviceFileName(const TCalyraMediaFileProperties &media)
     return WideString(std::move(name));
 }
 
-uint64_t mediumSize(TCalyraMediaFileProperties &media, bool &Missing, TTntStringList *Counted)
+template <class Counted>
+uint64_t mediumSize(TCalyraMediaFileProperties &media, bool &Missing, Counted &&List)
 {
     if (media.GetFileName().IsEmpty()) {
         Missing = false;
         return 0;
     }
-    return static_cast<uint64_t>(media.GetSize(false, Missing, Counted));
+    return static_cast<uint64_t>(media.GetSize(false, Missing, List));
 }
 
 } // namespace
@@ -77,6 +78,22 @@ uint64_t TCalyraProjectPOI::GetSubtitleSize(bool &Missing, TTntStringList *Count
     return mediumSize(m_subtitle, Missing, Counted);
 }
 uint64_t TCalyraProjectPOI::GetVideoSize(bool &Missing, TTntStringList *Counted)
+{
+    return mediumSize(m_video, Missing, Counted);
+}
+uint64_t TCalyraProjectPOI::GetAudioSize(bool &Missing, TCountedMediaSet &Counted)
+{
+    return mediumSize(m_audio, Missing, Counted);
+}
+uint64_t TCalyraProjectPOI::GetImageSize(bool &Missing, TCountedMediaSet &Counted)
+{
+    return mediumSize(m_image, Missing, Counted);
+}
+uint64_t TCalyraProjectPOI::GetSubtitleSize(bool &Missing, TCountedMediaSet &Counted)
+{
+    return mediumSize(m_subtitle, Missing, Counted);
+}
+uint64_t TCalyraProjectPOI::GetVideoSize(bool &Missing, TCountedMediaSet &Counted)
 {
     return mediumSize(m_video, Missing, Counted);
 }

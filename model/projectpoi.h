@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <memory>
 
+class TCountedMediaSet;
 class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
@@ -70,6 +71,11 @@ public:
     uint64_t GetImageSize(bool &Missing, TTntStringList *Counted);
     uint64_t GetSubtitleSize(bool &Missing, TTntStringList *Counted);
     uint64_t GetVideoSize(bool &Missing, TTntStringList *Counted);
+    // The same with the counted names kept in a set (same answers).
+    uint64_t GetAudioSize(bool &Missing, TCountedMediaSet &Counted);
+    uint64_t GetImageSize(bool &Missing, TCountedMediaSet &Counted);
+    uint64_t GetSubtitleSize(bool &Missing, TCountedMediaSet &Counted);
+    uint64_t GetVideoSize(bool &Missing, TCountedMediaSet &Counted);
     // All present media. With Counted, a POI left out of the transfer counts
     // nothing. MissingCount gets the number of missing or unreadable files;
     // OnMediaFile (may be empty) is called once per present medium.

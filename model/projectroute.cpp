@@ -182,8 +182,9 @@ int TCalyraProjectRoute::GetImageCount() const { return CountPOIs(&TCalyraProjec
 int TCalyraProjectRoute::GetSubtitleCount() const { return CountPOIs(&TCalyraProjectPOI::HasSubtitle); }
 int TCalyraProjectRoute::GetVideoCount() const { return CountPOIs(&TCalyraProjectPOI::HasVideo); }
 
-uint64_t TCalyraProjectRoute::SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &, TTntStringList *),
-                                      int &MissingCount, TTntStringList *Counted) const
+template <class Counted>
+uint64_t TCalyraProjectRoute::SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &, Counted), int &MissingCount,
+                                      Counted List) const
 {
     MissingCount = 0;
     uint64_t total = 0;
@@ -192,7 +193,7 @@ uint64_t TCalyraProjectRoute::SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &
         if (!p)
             continue;
         bool missing = false;
-        const uint64_t size = (p->*Size)(missing, Counted);
+        const uint64_t size = (p->*Size)(missing, List);
         if (missing)
             ++MissingCount;
         if (size != UnreadableSize)
@@ -203,19 +204,35 @@ uint64_t TCalyraProjectRoute::SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &
 
 uint64_t TCalyraProjectRoute::GetAudioSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumSize(&TCalyraProjectPOI::GetAudioSize, MissingCount, Counted);
+    return SumSize<TTntStringList *>(&TCalyraProjectPOI::GetAudioSize, MissingCount, Counted);
 }
 uint64_t TCalyraProjectRoute::GetImageSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumSize(&TCalyraProjectPOI::GetImageSize, MissingCount, Counted);
+    return SumSize<TTntStringList *>(&TCalyraProjectPOI::GetImageSize, MissingCount, Counted);
 }
 uint64_t TCalyraProjectRoute::GetSubtitleSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumSize(&TCalyraProjectPOI::GetSubtitleSize, MissingCount, Counted);
+    return SumSize<TTntStringList *>(&TCalyraProjectPOI::GetSubtitleSize, MissingCount, Counted);
 }
 uint64_t TCalyraProjectRoute::GetVideoSize(int &MissingCount, TTntStringList *Counted) const
 {
-    return SumSize(&TCalyraProjectPOI::GetVideoSize, MissingCount, Counted);
+    return SumSize<TTntStringList *>(&TCalyraProjectPOI::GetVideoSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectRoute::GetAudioSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumSize<TCountedMediaSet &>(&TCalyraProjectPOI::GetAudioSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectRoute::GetImageSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumSize<TCountedMediaSet &>(&TCalyraProjectPOI::GetImageSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectRoute::GetSubtitleSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumSize<TCountedMediaSet &>(&TCalyraProjectPOI::GetSubtitleSize, MissingCount, Counted);
+}
+uint64_t TCalyraProjectRoute::GetVideoSize(int &MissingCount, TCountedMediaSet &Counted) const
+{
+    return SumSize<TCountedMediaSet &>(&TCalyraProjectPOI::GetVideoSize, MissingCount, Counted);
 }
 
 template <class Counted>

@@ -112,6 +112,11 @@ public:
     uint64_t GetImageSize(int &MissingCount, TTntStringList *Counted) const;
     uint64_t GetSubtitleSize(int &MissingCount, TTntStringList *Counted) const;
     uint64_t GetVideoSize(int &MissingCount, TTntStringList *Counted) const;
+    // The same with the counted names kept in a set (same answers).
+    uint64_t GetAudioSize(int &MissingCount, TCountedMediaSet &Counted) const;
+    uint64_t GetImageSize(int &MissingCount, TCountedMediaSet &Counted) const;
+    uint64_t GetSubtitleSize(int &MissingCount, TCountedMediaSet &Counted) const;
+    uint64_t GetVideoSize(int &MissingCount, TCountedMediaSet &Counted) const;
     // All media of the route's POIs (see TCalyraProjectPOI::GetMediaSize).
     uint64_t GetMediaSize(bool Refresh, int &MissingCount, TTntStringList *Counted,
                           const TPOIMediaFileEvent &OnMediaFile) const;
@@ -128,8 +133,8 @@ private:
     void ForgetPOI(int Index, TCalyraProjectPOI *POI);
     void SetPOIIndex(int Slot);
     int CountPOIs(bool (TCalyraProjectPOI::*Has)() const) const;
-    uint64_t SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &, TTntStringList *), int &MissingCount,
-                     TTntStringList *Counted) const;
+    template <class Counted>
+    uint64_t SumSize(uint64_t (TCalyraProjectPOI::*Size)(bool &, Counted), int &MissingCount, Counted List) const;
 
     TCalyraProjectFile *m_owner;
     std::unique_ptr<TRoute> m_nativeRoute;

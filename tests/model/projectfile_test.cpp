@@ -1,4 +1,5 @@
 #include "model/calyrasettings.h"
+#include "model/mediafileproperties.h"
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -437,6 +438,44 @@ TEST_F(ProjectMediaTest, CountsAndSizesPerKind)
 
     EXPECT_EQ(project.GetTotalMediaSize(false, missing), 6120u);
     EXPECT_EQ(missing, 2);
+}
+
+// The per-kind sizes answer the same with the counted names in a set as in
+// a list, also when one list or set goes through the four kinds in turn.
+TEST_F(ProjectMediaTest, PerKindSizesAnswerTheSameOverASet)
+{
+    TCalyraProjectRoute *a = addRoute(0, u"A");
+    const std::string shared = file("shared.mp3", 100);
+    poi(a, 0, shared);
+    poi(a, 1, file("a.mp3", 7))->GetImage()->SetFileName(WideString(shared));
+    poi(a, 2, dir.file("gone.mp3"))->GetImage()->SetFileName(WideString(dir.file("gone.mp3")));
+    poi(a, 3, "")->GetSubtitle()->SetFileName(WideString(dir.file("gone.srt")));
+    poi(a, 4, file("b.mp3", 3))->GetVideo()->SetFileName(WideString(file("v.avi", 50)));
+    using ListQuery = uint64_t (TCalyraProjectFile::*)(int &, TTntStringList *) const;
+    using SetQuery = uint64_t (TCalyraProjectFile::*)(int &, TCountedMediaSet &) const;
+    const std::pair<ListQuery, SetQuery> kinds[] = {
+        {&TCalyraProjectFile::GetAudioSize, &TCalyraProjectFile::GetAudioSize},
+        {&TCalyraProjectFile::GetImageSize, &TCalyraProjectFile::GetImageSize},
+        {&TCalyraProjectFile::GetSubtitleSize, &TCalyraProjectFile::GetSubtitleSize},
+        {&TCalyraProjectFile::GetVideoSize, &TCalyraProjectFile::GetVideoSize}};
+    TTntStringList sharedList;
+    sharedList.SetSorted(true);
+    sharedList.SetCaseSensitive(false);
+    TCountedMediaSet sharedSet;
+    for (const auto &[list, set] : kinds) {
+        TTntStringList ownList;
+        ownList.SetSorted(true);
+        ownList.SetCaseSensitive(false);
+        TCountedMediaSet ownSet;
+        int listMissing = -1, setMissing = -1;
+        EXPECT_EQ((project.*list)(listMissing, &ownList), (project.*set)(setMissing, ownSet));
+        EXPECT_EQ(listMissing, setMissing);
+        EXPECT_EQ(ownList.Count(), ownSet.Count());
+        EXPECT_EQ((project.*list)(listMissing, &sharedList), (project.*set)(setMissing, sharedSet));
+        EXPECT_EQ(listMissing, setMissing);
+        EXPECT_EQ(sharedList.Count(), sharedSet.Count());
+    }
+    EXPECT_EQ(sharedSet.Count(), 2);  // each missing file once
 }
 
 TEST_F(ProjectMediaTest, TotalMediaSizeWithProgressBox)
