@@ -1,0 +1,161 @@
+// The transfer tab's side of an import: the plan, the messages around it,
+// the end that opens and names the copy, and a copy that cannot be flushed.
+#include "transfer/framedownload.h"
+
+#include "components/zerlinfilecopy.h"
+#include "model/projectfile.h"
+#include "platform/process/launcher.h"
+#include "platform/volumes/foldervolumes.h"
+#include "shell/mainform/mainmessages.h"
+#include "tests/support/pumpuntil.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shelldoubles.h"
+#include "transferfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace transferfixture;
+using testsupport::PumpUntil;
+
+namespace {
+
+class FrameImportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProjectFile = new TCalyraProjectFile(nullptr);
+        parent = new TForm(nullptr);
+        const TWndMethod inner = parent->GetWindowProc();
+        parent->SetWindowProc([this, inner](TMessage &m) {
+            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED || m.Msg == WM_IMPORT_STARTED ||
+                m.Msg == WM_IMPORT_FINISHED)
+                messages.push_back(m.Msg);
+            inner(m);
+        });
+        frame = new TFrameDownload(parent);
+        frame->SetParent(parent);
+        copy = new TZerlinFileCopy(parent);
+        copy->SetFailIfExists(false);
+        copy->OnDirectoryDone = [this](TObject *s) { frame->FileCopyDirectoryDone(s); };
+        copy->OnFileDone = [this](TObject *s) { frame->FileCopyFileDone(s); };
+        copy->OnDirectoryError = [this](TObject *s, int c) { frame->FileCopyDirectoryError(s, c); };
+        copy->OnFileError = [this](TObject *s, int c) { frame->FileCopyFileError(s, c); };
+        copy->OnFileProgression = [this](TObject *s, int64_t p, int64_t r) {
+            frame->FileCopyFileProgression(s, p, r);
+            if (onProgress)
+                onProgress();
+        };
+        frame->SetFileCopyManager(copy);
+        fs::create_directories(dir.file("cards"));
+        volumes::SetBackend(std::make_shared<TFolderVolumeBackend>(dir.file("cards")));
+        SetStartProgramBackend([this](const std::string &p, const std::vector<std::string> &) {
+            launches.push_back(p);
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetStartProgramBackend(nullptr);
+        volumes::SetBackend(nullptr);
+        delete parent;
+        delete ProjectFile;
+        ProjectFile = nullptr;
+    }
+    bool runToEnd()
+    {
+        return PumpUntil([this] { return !frame->TransferInProgress && !frame->IsImportOpen(); });
+    }
+
+    ShellDoubles shell;
+    TempDir dir;
+    ScopedEnv path {"PATH", dir.file("bin")};
+    Fixture fixture;
+    TForm *parent = nullptr;
+    TFrameDownload *frame = nullptr;
+    TZerlinFileCopy *copy = nullptr;
+    std::vector<UINT> messages;
+    std::vector<std::string> launches;
+    std::function<void()> onProgress;
+};
+
+} // namespace
+
+TEST_F(FrameImportTest, PlannedAsAWholeTransferIntoTheFolderAndOpenedAtTheEnd)
+{
+    fixture.build(ProjectFile, dir);
+    // Without a gap between routes (a load closes it, with a warning).
+    ProjectFile->GetRoute(2)->MoveTo(1, false);
+    const std::string out = dir.file("Import");
+    ASSERT_TRUE(frame->StartImport(parent, W(out)));
+    EXPECT_EQ(frame->FImportFolder, W(out));
+    EXPECT_EQ(frame->DownloadDestination, ddFromImportFile);
+    EXPECT_TRUE(frame->TransferInProgress);
+    EXPECT_TRUE(frame->IsImportOpen());
+    EXPECT_EQ(messages, std::vector<UINT> {WM_IMPORT_STARTED});
+    EXPECT_EQ(frame->FProjectSize, fixture.plannedBytes());
+
+    // The intro media first, the explorer command last (never run).
+    // Read and put back in order.
+    std::vector<std::pair<int, std::string>> plan;
+    std::vector<std::unique_ptr<TDownloadCommandItem>> items;
+    TDownloadCommandItem *item = nullptr;
+    while (frame->GetQueue()->Pop(&item)) {
+        plan.emplace_back(item->GetKind(), item->GetTarget().ToUtf8());
+        items.emplace_back(item);
+    }
+    for (auto &i : items)
+        frame->GetQueue()->Add(i.release());
+    ASSERT_GE(plan.size(), 3u);
+    EXPECT_EQ(plan[0], std::make_pair(int(dcCreateDirectory), out + "/app/_INTRO_/"));
+    EXPECT_EQ(plan[1], std::make_pair(int(dcCopyFile), out + "/app/_INTRO_/my logo.bmp"));
+    EXPECT_EQ(plan.back(), std::make_pair(int(dcRunProgram), out));
+
+    ASSERT_TRUE(runToEnd());
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
+    ASSERT_EQ(shell.boxes.size(), 1u) << shell.boxes[0].Text.ToUtf8();
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0x40);
+    // The copy is the project, named and written beside its configuration.
+    EXPECT_EQ(ProjectFile->GetFileName(), W(out + "/app/calyra.calyra"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/app/calyra.calyra"));
+    EXPECT_FALSE(ProjectFile->IsModified());
+    EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Tour 1"));
+    // A second import may start afterwards.
+    EXPECT_FALSE(frame->IsImportOpen());
+}
+
+TEST_F(FrameImportTest, ACopyThatCannotBeFlushedEndsTheImportWithoutOpeningIt)
+{
+    ProjectFile->SetButtonNumber(0, "1");
+    auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+    ProjectFile->SetRoute(0, route);
+    fixture.poi(route, 0, fixture.media(dir, "a.mp3", 100));
+    ProjectFile->SetFileName(u"card.xml");
+    const std::string out = dir.file("Import");
+    onProgress = [&] { fs::rename(out, dir.file("moved")); };
+    ASSERT_TRUE(frame->StartImport(parent, W(out)));
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    const std::u16string head = u"[Errors::FileTransferError] '" + W(out).str() + u"'.\r\n\r\n";
+    EXPECT_EQ(shell.boxes[0].Text.str().substr(0, head.size()), head);
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString(u"card.xml"));
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 1);
+}
+
+TEST_F(FrameImportTest, RefusedWhileATransferRunsAndQuietWhenNoneWasStarted)
+{
+    frame->TransferInProgress = true;
+    EXPECT_FALSE(frame->StartImport(parent, W(dir.file("Import"))));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(frame->GetQueue()->Count(), 0);
+    frame->TransferInProgress = false;
+    // An end with no import open tells only the transfer's end.
+    frame->EndTransfer(nullptr);
+    EXPECT_EQ(messages, std::vector<UINT> {WM_TRANSFER_FINISHED});
+}
