@@ -8,10 +8,12 @@
 // timed from the send button's click to the end of the transfer, which
 // includes the transfer's own flush; best of the runs.
 //
-// Cases (each compared with the same copy baseline):
-//   directory  left Ctrl: the project into a chosen folder
-//   card       no key: the project onto an empty card (a folder standing
-//              for the card's mount point), the project saved first
+// Cases (each compared with the same copy baseline; --cases takes the first
+// word of their names):
+//   directory transfer  left Ctrl: the project into a chosen folder
+//   card transfer       no key: the project onto an empty card (a folder
+//                       standing for the card's mount point), the project
+//                       saved first
 // More cases are added to the table in main().
 //
 // Usage: bench_transferthroughput [--small N] [--small-kb K] [--large N]
@@ -133,12 +135,17 @@ std::vector<std::pair<std::string, uintmax_t>> files(const std::string &root)
     return out;
 }
 
-// A transfer case: prepares the main window's answers for one run into
-// Target, and says where the project's files end up.
+// One measured case. Each run: Prepare sets up the main window's answers
+// for an empty Target (untimed), Run does the work and returns once it has
+// ended (timed), Check tells whether it ended well with everything in place,
+// Finish tidies up what Prepare added (untimed). Every byte of the sources
+// is moved once per run.
 struct Case {
     const char *name;
     std::function<void(const std::string &target)> prepare;
-    std::function<std::string(const std::string &target)> audioFolder;
+    std::function<void()> run;
+    std::function<bool(const std::string &target)> check;
+    std::function<void(const std::string &target)> finish;
 };
 
 } // namespace
@@ -245,20 +252,32 @@ int main(int argc, char **argv)
     // Named, so that the card case's save writes it without asking.
     ProjectFile->SetFileName(WideString::FromUtf8(work + "/Bench.calyra"));
 
+    // A transfer: the send button clicked, the messages handled until the
+    // transfer has ended; it ended well when the success box (flags 0x40)
+    // came last and the route's audio folder holds every source.
+    auto send = [] {
+        FrameDownload->CalyraManagerButtonSendToFlashClick(FrameDownload);
+        while (FrameDownload->TransferInProgress)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ProcessMessages();
+    };
+    auto transferred = [&](const std::string &t) {
+        return !boxes.empty() && boxes.back() == 0x40 && files(t + "/app/Bench/audio") == sources;
+    };
+    const std::string cardName = fs::path(target).filename().string();
     const Case all[] = {
-        {"directory",
+        {"directory transfer",
          [&](const std::string &t) {
              held = {VKS_LCONTROL};
              chosen = t;
          },
-         [](const std::string &t) { return t + "/app/Bench/audio"; }},
-        {"card",
-         [&](const std::string &t) {
+         send, transferred, [](const std::string &) {}},
+        {"card transfer",
+         [&](const std::string &) {
              held.clear();
-             cards->AddCard({fs::path(t).filename().string(), true, u"BENCH", uint64_t(1) << 42, u"vfat",
-                             uint64_t(1) << 42, false});
+             cards->AddCard({cardName, true, u"BENCH", uint64_t(1) << 42, u"vfat", uint64_t(1) << 42, false});
          },
-         [](const std::string &t) { return t + "/app/Bench/audio"; }},
+         send, transferred, [&](const std::string &) { cards->RemoveCard(cardName); }},
     };
 
     // The baseline: cp -r, then sync -f of the copy.
@@ -281,35 +300,28 @@ int main(int argc, char **argv)
 
     bool failed = false;
     for (const Case &c : all) {
-        if (!o.cases.empty() && !o.cases.count(c.name))
+        if (!o.cases.empty() && !o.cases.count(std::string(c.name).substr(0, std::string(c.name).find(' '))))
             continue;
         double best = 1e300;
-        for (int r = 0; r < o.runs; ++r) {
+        for (int r = 0; r < o.runs && !failed; ++r) {
             clean(target);
             fs::create_directories(target);
             c.prepare(target);
             boxes.clear();
-            const double s = seconds([&] {
-                FrameDownload->CalyraManagerButtonSendToFlashClick(FrameDownload);
-                while (FrameDownload->TransferInProgress)
-                    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            });
-            ProcessMessages();
-            const bool ok = !boxes.empty() && boxes.back() == 0x40 &&
-                            files(c.audioFolder(target)) == sources;
-            if (!ok) {
-                std::fprintf(stderr, "%s: the transfer did not end well (%zu boxes)\n", c.name, boxes.size());
+            const double s = seconds(c.run);
+            if (!c.check(target)) {
+                std::fprintf(stderr, "%s: did not end well (%zu boxes)\n", c.name, boxes.size());
                 failed = true;
-                break;
+            } else {
+                best = std::min(best, s);
+                std::printf("%s, run %d: %.2f s\n", c.name, r + 1, s);
             }
-            best = std::min(best, s);
-            std::printf("%s transfer, run %d: %.2f s\n", c.name, r + 1, s);
-            cards->RemoveCard(fs::path(target).filename().string());
+            c.finish(target);
         }
         if (failed)
             break;
-        std::printf("%s transfer (best of %d): %.2f s, %.0f MB/s, ratio to cp %.2f (target >= 0.8)\n", c.name,
-                    o.runs, best, mb / best, cpBest / best);
+        std::printf("%s (best of %d): %.2f s, %.0f MB/s, ratio to cp %.2f (target >= 0.8)\n", c.name, o.runs, best,
+                    mb / best, cpBest / best);
     }
 
     volumes::SetBackend(nullptr);
