@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 
 #include <memory>
@@ -227,4 +228,25 @@ TEST(ChooseProductForm, Screenshot)
     QDir().mkpath(dir);
     EXPECT_TRUE(form.Widget()->grab().save(dir + "/chooseproduct.png"));
     form.Hide();
+}
+
+TEST(ChooseProductForm, TheModalLoopEndsWithOkForTheFourthModelAndCancelOnEscape)
+{
+    TChooseProductForm form(nullptr);
+    form.SelectedProduct = 5;
+    form.UpdateSelection();
+    QTimer::singleShot(0, [&form] {
+        EXPECT_TRUE(form.Image8->GetVisible());
+        form.CalyraManagerButtonOk->OnClick(form.CalyraManagerButtonOk);
+    });
+    EXPECT_EQ(RunChooseProduct(&form), mrOk);
+
+    form.SelectedProduct = 3;
+    form.UpdateSelection();
+    QTimer::singleShot(0, [&form] {
+        form.CalyraManagerButtonOk->OnClick(form.CalyraManagerButtonOk);  // stays open
+        EXPECT_TRUE(form.GetVisible());
+        form.CalyraManagerButtonOk->Perform(WM_KEYDOWN, VK_ESCAPE, 0);
+    });
+    EXPECT_EQ(RunChooseProduct(&form), mrCancel);
 }

@@ -126,8 +126,13 @@ TEST_F(MainFormSynchronizer, TheSummaryFollowsTheProjectThroughTheWindow)
         u"<dynamic id=\"DYN_COUNT_ROUTES\">?</dynamic> <dynamic id=\"DYN_PROJECT_PRODUCT\">?</dynamic>";
     shell.engine.Texts[u"FrameSummary::Products[5]::Product"] = u"Quill";
     shell.engine.Texts[u"ChooseProductForm::TntLabelChooseProduct"] = u"Pick a model";
+    shell.engine.Texts[u"CalyraManagerMainForm::FrameProjectSummary::ScrollBoxSummary::PanelNonStandard::"
+                       u"DIHtmlLabelNonStandard"] = u"from the pack";
+    shell.engine.Texts[u"Settings::None"] = u"Nothing changed";
     TDIHtmlLabel *label = FrameProjectSummary->DIHtmlLabelRoutes;
     TranslateApplication(form, form);
+    // The rebuild's settings notification replaces the pack's caption.
+    EXPECT_EQ(FrameProjectSummary->DIHtmlLabelNonStandard->GetHtml().str(), "Nothing changed");
     EXPECT_EQ(label->GetDynamicTag(u"DYN_COUNT_ROUTES").str(), "0");
     EXPECT_EQ(label->GetDynamicTag(u"DYN_PROJECT_PRODUCT").str(), "Quill");
 
