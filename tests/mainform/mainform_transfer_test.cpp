@@ -12,6 +12,7 @@
 #include "platform/volumes/foldervolumes.h"
 #include "platform/win/keystate.h"
 #include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/mainmessages.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
@@ -40,6 +41,14 @@ protected:
         CalyraManagerMainForm = form;
         formEngine = TranslationEngine;
         TranslationEngine = &shell.engine;
+        // The tab's start and end messages, each with the count of boxes
+        // shown before it.
+        const TWndMethod inner = form->GetWindowProc();
+        form->SetWindowProc([this, inner](TMessage &m) {
+            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED)
+                messages.emplace_back(m.Msg, shell.boxes.size());
+            inner(m);
+        });
 
         const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\n");
         ::chmod(opener.c_str(), 0755);
@@ -110,6 +119,7 @@ protected:
     TCalyraManagerMainForm *form = nullptr;
     TTranslationEngine *formEngine = nullptr;
     std::vector<std::vector<std::string>> launches;
+    std::vector<std::pair<UINT, size_t>> messages;
     std::set<int> held;
     std::string chosen;
     std::vector<WideString> chooserTitles;
@@ -131,6 +141,9 @@ TEST_F(MainFormTransfer, LeftCtrlWritesTheProjectIntoAFolder)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0], std::vector<std::string> {chosen});
     EXPECT_EQ(texts(), (std::vector<std::u16string> {u"[Warnings::OnDirectory]", u"[Info::CFTransferSuccess]"}));
+    // Started after the notice; finished before the success box.
+    using M = std::vector<std::pair<UINT, size_t>>;
+    EXPECT_EQ(messages, (M {{WM_TRANSFER_STARTED, 1}, {WM_TRANSFER_FINISHED, 1}}));
 }
 
 TEST_F(MainFormTransfer, NoKeySavesFormatsTheCardAndWritesTheProjectOntoIt)
@@ -169,4 +182,7 @@ TEST_F(MainFormTransfer, NoKeySavesFormatsTheCardAndWritesTheProjectOntoIt)
     EXPECT_TRUE(shell.boxes[1].Plain);  // the confirmation before the card is emptied
     EXPECT_EQ(t[2], u"[Info::CFTransferSuccess]");
     EXPECT_EQ(chooserTitles.size(), 1u);  // Save as only
+    // Started once the card was emptied; finished before the success box.
+    using M = std::vector<std::pair<UINT, size_t>>;
+    EXPECT_EQ(messages, (M {{WM_TRANSFER_STARTED, 2}, {WM_TRANSFER_FINISHED, 2}}));
 }
