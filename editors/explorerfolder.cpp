@@ -1,5 +1,8 @@
 #include "explorerfolder.h"
 
+#include "frameeditpois.h"
+#include "../platform/shellviews/shellviews.h"
+
 #include "../platform/files/hostpath.h"
 #include "../shell/core/persistentparameters.h"
 
@@ -8,6 +11,9 @@
 
 WideString GetExplorerFolder()
 {
+    // The folder the explorer shows, once it shows one.
+    if (FrameEditPOIs && !FrameEditPOIs->VirtualExplorerCombobox->GetPath().IsEmpty())
+        return FrameEditPOIs->VirtualExplorerCombobox->GetPath();
     if (PersistentParameters && !PersistentParameters->ExplorerPath.IsEmpty()) {
         const std::string folder = hostpath::ToHost(PersistentParameters->ExplorerPath);
         if (QFileInfo(QString::fromStdString(folder)).isDir())

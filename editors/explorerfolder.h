@@ -4,6 +4,7 @@
 
 #include "../platform/vcl/ustring.h"
 
-// The explorer's folder: the preference ExplorerPath when it names an
+// The explorer's folder: the folder of the tab's folder combo box once it
+// shows one; before that the preference ExplorerPath when it names an
 // existing folder, else the user's home folder.
 WideString GetExplorerFolder();

@@ -5,6 +5,7 @@
 #include "components/calyrasplitter.h"
 #include "components/calyravalueeditor.h"
 #include "components/droptargets.h"
+#include "editors/explorerfolder.h"
 #include "model/calyrautils.h"
 #include "platform/files/hostpath.h"
 #include "platform/gdiplus/gdiplus.h"
@@ -132,6 +133,9 @@ TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
     VirtualExplorerCombobox->SetWidth(PanelBrowse->GetWidth() - VirtualExplorerCombobox->GetLeft());
     SetValueLabels();
     FRAME_TRACE();
+    // Wired after the auto-play box took its stored state, which must not
+    // press Play.
+    WireDropsAndPlayer();
     RepaintGrids();
     RefreshValueEditor();
 }
@@ -546,6 +550,8 @@ void TFrameEditPOIs::RepaintGrids()
 
 void TFrameEditPOIs::ActivateExplorer()
 {
+    if (VirtualExplorerCombobox->GetPath().IsEmpty())
+        VirtualExplorerCombobox->SetPath(GetExplorerFolder());
     if (!VirtualExplorerCombobox->GetActive())
         VirtualExplorerCombobox->SetActive(true);
     if (!VirtualExplorerTreeview->GetActive())

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class TCalyraManagerGrid;
@@ -116,7 +117,20 @@ public:
     int FDragStartRow = -1;
     TGridRect FDragRect{-1, -1, -1, -1};
 
-    // Activates the tab's shell views that are not active yet.
+    // The number of files of the shell drag under way, taken when it enters.
+    int FDroppedFileCount = 0;
+    // Counters of the command under way shown in the progress box.
+    int FProgressCount = 0;
+    int FProgressTotal = 0;
+
+    // Set by the main window: a single dropped project file is handed to
+    // it, and it shows one of its tabs when the tab asks.
+    std::function<void(TObject *Sender, int X, int Y, TShiftState Shift, TTntStringList *FileList)>
+        OnProjectFileDropped;
+    std::function<void(int Tab)> OnShowTab;
+
+    // Activates the tab's shell views that are not active yet; a combo box
+    // without a folder starts at the explorer's folder (home by default).
     void ActivateExplorer();
     // Re-reads the texts that the translation of controls by name does not reach.
     void UpdateTranslation();
@@ -191,6 +205,43 @@ public:
     // The coalesced refresh after the tracks selection settled.
     void TimerRefreshSelectionTimer(TObject *Sender);
 
+    // ---- file drops (client coordinates of the tracks grid) ----
+    void FileDropTargetDragEnter(TObject *Sender, int x, int y, TShiftState Shift, TTntStringList *FileList,
+                                 bool &Accept);
+    void FileDropTargetDragOver(TObject *Sender, int x, int y, TShiftState Shift, bool &Accept);
+    void FileDropTargetDragLeave(TObject *Sender);
+    void FileDropTargetDrop(TObject *Sender, int x, int y, TShiftState Shift, TTntStringList *FileList);
+
+    // ---- explorer ----
+    void VirtualExplorerEasyListviewEnumFolder(TObject *Sender, const WideString &Path, bool IsFolder,
+                                               bool &Accept);
+    void VirtualExplorerEasyListviewItemSelectionsChanged(TObject *Sender);
+    void VirtualExplorerEasyListviewOpenItem(TObject *Sender, const WideString &Path);
+    void VirtualExplorerComboboxPathChange(TObject *Sender);
+    void WideSpeedButtonParentDirClick(TObject *Sender);
+
+    // ---- media preview ----
+    void BitBtnMediaPlayerPlayClick(TObject *Sender);
+    void BitBtnMediaPlayerPauseClick(TObject *Sender);
+    void BitBtnMediaPlayerStopClick(TObject *Sender);
+    void TrackBarMediaPlayerPositionChange(TObject *Sender);
+    void TrackBarMediaPlayerVolumeChange(TObject *Sender);
+    void CheckBoxMediaPlayerAutoPlayClick(TObject *Sender);
+    void CalyraMediaPlayerNotifyPlaying(TObject *Sender);
+    void CalyraMediaPlayerNotifyPaused(TObject *Sender);
+    void CalyraMediaPlayerNotifyStopped(TObject *Sender);
+    void CalyraMediaPlayerNotifyEndOfStream(TObject *Sender);
+    void CalyraMediaPlayerNotifyDuration(TObject *Sender, int ACount);
+    void CalyraMediaPlayerNotifyPosition(TObject *Sender, int ACount);
+    void CalyraMediaPlayerNotifyVolume(TObject *Sender, int ACount);
+    // Gives the player File; a change that closes a playing or paused
+    // stream shows the stopped buttons.
+    void SetPlayerFile(const WideString &File);
+    // Seeks and volume changes sent to the player by the bars (tests).
+    int PlayerSeekCount() const { return m_playerSeeks; }
+    int PlayerVolumeCount() const { return m_playerVolumes; }
+    int LastPlayerVolume() const { return m_lastPlayerVolume; }
+
     // ---- splitters ----
     void CalyraSplitterMainDblClick(TObject *Sender);
     void CalyraSplitterCommentariesDblClick(TObject *Sender);
@@ -227,6 +278,8 @@ private:
     void BuildExplorer();
     void BuildPlayer();
     bool AutoPlayChecked() const;
+    void WireDropsAndPlayer();
+    void ShowStoppedButtons();
     void ClickPlay();
     // Asks for a media file for property Row, starting at Current; false
     // when cancelled.
@@ -240,10 +293,26 @@ private:
     bool m_syncingTopRow = false;
     // The frame dropped the explorer's folder into the preferences once.
     bool m_explorerActivated = false;
+    // The shell drag under way was refused when it entered.
+    bool m_dragRefused = false;
+    // Set while the frame moves a player bar itself.
+    bool m_positionGuard = false;
+    bool m_volumeGuard = false;
+    int m_playerSeeks = 0;
+    int m_playerVolumes = 0;
+    int m_lastPlayerVolume = -1;
 };
 
 // The main window's frame; null while none exists.
 extern TFrameEditPOIs *FrameEditPOIs;
+
+// The media kinds of the preferences' file filters.
+enum TMediaKind { mkAudio = 0, mkImage = 1, mkSubtitle = 2, mkVideo = 3 };
+// True when File is of Kind by the preferences' filter of that kind
+// (FileMatchesFilters); false without preferences.
+bool IsMediaOfKind(const WideString &File, TMediaKind Kind);
+// A project file: its extension is ".calyra" or ".xml", in any case.
+bool IsProjectFilePath(const WideString &File);
 
 // Media-kind icons of the tracks grid, in file order.
 enum TPOIIconKind { pikAudio = 0, pikImage = 1, pikSubtitle = 2, pikVideo = 3 };

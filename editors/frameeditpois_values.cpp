@@ -311,7 +311,7 @@ void TFrameEditPOIs::RefreshValueEditor()
     if (count > 0) {
         ValueEditor->Show();
         const WideString file = values->Count() > prAudioFile ? values->Get(prAudioFile) : WideString();
-        CalyraMediaPlayer->SetFileName(FileMatchesFilters(file, MediaFilters()) ? file : WideString());
+        SetPlayerFile(FileMatchesFilters(file, MediaFilters()) ? file : WideString());
         if (AutoPlayChecked())
             ClickPlay();
     } else {
@@ -320,7 +320,7 @@ void TFrameEditPOIs::RefreshValueEditor()
             values->Put(prAudioFile, WideString());
             values->Put(prImageFile, WideString());
         }
-        CalyraMediaPlayer->SetFileName(WideString());
+        SetPlayerFile(WideString());
     }
 
     FNoPOISelected = count == 0;

@@ -127,23 +127,21 @@ bool FileMatchesFilters(const WideString &FileName, const WideString &Filters)
     const size_t dot = name.rfind(u'.');
     if (dot == std::u16string::npos || dot < start || dot + 1 >= name.size())
         return false;
-    const WideString ext = WideString(name.substr(dot + 1)).UpperCase();
-
-    // Every piece between "|" and ";" is a pattern or a description; only
-    // "*.ext" pieces count.
-    const std::u16string &all = Filters.str();
-    size_t i = 0;
-    while (i <= all.size()) {
-        size_t end = all.find_first_of(u"|;", i);
-        if (end == std::u16string::npos)
-            end = all.size();
-        const WideString piece = WideString(all.substr(i, end - i)).Trim();
-        if (piece.Length() > 2 && piece[1] == u'*' && piece[2] == u'.') {
-            const WideString pext = piece.SubString(3, piece.Length() - 2).UpperCase();
-            if (pext.Pos(u"*") == 0 && pext.Pos(u"?") == 0 && pext == ext)
-                return true;
-        }
-        i = end + 1;
+    auto alnum = [](char16_t c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    };
+    // An extension is letters and digits; anything else ("(...)") is no kind.
+    for (size_t i = dot + 1; i < name.size(); ++i)
+        if (!alnum(name[i]))
+            return false;
+    const std::u16string ext = WideString(name.substr(dot)).UpperCase().str();
+    const std::u16string all = Filters.UpperCase().str();
+    // The extension must end where an extension of the filter text ends:
+    // ".MP" is not found in "*.MP3".
+    for (size_t at = all.find(ext); at != std::u16string::npos; at = all.find(ext, at + 1)) {
+        const size_t after = at + ext.size();
+        if (after >= all.size() || !alnum(all[after]))
+            return true;
     }
     return false;
 }

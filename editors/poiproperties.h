@@ -85,8 +85,10 @@ private:
 // included), or is a JPEG whose frame header is not reached.
 bool GetPictureSize(const WideString &FileName, int &Width, int &Height);
 
-// True when FileName's extension (the text after its last "." of the last
-// path element) equals, without regard to case, the extension of one of
-// the "*.ext" patterns of Filters: VCL filter texts joined by "|", patterns
-// separated by ";". "*.*" and a name without extension match nothing.
+// The file-kind test of the tab (drops, paste, preview, property editor):
+// true when FileName's extension (its last "." and the letters and digits
+// after it, in the last path element) occurs in Filters, without regard to
+// case, as a whole extension: no letter or digit follows it there. A name
+// without extension, with a bare "." or with other characters after the
+// dot matches nothing.
 bool FileMatchesFilters(const WideString &FileName, const WideString &Filters);

@@ -6,8 +6,15 @@
 
 #include "platform/files/hostpath.h"
 #include "platform/vcl/controls_qt.h"
+#include "shellviews_qt.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDrag>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QUrl>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemModel>
@@ -103,6 +110,16 @@ void TShellView::Follow(const WideString &Path, const TShellView *From)
         OnPathChanged(this);
 }
 
+WideString TShellView::ParentFolder(const WideString &Path)
+{
+    if (Path.IsEmpty())
+        return WideString();
+    QDir d(QDir::cleanPath(ToQ(Path)));
+    if (d.isRoot() || !d.cdUp())
+        return WideString();
+    return FromQ(d.absolutePath());
+}
+
 void TShellView::GetSelectedPaths(TTntStringList *Paths) const
 {
     if (!Paths || !m_active)
@@ -131,7 +148,16 @@ TShellFolderComboBox::TShellFolderComboBox(TComponent *Owner)
     : TShellView(Owner), m_impl(std::make_unique<Impl>())
 {
     m_impl->box = new QComboBox(Widget());
+    m_impl->box->setEditable(true);
+    m_impl->box->setInsertPolicy(QComboBox::NoInsert);
     Widget()->setFocusProxy(m_impl->box);
+    QObject::connect(m_impl->box->lineEdit(), &QLineEdit::returnPressed, Widget(), [this] {
+        const QFileInfo typed(m_impl->box->lineEdit()->text().trimmed());
+        if (!m_impl->filling && typed.isDir() && typed.isAbsolute())
+            UserChose(FromQ(QDir::cleanPath(typed.absoluteFilePath())));
+        else
+            Show();
+    });
     QObject::connect(m_impl->box, &QComboBox::activated, Widget(), [this](int index) {
         if (!m_impl->filling && index >= 0)
             UserChose(FromQ(m_impl->box->itemData(index).toString()));
@@ -158,6 +184,7 @@ void TShellFolderComboBox::Show()
             m_impl->box->addItem(QString(i * 2, QLatin1Char(' ')) + name, chain[i]);
         }
         m_impl->box->setCurrentIndex(m_impl->box->count() - 1);
+        m_impl->box->setEditText(ToQ(GetPath()));
     }
     m_impl->filling = false;
 }
@@ -245,20 +272,122 @@ void TShellFolderTree::Place()
 
 // ---- the file list ----
 
+namespace {
+
+// The list's entries as its enumeration handler admits them, hidden ones
+// drawn grey.
+class ShellListFilter : public QSortFilterProxyModel {
+public:
+    explicit ShellListFilter(TShellFileList *List) : m_list(List) {}
+    QString Folder;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex &parent) const override
+    {
+        auto *model = static_cast<QFileSystemModel *>(sourceModel());
+        // Only the entries of the folder shown are asked; the folders above
+        // it carry the model's tree.
+        if (model->filePath(parent) != Folder)
+            return true;
+        const QModelIndex index = model->index(row, 0, parent);
+        const bool folder = model->isDir(index);
+        bool accept = !folder;
+        if (m_list->OnEnumFolder)
+            m_list->OnEnumFolder(m_list, FromQ(model->filePath(index)), folder, accept);
+        return accept;
+    }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        if (role == Qt::ForegroundRole) {
+            auto *model = static_cast<QFileSystemModel *>(sourceModel());
+            if (model->fileInfo(mapToSource(index)).isHidden())
+                return QColor(Qt::gray);
+        }
+        return QSortFilterProxyModel::data(index, role);
+    }
+
+private:
+    TShellFileList *m_list;
+};
+
+// Drags the selection with either button.
+class ShellListView : public QTreeView {
+public:
+    explicit ShellListView(QWidget *Parent, TShellFileList *List) : QTreeView(Parent), m_list(List) {}
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        if (e->button() == Qt::RightButton)
+            m_rightPress = e->position().toPoint();
+        QTreeView::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent *e) override
+    {
+        if ((e->buttons() & Qt::RightButton) && !(e->buttons() & Qt::LeftButton) &&
+            (e->position().toPoint() - m_rightPress).manhattanLength() >= QApplication::startDragDistance()) {
+            startDrag(Qt::CopyAction);
+            return;
+        }
+        QTreeView::mouseMoveEvent(e);
+    }
+    void startDrag(Qt::DropActions) override
+    {
+        QMimeData *data = ShellFileListDragData(m_list);
+        if (!data)
+            return;
+        auto *drag = new QDrag(this);
+        drag->setMimeData(data);
+        drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
+    }
+
+private:
+    TShellFileList *m_list;
+    QPoint m_rightPress;
+};
+
+} // namespace
+
+QMimeData *ShellFileListDragData(const TShellFileList *List)
+{
+    if (!List)
+        return nullptr;
+    TTntStringList paths;
+    List->GetSelectedPaths(&paths);
+    if (paths.Count() == 0)
+        return nullptr;
+    QList<QUrl> urls;
+    for (int i = 0; i < paths.Count(); ++i)
+        urls.push_back(QUrl::fromLocalFile(ToQ(paths.Get(i))));
+    auto *data = new QMimeData;
+    data->setUrls(urls);
+    return data;
+}
+
 struct TShellFileList::Impl {
     QTreeView *view = nullptr;
     QFileSystemModel *model = nullptr;
+    ShellListFilter *filter = nullptr;
+    QString folder;  // the folder the model was made for
+    bool listed = false;
+    WideString pendingLocate;
 };
 
 TShellFileList::TShellFileList(TComponent *Owner) : TShellView(Owner), m_impl(std::make_unique<Impl>())
 {
-    QTreeView *v = m_impl->view = new QTreeView(Widget());
+    QTreeView *v = m_impl->view = new ShellListView(Widget(), this);
     v->setRootIsDecorated(false);
     v->setItemsExpandable(false);
     v->setSelectionMode(QAbstractItemView::ExtendedSelection);
     v->setUniformRowHeights(true);
     v->setSortingEnabled(true);
     v->sortByColumn(0, Qt::AscendingOrder);
+    v->setDragEnabled(true);
+    v->setDragDropMode(QAbstractItemView::DragOnly);
+    QObject::connect(v, &QTreeView::doubleClicked, Widget(), [this](const QModelIndex &index) {
+        if (OnOpenItem && m_impl->model && index.isValid())
+            OnOpenItem(this, FromQ(m_impl->model->filePath(m_impl->filter->mapToSource(index))));
+    });
     Widget()->setFocusProxy(v);
     SetBounds(0, 0, 300, 200);
 }
@@ -266,55 +395,100 @@ TShellFileList::TShellFileList(TComponent *Owner) : TShellView(Owner), m_impl(st
 TShellFileList::~TShellFileList()
 {
     m_impl->view->setModel(nullptr);
+    delete m_impl->filter;
     delete m_impl->model;
 }
 
 void TShellFileList::Show()
 {
     QTreeView *v = m_impl->view;
-    if (!GetActive()) {
-        v->setModel(nullptr);
-        delete m_impl->model;
-        m_impl->model = nullptr;
+    const QString folder = GetActive() && !GetPath().IsEmpty() ? QDir::cleanPath(ToQ(GetPath())) : QString();
+    if (m_impl->model && folder == m_impl->folder)
         return;
-    }
-    if (!m_impl->model) {
-        auto *model = m_impl->model = new QFileSystemModel;
-        model->setFilter(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden);
-        model->setNameFilterDisables(false);
-        v->setModel(model);
-        v->sortByColumn(0, Qt::AscendingOrder);
-        v->header()->resizeSection(0, 200);
-    }
-    if (GetPath().IsEmpty()) {
-        v->setRootIndex(QModelIndex());
-        v->setModel(nullptr);
-        v->setModel(m_impl->model);
+    // A model per folder: it reports when that folder has been read.
+    v->setModel(nullptr);
+    delete m_impl->filter;
+    delete m_impl->model;
+    m_impl->filter = nullptr;
+    m_impl->model = nullptr;
+    m_impl->folder = folder;
+    m_impl->listed = false;
+    if (!GetActive())
         return;
-    }
-    const QString folder = ToQ(GetPath());
-    m_impl->model->setRootPath(folder);
-    v->setRootIndex(m_impl->model->index(folder));
+    auto *model = m_impl->model = new QFileSystemModel;
+    model->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    auto *filter = m_impl->filter = new ShellListFilter(this);
+    filter->Folder = folder;
+    filter->setSourceModel(model);
+    filter->setDynamicSortFilter(true);
+    filter->setSortCaseSensitivity(Qt::CaseInsensitive);
+    v->setModel(filter);
+    v->sortByColumn(0, Qt::AscendingOrder);
+    v->header()->resizeSection(0, 200);
+    QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, Widget(), [this] {
+        if (OnSelectionChanged)
+            OnSelectionChanged(this);
+    });
+    if (folder.isEmpty())
+        return;
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, Widget(), [this, model](const QString &path) {
+        if (m_impl->model != model || QDir::cleanPath(path) != m_impl->folder || m_impl->listed)
+            return;
+        m_impl->listed = true;
+        if (!m_impl->pendingLocate.IsEmpty()) {
+            const WideString target = m_impl->pendingLocate;
+            m_impl->pendingLocate = WideString();
+            SelectPath(target);
+        }
+        if (OnListed)
+            OnListed(this);
+    });
+    model->setRootPath(folder);
+    v->setRootIndex(filter->mapFromSource(model->index(folder)));
 }
 
 int TShellFileList::GetItemCount() const
 {
-    if (!m_impl->model || GetPath().IsEmpty())
+    if (!m_impl->model || m_impl->folder.isEmpty())
         return 0;
-    const QModelIndex root = m_impl->model->index(ToQ(GetPath()));
-    return root.isValid() ? m_impl->model->rowCount(root) : 0;
+    const QModelIndex root = m_impl->filter->mapFromSource(m_impl->model->index(m_impl->folder));
+    return root.isValid() ? m_impl->filter->rowCount(root) : 0;
+}
+
+bool TShellFileList::GetListed() const
+{
+    return m_impl->model && m_impl->listed;
+}
+
+void TShellFileList::Refilter()
+{
+    if (m_impl->filter)
+        m_impl->filter->invalidate();
 }
 
 bool TShellFileList::SelectPath(const WideString &Path)
 {
     if (!m_impl->model)
         return false;
-    const QModelIndex index = m_impl->model->index(ToQ(Path));
+    const QModelIndex index = m_impl->filter->mapFromSource(m_impl->model->index(ToQ(Path)));
     if (!index.isValid() || index.parent() != m_impl->view->rootIndex())
         return false;
     m_impl->view->selectionModel()->select(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    m_impl->view->setCurrentIndex(index);
     m_impl->view->scrollTo(index);
     return true;
+}
+
+void TShellFileList::LocatePath(const WideString &Path)
+{
+    m_impl->pendingLocate = WideString();
+    if (!m_impl->model)
+        return;
+    m_impl->view->selectionModel()->clearSelection();
+    if (m_impl->listed)
+        SelectPath(Path);
+    else
+        m_impl->pendingLocate = Path;
 }
 
 void TShellFileList::Selected(std::vector<WideString> &Paths) const
@@ -324,7 +498,7 @@ void TShellFileList::Selected(std::vector<WideString> &Paths) const
     QModelIndexList rows = m_impl->view->selectionModel()->selectedRows();
     std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
     for (const QModelIndex &i : rows)
-        Paths.push_back(FromQ(m_impl->model->filePath(i)));
+        Paths.push_back(FromQ(m_impl->model->filePath(m_impl->filter->mapToSource(i))));
 }
 
 void TShellFileList::Place()

@@ -12,6 +12,7 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/stringlist.h"
 
+#include <functional>
 #include <memory>
 
 class TShellFolderTree;
@@ -32,6 +33,8 @@ public:
     void SetPath(const WideString &Path);
     // The selected items' full paths, in view order (none while inactive).
     void GetSelectedPaths(TTntStringList *Paths) const;
+    // The folder above Path; empty for "/" and for an empty path.
+    static WideString ParentFolder(const WideString &Path);
 
     TNotifyEvent OnPathChanged;
 
@@ -63,6 +66,8 @@ public:
 };
 
 // The current folder and its parents down from "/", in a drop-down list.
+// A folder typed into its edit field and confirmed with Enter is taken
+// when it exists; any other text gives way to the current folder again.
 class TShellFolderComboBox : public TShellView {
 public:
     explicit TShellFolderComboBox(TComponent *Owner);
@@ -97,7 +102,15 @@ private:
 };
 
 // The files of the current folder in columns (name, size, type, date),
-// sorted by name, several selectable.
+// sorted by name, several selectable by clicks or by dragging a frame;
+// hidden files are drawn grey. The folder is read on a thread of the file
+// system model; OnListed tells when it has been read.
+//
+// Every entry of the folder passes OnEnumFolder, which decides whether it
+// is listed; without a handler files are listed and folders are not.
+// Dragging the selection with the left or the right button starts a drag
+// of the selected files as local file URLs (what a file manager offers);
+// a double-click hands the item to OnOpenItem.
 class TShellFileList : public TShellView {
 public:
     explicit TShellFileList(TComponent *Owner);
@@ -105,8 +118,25 @@ public:
     AnsiString ClassName() const override { return "TShellFileList"; }
     // The number of files listed (0 while inactive or still reading).
     int GetItemCount() const;
-    // Selects the listed file named Path (full path); false when it is not listed.
+    // Selects the listed file named Path (full path) and scrolls it into
+    // view; false when it is not listed.
     bool SelectPath(const WideString &Path);
+    // Clears the selection, then selects Path and scrolls it into view as
+    // soon as the list's folder has been read (at once when it has); a
+    // later locate or folder change replaces a pending one. The list must
+    // show Path's folder already (see SetPath).
+    void LocatePath(const WideString &Path);
+    // True once the current folder has been read.
+    bool GetListed() const;
+    // Applies OnEnumFolder again to the folder's entries.
+    void Refilter();
+
+    std::function<void(TObject *Sender, const WideString &Path, bool IsFolder, bool &Accept)> OnEnumFolder;
+    // The selected items changed (by the user or by a locate).
+    TNotifyEvent OnSelectionChanged;
+    // The current folder has been read.
+    TNotifyEvent OnListed;
+    std::function<void(TObject *Sender, const WideString &Path)> OnOpenItem;
 
 protected:
     void Show() override;

@@ -315,6 +315,11 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     MAIN_STEP("FrameEditPOIs");
     FrameEditPOIs = new TFrameEditPOIs(this);
     place(FrameEditPOIs);
+    // A project file dropped on the tracks grid opens as a drop on the window.
+    FrameEditPOIs->OnProjectFileDropped = [this](TObject *s, int x, int y, TShiftState sh, TTntStringList *l) {
+        FileDropTargetDrop(s, x, y, sh, l);
+    };
+    FrameEditPOIs->OnShowTab = [this](int tab) { CalyraManagerMainTab->SetActiveTab(tab); };
     MAIN_STEP("FrameProjectSummary");
     FrameProjectSummary = new TFrameProjectSummary(this);
     place(FrameProjectSummary);

@@ -1,0 +1,412 @@
+// Files reaching the points-of-interest tab: drops from the desktop or the
+// tab's own explorer on the tracks grid, the explorer pane (its listing
+// rule, parent-folder button, opening a file) and the media preview that
+// plays the selected POI's or the explorer's file.
+#include "frameeditpois.h"
+
+#include "components/calyramanagergrid.h"
+#include "components/calyramediaplayer.h"
+#include "components/droptargets.h"
+#include "components/programfile.h"
+#include "editors/explorerfolder.h"
+#include "editors/projectsynchronizer.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "platform/shellviews/shellviews.h"
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/stdctrls.h"
+#include "platform/vcl/stringlist.h"
+#include "shell/core/externalapp.h"
+#include "shell/core/messagebox.h"
+#include "shell/core/persistentparameters.h"
+#include "shell/core/processbox.h"
+#include "shell/core/translationengine.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int LastRow = 2048;
+
+// The extension of a path's last element with its dot; empty when none.
+std::u16string ExtensionOf(const WideString &File)
+{
+    const std::u16string &name = File.str();
+    const size_t slash = name.find_last_of(u"/\\");
+    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+    const size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot < start)
+        return std::u16string();
+    return name.substr(dot);
+}
+
+// The file's name without folder and extension.
+WideString BareName(const WideString &File)
+{
+    const std::u16string &name = File.str();
+    const size_t slash = name.find_last_of(u"/\\");
+    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+    size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot < start)
+        dot = name.size();
+    return WideString(name.substr(start, dot - start));
+}
+
+// Frees the progress box and clears the global.
+void FreeProgressBox()
+{
+    delete ProcessBoxForm;
+    ProcessBoxForm = nullptr;
+}
+
+} // namespace
+
+bool IsMediaOfKind(const WideString &File, TMediaKind Kind)
+{
+    if (!PersistentParameters)
+        return false;
+    const AnsiString *filters[4] = {&PersistentParameters->AudioFilesFilter, &PersistentParameters->ImageFilesFilter,
+                                    &PersistentParameters->SubtitleFilesFilter,
+                                    &PersistentParameters->VideoFilesFilter};
+    if (Kind < mkAudio || Kind > mkVideo)
+        return false;
+    return FileMatchesFilters(File, filters[Kind]->ToWide());
+}
+
+bool IsProjectFilePath(const WideString &File)
+{
+    const WideString ext = WideString(ExtensionOf(File)).UpperCase();
+    return ext == WideString(u".CALYRA") || ext == WideString(u".XML");
+}
+
+// ---- drops on the tracks grid ----
+
+namespace {
+
+bool HoldsProjectFile(TTntStringList *FileList)
+{
+    for (int i = 0; FileList && i < FileList->Count(); ++i)
+        if (IsProjectFilePath(FileList->Get(i)))
+            return true;
+    return false;
+}
+
+} // namespace
+
+void TFrameEditPOIs::FileDropTargetDragEnter(TObject *Sender, int x, int y, TShiftState Shift,
+                                             TTntStringList *FileList, bool &Accept)
+{
+    FDroppedFileCount = FileList ? FileList->Count() : 0;
+    CalyraManagerGridNumbers->HighlightNone();
+    CalyraManagerGridTracks->HighlightNone();
+    // A project file opens alone; among other files it refuses the drag.
+    m_dragRefused = FDroppedFileCount >= 2 && HoldsProjectFile(FileList);
+    if (m_dragRefused) {
+        Accept = false;
+        return;
+    }
+    bool over = true;
+    FileDropTargetDragOver(Sender, x, y, Shift, over);
+    Accept = true;
+}
+
+void TFrameEditPOIs::FileDropTargetDragOver(TObject *, int x, int y, TShiftState, bool &Accept)
+{
+    TCalyraManagerGrid *tracks = CalyraManagerGridTracks;
+    int c = -1, r = -1;
+    tracks->MouseToCell(x, y, c, r);
+    const int last = r + std::max(FDroppedFileCount, 1) - 1;
+    if (!m_dragRefused && c >= 0 && r >= 1 && last <= LastRow && tracks->DoesRectFitGrid(TGridRect{c, r, c, last})) {
+        tracks->ChangeHighlight(c, r, c, last);
+        Accept = true;
+        return;
+    }
+    tracks->HighlightNone();
+    Accept = false;
+}
+
+void TFrameEditPOIs::FileDropTargetDragLeave(TObject *)
+{
+    CalyraManagerGridTracks->HighlightNone();
+    m_dragRefused = false;
+}
+
+void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftState Shift, TTntStringList *FileList)
+{
+    TCalyraManagerGrid *tracks = CalyraManagerGridTracks;
+    tracks->HighlightNone();
+    const bool refused = m_dragRefused;
+    m_dragRefused = false;
+    if (!FileList || refused)
+        return;
+    int c = -1, r = -1;
+    tracks->MouseToCell(x, y, c, r);
+    if (c < 0 || r < 1)
+        return;
+    const int n = FileList->Count();
+    if (HoldsProjectFile(FileList)) {
+        if (n == 1 && OnProjectFileDropped)
+            OnProjectFileDropped(Sender, x, y, Shift, FileList);
+        return;
+    }
+    // The block is checked for the files actually dropped, so that no slot
+    // lies past the last row.
+    const int last = r + std::max(n, FDroppedFileCount) - 1;
+    if (n == 0 || last > LastRow || !tracks->DoesRectFitGrid(TGridRect{c, r, c, last}))
+        return;
+    if (!ProjectFile || !ProjectSynchronizer)
+        return;
+    if (ProjectFile->GetRouteCount() == 0) {
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"NoRouteCreated"), u"POIs", 48);
+        if (OnShowTab)
+            OnShowTab(1);
+        PlayClickSound(u".\\Sounds\\Click.wav");
+        return;
+    }
+
+    TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
+    sync->BeginUpdate();
+    ProcessBoxForm = CreateProcessBoxForm(GetOwner());
+    ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
+    ProcessBoxForm->Show();
+    bool existingChanged = false;
+    try {
+        for (int j = 0; j < n; ++j) {
+            const int slot = r - 1 + j;
+            const WideString file = FileList->Get(j);
+            TCalyraProjectPOI *poi = sync->GetPOI(c, slot);
+            const bool existed = poi != nullptr;
+            if (!poi) {
+                sync->AddPOI(c, slot, WideString());
+                poi = sync->GetPOI(c, slot);
+            }
+            // A slot that holds no POI and takes none is passed over.
+            if (poi) {
+                bool changed = false;
+                if (IsMediaOfKind(file, mkAudio) && !poi->HasVideo()) {
+                    poi->SetTitle(BareName(file));
+                    poi->GetAudio()->SetFileName(file);
+                    changed = true;
+                }
+                if (IsMediaOfKind(file, mkImage) && poi->HasAudio() && !poi->HasVideo() && !poi->HasSubtitle()) {
+                    int w = 0, h = 0;
+                    if (!GetImageSize(file.ToAnsi(), w, h) || w > 96 || h > 128)
+                        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"),
+                                       u"SettingsLogo", 48);
+                    poi->GetImage()->SetFileName(file);
+                    changed = true;
+                }
+                if (IsMediaOfKind(file, mkSubtitle) && poi->HasAudio() && !poi->HasVideo() && !poi->HasImage()) {
+                    poi->GetSubtitle()->SetFileName(file);
+                    changed = true;
+                }
+                if (IsMediaOfKind(file, mkVideo) && !poi->HasAudio()) {
+                    poi->SetTitle(BareName(file));
+                    poi->GetVideo()->SetFileName(file);
+                    changed = true;
+                }
+                existingChanged = existingChanged || (existed && changed);
+            }
+            if (ProcessBoxForm)
+                ProcessBoxForm->SetProgress(j, n);
+        }
+    } catch (...) {
+        FreeProgressBox();
+        sync->DoPOICountHasChanged();
+        sync->DoProjectSizeHasChanged();
+        sync->EndUpdate();
+        RepaintGrids();
+        throw;
+    }
+    FreeProgressBox();
+    if (existingChanged) {
+        ProjectFile->SetModified();
+        sync->DoProjectStateHasChanged();
+    }
+    sync->DoPOICountHasChanged();
+    sync->DoProjectSizeHasChanged();
+    sync->EndUpdate();
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+// ---- the explorer pane ----
+
+void TFrameEditPOIs::VirtualExplorerEasyListviewEnumFolder(TObject *, const WideString &Path, bool IsFolder,
+                                                           bool &Accept)
+{
+    Accept = false;
+    if (IsFolder)
+        return;
+    const std::u16string ext = ExtensionOf(Path);
+    // A name without extension is no media file (an empty filter would
+    // otherwise admit it through "||").
+    if (ext.size() < 2)
+        return;
+    WideString known = u"|";
+    if (PersistentParameters)
+        known = known + PersistentParameters->AudioFilesFilter.ToWide() + u"|" +
+                PersistentParameters->ImageFilesFilter.ToWide() + u"|" +
+                PersistentParameters->SubtitleFilesFilter.ToWide() + u"|" +
+                PersistentParameters->VideoFilesFilter.ToWide() + u"|";
+    known = known + u".mp3|.ogg|.wav|.flac|.jpg|.bmp|.png|.srt|.avi|.mkv|.mp4|.mov|";
+    const WideString wanted = WideString(u"|") + WideString(ext).UpperCase() + u"|";
+    Accept = known.UpperCase().Pos(wanted) > 0;
+}
+
+void TFrameEditPOIs::VirtualExplorerEasyListviewItemSelectionsChanged(TObject *)
+{
+    TTntStringList selected;
+    VirtualExplorerEasyListview->GetSelectedPaths(&selected);
+    if (selected.Count() == 1 && IsMediaOfKind(selected.Get(0), mkAudio)) {
+        SetPlayerFile(selected.Get(0));
+        if (AutoPlayChecked())
+            ClickPlay();
+    } else {
+        CalyraMediaPlayer->Stop();
+    }
+}
+
+void TFrameEditPOIs::VirtualExplorerEasyListviewOpenItem(TObject *, const WideString &Path)
+{
+    ExecuteExternalApp(WideString(ExtensionOf(Path)).ToAnsi(), Path.ToAnsi());
+}
+
+void TFrameEditPOIs::VirtualExplorerComboboxPathChange(TObject *)
+{
+    WideSpeedButtonParentDir->SetEnabled(!TShellView::ParentFolder(VirtualExplorerCombobox->GetPath()).IsEmpty());
+}
+
+void TFrameEditPOIs::WideSpeedButtonParentDirClick(TObject *)
+{
+    const WideString parent = TShellView::ParentFolder(VirtualExplorerCombobox->GetPath());
+    if (!parent.IsEmpty())
+        VirtualExplorerCombobox->SetPath(parent);
+}
+
+// ---- media preview ----
+
+void TFrameEditPOIs::SetPlayerFile(const WideString &File)
+{
+    const bool running = CalyraMediaPlayer->GetPlaying() || CalyraMediaPlayer->GetPaused();
+    CalyraMediaPlayer->SetFileName(File);
+    if (running && !CalyraMediaPlayer->GetPlaying() && !CalyraMediaPlayer->GetPaused())
+        ShowStoppedButtons();
+}
+
+void TFrameEditPOIs::ShowStoppedButtons()
+{
+    BitBtnMediaPlayerPlay->SetVisible(true);
+    BitBtnMediaPlayerPause->SetVisible(false);
+    BitBtnMediaPlayerStop->SetEnabled(false);
+}
+
+void TFrameEditPOIs::BitBtnMediaPlayerPlayClick(TObject *) { CalyraMediaPlayer->Play(); }
+void TFrameEditPOIs::BitBtnMediaPlayerPauseClick(TObject *) { CalyraMediaPlayer->Pause(); }
+void TFrameEditPOIs::BitBtnMediaPlayerStopClick(TObject *) { CalyraMediaPlayer->Stop(); }
+
+void TFrameEditPOIs::TrackBarMediaPlayerPositionChange(TObject *)
+{
+    if (m_positionGuard)
+        return;
+    ++m_playerSeeks;
+    CalyraMediaPlayer->SetPosition(TrackBarMediaPlayerPosition->GetPosition());
+}
+
+void TFrameEditPOIs::TrackBarMediaPlayerVolumeChange(TObject *)
+{
+    if (m_volumeGuard)
+        return;
+    ++m_playerVolumes;
+    m_lastPlayerVolume = 10000 - TrackBarMediaPlayerVolume->GetPosition();
+    CalyraMediaPlayer->SetVolume(m_lastPlayerVolume);
+}
+
+void TFrameEditPOIs::CheckBoxMediaPlayerAutoPlayClick(TObject *)
+{
+    if (AutoPlayChecked())
+        ClickPlay();
+}
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyPlaying(TObject *)
+{
+    BitBtnMediaPlayerPause->SetVisible(true);
+    BitBtnMediaPlayerPlay->SetVisible(false);
+    BitBtnMediaPlayerStop->SetEnabled(true);
+}
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyPaused(TObject *)
+{
+    BitBtnMediaPlayerPlay->SetVisible(true);
+    BitBtnMediaPlayerPause->SetVisible(false);
+    BitBtnMediaPlayerStop->SetEnabled(true);
+}
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyStopped(TObject *) { ShowStoppedButtons(); }
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyEndOfStream(TObject *) { CalyraMediaPlayer->Stop(); }
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyDuration(TObject *, int ACount)
+{
+    m_positionGuard = true;
+    TrackBarMediaPlayerPosition->SetMax(std::max(ACount, 0));
+    m_positionGuard = false;
+}
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyPosition(TObject *, int ACount)
+{
+    LabelMediaPlayerTime->SetCaption(TCalyraMediaPlayer::TimeToString(ACount).ToWide());
+    m_positionGuard = true;
+    TrackBarMediaPlayerPosition->SetPosition(ACount);
+    m_positionGuard = false;
+}
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyVolume(TObject *, int ACount)
+{
+    m_volumeGuard = true;
+    TrackBarMediaPlayerVolume->SetPosition(10000 - ACount);
+    m_volumeGuard = false;
+}
+
+// ---- wiring ----
+
+void TFrameEditPOIs::WireDropsAndPlayer()
+{
+    FileDropTarget->OnDragEnter = [this](TObject *s, int x, int y, TShiftState sh, TTntStringList *l, bool &a) {
+        FileDropTargetDragEnter(s, x, y, sh, l, a);
+    };
+    FileDropTarget->OnDragOver = [this](TObject *s, int x, int y, TShiftState sh, bool &a) {
+        FileDropTargetDragOver(s, x, y, sh, a);
+    };
+    FileDropTarget->OnDragLeave = [this](TObject *s) { FileDropTargetDragLeave(s); };
+    FileDropTarget->OnDrop = [this](TObject *s, int x, int y, TShiftState sh, TTntStringList *l) {
+        FileDropTargetDrop(s, x, y, sh, l);
+    };
+
+    TShellFileList *list = VirtualExplorerEasyListview;
+    list->OnEnumFolder = [this](TObject *s, const WideString &p, bool f, bool &a) {
+        VirtualExplorerEasyListviewEnumFolder(s, p, f, a);
+    };
+    list->OnSelectionChanged = [this](TObject *s) { VirtualExplorerEasyListviewItemSelectionsChanged(s); };
+    list->OnOpenItem = [this](TObject *s, const WideString &p) { VirtualExplorerEasyListviewOpenItem(s, p); };
+    VirtualExplorerCombobox->OnPathChanged = [this](TObject *s) { VirtualExplorerComboboxPathChange(s); };
+    WideSpeedButtonParentDir->OnClick = [this](TObject *s) { WideSpeedButtonParentDirClick(s); };
+    WideSpeedButtonParentDir->SetEnabled(false);
+
+    BitBtnMediaPlayerPlay->OnClick = [this](TObject *s) { BitBtnMediaPlayerPlayClick(s); };
+    BitBtnMediaPlayerPause->OnClick = [this](TObject *s) { BitBtnMediaPlayerPauseClick(s); };
+    BitBtnMediaPlayerStop->OnClick = [this](TObject *s) { BitBtnMediaPlayerStopClick(s); };
+    TrackBarMediaPlayerPosition->OnChange = [this](TObject *s) { TrackBarMediaPlayerPositionChange(s); };
+    TrackBarMediaPlayerVolume->OnChange = [this](TObject *s) { TrackBarMediaPlayerVolumeChange(s); };
+    CheckBoxMediaPlayerAutoPlay->OnClick = [this](TObject *s) { CheckBoxMediaPlayerAutoPlayClick(s); };
+    CalyraMediaPlayer->OnNotifyPlaying = [this](TObject *s) { CalyraMediaPlayerNotifyPlaying(s); };
+    CalyraMediaPlayer->OnNotifyPaused = [this](TObject *s) { CalyraMediaPlayerNotifyPaused(s); };
+    CalyraMediaPlayer->OnNotifyStopped = [this](TObject *s) { CalyraMediaPlayerNotifyStopped(s); };
+    CalyraMediaPlayer->OnNotifyEndOfStream = [this](TObject *s) { CalyraMediaPlayerNotifyEndOfStream(s); };
+    CalyraMediaPlayer->OnNotifyDuration = [this](TObject *s, int n) { CalyraMediaPlayerNotifyDuration(s, n); };
+    CalyraMediaPlayer->OnNotifyPosition = [this](TObject *s, int n) { CalyraMediaPlayerNotifyPosition(s, n); };
+    CalyraMediaPlayer->OnNotifyVolume = [this](TObject *s, int n) { CalyraMediaPlayerNotifyVolume(s, n); };
+}

@@ -1,0 +1,624 @@
+// Files reaching the points-of-interest tab: drops on the tracks grid
+// (limits, roles, warnings, refusals, hand-over, no route, errors), the
+// explorer's listing rule, parent button and drag, and the media preview.
+#include "poitabfixture.h"
+
+#include "components/calyramediaplayer.h"
+#include "components/droptargets.h"
+#include "editors/explorerfolder.h"
+#include "model/projectpoi.h"
+#include "platform/shellviews/shellviews.h"
+#include "platform/shellviews/shellviews_qt.h"
+#include "platform/sound/sound.h"
+#include "platform/vcl/buttons.h"
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/stdctrls.h"
+#include "shell/core/processbox.h"
+#include "tests/support/pumpuntil.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <QDropEvent>
+#include <QImage>
+#include <QMimeData>
+
+#include <filesystem>
+#include <stdexcept>
+
+namespace {
+
+class POIDrops : public POITab {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        frame->OnProjectFileDropped = [this](TObject *, int, int, TShiftState, TTntStringList *l) {
+            for (int i = 0; i < l->Count(); ++i)
+                handedOver.push_back(l->Get(i).ToUtf8());
+        };
+        frame->OnShowTab = [this](int tab) { shownTabs.push_back(tab); };
+    }
+
+    // Client coordinates of a tracks cell's centre.
+    POINTL CellPoint(int c, int r)
+    {
+        int x = 0, y = 0;
+        Centre(Tracks(), c, r, x, y);
+        return POINTL{x, y};
+    }
+    // A whole drag: enter and over at the cell, then the drop; the results
+    // of enter and over.
+    std::pair<HRESULT, HRESULT> Drag(const std::vector<std::string> &files, int c, int r, bool drop = true)
+    {
+        std::vector<WideString> names;
+        for (const auto &f : files)
+            names.push_back(WideString::FromUtf8(f));
+        TFileListDataObject data(names);
+        DWORD effect = 0;
+        // Rows far down must be on screen for the pointer to reach them.
+        if (r > 1)
+            Tracks()->SetTopRow(std::max(1, r - 2));
+        const POINTL p = CellPoint(c, r);
+        const HRESULT enter = frame->FileDropTarget->DragEnter(&data, MK_LBUTTON, p, &effect);
+        const HRESULT over = frame->FileDropTarget->DragOver(MK_LBUTTON, p, &effect);
+        if (drop)
+            frame->FileDropTarget->Drop(&data, 0, p, &effect);
+        return {enter, over};
+    }
+    std::string Picture(const std::string &name, int w, int h)
+    {
+        QImage img(w, h, QImage::Format_RGB32);
+        img.fill(Qt::red);
+        const std::string path = dir.file(name);
+        img.save(QString::fromStdString(path), "PNG");
+        return path;
+    }
+    int Boxes(const char16_t *text) const
+    {
+        int n = 0;
+        for (const auto &b : shell.boxes)
+            n += b.Text == WideString(text);
+        return n;
+    }
+
+    std::vector<std::string> handedOver;
+    std::vector<int> shownTabs;
+};
+
+std::string U8(const WideString &s)
+{
+    return s.ToUtf8();
+}
+
+} // namespace
+
+TEST_F(POIDrops, ThreeFilesFillTheSlotsFromTheDropRowDown)
+{
+    AddRoutes(2);
+    TCalyraProjectPOI *kept = AddPOI(1, 5, "/old/old.mp3");
+    kept->SetLoop(3);
+    events.clear();
+    shell.progress.clear();
+    Drag({"/m/one.mp3", "/m/two.MP3", "/m/three.wav"}, 1, 5);
+    ASSERT_NE(sync.GetPOI(1, 4), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(1, 4)->GetTitle()), "one");
+    EXPECT_EQ(U8(sync.GetPOI(1, 4)->GetAudio()->GetFileName()), "/m/one.mp3");
+    EXPECT_EQ(sync.GetPOI(1, 5), kept);
+    EXPECT_EQ(U8(kept->GetTitle()), "two");
+    EXPECT_EQ(U8(kept->GetAudio()->GetFileName()), "/m/two.MP3");
+    EXPECT_EQ(kept->GetLoop(), 3);
+    EXPECT_EQ(U8(sync.GetPOI(1, 6)->GetTitle()), "three");
+    EXPECT_EQ(sync.GetPOI(0, 4), nullptr);
+    EXPECT_TRUE(project->IsModified());
+    // One burst: the held notifications fire once at the end.
+    EXPECT_EQ(Count("state"), 1);
+    EXPECT_EQ(Count("size"), 1);
+    EXPECT_EQ(sync.GetUpdateCount(), 0);
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+    ASSERT_GE(shell.progress.size(), 3u);
+    EXPECT_EQ(shell.progress[0].kind, ProgressEvent::Created);
+    EXPECT_EQ(U8(shell.progress[1].text), "AddingFiles");
+    EXPECT_EQ(shell.progress.back().kind, ProgressEvent::Destroyed);
+    EXPECT_FALSE(Tracks()->IsCellHighlighted(1, 5));
+}
+
+struct LimitCase {
+    int row;
+    int files;
+    bool fits;
+};
+
+class POIDropLimits : public POIDrops, public ::testing::WithParamInterface<LimitCase> {};
+
+TEST_P(POIDropLimits, TheBlockMustFitTheRows)
+{
+    AddRoutes(1);
+    const LimitCase k = GetParam();
+    std::vector<std::string> files;
+    for (int i = 0; i < k.files; ++i)
+        files.push_back("/m/f" + std::to_string(i) + ".mp3");
+    const auto [enter, over] = Drag(files, 0, k.row, false);
+    EXPECT_EQ(enter, S_OK);  // the entry itself is accepted
+    EXPECT_EQ(over == S_OK, k.fits);
+    EXPECT_EQ(Tracks()->IsCellHighlighted(0, k.row), k.fits);
+    if (k.fits) {
+        EXPECT_TRUE(Tracks()->IsCellHighlighted(0, k.row + k.files - 1));
+    }
+    std::vector<WideString> names;
+    for (const auto &f : files)
+        names.push_back(WideString::FromUtf8(f));
+    TFileListDataObject data(names);
+    DWORD effect = 0;
+    frame->FileDropTarget->Drop(&data, 0, CellPoint(0, k.row), &effect);
+    EXPECT_EQ(project->GetPOICount(), k.fits ? k.files : 0);
+    EXPECT_FALSE(Tracks()->IsCellHighlighted(0, k.row));
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, POIDropLimits,
+                         ::testing::Values(LimitCase{1, 1, true}, LimitCase{2046, 3, true},
+                                           LimitCase{2047, 3, false}, LimitCase{2048, 1, true},
+                                           LimitCase{2048, 2, false}));
+
+TEST_F(POIDrops, AProjectFileAmongOthersIsRefusedForTheWholeDrag)
+{
+    AddRoutes(1);
+    const auto [enter, over] = Drag({"/m/a.mp3", "/p/b.calyra"}, 0, 3);
+    EXPECT_EQ(enter, kDropRefused);
+    EXPECT_EQ(over, kDropRefused);
+    EXPECT_FALSE(Tracks()->IsCellHighlighted(0, 3));
+    EXPECT_EQ(project->GetPOICount(), 0);
+    EXPECT_TRUE(handedOver.empty());
+    // The next drag starts afresh.
+    Drag({"/m/a.mp3"}, 0, 3);
+    EXPECT_EQ(project->GetPOICount(), 1);
+}
+
+TEST_F(POIDrops, OneProjectFileIsHandedToTheMainWindow)
+{
+    AddRoutes(1);
+    Drag({"/p/Tour.XML"}, 0, 2);
+    EXPECT_EQ(handedOver, std::vector<std::string>{"/p/Tour.XML"});
+    EXPECT_EQ(project->GetPOICount(), 0);
+    handedOver.clear();
+    Drag({"/p/Tour.calyra"}, 0, 2);
+    EXPECT_EQ(handedOver.size(), 1u);
+    EXPECT_EQ(project->GetPOICount(), 0);
+}
+
+TEST_F(POIDrops, WithoutRoutesTheUserIsSentToTheRoutesTab)
+{
+    RecordingSoundService sounds;
+    ISoundService *previous = SetSoundService(&sounds);
+    Tracks()->SetColCount(2);
+    Drag({"/m/a.mp3"}, 0, 2);
+    SetSoundService(previous);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "NoRouteCreated");
+    EXPECT_EQ(U8(shell.boxes[0].CaptionKey), "POIs");
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+    EXPECT_EQ(shownTabs, std::vector<int>{1});
+    ASSERT_EQ(sounds.Played.size(), 1u);
+    EXPECT_TRUE(U8(sounds.Played[0]).ends_with("Sounds/Click.wav")) << U8(sounds.Played[0]);
+    EXPECT_EQ(project->GetPOICount(), 0);
+    EXPECT_FALSE(project->IsModified());
+}
+
+// What a dropped file does to the POI of its slot, as it is.
+struct RoleCase {
+    const char *name;
+    const char *audio, *image, *subtitle, *video;  // the POI before; all null: no POI
+    const char *file;
+    const char *expectAudio, *expectImage, *expectSubtitle, *expectVideo, *expectTitle;
+    int warnings;
+};
+
+class POIDropRoles : public POIDrops, public ::testing::WithParamInterface<RoleCase> {};
+
+TEST_P(POIDropRoles, FourRoleTestsInOrder)
+{
+    const RoleCase k = GetParam();
+    AddRoutes(1);
+    auto path = [&](const char *f) -> std::string {
+        if (!f || !*f)
+            return std::string();
+        const std::string s(f);
+        if (s == "small.png")
+            return Picture("small.png", 50, 60);
+        if (s == "large.png")
+            return Picture("large.png", 120, 100);
+        if (s == "text.jpg")
+            return dir.write("text.jpg", "not a picture");
+        return s;
+    };
+    if (k.audio || k.image || k.subtitle || k.video) {
+        TCalyraProjectPOI *p = AddPOI(0, 0, "");
+        p->GetAudio()->SetFileName(WideString::FromUtf8(path(k.audio)));
+        p->GetImage()->SetFileName(WideString::FromUtf8(path(k.image)));
+        p->GetSubtitle()->SetFileName(WideString::FromUtf8(path(k.subtitle)));
+        p->GetVideo()->SetFileName(WideString::FromUtf8(path(k.video)));
+        p->SetTitle(u"before");
+    }
+    const std::string file = path(k.file);
+    Drag({file}, 0, 1);
+    TCalyraProjectPOI *p = sync.GetPOI(0, 0);
+    ASSERT_NE(p, nullptr);
+    auto expect = [&](const char *e) { return path(e); };
+    EXPECT_EQ(U8(p->GetAudio()->GetFileName()), expect(k.expectAudio));
+    EXPECT_EQ(U8(p->GetImage()->GetFileName()), expect(k.expectImage));
+    EXPECT_EQ(U8(p->GetSubtitle()->GetFileName()), expect(k.expectSubtitle));
+    EXPECT_EQ(U8(p->GetVideo()->GetFileName()), expect(k.expectVideo));
+    EXPECT_EQ(U8(p->GetTitle()), k.expectTitle);
+    EXPECT_EQ(Boxes(u"FrameSettingsLogoWrongFormat"), k.warnings);
+    for (const auto &b : shell.boxes)
+        if (b.Text == WideString(u"FrameSettingsLogoWrongFormat")) {
+            EXPECT_EQ(U8(b.CaptionKey), "SettingsLogo");
+            EXPECT_EQ(b.Flags, 48);
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, POIDropRoles,
+    ::testing::Values(
+        RoleCase{"MP3OnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Song.mp3", "/m/Song.mp3", "", "", "", "Song", 0},
+        RoleCase{"PictureOnEmptyMakesAnEmptyPOI", nullptr, nullptr, nullptr, nullptr, "small.png", "", "", "", "", "", 0},
+        RoleCase{"SmallPictureOnAudio", "/m/a.mp3", "", "", "", "small.png", "/m/a.mp3", "small.png", "", "", "before", 0},
+        RoleCase{"LargePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "large.png", "/m/a.mp3", "large.png", "", "",
+                 "before", 1},
+        RoleCase{"UnreadablePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "text.jpg", "/m/a.mp3", "text.jpg", "", "",
+                 "before", 1},
+        RoleCase{"MP3OnVideoDoesNothing", "", "", "", "/m/v.avi", "/m/b.mp3", "", "", "", "/m/v.avi", "before", 0},
+        RoleCase{"VideoOnAudioDoesNothing", "/m/a.mp3", "", "", "", "/m/v.avi", "/m/a.mp3", "", "", "", "before", 0},
+        RoleCase{"VideoOnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Clip.avi", "", "", "", "/m/Clip.avi", "Clip", 0},
+        RoleCase{"SubtitleOnAudio", "/m/a.mp3", "", "", "", "/m/a.srt", "/m/a.mp3", "", "/m/a.srt", "", "before", 0},
+        RoleCase{"SubtitleBesideAnImageRefused", "/m/a.mp3", "small.png", "", "", "/m/a.srt", "/m/a.mp3", "small.png", "",
+                 "", "before", 0},
+        RoleCase{"PictureBesideASubtitleRefused", "/m/a.mp3", "", "/m/a.srt", "", "small.png", "/m/a.mp3", "", "/m/a.srt",
+                 "", "before", 0},
+        RoleCase{"FileOfNoKindChangesNothing", "/m/a.mp3", "", "", "", "/m/notes.txt", "/m/a.mp3", "", "", "", "before",
+                 0}),
+    [](const ::testing::TestParamInfo<RoleCase> &i) { return std::string(i.param.name); });
+
+TEST_F(POIDrops, AFileInTwoListsTakesBothRolesInOrder)
+{
+    // ".mp3" also counts as a picture here: the audio role comes first and
+    // gives the image test its audio file.
+    prefs->ImageFilesFilter = "Odd|*.mp3";
+    AddRoutes(1);
+    Drag({"/m/x.mp3"}, 0, 1);
+    TCalyraProjectPOI *p = sync.GetPOI(0, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(U8(p->GetAudio()->GetFileName()), "/m/x.mp3");
+    EXPECT_EQ(U8(p->GetImage()->GetFileName()), "/m/x.mp3");
+    EXPECT_EQ(Boxes(u"FrameSettingsLogoWrongFormat"), 1);
+}
+
+TEST_F(POIDrops, AnExistingPOIMarksTheProjectOnlyWhenItChanged)
+{
+    AddRoutes(1);
+    AddPOI(0, 0, "/m/a.mp3");
+    events.clear();
+    Drag({"/m/notes.txt"}, 0, 1);
+    EXPECT_EQ(Count("state"), 0);
+    Drag({"/m/b.mp3"}, 0, 1);
+    EXPECT_EQ(Count("state"), 1);
+}
+
+namespace {
+
+// A progress box that fails at its second advance.
+class FailingBox : public TProcessBoxForm {
+public:
+    using TProcessBoxForm::TProcessBoxForm;
+    void SetProgress(int64_t Position, int64_t Max) override
+    {
+        if (++calls == 2)
+            throw std::runtime_error("box failed");
+        TProcessBoxForm::SetProgress(Position, Max);
+    }
+    int calls = 0;
+};
+
+} // namespace
+
+TEST_F(POIDrops, AnErrorMidwayClosesTheBracketAndKeepsWhatWasDone)
+{
+    AddRoutes(1);
+    events.clear();
+    SetProcessBoxFactory([](TComponent *o) -> TProcessBoxForm * { return new FailingBox(o); });
+    TTntStringList files;
+    files.Add(u"/m/a.mp3");
+    files.Add(u"/m/b.mp3");
+    files.Add(u"/m/c.mp3");
+    const POINTL p = CellPoint(0, 1);
+    EXPECT_THROW(frame->FileDropTargetDrop(Tracks(), p.x, p.y, TShiftState(), &files), std::runtime_error);
+    EXPECT_EQ(sync.GetUpdateCount(), 0);
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+    EXPECT_NE(sync.GetPOI(0, 0), nullptr);
+    EXPECT_NE(sync.GetPOI(0, 1), nullptr);
+    EXPECT_EQ(sync.GetPOI(0, 2), nullptr);
+    EXPECT_EQ(Count("size"), 1);
+}
+
+// ---- file kinds ----
+
+struct KindCase {
+    const char *file;
+    bool audio, image, subtitle, video;
+};
+
+class POIFileKinds : public POIDrops, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(POIFileKinds, OneRuleForEveryKind)
+{
+    prefs->AudioFilesFilter = "MP3 Files (.mp3)|*.mp3|Ogg Files (.ogg)|*.ogg|Wav Files (.wav)|*.wav|All Files (*.*)|*.*";
+    const KindCase k = GetParam();
+    const WideString f = WideString::FromUtf8(k.file);
+    EXPECT_EQ(IsMediaOfKind(f, mkAudio), k.audio) << k.file;
+    EXPECT_EQ(IsMediaOfKind(f, mkImage), k.image) << k.file;
+    EXPECT_EQ(IsMediaOfKind(f, mkSubtitle), k.subtitle) << k.file;
+    EXPECT_EQ(IsMediaOfKind(f, mkVideo), k.video) << k.file;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, POIFileKinds,
+                         ::testing::Values(KindCase{"/a/x.mp3", true, false, false, false},
+                                           KindCase{"/a/x.Ogg", true, false, false, false},
+                                           KindCase{"/a/x.og", false, false, false, false},
+                                           KindCase{"/a/x.mp", false, false, false, false},
+                                           KindCase{"/a/x.mp3x", false, false, false, false},
+                                           KindCase{"/a/x.", false, false, false, false},
+                                           KindCase{"/a/x", false, false, false, false},
+                                           KindCase{"/a.mp3/x", false, false, false, false},
+                                           KindCase{"(...)", false, false, false, false},
+                                           KindCase{"/a/x.PNG", false, true, false, false},
+                                           KindCase{"/a/x.srt", false, false, true, false},
+                                           KindCase{"/a/x.avi", false, false, false, true}));
+
+TEST(POIProjectFiles, CalyraAndXmlInAnyCase)
+{
+    EXPECT_TRUE(IsProjectFilePath(u"/p/a.calyra"));
+    EXPECT_TRUE(IsProjectFilePath(u"/p/a.CALYRA"));
+    EXPECT_TRUE(IsProjectFilePath(u"/p/a.Xml"));
+    EXPECT_FALSE(IsProjectFilePath(u"/p/a.xml.mp3"));
+    EXPECT_FALSE(IsProjectFilePath(u"/p.xml/a"));
+    EXPECT_FALSE(IsProjectFilePath(u"/p/calyra"));
+}
+
+// ---- explorer ----
+
+struct EnumCase {
+    const char *path;
+    bool folder;
+    bool listed;
+};
+
+class POIExplorerEnum : public POIDrops, public ::testing::WithParamInterface<EnumCase> {};
+
+TEST_P(POIExplorerEnum, FilesOfKnownExtensionsOnly)
+{
+    prefs->SubtitleFilesFilter = "";
+    prefs->VideoFilesFilter = "Special|.ogx";
+    const EnumCase k = GetParam();
+    bool accept = !k.listed;
+    frame->VirtualExplorerEasyListviewEnumFolder(frame->VirtualExplorerEasyListview, WideString::FromUtf8(k.path),
+                                                 k.folder, accept);
+    EXPECT_EQ(accept, k.listed) << k.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(Entries, POIExplorerEnum,
+                         ::testing::Values(EnumCase{"/m/a.wav", false, true}, EnumCase{"/m/a.WAV", false, true},
+                                           EnumCase{"/m/a.txt", false, false}, EnumCase{"/m/music.mp3", true, false},
+                                           EnumCase{"/m/noext", false, false}, EnumCase{"/m/a.mkv", false, true},
+                                           EnumCase{"/m/b.ogx", false, true}, EnumCase{"/m/b.og", false, false}));
+
+TEST_F(POIDrops, TheParentButtonIsEnabledExactlyWhenThereIsAParent)
+{
+    frame->ActivateExplorer();
+    frame->VirtualExplorerCombobox->SetPath(u"/");
+    EXPECT_FALSE(frame->WideSpeedButtonParentDir->GetEnabled());
+    const std::filesystem::path inner = std::filesystem::path(dir.path()) / "inner";
+    std::filesystem::create_directories(inner);
+    frame->VirtualExplorerCombobox->SetPath(WideString::FromUtf8(inner.string()));
+    EXPECT_TRUE(frame->WideSpeedButtonParentDir->GetEnabled());
+    frame->WideSpeedButtonParentDir->Click();
+    EXPECT_EQ(U8(frame->VirtualExplorerCombobox->GetPath()), std::filesystem::path(dir.path()).string());
+    EXPECT_EQ(frame->VirtualExplorerEasyListview->GetPath(), frame->VirtualExplorerCombobox->GetPath());
+    // The explorer's folder is what file choosers start in.
+    FrameEditPOIs = frame;
+    EXPECT_EQ(GetExplorerFolder(), frame->VirtualExplorerCombobox->GetPath());
+    FrameEditPOIs = nullptr;
+}
+
+TEST_F(POIDrops, ExplorerStartsAtHomeWithoutAStoredFolder)
+{
+    prefs->ExplorerPath = "/no/such/folder";
+    frame->ActivateExplorer();
+    EXPECT_FALSE(frame->VirtualExplorerCombobox->GetPath().IsEmpty());
+    EXPECT_EQ(frame->VirtualExplorerCombobox->GetPath(), WideString::FromUtf8(getenv("HOME") ? getenv("HOME") : ""));
+}
+
+TEST_F(POIDrops, AFileDraggedFromTheListIsDroppedOnTheGrid)
+{
+    AddRoutes(1);
+    const std::string song = dir.write("song.mp3", "x");
+    dir.write("notes.txt", "x");
+    form->Show();
+    frame->FileDropTarget->SetDropTarget(Tracks());
+    ASSERT_TRUE(frame->FileDropTarget->GetRegistered());
+    frame->ActivateExplorer();
+    TShellFileList *list = frame->VirtualExplorerEasyListview;
+    frame->VirtualExplorerCombobox->SetPath(WideString::FromUtf8(dir.path()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetListed(); }));
+    EXPECT_EQ(list->GetItemCount(), 1);  // the text file is not listed
+    ASSERT_TRUE(list->SelectPath(WideString::FromUtf8(song)));
+    std::unique_ptr<QMimeData> mime(ShellFileListDragData(list));
+    ASSERT_NE(mime, nullptr);
+    POINTL p = CellPoint(0, 2);
+    QDragEnterEvent enter(QPoint(p.x, p.y), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Tracks()->Widget(), &enter);
+    EXPECT_TRUE(Tracks()->IsCellHighlighted(0, 2));
+    QDropEvent drop(QPointF(p.x, p.y), Qt::CopyAction, mime.get(), Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(Tracks()->Widget(), &drop);
+    ASSERT_NE(sync.GetPOI(0, 1), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetAudio()->GetFileName()), song);
+}
+
+TEST_F(POIDrops, LocateSelectsTheFileOnceTheFolderIsListed)
+{
+    const std::string a = dir.write("a.mp3", "x");
+    const std::string b = dir.write("b.mp3", "x");
+    frame->ActivateExplorer();
+    TShellFileList *list = frame->VirtualExplorerEasyListview;
+    frame->VirtualExplorerCombobox->SetPath(WideString::FromUtf8(dir.path()));
+    list->LocatePath(WideString::FromUtf8(b));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetListed(); }));
+    TTntStringList selected;
+    list->GetSelectedPaths(&selected);
+    ASSERT_EQ(selected.Count(), 1);
+    EXPECT_EQ(U8(selected.Get(0)), b);
+    // Once listed, a locate selects at once.
+    list->LocatePath(WideString::FromUtf8(a));
+    selected.Clear();
+    list->GetSelectedPaths(&selected);
+    ASSERT_EQ(selected.Count(), 1);
+    EXPECT_EQ(U8(selected.Get(0)), a);
+}
+
+// ---- media preview ----
+
+TEST_F(POIDrops, PlayerNotificationsSetTheButtons)
+{
+    TBitBtn *play = frame->BitBtnMediaPlayerPlay, *pause = frame->BitBtnMediaPlayerPause,
+            *stop = frame->BitBtnMediaPlayerStop;
+    EXPECT_TRUE(play->GetVisible());
+    EXPECT_FALSE(pause->GetVisible());
+    EXPECT_FALSE(stop->GetEnabled());
+    frame->CalyraMediaPlayerNotifyPlaying(frame->CalyraMediaPlayer);
+    EXPECT_FALSE(play->GetVisible());
+    EXPECT_TRUE(pause->GetVisible());
+    EXPECT_TRUE(stop->GetEnabled());
+    frame->CalyraMediaPlayerNotifyPaused(frame->CalyraMediaPlayer);
+    EXPECT_TRUE(play->GetVisible());
+    EXPECT_FALSE(pause->GetVisible());
+    EXPECT_TRUE(stop->GetEnabled());
+    frame->CalyraMediaPlayerNotifyStopped(frame->CalyraMediaPlayer);
+    EXPECT_TRUE(play->GetVisible());
+    EXPECT_FALSE(pause->GetVisible());
+    EXPECT_FALSE(stop->GetEnabled());
+}
+
+TEST_F(POIDrops, TheBarsFollowThePlayerWithoutSendingBack)
+{
+    TTrackBar *position = frame->TrackBarMediaPlayerPosition, *volume = frame->TrackBarMediaPlayerVolume;
+    frame->CalyraMediaPlayerNotifyDuration(frame->CalyraMediaPlayer, 90000);
+    EXPECT_EQ(position->GetMax(), 90000);
+    frame->CalyraMediaPlayerNotifyPosition(frame->CalyraMediaPlayer, 61500);
+    EXPECT_EQ(position->GetPosition(), 61500);
+    EXPECT_EQ(U8(frame->LabelMediaPlayerTime->GetCaption()),
+              TCalyraMediaPlayer::TimeToString(61500).str());
+    frame->CalyraMediaPlayerNotifyVolume(frame->CalyraMediaPlayer, 7000);
+    EXPECT_EQ(volume->GetPosition(), 3000);
+    EXPECT_EQ(frame->PlayerSeekCount(), 0);
+    EXPECT_EQ(frame->PlayerVolumeCount(), 0);
+    // The user's moves reach the player: the top of the volume bar is full volume.
+    position->SetPosition(1000);
+    EXPECT_EQ(frame->PlayerSeekCount(), 1);
+    volume->SetPosition(0);
+    EXPECT_EQ(frame->PlayerVolumeCount(), 1);
+    EXPECT_EQ(frame->LastPlayerVolume(), 10000);
+    volume->SetPosition(5000);
+    EXPECT_EQ(frame->LastPlayerVolume(), 5000);
+}
+
+namespace {
+
+// A silent PCM WAV of the given length: 8 kHz, mono, 16 bits.
+std::string SilentWav(int ms)
+{
+    const uint32_t samples = uint32_t(8 * ms), data = samples * 2;
+    std::string w;
+    auto u32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            w.push_back(char((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](uint16_t v) {
+        w.push_back(char(v & 0xFF));
+        w.push_back(char(v >> 8));
+    };
+    w += "RIFF";
+    u32(36 + data);
+    w += "WAVEfmt ";
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(8000);
+    u32(16000);
+    u16(2);
+    u16(16);
+    w += "data";
+    u32(data);
+    w.append(data, '\0');
+    return w;
+}
+
+class POIPreview : public POIDrops {
+protected:
+    void SetUp() override
+    {
+        setenv("CALYRA_AUDIO_SINK", "fakesink sync=true", 1);
+        POIDrops::SetUp();
+    }
+    bool Playing() { return frame->BitBtnMediaPlayerStop->GetEnabled() && frame->BitBtnMediaPlayerPause->GetVisible(); }
+    bool StoppedLook()
+    {
+        return !frame->BitBtnMediaPlayerStop->GetEnabled() && frame->BitBtnMediaPlayerPlay->GetVisible() &&
+               !frame->BitBtnMediaPlayerPause->GetVisible();
+    }
+};
+
+} // namespace
+
+TEST_F(POIPreview, OneAudioFileOfTheListPlaysAnyOtherSelectionStops)
+{
+    const std::string wav = dir.write("tone.wav", SilentWav(5000));
+    const std::string jpg = dir.write("cover.jpg", "x");
+    frame->CheckBoxMediaPlayerAutoPlay->SetChecked(true);
+    frame->ActivateExplorer();
+    TShellFileList *list = frame->VirtualExplorerEasyListview;
+    frame->VirtualExplorerCombobox->SetPath(WideString::FromUtf8(dir.path()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetListed(); }));
+    ASSERT_TRUE(list->SelectPath(WideString::FromUtf8(wav)));
+    EXPECT_EQ(U8(frame->CalyraMediaPlayer->GetFileName()), wav);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
+    ASSERT_TRUE(list->SelectPath(WideString::FromUtf8(jpg)));
+    EXPECT_TRUE(StoppedLook());
+    EXPECT_FALSE(frame->CalyraMediaPlayer->GetPlaying());
+}
+
+TEST_F(POIPreview, CheckingAutoPlayPressesPlayAndTheEndStops)
+{
+    const std::string wav = dir.write("short.wav", SilentWav(300));
+    frame->SetPlayerFile(WideString::FromUtf8(wav));
+    EXPECT_FALSE(frame->CalyraMediaPlayer->GetPlaying());
+    frame->CheckBoxMediaPlayerAutoPlay->SetChecked(true);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
+    // The end of the stream stops the player and shows Play again.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return StoppedLook(); }, 20000));
+    EXPECT_FALSE(frame->CalyraMediaPlayer->GetPlaying());
+}
+
+TEST_F(POIPreview, AFileChangeWhilePlayingShowsTheStoppedLook)
+{
+    const std::string a = dir.write("a.wav", SilentWav(5000));
+    const std::string b = dir.write("b.wav", SilentWav(5000));
+    frame->SetPlayerFile(WideString::FromUtf8(a));
+    frame->BitBtnMediaPlayerPlay->Click();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
+    frame->BitBtnMediaPlayerPause->Click();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return frame->CalyraMediaPlayer->GetPaused(); }, 20000));
+    frame->SetPlayerFile(WideString::FromUtf8(b));
+    EXPECT_TRUE(StoppedLook());
+    // Play acts again, on the new file.
+    frame->BitBtnMediaPlayerPlay->Click();
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
+}
