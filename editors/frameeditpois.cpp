@@ -136,6 +136,7 @@ TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
     // Wired after the auto-play box took its stored state, which must not
     // press Play.
     WireDropsAndPlayer();
+    WireMenus();
     RepaintGrids();
     RefreshValueEditor();
 }

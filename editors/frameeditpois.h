@@ -36,6 +36,7 @@ class TShellFolderComboBox;
 class TShellFolderTree;
 class TShellFileList;
 class TTntStringList;
+class TCalyraManagerProjectSynchronizer;
 class TCanvas;
 namespace gdiplus {
 class Bitmap;
@@ -242,6 +243,44 @@ public:
     int PlayerVolumeCount() const { return m_playerVolumes; }
     int LastPlayerVolume() const { return m_lastPlayerVolume; }
 
+    // ---- context menus ----
+    void TntPopupMenuTracksPopup(TObject *Sender);
+    void TntPopupMenuNumbersPopup(TObject *Sender);
+    // Sets the numbers menu's items from the selection state.
+    void UpdateNumbersMenu();
+    // Deletes the selected button numbers and POIs, asking first when
+    // AConfirm; ACloseGap (or Shift held) moves the rows below up.
+    void DeleteSelection(bool AConfirm, bool ACloseGap);
+    // Copies, then deletes without asking once the copy is on the clipboard.
+    void CutSelection();
+    // The selection as text on the clipboard: one line per row, the
+    // button number first when numbers are selected, then TAB and each
+    // selected POI's first media file. False when nothing was copied.
+    bool CopySelection();
+    void PasteSelection();
+    // Sets the button number of grid row ARow from the first digits in the
+    // file names of the row's POIs; clears it when there are none.
+    void GuessButtonNumber(int ARow);
+    // Counts one step of the command under way in the progress box.
+    void ActionCompleteProgress(TObject *Sender);
+    void PopupTracksSelectAllClick(TObject *Sender);
+    void PopupNumbersSelectAllClick(TObject *Sender);
+    void PopupSelectNoneClick(TObject *Sender);
+    void PopupTracksInsertClick(TObject *Sender);
+    void PopupNumbersInsertClick(TObject *Sender);
+    void PopupTracksAudioPlayClick(TObject *Sender);
+    void PopupTracksAudioLocateClick(TObject *Sender);
+    void PopupTracksImageLocateClick(TObject *Sender);
+    void PopupTracksSubtitleLocateClick(TObject *Sender);
+    void PopupTracksVideoLocateClick(TObject *Sender);
+    void PopupNumbersAutoSetClick(TObject *Sender);
+    void PopupNumbersGuessFromFilenamesClick(TObject *Sender);
+    void PopupTracksAudioRemoveClick(TObject *Sender);
+    void PopupTracksImageRemoveClick(TObject *Sender);
+    void PopupTracksSubtitleRemoveClick(TObject *Sender);
+    void PopupTracksVideoRemoveClick(TObject *Sender);
+    void PopupTracksResetClick(TObject *Sender);
+
     // ---- splitters ----
     void CalyraSplitterMainDblClick(TObject *Sender);
     void CalyraSplitterCommentariesDblClick(TObject *Sender);
@@ -279,6 +318,18 @@ private:
     void BuildPlayer();
     bool AutoPlayChecked() const;
     void WireDropsAndPlayer();
+    void WireMenus();
+    // Brings a menu's enabled states up to date before a shortcut is looked up.
+    void BeforeShortCut(TObject *Sender);
+    // The AudioFile or ImageFile row's file when one selected file is shown.
+    bool EditorFileOfRow(int Row, WideString &File) const;
+    // Shows File in the explorer, or says that it is missing.
+    void LocateFile(const WideString &File);
+    void LocateSelectedMedia(int Kind);
+    // The numbers selection is column 1 within rows 1..2048.
+    bool NumbersColumnSelected(TGridRect &N) const;
+    void RemoveMedia(const char16_t *ConfirmKey, const char16_t *ProgressKey,
+                     bool (TCalyraManagerProjectSynchronizer::*Remove)(const TGridRect &));
     void ShowStoppedButtons();
     void ClickPlay();
     // Asks for a media file for property Row, starting at Current; false

@@ -185,7 +185,7 @@ void TMenuItem::TurnSiblingsOff()
 
 TMenuItem *TMenuItem::FindShortCut(TShortCut Value)
 {
-    if (Value == scNone || !m_enabled)
+    if (Value == scNone || !m_enabled || !m_visible)
         return nullptr;
     if (m_shortCut == Value && !m_root)
         return this;
@@ -212,8 +212,23 @@ TMenu::~TMenu() { delete m_items; }
 
 bool TMenu::Holds(const TMenuItem *Item) const { return Item && treeHolds(m_items, Item); }
 
+namespace {
+
+// Whether some item below Item carries shortcut Value, whatever its state.
+bool CarriesShortCut(const TMenuItem *Item, TShortCut Value)
+{
+    for (int i = 0; i < Item->Count(); ++i)
+        if (Item->GetItem(i)->GetShortCut() == Value || CarriesShortCut(Item->GetItem(i), Value))
+            return true;
+    return false;
+}
+
+} // namespace
+
 bool TMenu::IsShortCut(TShortCut Value)
 {
+    if (Value != scNone && OnBeforeShortCut && CarriesShortCut(m_items, Value))
+        OnBeforeShortCut(this);
     TMenuItem *item = m_items->FindShortCut(Value);
     if (!item)
         return false;

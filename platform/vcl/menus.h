@@ -59,8 +59,8 @@ public:
     void SetDefault(bool Value) { m_default = Value; }
     TShortCut GetShortCut() const { return m_shortCut; }
     void SetShortCut(TShortCut Value) { m_shortCut = Value; }
-    // The enabled item of this item's tree (itself included) with shortcut
-    // Value whose parents are enabled too; null when none.
+    // The enabled visible item of this item's tree (itself included) with
+    // shortcut Value whose parents are enabled and visible too; null when none.
     TMenuItem *FindShortCut(TShortCut Value);
     // A separator: the caption is "-".
     bool IsLine() const;
@@ -118,10 +118,14 @@ public:
     TMenuItem *GetItems() const { return m_items; }
     // Whether Item is in this menu's tree (the root item included).
     bool Holds(const TMenuItem *Item) const;
-    // Clicks the enabled item with shortcut Value (its parents enabled);
-    // false when there is none. Controls offer their key presses to the
-    // popup menus of their parent chain this way before anything else.
+    // Clicks the enabled visible item with shortcut Value (its parents
+    // enabled and visible); false when there is none. Controls offer their
+    // key presses to the popup menus of their parent chain this way before
+    // anything else. When an item carries the shortcut, OnBeforeShortCut
+    // runs first, with the menu as Sender, so that the menu's owner can set
+    // the items' states for the moment of the key.
     bool IsShortCut(TShortCut Value);
+    TNotifyEvent OnBeforeShortCut;
 
 private:
     TMenuItem *m_items;

@@ -1,0 +1,701 @@
+// The context menus of the points-of-interest tab's grids and the commands
+// behind them, which also serve as the grids' editing keys: selecting,
+// cutting, copying, pasting, deleting, inserting and closing gaps in blocks
+// of POIs and button numbers; playing and locating a POI's media; filling
+// button numbers; and removing one kind of media reference from the
+// selected POIs.
+#include "frameeditpois.h"
+
+#include "components/calyramanagergrid.h"
+#include "components/calyramediaplayer.h"
+#include "components/calyravalueeditor.h"
+#include "editors/projectsynchronizer.h"
+#include "model/calyrautils.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "platform/clipboard/clipboard.h"
+#include "platform/files/hostpath.h"
+#include "platform/shellviews/shellviews.h"
+#include "platform/vcl/extctrls.h"
+#include "platform/vcl/menus.h"
+#include "platform/vcl/stringlist.h"
+#include "platform/win/input.h"
+#include "platform/win/keystate.h"
+#include "shell/core/messagebox.h"
+#include "shell/core/processbox.h"
+#include "shell/core/translationengine.h"
+
+#include <algorithm>
+#include <climits>
+#include <string>
+
+namespace {
+
+constexpr int LastRow = 2048;
+constexpr int LastIndex = 2047;
+// The most characters a paste reads from the clipboard.
+constexpr size_t PasteLimit = 0x100000;
+
+int Height(const TGridRect &R)
+{
+    return R.Bottom - R.Top + 1;
+}
+
+// The full path of the POI's first media file: audio, else image, else
+// subtitle, else video; empty without a file.
+WideString FirstMediaFile(TCalyraProjectPOI *POI)
+{
+    if (!POI)
+        return WideString();
+    if (POI->HasAudio())
+        return POI->GetAudio()->GetFileName();
+    if (POI->HasImage())
+        return POI->GetImage()->GetFileName();
+    if (POI->HasSubtitle())
+        return POI->GetSubtitle()->GetFileName();
+    if (POI->HasVideo())
+        return POI->GetVideo()->GetFileName();
+    return WideString();
+}
+
+// The file's name without folder and extension.
+WideString BareName(const WideString &File)
+{
+    const std::u16string &name = File.str();
+    const size_t slash = name.find_last_of(u"/\\");
+    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+    size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot < start)
+        dot = name.size();
+    return WideString(name.substr(start, dot - start));
+}
+
+// A pasted field that names a file: the document forms, and on this host
+// an absolute path as copy writes it.
+bool PastedPath(const WideString &Field)
+{
+    return IsPathLike(Field) || (Field.Length() > 1 && Field.str()[0] == u'/');
+}
+
+void FreeProgressBox()
+{
+    delete ProcessBoxForm;
+    ProcessBoxForm = nullptr;
+}
+
+} // namespace
+
+// ---- progress and brackets ----
+
+void TFrameEditPOIs::ActionCompleteProgress(TObject *)
+{
+    ++FProgressCount;
+    if (ProcessBoxForm)
+        ProcessBoxForm->SetProgress(FProgressCount, FProgressTotal);
+}
+
+namespace {
+
+// The update bracket, the progress box and the synchronizer's completion
+// handler of one command, undone in that order's reverse whatever happens.
+class TCommandScope {
+public:
+    TCommandScope(TComponent *Owner, const WideString &Caption, bool Count) : m_count(Count)
+    {
+        ProjectSynchronizer->BeginUpdate();
+        m_open = true;
+        ProcessBoxForm = CreateProcessBoxForm(Owner);
+        ProcessBoxForm->SetCaption(Caption);
+        ProcessBoxForm->Show();
+    }
+    void Counting(const TNotifyEvent &Handler)
+    {
+        if (m_count)
+            ProjectSynchronizer->OnActionComplete = Handler;
+    }
+    ~TCommandScope() { Close(); }
+    void Close()
+    {
+        if (!m_open)
+            return;
+        m_open = false;
+        if (m_count)
+            ProjectSynchronizer->OnActionComplete = nullptr;
+        FreeProgressBox();
+        ProjectSynchronizer->EndUpdate();
+    }
+
+private:
+    bool m_count;
+    bool m_open = false;
+};
+
+} // namespace
+
+// ---- menus ----
+
+void TFrameEditPOIs::TntPopupMenuTracksPopup(TObject *)
+{
+    if (TranslationEngine)
+        TranslationEngine->TranslateMenuItem(u"FrameEditPOIs::TntPopupMenuTracks", TntPopupMenuTracks->GetItems());
+}
+
+void TFrameEditPOIs::TntPopupMenuNumbersPopup(TObject *)
+{
+    if (TranslationEngine)
+        TranslationEngine->TranslateMenuItem(u"FrameEditPOIs::TntPopupMenuNumbers", TntPopupMenuNumbers->GetItems());
+    UpdateNumbersMenu();
+}
+
+void TFrameEditPOIs::UpdateNumbersMenu()
+{
+    PopupNumbersSelectAll->SetEnabled(!FWholeNumbersColumnSelected);
+    PopupNumbersSelectNone->SetEnabled(!FNumbersSelectionInvalid);
+    PopupNumbersInsert->SetEnabled(!FNumbersSelectionInvalid);
+    PopupNumbersRemove->SetEnabled(!FNumbersSelectionInvalid);
+    const bool any = !(FNoNumberSelected && FNoPOISelected);
+    PopupNumbersCut->SetEnabled(any);
+    PopupNumbersCopy->SetEnabled(any);
+    PopupNumbersDelete->SetEnabled(any);
+    PopupNumbersAutoSet->SetEnabled(true);
+    PopupNumbersGuessFromFilenames->SetEnabled(true);
+    PopupNumbersPaste->SetEnabled(true);
+}
+
+void TFrameEditPOIs::BeforeShortCut(TObject *Sender)
+{
+    // A key acts on the selection as it is now: a refresh still waiting
+    // for the selection to settle runs first.
+    if (RefreshPending())
+        TimerRefreshSelectionTimer(TimerRefreshSelection);
+    if (Sender == TntPopupMenuNumbers) {
+        UpdateNumbersMenu();
+        // Keys typed into a number being edited are the editor's.
+        if (IsNumberEditing())
+            for (int i = 0; i < TntPopupMenuNumbers->GetItems()->Count(); ++i)
+                TntPopupMenuNumbers->GetItems()->GetItem(i)->SetEnabled(false);
+    }
+}
+
+// ---- select ----
+
+void TFrameEditPOIs::PopupTracksSelectAllClick(TObject *)
+{
+    CalyraManagerGridNumbers->SelectNone();
+    CalyraManagerGridTracks->ChangeSelection(0, 1, CalyraManagerGridTracks->GetColCount() - 1, LastRow);
+    NumbersSelectionChanged();
+}
+
+void TFrameEditPOIs::PopupNumbersSelectAllClick(TObject *)
+{
+    CalyraManagerGridNumbers->ChangeSelection(1, 1, 1, LastRow);
+    CalyraManagerGridTracks->SelectNone();
+    NumbersSelectionChanged();
+}
+
+void TFrameEditPOIs::PopupSelectNoneClick(TObject *)
+{
+    CalyraManagerGridNumbers->SelectNone();
+    CalyraManagerGridTracks->SelectNone();
+    NumbersSelectionChanged();
+}
+
+// ---- delete ----
+
+void TFrameEditPOIs::DeleteSelection(bool AConfirm, bool ACloseGap)
+{
+    if (!ProjectSynchronizer)
+        return;
+    if (GetAsyncKeyState(VK_SHIFT) < 0)
+        ACloseGap = true;
+    const TGridRect N = CalyraManagerGridNumbers->GetSelection();
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    const bool nFits = CalyraManagerGridNumbers->DoesRectFitGrid(N);
+    const bool tFits = CalyraManagerGridTracks->DoesRectFitGrid(T);
+    if (!nFits && !tFits)
+        return;
+    if (AConfirm &&
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"DeleteSelectionConfirmation"), u"POIs", 36) != IDYES)
+        return;
+    TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
+    {
+        TCommandScope scope(GetOwner(), TranslateText(u"Progress", u"DeletingFiles"), true);
+        FProgressCount = 0;
+        FProgressTotal = (tFits ? Height(T) * (T.Right - T.Left + 1) : 0) + (nFits ? Height(N) : 0);
+        scope.Counting([this](TObject *s) { ActionCompleteProgress(s); });
+        if (nFits)
+            sync->ClearButtonNumbers(N.Top - 1, N.Bottom - 1);
+        if (tFits)
+            sync->DeletePOIs(TGridRect{T.Left, T.Top - 1, T.Right, T.Bottom - 1});
+        if (ACloseGap) {
+            FProgressCount = 0;
+            FProgressTotal = (tFits ? (LastRow - T.Bottom) * (T.Right - T.Left + 1) : 0) +
+                             (nFits ? LastRow - N.Bottom : 0);
+            ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"MovingFiles"));
+            ProcessBoxForm->SetProgress(0, FProgressTotal);
+            if (nFits && N.Bottom <= LastIndex)
+                sync->MoveButtonNumbers(N.Bottom, LastIndex, N.Top - 1);
+            if (tFits && T.Bottom <= LastIndex)
+                sync->MovePOIs(T.Left, T.Top - 1, TGridRect{T.Left, T.Bottom, T.Right, LastIndex});
+            CalyraManagerGridNumbers->SelectNone();
+            CalyraManagerGridTracks->SelectNone();
+        }
+        scope.Close();
+    }
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+// ---- copy, cut, paste ----
+
+bool TFrameEditPOIs::CopySelection()
+{
+    const TGridRect N = CalyraManagerGridNumbers->GetSelection();
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    const bool nFits = CalyraManagerGridNumbers->DoesRectFitGrid(N);
+    const bool tFits = CalyraManagerGridTracks->DoesRectFitGrid(T);
+    if (!nFits && !tFits)
+        return false;
+    const int top = tFits ? T.Top : N.Top;
+    const int bottom = tFits ? T.Bottom : N.Bottom;
+    std::u16string text;
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top)
+            text += u"\r\n";
+        // With numbers copied every line starts with its number field, empty
+        // or not, so that a block pastes back into the same columns.
+        bool first = true;
+        if (nFits) {
+            text += CalyraManagerGridNumbers->GetCells(1, r).str();
+            first = false;
+        }
+        if (tFits)
+            for (int c = T.Left; c <= T.Right; ++c) {
+                if (!first)
+                    text += u'\t';
+                first = false;
+                text += FirstMediaFile(ProjectSynchronizer ? ProjectSynchronizer->GetPOI(c, r - 1) : nullptr).str();
+            }
+    }
+    return ClipboardSetText(WideString(std::move(text)));
+}
+
+void TFrameEditPOIs::CutSelection()
+{
+    // Nothing is deleted unless its copy reached the clipboard.
+    if (CopySelection())
+        DeleteSelection(false, false);
+}
+
+void TFrameEditPOIs::PasteSelection()
+{
+    if (!ProjectSynchronizer || !ProjectFile)
+        return;
+    const TGridRect N = CalyraManagerGridNumbers->GetSelection();
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    const bool nFits = CalyraManagerGridNumbers->DoesRectFitGrid(N);
+    const bool tFits = CalyraManagerGridTracks->DoesRectFitGrid(T);
+    if (!nFits && !tFits)
+        return;
+    WideString clip;
+    if (!ClipboardGetText(clip, PasteLimit + 1))
+        return;
+    std::u16string text = clip.str();
+    if (text.size() > PasteLimit) {
+        // A text cut by the limit ends in a line that may be cut short: it
+        // is left out rather than stored as a truncated path.
+        text.resize(PasteLimit);
+        const size_t lf = text.rfind(u'\n');
+        text.resize(lf == std::u16string::npos ? 0 : lf);
+    }
+
+    TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
+    TCalyraManagerGrid *tracks = CalyraManagerGridTracks;
+    const int startCol = tFits ? T.Left : N.Left;
+    const int startRow = tFits ? T.Top : N.Top;
+    TGridRect result{startCol, startRow, startCol, startRow};
+    bool existingChanged = false;
+    {
+        TCommandScope scope(GetOwner(), TranslateText(u"Progress", u"PastingFiles"), false);
+        FProgressCount = 0;
+        FProgressTotal = int(text.size());
+        int row = startRow;
+        int field = 0;  // index of the field in its line
+        std::u16string value;
+        auto store = [&] {
+            const WideString f(value);
+            value.clear();
+            if (row > LastRow)
+                return;
+            if (nFits && field == 0) {
+                if (const uint32_t code = PackButtonNumber(f.ToAnsi()))
+                    sync->SetButtonNumber(row - 1, UnpackButtonNumber(code));
+                return;
+            }
+            const int col = startCol + field - (nFits ? 1 : 0);
+            if (!tFits || col < 0 || col >= tracks->GetColCount())
+                return;
+            result.Right = std::max(result.Right, col);
+            TCalyraProjectPOI *poi = sync->GetPOI(col, row - 1);
+            const bool existed = poi != nullptr;
+            if (PastedPath(f)) {
+                if (!poi) {
+                    sync->AddPOI(col, row - 1, WideString());
+                    poi = sync->GetPOI(col, row - 1);
+                }
+                // A slot that holds no POI and takes none is passed over.
+                if (!poi)
+                    return;
+                // A picture, subtitle or video sets only its own reference.
+                if (IsMediaOfKind(f, mkImage))
+                    poi->GetImage()->SetFileName(f);
+                else if (IsMediaOfKind(f, mkSubtitle))
+                    poi->GetSubtitle()->SetFileName(f);
+                else if (IsMediaOfKind(f, mkVideo))
+                    poi->GetVideo()->SetFileName(f);
+                else
+                    poi->GetAudio()->SetFileName(f);
+                if (poi->GetTitle().IsEmpty())
+                    poi->SetTitle(BareName(f));
+                tracks->SetCells(col, row, f);
+                existingChanged = existingChanged || existed;
+            } else if (poi) {
+                poi->SetTitle(f);
+                existingChanged = true;
+            }
+            tracks->InvalidateCell(col, row);
+        };
+        for (size_t i = 0; i <= text.size(); ++i) {
+            const char16_t ch = i < text.size() ? text[i] : u'\t';
+            if (ch == u'\t') {
+                store();
+                ++field;
+            } else if (ch == u'\n') {
+                store();
+                field = 0;
+                ++row;
+                if (row <= LastRow)
+                    result.Bottom = std::max(result.Bottom, row);
+            } else if (ch != u'\r') {
+                value += ch;
+            }
+            if (i < text.size()) {
+                ++FProgressCount;
+                ProcessBoxForm->SetProgress(FProgressCount, FProgressTotal);
+            }
+        }
+        FreeProgressBox();
+        if (existingChanged) {
+            ProjectFile->SetModified();
+            sync->DoProjectStateHasChanged();
+        }
+        scope.Close();
+    }
+    if (tFits)
+        tracks->ChangeSelection(result.Left, result.Top, result.Right, result.Bottom);
+    if (nFits)
+        CalyraManagerGridNumbers->ChangeSelection(1, result.Top, 1, result.Bottom);
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+// ---- insert ----
+
+namespace {
+
+// True when one of the last Count slots of routes Left..Right holds a POI.
+bool TailOccupied(int Left, int Right, int Count)
+{
+    for (int c = Left; c <= Right; ++c)
+        for (int i = LastRow - Count; i <= LastIndex; ++i)
+            if (ProjectSynchronizer->GetPOI(c, i))
+                return true;
+    return false;
+}
+
+} // namespace
+
+void TFrameEditPOIs::PopupTracksInsertClick(TObject *)
+{
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    if (!ProjectSynchronizer || !CalyraManagerGridTracks->DoesRectFitGrid(T))
+        return;
+    const int h = Height(T);
+    // A POI at a route's end would be swapped into the inserted rows: the
+    // insert is refused instead.
+    if (TailOccupied(T.Left, T.Right, h) ||
+        !ProjectSynchronizer->MovePOIs(T.Left, T.Bottom, TGridRect{T.Left, T.Top - 1, T.Right, LastRow - h})) {
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"CannotInsert"), u"POIs", 48);
+        return;
+    }
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::PopupNumbersInsertClick(TObject *)
+{
+    const TGridRect N = CalyraManagerGridNumbers->GetSelection();
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    if (!ProjectSynchronizer || !CalyraManagerGridNumbers->DoesRectFitGrid(N))
+        return;
+    const int h = Height(N);
+    const int lastCol = CalyraManagerGridTracks->GetColCount() - 1;
+    if (CalyraManagerGridTracks->DoesRectFitGrid(T)) {
+        // Numbers and POIs move together or not at all.
+        if (TailOccupied(0, lastCol, h) ||
+            !ProjectSynchronizer->MovePOIs(0, N.Bottom, TGridRect{0, N.Top - 1, lastCol, LastRow - h})) {
+            ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"CannotInsert"), u"POIs", 48);
+            return;
+        }
+    }
+    ProjectSynchronizer->MoveButtonNumbers(N.Top - 1, LastRow - h, N.Bottom);
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+// ---- play and locate ----
+
+bool TFrameEditPOIs::EditorFileOfRow(int Row, WideString &File) const
+{
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    if (!CalyraManagerGridTracks->DoesRectFitGrid(T) || !ValueEditor->GetVisible())
+        return false;
+    TTntStringList *values = ValueEditor->GetValues();
+    if (Row >= values->Count())
+        return false;
+    File = values->Get(Row);
+    return !File.IsEmpty() && File != MixedValueMarker;
+}
+
+void TFrameEditPOIs::PopupTracksAudioPlayClick(TObject *)
+{
+    WideString file;
+    if (!EditorFileOfRow(prAudioFile, file))
+        return;
+    SetPlayerFile(file);
+    ClickPlay();
+}
+
+void TFrameEditPOIs::LocateFile(const WideString &File)
+{
+    const std::string host = hostpath::ToHost(File);
+    if (!hostpath::IsRegularFile(host)) {
+        ShowMessageBox(GetOwner(), TranslateText(u"Error", u"FileNotFound"), u"POIs", 16);
+        return;
+    }
+    const WideString path = WideString::FromUtf8(host);
+    VirtualExplorerCombobox->SetPath(TShellView::ParentFolder(path));
+    VirtualExplorerEasyListview->LocatePath(path);
+}
+
+void TFrameEditPOIs::PopupTracksAudioLocateClick(TObject *)
+{
+    WideString file;
+    if (EditorFileOfRow(prAudioFile, file))
+        LocateFile(file);
+}
+
+void TFrameEditPOIs::PopupTracksImageLocateClick(TObject *)
+{
+    WideString file;
+    if (EditorFileOfRow(prImageFile, file))
+        LocateFile(file);
+}
+
+void TFrameEditPOIs::LocateSelectedMedia(int Kind)
+{
+    // The editor shows no subtitle or video row: the one selected POI with
+    // such a file names it.
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    if (!ProjectSynchronizer || !CalyraManagerGridTracks->DoesRectFitGrid(T))
+        return;
+    WideString file;
+    int found = 0;
+    for (int r = T.Top; r <= T.Bottom; ++r)
+        for (int c = T.Left; c <= T.Right; ++c)
+            if (TCalyraProjectPOI *poi = ProjectSynchronizer->GetPOI(c, r - 1)) {
+                TCalyraMediaFileProperties *media = Kind == mkSubtitle ? poi->GetSubtitle() : poi->GetVideo();
+                if (!media->GetFileName().IsEmpty()) {
+                    file = media->GetFileName();
+                    ++found;
+                }
+            }
+    if (found == 1)
+        LocateFile(file);
+}
+
+void TFrameEditPOIs::PopupTracksSubtitleLocateClick(TObject *) { LocateSelectedMedia(mkSubtitle); }
+void TFrameEditPOIs::PopupTracksVideoLocateClick(TObject *) { LocateSelectedMedia(mkVideo); }
+
+// ---- numbering ----
+
+bool TFrameEditPOIs::NumbersColumnSelected(TGridRect &N) const
+{
+    N = CalyraManagerGridNumbers->GetSelection();
+    return N.Left == 1 && N.Right == 1 && N.Top >= 1 && N.Bottom <= LastRow && N.Top <= N.Bottom;
+}
+
+void TFrameEditPOIs::PopupNumbersAutoSetClick(TObject *)
+{
+    TGridRect N;
+    if (ProjectSynchronizer && NumbersColumnSelected(N)) {
+        ProjectSynchronizer->BeginUpdate();
+        try {
+            for (int r = N.Top; r <= N.Bottom; ++r)
+                ProjectSynchronizer->SetButtonNumber(r - 1, AnsiString(std::to_string(r)));
+        } catch (...) {
+            ProjectSynchronizer->EndUpdate();
+            throw;
+        }
+        ProjectSynchronizer->EndUpdate();
+    }
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::PopupNumbersGuessFromFilenamesClick(TObject *)
+{
+    TGridRect N;
+    if (ProjectSynchronizer && NumbersColumnSelected(N)) {
+        ProjectSynchronizer->BeginUpdate();
+        try {
+            for (int r = N.Top; r <= N.Bottom; ++r)
+                GuessButtonNumber(r);
+        } catch (...) {
+            ProjectSynchronizer->EndUpdate();
+            throw;
+        }
+        ProjectSynchronizer->EndUpdate();
+    }
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::GuessButtonNumber(int ARow)
+{
+    if (!ProjectSynchronizer || ARow < 1 || ARow > LastRow)
+        return;
+    const int routes = CalyraManagerGridTracks->GetColCount();
+    for (int c = 0; c < routes; ++c) {
+        TCalyraProjectPOI *poi = ProjectSynchronizer->GetPOI(c, ARow - 1);
+        const WideString file = FirstMediaFile(poi);
+        if (file.IsEmpty())
+            continue;
+        const std::u16string name = BareName(file).str();
+        size_t begin = 0;
+        while (begin < name.size() && !(name[begin] >= u'0' && name[begin] <= u'9'))
+            ++begin;
+        if (begin == name.size())
+            continue;
+        size_t end = begin;
+        while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
+            ++end;
+        const std::string run = WideString(name.substr(begin, end - begin)).ToUtf8();
+        // The run as a number without its leading zeros, or as it stands
+        // when it is too large for a 32-bit integer.
+        const size_t nonZero = run.find_first_not_of('0');
+        const std::string digits = nonZero == std::string::npos ? "0" : run.substr(nonZero);
+        const bool fits = digits.size() < 10 || (digits.size() == 10 && digits <= std::to_string(INT_MAX));
+        ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString(fits ? digits : run));
+        return;
+    }
+    ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString());
+}
+
+// ---- removing media references ----
+
+void TFrameEditPOIs::RemoveMedia(const char16_t *ConfirmKey, const char16_t *ProgressKey,
+                                 bool (TCalyraManagerProjectSynchronizer::*Remove)(const TGridRect &))
+{
+    const TGridRect T = CalyraManagerGridTracks->GetSelection();
+    if (!ProjectSynchronizer || !CalyraManagerGridTracks->DoesRectFitGrid(T))
+        return;
+    if (ShowMessageBox(GetOwner(), TranslateText(u"Warnings", ConfirmKey), u"POIs", 36) != IDYES)
+        return;
+    TWinControl *parent = GetParent();
+    try {
+        TCommandScope scope(GetOwner(), TranslateText(u"Progress", ProgressKey), true);
+        if (parent)
+            parent->Repaint();
+        FProgressCount = 0;
+        FProgressTotal = (T.Right - T.Left + 1) * Height(T);
+        scope.Counting([this](TObject *s) { ActionCompleteProgress(s); });
+        (ProjectSynchronizer->*Remove)(TGridRect{T.Left, T.Top - 1, T.Right, T.Bottom - 1});
+        scope.Close();
+    } catch (...) {
+        if (parent)
+            parent->Repaint();
+        throw;
+    }
+    if (parent)
+        parent->Repaint();
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+void TFrameEditPOIs::PopupTracksAudioRemoveClick(TObject *)
+{
+    RemoveMedia(u"DeleteAudioConfirmation", u"RemovingAudio", &TCalyraManagerProjectSynchronizer::RemoveAudios);
+}
+
+void TFrameEditPOIs::PopupTracksImageRemoveClick(TObject *)
+{
+    RemoveMedia(u"DeleteImageConfirmation", u"RemovingImage", &TCalyraManagerProjectSynchronizer::RemoveImages);
+}
+
+void TFrameEditPOIs::PopupTracksSubtitleRemoveClick(TObject *)
+{
+    RemoveMedia(u"DeleteSubtitleConfirmation", u"RemovingSubtitle",
+                &TCalyraManagerProjectSynchronizer::RemoveSubtitles);
+}
+
+void TFrameEditPOIs::PopupTracksVideoRemoveClick(TObject *)
+{
+    RemoveMedia(u"DeleteVideoConfirmation", u"RemovingVideo", &TCalyraManagerProjectSynchronizer::RemoveVideos);
+}
+
+void TFrameEditPOIs::PopupTracksResetClick(TObject *)
+{
+    RepaintGrids();
+    RefreshValueEditor();
+}
+
+// ---- wiring ----
+
+void TFrameEditPOIs::WireMenus()
+{
+    TntPopupMenuTracks->OnPopup = [this](TObject *s) { TntPopupMenuTracksPopup(s); };
+    TntPopupMenuNumbers->OnPopup = [this](TObject *s) { TntPopupMenuNumbersPopup(s); };
+    TntPopupMenuTracks->OnBeforeShortCut = [this](TObject *s) { BeforeShortCut(s); };
+    TntPopupMenuNumbers->OnBeforeShortCut = [this](TObject *s) { BeforeShortCut(s); };
+    auto on = [](TMenuItem *Item, std::function<void()> F) { Item->OnClick = [F](TObject *) { F(); }; };
+    on(PopupTracksSelectAll, [this] { PopupTracksSelectAllClick(this); });
+    on(PopupNumbersSelectAll, [this] { PopupNumbersSelectAllClick(this); });
+    on(PopupTracksSelectNone, [this] { PopupSelectNoneClick(this); });
+    on(PopupNumbersSelectNone, [this] { PopupSelectNoneClick(this); });
+    on(PopupTracksDelete, [this] { DeleteSelection(true, false); });
+    on(PopupNumbersDelete, [this] { DeleteSelection(true, false); });
+    on(PopupNumbersRemove, [this] { DeleteSelection(true, true); });
+    on(PopupTracksRemove, [this] { DeleteSelection(!FSelectionInvalid, true); });
+    on(PopupTracksCut, [this] { CutSelection(); });
+    on(PopupNumbersCut, [this] { CutSelection(); });
+    on(PopupTracksCopy, [this] { CopySelection(); });
+    on(PopupNumbersCopy, [this] { CopySelection(); });
+    on(PopupTracksPaste, [this] { PasteSelection(); });
+    on(PopupNumbersPaste, [this] { PasteSelection(); });
+    on(PopupTracksInsert, [this] { PopupTracksInsertClick(this); });
+    on(PopupNumbersInsert, [this] { PopupNumbersInsertClick(this); });
+    on(PopupTracksAudioPlay, [this] { PopupTracksAudioPlayClick(this); });
+    on(PopupTracksAudioLocate, [this] { PopupTracksAudioLocateClick(this); });
+    on(PopupTracksImageLocate, [this] { PopupTracksImageLocateClick(this); });
+    on(PopupTracksSubtitleLocate, [this] { PopupTracksSubtitleLocateClick(this); });
+    on(PopupTracksVideoLocate, [this] { PopupTracksVideoLocateClick(this); });
+    on(PopupNumbersAutoSet, [this] { PopupNumbersAutoSetClick(this); });
+    on(PopupNumbersGuessFromFilenames, [this] { PopupNumbersGuessFromFilenamesClick(this); });
+    on(PopupTracksAudioRemove, [this] { PopupTracksAudioRemoveClick(this); });
+    on(PopupTracksImageRemove, [this] { PopupTracksImageRemoveClick(this); });
+    on(PopupTracksSubtitleRemove, [this] { PopupTracksSubtitleRemoveClick(this); });
+    on(PopupTracksVideoRemove, [this] { PopupTracksVideoRemoveClick(this); });
+    on(PopupTracksReset, [this] { PopupTracksResetClick(this); });
+}

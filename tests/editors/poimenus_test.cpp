@@ -1,0 +1,717 @@
+// The grids' context menus of the points-of-interest tab: enabling and
+// shortcuts, delete, remove, cut, copy, paste, insert, play, locate, auto
+// fill, extract, removing media references, and the clean-up of every
+// batch command when its progress box fails midway.
+#include "poitabfixture.h"
+
+#include "components/calyramediaplayer.h"
+#include "model/projectpoi.h"
+#include "platform/clipboard/clipboard.h"
+#include "platform/shellviews/shellviews.h"
+#include "platform/vcl/controls_qt.h"
+#include "platform/vcl/menus.h"
+#include "platform/win/keystate.h"
+#include "shell/core/processbox.h"
+#include "tests/support/pumpuntil.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWidget>
+
+#include <stdexcept>
+
+namespace {
+
+std::string U8(const WideString &s)
+{
+    return s.ToUtf8();
+}
+
+std::string U8(const AnsiString &s)
+{
+    return s.str();
+}
+
+class POIMenus : public POITab {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        previousClipboard = SetClipboardBackend(&clipboard);
+    }
+    void TearDown() override
+    {
+        SetClipboardBackend(previousClipboard);
+        SetKeyStateBackend({});
+        POITab::TearDown();
+    }
+    void SelectNumbers(int t, int b)
+    {
+        Numbers()->ChangeSelection(1, t, 1, b);
+        frame->CalyraManagerGridNumbersSelectionChanged(Numbers());
+    }
+    // Selects tracks cells only (no button numbers).
+    void SelectTracks(int l, int t, int r, int b)
+    {
+        Numbers()->SelectNone();
+        Tracks()->ChangeSelection(l, t, r, b);
+        frame->RefreshValueEditor();
+    }
+    void Key(TCalyraManagerGrid *g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent e(QEvent::KeyPress, k, m);
+        QCoreApplication::sendEvent(g->Widget(), &e);
+    }
+    void HoldShift(bool held)
+    {
+        SetKeyStateBackend([held](int vk) { return held && (vk == VKS_SHIFT || vk == VKS_LSHIFT); });
+    }
+    // Route r has POIs "/m/r<r>_<slot>.mp3" in the given slots.
+    void Fill(int route, std::initializer_list<int> which)
+    {
+        for (int s : which)
+            AddPOI(route, s, "/m/r" + std::to_string(route) + "_" + std::to_string(s) + ".mp3");
+    }
+    std::string File(int route, int slot)
+    {
+        TCalyraProjectPOI *p = sync.GetPOI(route, slot);
+        return p ? U8(p->GetAudio()->GetFileName()) : std::string("-");
+    }
+
+    TMemoryClipboard clipboard;
+    IClipboardBackend *previousClipboard = nullptr;
+};
+
+} // namespace
+
+// ---- enabling and shortcuts ----
+
+TEST_F(POIMenus, NumbersMenuEnablingIsSetAtEachOpening)
+{
+    AddRoutes(1);
+    bool popped = false;
+    SetPopupMenuBackend([&](TPopupMenu *, int, int) -> TMenuItem * {
+        popped = true;
+        return nullptr;
+    });
+    frame->TntPopupMenuNumbers->Popup(0, 0);
+    EXPECT_TRUE(popped);
+    EXPECT_TRUE(frame->PopupNumbersSelectAll->GetEnabled());
+    EXPECT_FALSE(frame->PopupNumbersInsert->GetEnabled());
+    EXPECT_FALSE(frame->PopupNumbersDelete->GetEnabled());
+    EXPECT_TRUE(frame->PopupNumbersPaste->GetEnabled());
+    EXPECT_TRUE(frame->PopupNumbersAutoSet->GetEnabled());
+    sync.SetButtonNumber(2, "3");
+    SelectNumbers(1, 2048);
+    frame->TntPopupMenuNumbers->Popup(0, 0);
+    EXPECT_FALSE(frame->PopupNumbersSelectAll->GetEnabled());
+    EXPECT_TRUE(frame->PopupNumbersInsert->GetEnabled());
+    EXPECT_TRUE(frame->PopupNumbersRemove->GetEnabled());
+    EXPECT_TRUE(frame->PopupNumbersDelete->GetEnabled());
+    EXPECT_TRUE(frame->PopupNumbersCut->GetEnabled());
+    // Captions come from the pack at each opening.
+    shell.engine.Texts[u"FrameEditPOIs::TntPopupMenuNumbers::PopupNumbersAutoSet"] = u"Fill";
+    frame->TntPopupMenuNumbers->Popup(0, 0);
+    EXPECT_EQ(U8(frame->PopupNumbersAutoSet->GetCaption()), "Fill");
+    SetPopupMenuBackend({});
+}
+
+TEST_F(POIMenus, ItemsSeparatorsAndShortcuts)
+{
+    EXPECT_FALSE(frame->N3->GetVisible());
+    EXPECT_FALSE(frame->PopupTracksReset->GetVisible());
+    EXPECT_TRUE(frame->N7->IsLine());
+    EXPECT_EQ(frame->PopupTracksRemove->GetShortCut(), ShortCut(VK_DELETE, TShiftState(ssShift)));
+    EXPECT_EQ(frame->PopupNumbersCopy->GetShortCut(), ShortCut('C', TShiftState(ssCtrl)));
+    EXPECT_EQ(frame->PopupTracksInsert->GetShortCut(), ShortCut(VK_INSERT, TShiftState()));
+}
+
+TEST_F(POIMenus, AShortcutActsOnTheSelectionAsItIsNow)
+{
+    AddRoutes(1);
+    Fill(0, {0});
+    // The click's refresh is still waiting for the selection to settle.
+    Click(Tracks(), 0, 1);
+    ASSERT_TRUE(frame->RefreshPending());
+    Key(Tracks(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(U8(clipboard.Text), "/m/r0_0.mp3");
+    // Numbers: Ctrl+C copies the number just selected, without opening the menu.
+    sync.SetButtonNumber(4, "12");
+    Tracks()->SelectNone();
+    frame->RefreshValueEditor();
+    Numbers()->ChangeSelection(1, 5, 1, 5);
+    frame->CalyraManagerGridNumbersSelectionChanged(Numbers());
+    Key(Numbers(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(U8(clipboard.Text), "12");
+}
+
+TEST_F(POIMenus, NoShortcutWhileANumberIsEdited)
+{
+    AddRoutes(1);
+    sync.SetButtonNumber(0, "5");
+    SelectNumbers(1, 1);
+    uint16_t f2 = 0x71;  // F2
+    frame->CalyraManagerGridNumbersKeyDown(Numbers(), f2, TShiftState());
+    ASSERT_TRUE(Numbers()->GetEditorMode());
+    QLineEdit *editor = Numbers()->Widget()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QCoreApplication::sendEvent(editor, &del);
+    // Even offered to the menu, the key finds no enabled item.
+    EXPECT_FALSE(frame->TntPopupMenuNumbers->IsShortCut(ShortCut(VK_DELETE, TShiftState())));
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "5");
+}
+
+// ---- delete, remove, cut ----
+
+TEST_F(POIMenus, DeleteAsksThenDeletesTheBlock)
+{
+    AddRoutes(2);
+    Fill(0, {2, 3, 4, 5, 6});
+    Fill(1, {5});
+    SelectTracks(0, 3, 0, 5);
+    shell.answers = {IDNO};
+    Key(Tracks(), Qt::Key_Delete);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "DeleteSelectionConfirmation");
+    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(project->GetPOICount(), 6);
+    shell.answers = {IDYES};
+    shell.progress.clear();
+    Key(Tracks(), Qt::Key_Delete);
+    EXPECT_EQ(File(0, 2), "-");
+    EXPECT_EQ(File(0, 4), "-");
+    EXPECT_EQ(File(0, 5), "/m/r0_5.mp3");
+    EXPECT_EQ(File(1, 5), "/m/r1_5.mp3");
+    EXPECT_EQ(U8(shell.progress[1].text), "DeletingFiles");
+    EXPECT_EQ(shell.progress.back().kind, ProgressEvent::Destroyed);
+    EXPECT_FALSE(sync.OnActionComplete);
+}
+
+struct GapCase {
+    const char *name;
+    bool shift;      // Shift held at the key
+    bool removeKey;  // Shift+Del (Remove) instead of Del
+};
+
+class POIGap : public POIMenus, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(POIGap, RemoveAndShiftDeleteCloseTheGap)
+{
+    AddRoutes(2);
+    Fill(0, {2, 3, 4, 5, 6});
+    Fill(1, {5});
+    sync.SetButtonNumber(2, "1");
+    sync.SetButtonNumber(7, "8");
+    SelectTracks(0, 3, 0, 5);  // slots 2..4 of route 0
+    shell.answers = {IDYES};
+    HoldShift(GetParam().shift);
+    if (GetParam().removeKey)
+        Key(Tracks(), Qt::Key_Delete, Qt::ShiftModifier);
+    else
+        Key(Tracks(), Qt::Key_Delete);
+    const bool closes = GetParam().shift || GetParam().removeKey;
+    EXPECT_EQ(File(0, 2), closes ? "/m/r0_5.mp3" : "-");
+    EXPECT_EQ(File(0, 3), closes ? "/m/r0_6.mp3" : "-");
+    EXPECT_EQ(File(0, 5), closes ? "-" : "/m/r0_5.mp3");
+    EXPECT_EQ(File(1, 5), "/m/r1_5.mp3");
+    EXPECT_EQ(U8(sync.GetButtonNumber(7)), "8");  // numbers were not selected
+    if (closes) {
+        EXPECT_FALSE(Tracks()->DoesRectFitGrid(Tracks()->GetSelection()));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, POIGap,
+                         ::testing::Values(GapCase{"Delete", false, false}, GapCase{"DeleteWithShift", true, false},
+                                           GapCase{"Remove", false, true}),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(POIMenus, NumbersRemoveMovesTheNumbersBelowUp)
+{
+    AddRoutes(1);
+    for (int i = 0; i < 6; ++i)
+        sync.SetButtonNumber(i, AnsiString(std::to_string(i + 1)));
+    sync.SetButtonNumber(2047, "99");
+    SelectNumbers(2, 3);  // rows 1 and 2
+    shell.answers = {IDYES};
+    frame->PopupNumbersRemove->Click();
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
+    EXPECT_EQ(U8(sync.GetButtonNumber(1)), "4");
+    EXPECT_EQ(U8(sync.GetButtonNumber(3)), "6");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2045)), "99");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2047)), "");
+}
+
+TEST_F(POIMenus, CutDeletesOnlyWhatReachedTheClipboard)
+{
+    AddRoutes(1);
+    Fill(0, {0, 1});
+    SelectTracks(0, 1, 0, 2);
+    TLockedClipboard locked;
+    SetClipboardBackend(&locked);
+    frame->PopupTracksCut->Click();
+    EXPECT_EQ(project->GetPOICount(), 2);
+    SetClipboardBackend(&clipboard);
+    HoldShift(true);
+    frame->PopupTracksCut->Click();
+    EXPECT_TRUE(shell.boxes.empty());  // no question
+    EXPECT_EQ(U8(clipboard.Text), "/m/r0_0.mp3\r\n/m/r0_1.mp3");
+    EXPECT_EQ(project->GetPOICount(), 0);
+}
+
+// ---- copy and paste ----
+
+TEST_F(POIMenus, CopyPerSelectionShape)
+{
+    AddRoutes(2);
+    Fill(0, {0, 1});
+    Fill(1, {0});
+    TCalyraProjectPOI *pic = AddPOI(1, 1, "");
+    pic->GetImage()->SetFileName(u"/m/pic.jpg");
+    sync.SetButtonNumber(0, "1");
+    // Numbers only: one number per line.
+    SelectNumbers(1, 2);
+    Tracks()->SelectNone();
+    frame->CopySelection();
+    EXPECT_EQ(U8(clipboard.Text), "1\r\n");
+    // Tracks only: paths joined by TABs, a picture when there is no audio.
+    Numbers()->SelectNone();
+    SelectTracks(0, 1, 1, 2);
+    frame->CopySelection();
+    EXPECT_EQ(U8(clipboard.Text), "/m/r0_0.mp3\t/m/r1_0.mp3\r\n/m/r0_1.mp3\t/m/pic.jpg");
+    // Both: every line starts with its number field, numbered or not.
+    Numbers()->ChangeSelection(1, 1, 1, 2);
+    frame->CopySelection();
+    EXPECT_EQ(U8(clipboard.Text), "1\t/m/r0_0.mp3\t/m/r1_0.mp3\r\n\t/m/r0_1.mp3\t/m/pic.jpg");
+    // Nothing usable: the clipboard keeps its text.
+    Numbers()->SelectNone();
+    Tracks()->SelectNone();
+    EXPECT_FALSE(frame->CopySelection());
+    EXPECT_EQ(U8(clipboard.Text), "1\t/m/r0_0.mp3\t/m/r1_0.mp3\r\n\t/m/r0_1.mp3\t/m/pic.jpg");
+}
+
+TEST_F(POIMenus, ACopiedBlockPastesBackWhole)
+{
+    AddRoutes(4);
+    Fill(0, {0, 1});
+    Fill(1, {0, 1});
+    sync.SetButtonNumber(0, "7");
+    sync.SetButtonNumber(1, "0a");
+    SelectTracks(0, 1, 1, 2);
+    Numbers()->ChangeSelection(1, 1, 1, 2);
+    frame->CopySelection();
+    // Into rows 11..12, routes 2..3.
+    SelectTracks(2, 11, 2, 11);
+    Numbers()->ChangeSelection(1, 11, 1, 11);
+    frame->PasteSelection();
+    EXPECT_EQ(File(2, 10), "/m/r0_0.mp3");
+    EXPECT_EQ(File(3, 10), "/m/r1_0.mp3");
+    EXPECT_EQ(File(2, 11), "/m/r0_1.mp3");
+    EXPECT_EQ(File(3, 11), "/m/r1_1.mp3");
+    EXPECT_EQ(U8(sync.GetButtonNumber(10)), "7");
+    EXPECT_EQ(U8(sync.GetButtonNumber(11)), "0a");
+    EXPECT_EQ(U8(sync.GetPOI(2, 10)->GetTitle()), "r0_0");
+    const TGridRect t = Tracks()->GetSelection();
+    EXPECT_EQ((std::vector<int>{t.Left, t.Top, t.Right, t.Bottom}), (std::vector<int>{2, 11, 3, 12}));
+    const TGridRect n = Numbers()->GetSelection();
+    EXPECT_EQ((std::vector<int>{n.Left, n.Top, n.Right, n.Bottom}), (std::vector<int>{1, 11, 1, 12}));
+}
+
+TEST_F(POIMenus, PastedFields)
+{
+    AddRoutes(1);
+    TCalyraProjectPOI *titled = AddPOI(0, 0, "/m/a.mp3");
+    // A word on a POI is its title; on an empty cell nothing.
+    clipboard.SetText(u"Chapel");
+    SelectTracks(0, 1, 0, 1);
+    frame->PasteSelection();
+    EXPECT_EQ(U8(titled->GetTitle()), "Chapel");
+    SelectTracks(0, 2, 0, 2);
+    frame->PasteSelection();
+    EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
+    // A picture path sets only the picture; audio only for a path of no other kind.
+    clipboard.SetText(u"/m/cover.jpg");
+    SelectTracks(0, 1, 0, 1);
+    frame->PasteSelection();
+    EXPECT_EQ(U8(titled->GetImage()->GetFileName()), "/m/cover.jpg");
+    EXPECT_EQ(U8(titled->GetAudio()->GetFileName()), "/m/a.mp3");
+    clipboard.SetText(u"/m/clip.avi");
+    SelectTracks(0, 3, 0, 3);
+    frame->PasteSelection();
+    ASSERT_NE(sync.GetPOI(0, 2), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetVideo()->GetFileName()), "/m/clip.avi");
+    EXPECT_FALSE(sync.GetPOI(0, 2)->HasAudio());
+    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetTitle()), "clip");
+    // The document's path forms are paths too.
+    clipboard.SetText(u"C:\\Tour\\Intro.mp3");
+    SelectTracks(0, 4, 0, 4);
+    frame->PasteSelection();
+    ASSERT_NE(sync.GetPOI(0, 3), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 3)->GetAudio()->GetFileName()), "C:\\Tour\\Intro.mp3");
+}
+
+TEST_F(POIMenus, PastingNumberedLinesAfterARowNumberClick)
+{
+    AddRoutes(2);
+    clipboard.SetText(u"1\t/m/one.mp3\r\n2x\t/m/two.mp3");
+    Numbers()->ChangeSelection(1, 1, 1, 1);
+    Tracks()->ChangeSelection(0, 1, 1, 1);
+    frame->PasteSelection();
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
+    EXPECT_EQ(U8(sync.GetButtonNumber(1)), "");  // "2x" does not pack
+    EXPECT_EQ(File(0, 0), "/m/one.mp3");
+    EXPECT_EQ(File(0, 1), "/m/two.mp3");
+    EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetTitle()), "two");
+    EXPECT_EQ(sync.GetPOI(1, 0), nullptr);
+}
+
+TEST_F(POIMenus, APasteCutByTheLimitDropsItsLastLine)
+{
+    AddRoutes(1);
+    // The first line ends just before the limit; the second is cut in the middle.
+    std::u16string first = u"/m/";
+    first += std::u16string(0x100000 - 3 - 4 - 2 - 4, u'a');
+    first += u".mp3\r\n";
+    std::u16string text = first + u"/m/bbbbbbbbbbbbbbbbbbbb.mp3";
+    clipboard.SetText(WideString(text));
+    shell.progress.clear();
+    SelectTracks(0, 1, 0, 1);
+    frame->PasteSelection();
+    ASSERT_NE(sync.GetPOI(0, 0), nullptr);
+    EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
+    EXPECT_EQ(U8(shell.progress[1].text), "PastingFiles");
+}
+
+TEST_F(POIMenus, PasteWithoutTextOrSelectionDoesNothing)
+{
+    AddRoutes(1);
+    SelectTracks(0, 1, 0, 1);
+    frame->PasteSelection();  // the clipboard holds nothing
+    TLockedClipboard locked;
+    SetClipboardBackend(&locked);
+    frame->PasteSelection();
+    SetClipboardBackend(&clipboard);
+    clipboard.SetText(u"/m/a.mp3");
+    Tracks()->SelectNone();
+    Numbers()->SelectNone();
+    frame->PasteSelection();
+    EXPECT_EQ(project->GetPOICount(), 0);
+    EXPECT_TRUE(shell.progress.empty());
+}
+
+// ---- insert ----
+
+TEST_F(POIMenus, TracksInsertMovesTheSelectedRoutesDown)
+{
+    AddRoutes(2);
+    Fill(0, {1, 2, 3});
+    Fill(1, {1});
+    SelectTracks(0, 2, 0, 3);  // slots 1..2 of route 0
+    frame->PopupTracksInsert->Click();
+    EXPECT_EQ(File(0, 1), "-");
+    EXPECT_EQ(File(0, 2), "-");
+    EXPECT_EQ(File(0, 3), "/m/r0_1.mp3");
+    EXPECT_EQ(File(0, 5), "/m/r0_3.mp3");
+    EXPECT_EQ(File(1, 1), "/m/r1_1.mp3");
+}
+
+struct InsertCase {
+    const char *name;
+    int occupied;  // a slot of route 0 holding a POI
+    bool refused;
+};
+
+class POIInsertLimit : public POIMenus, public ::testing::WithParamInterface<InsertCase> {};
+
+TEST_P(POIInsertLimit, APOIAtTheEndRefusesTheInsert)
+{
+    AddRoutes(1);
+    Fill(0, {0, GetParam().occupied});
+    SelectTracks(0, 1, 0, 2);  // h = 2
+    frame->PopupTracksInsert->Click();
+    EXPECT_EQ(shell.boxes.size(), GetParam().refused ? 1u : 0u);
+    if (GetParam().refused) {
+        EXPECT_EQ(U8(shell.boxes[0].Text), "CannotInsert");
+        EXPECT_EQ(shell.boxes[0].Flags, 48);
+        EXPECT_EQ(File(0, 0), "/m/r0_0.mp3");
+    } else {
+        EXPECT_EQ(File(0, 2), "/m/r0_0.mp3");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Slots, POIInsertLimit,
+                         ::testing::Values(InsertCase{"Free", 2045, false}, InsertCase{"SecondLast", 2046, true},
+                                           InsertCase{"Last", 2047, true}),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(POIMenus, NumbersInsertLosesTheLastNumbers)
+{
+    AddRoutes(1);
+    sync.SetButtonNumber(0, "1");
+    sync.SetButtonNumber(2045, "2046");
+    sync.SetButtonNumber(2046, "2047");
+    sync.SetButtonNumber(2047, "2048");
+    SelectNumbers(1, 2);
+    Tracks()->SelectNone();
+    frame->PopupNumbersInsert->Click();
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2)), "1");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2047)), "2046");
+}
+
+TEST_F(POIMenus, NumbersInsertWithTracksSelectedMovesBothOrNothing)
+{
+    AddRoutes(2);
+    Fill(0, {0});
+    Fill(1, {2047});
+    sync.SetButtonNumber(0, "1");
+    SelectTracks(0, 1, 0, 1);
+    SelectNumbers(1, 1);
+    frame->PopupNumbersInsert->Click();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "CannotInsert");
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
+    EXPECT_EQ(File(0, 0), "/m/r0_0.mp3");
+    sync.DeletePOI(1, 2047);
+    frame->PopupNumbersInsert->Click();
+    EXPECT_EQ(U8(sync.GetButtonNumber(1)), "1");
+    EXPECT_EQ(File(0, 1), "/m/r0_0.mp3");
+}
+
+// ---- play and locate ----
+
+TEST_F(POIMenus, LocateFindsThePresentFileAndReportsAMissingOne)
+{
+    AddRoutes(1);
+    const std::string b = dir.write("b.mp3", "x");
+    dir.write("a.mp3", "x");
+    AddPOI(0, 0, b);
+    AddPOI(0, 1, "/no/such/file.mp3");
+    frame->ActivateExplorer();
+    SelectTracks(0, 1, 0, 1);
+    ASSERT_TRUE(frame->PopupTracksAudioLocate->GetEnabled());
+    frame->PopupTracksAudioLocate->Click();
+    EXPECT_EQ(U8(frame->VirtualExplorerCombobox->GetPath()), dir.path());
+    TShellFileList *list = frame->VirtualExplorerEasyListview;
+    ASSERT_TRUE(testsupport::PumpUntil([&] {
+        TTntStringList s;
+        list->GetSelectedPaths(&s);
+        return s.Count() == 1;
+    }));
+    TTntStringList selected;
+    list->GetSelectedPaths(&selected);
+    EXPECT_EQ(U8(selected.Get(0)), b);
+    SelectTracks(0, 2, 0, 2);
+    frame->PopupTracksAudioLocate->Click();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "FileNotFound");
+    EXPECT_EQ(shell.boxes[0].Flags, 16);
+}
+
+TEST_F(POIMenus, SubtitleLocateFollowsTheOneSelectedSubtitle)
+{
+    AddRoutes(1);
+    const std::string srt = dir.write("t.srt", "1");
+    TCalyraProjectPOI *p = AddPOI(0, 0, "/m/a.mp3");
+    p->GetSubtitle()->SetFileName(WideString::FromUtf8(srt));
+    SelectTracks(0, 1, 0, 1);
+    ASSERT_TRUE(frame->PopupTracksSubtitleLocate->GetEnabled());
+    frame->PopupTracksSubtitleLocate->Click();
+    EXPECT_EQ(U8(frame->VirtualExplorerCombobox->GetPath()), dir.path());
+}
+
+TEST_F(POIMenus, PlayGivesThePlayerTheAudioFile)
+{
+    AddRoutes(1);
+    AddPOI(0, 0, "/m/a.mp3");
+    SelectTracks(0, 1, 0, 1);
+    frame->PopupTracksAudioPlay->Click();
+    EXPECT_EQ(U8(frame->CalyraMediaPlayer->GetFileName()), "/m/a.mp3");
+}
+
+// ---- numbering ----
+
+TEST_F(POIMenus, AutoFillNumbersTheRows)
+{
+    AddRoutes(1);
+    events.clear();
+    SelectNumbers(10, 12);
+    frame->PopupNumbersAutoSet->Click();
+    EXPECT_EQ(U8(sync.GetButtonNumber(9)), "10");
+    EXPECT_EQ(U8(sync.GetButtonNumber(11)), "12");
+    EXPECT_EQ(U8(sync.GetButtonNumber(12)), "");
+    EXPECT_EQ(Count("state"), 1);
+}
+
+struct ExtractCase {
+    const char *file;
+    const char *number;
+};
+
+class POIExtract : public POIMenus, public ::testing::WithParamInterface<ExtractCase> {};
+
+TEST_P(POIExtract, TheFirstDigitRunOfTheFirstFile)
+{
+    AddRoutes(2);
+    sync.SetButtonNumber(0, "5");
+    // Route 0 has no POI on the row; route 1's file gives the number.
+    if (*GetParam().file)
+        AddPOI(1, 0, GetParam().file);
+    SelectNumbers(1, 1);
+    frame->PopupNumbersGuessFromFilenames->Click();
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), GetParam().number);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, POIExtract,
+                         ::testing::Values(ExtractCase{"/m/Track_012_v2.mp3", "12"},
+                                           ExtractCase{"/m/007.mp3", "7"}, ExtractCase{"/m/00.mp3", "0"},
+                                           ExtractCase{"/m/2147483647.mp3", "2147483647"},
+                                           ExtractCase{"/m/2147483648.mp3", "2147483648"},
+                                           ExtractCase{"/m/00099999999999.mp3", "00099999999999"},
+                                           ExtractCase{"/d1/name.mp3", ""}, ExtractCase{"/m/none.mp3", ""},
+                                           ExtractCase{"", ""}));
+
+// ---- removing media references ----
+
+TEST_F(POIMenus, RemovingAudioDeletesWhatIsLeftWithoutMedia)
+{
+    AddRoutes(3);
+    AddPOI(0, 0, "/m/only.mp3");
+    TCalyraProjectPOI *withPicture = AddPOI(1, 0, "/m/a.mp3");
+    withPicture->GetImage()->SetFileName(u"/m/a.jpg");
+    TCalyraProjectPOI *video = AddPOI(2, 0, "");
+    video->GetVideo()->SetFileName(u"/m/v.avi");
+    SelectTracks(0, 1, 2, 2);
+    events.clear();
+    shell.progress.clear();
+    shell.answers = {IDYES};
+    frame->PopupTracksAudioRemove->Click();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "DeleteAudioConfirmation");
+    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(sync.GetPOI(0, 0), nullptr);
+    ASSERT_NE(sync.GetPOI(1, 0), nullptr);
+    EXPECT_FALSE(sync.GetPOI(1, 0)->HasAudio());
+    EXPECT_TRUE(sync.GetPOI(1, 0)->HasImage());
+    EXPECT_TRUE(sync.GetPOI(2, 0)->HasVideo());
+    EXPECT_EQ(Count("size"), 1);
+    EXPECT_EQ(Count("state"), 1);
+    EXPECT_EQ(U8(shell.progress[1].text), "RemovingAudio");
+    // 3 columns by 2 rows, whatever the cells hold.
+    bool sawTotal = false;
+    for (const auto &e : shell.progress)
+        sawTotal = sawTotal || (e.kind == ProgressEvent::Progress && e.max == 6);
+    EXPECT_TRUE(sawTotal);
+    EXPECT_FALSE(sync.OnActionComplete);
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+}
+
+TEST_F(POIMenus, RemovingTheImageOfAPictureOnlyPOIDeletesIt)
+{
+    AddRoutes(1);
+    TCalyraProjectPOI *p = AddPOI(0, 0, "");
+    p->GetImage()->SetFileName(u"/m/a.jpg");
+    SelectTracks(0, 1, 0, 1);
+    shell.answers = {IDYES};
+    frame->PopupTracksImageRemove->Click();
+    EXPECT_EQ(sync.GetPOI(0, 0), nullptr);
+}
+
+TEST_F(POIMenus, AnsweringNoChangesNothing)
+{
+    AddRoutes(1);
+    AddPOI(0, 0, "/m/a.mp3");
+    SelectTracks(0, 1, 0, 1);
+    events.clear();
+    for (TMenuItem *item : {frame->PopupTracksAudioRemove, frame->PopupTracksDelete}) {
+        shell.answers = {IDNO};
+        item->Click();
+    }
+    EXPECT_NE(sync.GetPOI(0, 0), nullptr);
+    EXPECT_TRUE(sync.GetPOI(0, 0)->HasAudio());
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(shell.progress.empty());
+}
+
+TEST_F(POIMenus, ResetOnlyRefreshes)
+{
+    AddRoutes(1);
+    AddPOI(0, 0, "/m/a.mp3");
+    SelectTracks(0, 1, 0, 1);
+    events.clear();
+    frame->PopupTracksReset->Click();
+    EXPECT_TRUE(events.empty());
+    EXPECT_TRUE(sync.GetPOI(0, 0)->HasAudio());
+}
+
+// ---- a progress box failing midway ----
+
+namespace {
+
+class ThrowingBox : public TProcessBoxForm {
+public:
+    ThrowingBox(TComponent *o, int failAt) : TProcessBoxForm(o), m_failAt(failAt) {}
+    void SetProgress(int64_t Position, int64_t Max) override
+    {
+        if (++m_calls == m_failAt)
+            throw std::runtime_error("box failed");
+        TProcessBoxForm::SetProgress(Position, Max);
+    }
+
+private:
+    int m_failAt;
+    int m_calls = 0;
+};
+
+struct BatchCase {
+    const char *name;
+    void (*select)(POIMenus *);
+    TMenuItem *TFrameEditPOIs::*item;
+    // Checks that the changes before the failure were kept.
+    bool (*kept)(TCalyraManagerProjectSynchronizer &);
+};
+
+} // namespace
+
+class POIBatchFailure : public POIMenus, public ::testing::WithParamInterface<BatchCase> {
+public:
+    void Tracks3() { SelectTracks(0, 1, 0, 3); }
+};
+
+TEST_P(POIBatchFailure, CleanUpAndKeepEarlierChanges)
+{
+    AddRoutes(1);
+    Fill(0, {0, 1, 2, 3});
+    for (int i = 0; i < 3; ++i)
+        sync.SetButtonNumber(i, "1");
+    clipboard.SetText(u"/m/x.mp3\n/m/y.mp3\n/m/z.mp3");
+    GetParam().select(this);
+    shell.answers = {IDYES};
+    SetProcessBoxFactory([](TComponent *o) -> TProcessBoxForm * { return new ThrowingBox(o, 2); });
+    EXPECT_THROW((frame->*GetParam().item)->Click(), std::runtime_error);
+    EXPECT_EQ(sync.GetUpdateCount(), 0);
+    EXPECT_FALSE(sync.OnActionComplete);
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+    EXPECT_TRUE(GetParam().kept(sync));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, POIBatchFailure,
+    ::testing::Values(
+        BatchCase{"Delete", [](POIMenus *t) { static_cast<POIBatchFailure *>(t)->Tracks3(); },
+                  &TFrameEditPOIs::PopupTracksDelete,
+                  [](TCalyraManagerProjectSynchronizer &s) { return !s.GetPOI(0, 0) && s.GetPOI(0, 2); }},
+        BatchCase{"Cut", [](POIMenus *t) { static_cast<POIBatchFailure *>(t)->Tracks3(); },
+                  &TFrameEditPOIs::PopupTracksCut,
+                  [](TCalyraManagerProjectSynchronizer &s) { return !s.GetPOI(0, 0) && s.GetPOI(0, 2); }},
+        BatchCase{"Paste", [](POIMenus *t) { static_cast<POIBatchFailure *>(t)->Tracks3(); },
+                  &TFrameEditPOIs::PopupTracksPaste,
+                  [](TCalyraManagerProjectSynchronizer &s) {
+                      return s.GetPOI(0, 0)->GetAudio()->GetFileName() == WideString(u"/m/r0_0.mp3");
+                  }},
+        BatchCase{"RemoveAudio", [](POIMenus *t) { static_cast<POIBatchFailure *>(t)->Tracks3(); },
+                  &TFrameEditPOIs::PopupTracksAudioRemove,
+                  [](TCalyraManagerProjectSynchronizer &s) { return !s.GetPOI(0, 0) && s.GetPOI(0, 2); }}),
+    [](const auto &i) { return std::string(i.param.name); });
