@@ -23,6 +23,7 @@
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/vcl/extctrls.h"
 #include "secondaryforms.h"
 #include "settings/frameeditsettings.h"
 #include "settings/framesettingslogo.h"
@@ -505,11 +506,27 @@ void TCalyraManagerMainForm::FormShow(TObject *)
 {
     if (!FFirstShow)
         return;
+    TForm *splash = SecondaryForms().Splash;
+    if (TranslationEngine)
+        for (TForm *f : {SecondaryForms().About, splash})
+            if (f)
+                TranslationEngine->TranslateComponent(f);
     // The window's alpha setting reaches the other windows, then the
     // preference decides the window's own.
-    for (TForm *f : {SecondaryForms().About, SecondaryForms().Splash, static_cast<TForm *>(CalyraManagerFormPopup)})
+    for (TForm *f : {SecondaryForms().About, splash, static_cast<TForm *>(CalyraManagerFormPopup)})
         if (f)
             f->SetAlphaBlend(GetAlphaBlend());
+    // The splash closes itself by its timer (named "TimerSplash"), and
+    // gives the window its cursor back then.
+    if (splash && PersistentParameters->ShowSplashScreen) {
+        splash->Show();
+        splash->Repaint();
+        SetCursor(crHourGlass);
+        splash->SetCursor(crHourGlass);
+        ProcessMessages();
+        if (auto *timer = dynamic_cast<TTimer *>(splash->FindComponent(u"TimerSplash")))
+            timer->SetEnabled(true);
+    }
     SetAlphaBlend(PersistentParameters->Transparency);
     if (!PersistentParameters->Maximized)
         ApplyNormalBounds();
@@ -846,7 +863,9 @@ void TCalyraManagerMainForm::CloseMainWindow()
     if (!canClose)
         return;
     FormClose(this);
-    QCoreApplication::quit();
+    // exit, not quit: quit first asks every window to close, and a shown
+    // about box or splash would refuse (it only hides).
+    QCoreApplication::exit(0);
 }
 
 void TCalyraManagerMainForm::OpenHandedOverProject(const WideString &Path)
@@ -1256,10 +1275,10 @@ void TCalyraManagerMainForm::ActionToolOnlineUpdateExecute(TObject *)
 void TCalyraManagerMainForm::ActionToolTranslationExecute(TObject *)
 {
     try {
+        const WideString remembered = TranslationEngine ? TranslationEngine->GetCurrentLanguage() : WideString();
         std::unique_ptr<TForm> dialog(SecondaryForms().MakeLanguageDialog
                                           ? SecondaryForms().MakeLanguageDialog(this)
                                           : nullptr);
-        const WideString remembered = TranslationEngine ? TranslationEngine->GetCurrentLanguage() : WideString();
         if (dialog) {
             if (TranslationEngine)
                 TranslationEngine->TranslateComponent(dialog.get());

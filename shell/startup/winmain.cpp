@@ -5,6 +5,8 @@
 #include "platform/process/runtimefolder.h"
 #include "platform/win/keystate.h"
 #include "shell/core/messagebox.h"
+#include "shell/dialogs/appforms/appforms.h"
+#include "shell/startup/programservices.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
 #include "shell/mainform/mainmessages.h"
@@ -106,7 +108,15 @@ int WinMain(int argc, char **argv)
         QApplication::setQuitOnLastWindowClosed(false);
 
         try {
+            // A first launch opens the language dialog while the main
+            // window is being built; an unattended run (its messages go to
+            // a log) keeps the language without asking.
+            const char *log = std::getenv(MessageLogVariable);
+            InstallDialogMakers(log && *log);
             CalyraManagerMainForm = new TCalyraManagerMainForm(nullptr);
+            // The splash and the about box, hidden until the main window
+            // shows them.
+            CreateApplicationForms();
             // The floating form of the menus, one for the whole run.
             CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
             instancechannel::TInstanceServer server([](UINT Msg, WPARAM wParam) {
@@ -126,7 +136,9 @@ int WinMain(int argc, char **argv)
                 QTimer::singleShot(1000, [file] {
                     if (CalyraManagerMainForm)
                         CalyraManagerMainForm->Widget()->grab().save(QString::fromStdString(file));
-                    QCoreApplication::quit();
+                    // exit, not quit: quit first asks every window to close,
+                    // and a shown splash or about box would refuse.
+                    QCoreApplication::exit(0);
                 });
             }
             QApplication::exec();
@@ -137,6 +149,7 @@ int WinMain(int argc, char **argv)
         }
         delete CalyraManagerMainForm;
         CalyraManagerMainForm = nullptr;
+        FreeApplicationForms();
         delete CalyraManagerFormPopup;
         CalyraManagerFormPopup = nullptr;
     } catch (...) {

@@ -1,0 +1,176 @@
+// The splash screen: where it goes, its version text, its timer, clicks on
+// it, the cursor it gives back and the progress box below it.
+#include "appformsfixture.h"
+
+#include "shell/dialogs/appforms/formabout.h"
+
+#include "shell/dialogs/appforms/formsplash.h"
+#include "shell/dialogs/processboxform.h"
+#include "shell/mainform/formanimation.h"
+#include "tests/support/pumpuntil.h"
+
+using namespace appforms_test;
+
+TEST(SplashPlacement, CentredAndHundredPixelsAboveTheMiddle)
+{
+    struct Case {
+        int w, h, x, y;
+    } cases[] = {{1024, 768, 263, 103}, {1280, 1000, 391, 219}, {499, 361, 0, -100}, {400, 300, -49, -130}};
+    for (const Case &c : cases) {
+        // Halves rounded toward zero.
+        const TPoint p = TFormSplash::Placement(c.w, c.h, 498, 361);
+        EXPECT_EQ(p.x, c.x) << c.w;
+        EXPECT_EQ(p.y, c.y) << c.h;
+    }
+    SetProductVersionSource([] { return WideString(u"5.0.0.9"); });
+    TFormSplash splash(nullptr);
+    const TRect area = ScreenWorkArea();
+    const TPoint p = TFormSplash::Placement(area.Width(), area.Height(), 498, 361);
+    EXPECT_EQ(splash.GetLeft(), p.x);
+    EXPECT_EQ(splash.GetTop(), p.y);
+    EXPECT_EQ(splash.GetClientWidth(), 498);
+    EXPECT_EQ(splash.GetClientHeight(), 361);
+    EXPECT_EQ(splash.LabelVersion->GetCaption(), WideString(u"V5.0.0.9"));
+    SetProductVersionSource({});
+}
+
+TEST(SplashVersion, VAloneWithoutAVersionAndKeptByTranslation)
+{
+    SetProductVersionSource([] { return WideString(); });
+    {
+        TFormSplash splash(nullptr);
+        EXPECT_EQ(splash.LabelVersion->GetCaption(), WideString(u"V"));
+    }
+    SetProductVersionSource([] { return WideString(u"5.0.0.9"); });
+    {
+        // A pack without the label's key would empty it.
+        ShellDoubles shell;
+        shell.engine.Texts[u"FormSplash::LabelVersion"] = u"";
+        TFormSplash splash(nullptr);
+        shell.engine.TranslateComponent(&splash);
+        EXPECT_EQ(splash.LabelVersion->GetCaption(), WideString(u"V5.0.0.9"));
+    }
+    SetProductVersionSource({});
+}
+
+TEST(SplashProgressBox, HeightWhileVisibleClearedWhenGone)
+{
+    auto *splash = new TFormSplash(nullptr);
+    ASSERT_TRUE(ProcessBoxSplashHeight);
+    EXPECT_EQ(ProcessBoxSplashHeight(), -1);
+    splash->Show();
+    EXPECT_EQ(ProcessBoxSplashHeight(), 361);
+    // A progress box opened now goes below the splash.
+    const TRect area = ScreenWorkArea();
+    const TPoint below = ProcessBoxPlacement(area, 313, 129, ProcessBoxSplashHeight());
+    EXPECT_EQ(below, ProcessBoxPlacement(area, 313, 129, 361));
+    EXPECT_NE(below, ProcessBoxPlacement(area, 313, 129, -1));
+    splash->Hide();
+    EXPECT_EQ(ProcessBoxSplashHeight(), -1);
+    delete splash;
+    EXPECT_FALSE(ProcessBoxSplashHeight);
+}
+
+// ---- As the main window drives it ----
+
+class SplashShown : public MainWindowTest {};
+
+TEST_F(SplashShown, TheFourthTickClosesItAndGivesTheCursorBack)
+{
+    Build([](TPersistentParameters &p) { p.ShowSplashScreen = true; });
+    form->Show();
+    TFormSplash *splash = FormSplash;
+    ASSERT_NE(splash, nullptr);
+    EXPECT_TRUE(splash->GetVisible());
+    // It fades in.
+    EXPECT_TRUE(IsFormAnimating(splash));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsFormAnimating(splash); }));
+    EXPECT_TRUE(splash->TimerSplash->GetEnabled());
+    EXPECT_EQ(form->GetCursor(), crHourGlass);
+    EXPECT_EQ(splash->GetCursor(), crHourGlass);
+    Screenshot(splash, "splash.png");
+
+    // A click while the timer runs does nothing.
+    splash->ImageSplashJPEG->OnMouseDown(splash->ImageSplashJPEG, mbLeft, TShiftState(), 10, 10);
+    EXPECT_TRUE(splash->GetVisible());
+
+    for (int tick = 1; tick <= 3; ++tick) {
+        splash->TimerSplash->OnTimer(splash->TimerSplash);
+        EXPECT_TRUE(splash->GetVisible()) << tick;
+    }
+    splash->TimerSplash->OnTimer(splash->TimerSplash);
+    EXPECT_EQ(splash->TimerSplash->Tag, 2000);
+    // It fades out.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !splash->GetVisible(); }));
+    EXPECT_TRUE(form->GetEnabled());
+    EXPECT_EQ(form->GetCursor(), crDefault);
+
+    // Later ticks count on and change nothing.
+    form->SetCursor(crHourGlass);
+    splash->TimerSplash->OnTimer(splash->TimerSplash);
+    EXPECT_EQ(splash->TimerSplash->Tag, 2500);
+    EXPECT_EQ(form->GetCursor(), crHourGlass);
+    EXPECT_FALSE(splash->GetVisible());
+}
+
+TEST_F(SplashShown, AClickClosesItOnlyWhileTheTimerIsOff)
+{
+    // No fading: it goes at once.
+    Build([](TPersistentParameters &p) {
+        p.ShowSplashScreen = true;
+        p.BlendWindows = false;
+    });
+    form->Show();
+    TFormSplash *splash = FormSplash;
+    splash->TimerSplash->SetEnabled(false);
+    splash->ImageSplashJPEG->OnMouseDown(splash->ImageSplashJPEG, mbLeft, TShiftState(), 10, 10);
+    EXPECT_FALSE(splash->GetVisible());
+}
+
+TEST_F(SplashShown, NeverShownWhenTheSplashIsOff)
+{
+    Build([](TPersistentParameters &p) { p.ShowSplashScreen = false; });
+    form->Show();
+    ASSERT_NE(FormSplash, nullptr);
+    EXPECT_FALSE(FormSplash->GetVisible());
+    EXPECT_FALSE(FormSplash->TimerSplash->GetEnabled());
+    EXPECT_EQ(ProcessBoxSplashHeight(), -1);
+}
+
+TEST_F(SplashShown, TranslatedWithTheEnglishPackKeepsItsVersion)
+{
+    Build();
+    form->Show();
+    // The window's engine reads the English pack beside the program.
+    EXPECT_EQ(FormSplash->LabelVersion->GetCaption(), WideString(u"V5.0.0.9"));
+    EXPECT_EQ(FormAbout->LabelVersion->GetCaption(), WideString(u"V5.0.0.9"));
+    TranslateApplication(form, form);
+    EXPECT_EQ(FormSplash->LabelVersion->GetCaption(), WideString(u"V5.0.0.9"));
+    EXPECT_EQ(FormAbout->LabelVersion->GetCaption(), WideString(u"V5.0.0.9"));
+    EXPECT_FALSE(FormAbout->CalyraManagerButtonClose->GetHint().IsEmpty());
+    EXPECT_FALSE(FormAbout->CalyraManagerButtonCalyraOnline->GetHint().IsEmpty());
+}
+
+TEST_F(SplashShown, AboutAndTransparentButtonsReachTheForms)
+{
+    Build([](TPersistentParameters &p) {
+        p.ShowSplashScreen = false;
+        p.BlendWindows = false;
+        p.Transparency = false;
+    });
+    form->Show();
+    Press(form->CalyraManagerButtonAbout);
+    EXPECT_TRUE(FormAbout->GetVisible());
+    EXPECT_TRUE(FormAbout->TimerScrolling->GetEnabled());
+    EXPECT_FALSE(FormAbout->IsRunning());
+    Press(form->CalyraManagerButtonAbout);
+    EXPECT_FALSE(FormAbout->GetVisible());
+    EXPECT_FALSE(FormAbout->TimerScrolling->GetEnabled());
+
+    Press(form->CalyraManagerButtonTransparent);
+    EXPECT_TRUE(FormAbout->GetAlphaBlend());
+    EXPECT_TRUE(FormSplash->GetAlphaBlend());
+    Press(form->CalyraManagerButtonTransparent);
+    EXPECT_FALSE(FormAbout->GetAlphaBlend());
+    EXPECT_FALSE(FormSplash->GetAlphaBlend());
+}
