@@ -14,6 +14,13 @@
 //   card transfer       no key: the project onto an empty card (a folder
 //                       standing for the card's mount point), the project
 //                       saved first
+//   import              the Import command: the same files read back from a
+//                       card (written once, untimed, by a card transfer)
+//                       into a chosen folder, the copy then opened and saved
+//                       as a project. Before each of its runs the card is
+//                       also copied with cp -r + sync -f (untimed for the
+//                       case), a second baseline read from the same place
+//                       under the same load of the disk.
 // More cases are added to the table in main().
 //
 // Usage: bench_transferthroughput [--small N] [--small-kb K] [--large N]
@@ -24,6 +31,7 @@
 #include "model/projectroute.h"
 #include "platform/gstreamer/gstreamer.h"
 #include "platform/process/launcher.h"
+#include "platform/vcl/actnlist.h"
 #include "platform/process/runtimefolder.h"
 #include "platform/registry/registry.h"
 #include "platform/vcl/dialogs.h"
@@ -231,8 +239,10 @@ int main(int argc, char **argv)
     std::set<int> held;
     SetKeyStateBackend([&](int key) { return held.count(key) > 0; });
     std::string chosen;
-    SetChooserBackend([&](const TChooserRequest &, TChooserAnswer &a) {
-        a.Files = {WideString::FromUtf8(chosen)};
+    // The Save as at the end of an import keeps the project beside its copy.
+    std::string saveChosen;
+    SetChooserBackend([&](const TChooserRequest &r, TChooserAnswer &a) {
+        a.Files = {WideString::FromUtf8(r.Kind == TChooserRequest::ckSave ? saveChosen : chosen)};
         return true;
     });
     auto cards = std::make_shared<TFolderVolumeBackend>(work);
@@ -265,6 +275,7 @@ int main(int argc, char **argv)
         return !boxes.empty() && boxes.back() == 0x40 && files(t + "/app/Bench/audio") == sources;
     };
     const std::string cardName = fs::path(target).filename().string();
+    double importCpBest = 1e300;
     const Case all[] = {
         {"directory transfer",
          [&](const std::string &t) {
@@ -278,6 +289,37 @@ int main(int argc, char **argv)
              cards->AddCard({cardName, true, u"BENCH", uint64_t(1) << 42, u"vfat", uint64_t(1) << 42, false});
          },
          send, transferred, [&](const std::string &) { cards->RemoveCard(cardName); }},
+        {"import",
+         [&](const std::string &t) {
+             held.clear();
+             if (!cards->FindCard("importcard")) {
+                 // The card to read back: the project written onto it once.
+                 const std::string root = cards->AddCard(
+                     {"importcard", true, u"IMPORT", uint64_t(1) << 42, u"vfat", uint64_t(1) << 42, false});
+                 FrameDownload->StartTransfer(FrameDownload, WideString::FromUtf8(root), false);
+                 while (FrameDownload->TransferInProgress)
+                     QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+                 ProcessMessages();
+             }
+             clean(t);
+             const double cp = seconds([&] {
+                 run({"cp", "-r", work + "/importcard", t});
+                 run({"sync", "-f", t});
+             });
+             importCpBest = std::min(importCpBest, cp);
+             std::printf("cp -r + sync -f of the card: %.2f s\n", cp);
+             clean(t);
+             fs::create_directories(t);
+             chosen = t;
+             saveChosen = t + "/app/calyra.calyra";
+         },
+         [&] {
+             form->ActionFileImport->Execute();
+             while (FrameDownload->TransferInProgress || FrameDownload->IsImportOpen())
+                 QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+             ProcessMessages();
+         },
+         transferred, [](const std::string &) {}},
     };
 
     // The baseline: cp -r, then sync -f of the copy.
@@ -322,6 +364,9 @@ int main(int argc, char **argv)
             break;
         std::printf("%s (best of %d): %.2f s, %.0f MB/s, ratio to cp %.2f (target >= 0.8)\n", c.name, o.runs, best,
                     mb / best, cpBest / best);
+        if (importCpBest < 1e300 && std::string(c.name) == "import")
+            std::printf("import: ratio to cp of the card between its runs %.2f (best %.2f s)\n", importCpBest / best,
+                        importCpBest);
     }
 
     volumes::SetBackend(nullptr);
