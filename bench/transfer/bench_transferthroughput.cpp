@@ -289,7 +289,7 @@ int main(int argc, char **argv)
              cards->AddCard({cardName, true, u"BENCH", uint64_t(1) << 42, u"vfat", uint64_t(1) << 42, false});
          },
          send, transferred, [&](const std::string &) { cards->RemoveCard(cardName); }},
-        {"import",
+        {"import from a card",
          [&](const std::string &t) {
              held.clear();
              if (!cards->FindCard("importcard")) {
@@ -364,8 +364,8 @@ int main(int argc, char **argv)
             break;
         std::printf("%s (best of %d): %.2f s, %.0f MB/s, ratio to cp %.2f (target >= 0.8)\n", c.name, o.runs, best,
                     mb / best, cpBest / best);
-        if (importCpBest < 1e300 && std::string(c.name) == "import")
-            std::printf("import: ratio to cp of the card between its runs %.2f (best %.2f s)\n", importCpBest / best,
+        if (importCpBest < 1e300 && std::string(c.name) == "import from a card")
+            std::printf("import from a card: ratio to cp of the card between its runs %.2f (best %.2f s)\n", importCpBest / best,
                         importCpBest);
     }
 
