@@ -3,7 +3,7 @@
 // routes of 2048 POIs over a pool of real media files, every row numbered),
 // each command is timed against the calls it consists of, in the same run:
 //   Open through the action over an open full project   vs the model's Clear + Load   (target 1.2)
-//   New                                                  vs New + the synchronizer's Clear (1.2)
+//   New (median of 3)                                    vs New + the synchronizer's Clear (1.2)
 //   F5                                                   vs GetTotalMediaSize(true) + RebuildViews (1.2)
 //   re-translation                                       vs RebuildViews (1.2)
 //   Save, Save as (median of 3)                          vs the model's Save (median of 3) (1.1)
@@ -269,20 +269,28 @@ int main(int argc, char **argv)
     ProjectSynchronizer->RebuildViews();
     Settle();
 
-    // New, against the project's New and the synchronizer's Clear.
-    const double newCommand = Ms([&] { form->ActionFileNew->Execute(); });
-    Settle();
-    check(ProjectFile->GetPOICount() == 0, "New emptied the project");
-    script.choices.push_back(file);
-    form->ActionFileOpen->Execute();
-    Settle();
-    const double newCalls = Ms([&] {
-        ProjectFile->New();
-        ProjectSynchronizer->Clear();
-    });
-    script.choices.push_back(file);
-    form->ActionFileOpen->Execute();
-    Settle();
+    // New, against the project's New and the synchronizer's Clear; the
+    // median of 3, each over the full project.
+    auto reopen = [&] {
+        script.choices.push_back(file);
+        form->ActionFileOpen->Execute();
+        Settle();
+    };
+    std::vector<double> newCommands, newCallTimes;
+    for (int i = 0; i < 3; ++i) {
+        newCommands.push_back(Ms([&] { form->ActionFileNew->Execute(); }));
+        Settle();
+        check(ProjectFile->GetPOICount() == 0, "New emptied the project");
+        reopen();
+        newCallTimes.push_back(Ms([&] {
+            ProjectFile->New();
+            ProjectSynchronizer->Clear();
+        }));
+        reopen();
+    }
+    std::sort(newCommands.begin(), newCommands.end());
+    std::sort(newCallTimes.begin(), newCallTimes.end());
+    const double newCommand = newCommands[1], newCalls = newCallTimes[1];
 
     // F5, against a fresh size of every medium and the views rebuilt.
     const double refresh = Ms([&] { form->ActionRefreshInfo->Execute(); });
@@ -333,7 +341,7 @@ int main(int argc, char **argv)
 
     const Ratio ratios[] = {
         {"Open (action, over a full project) / Clear + Load", open, clearLoad, 1.2},
-        {"New / New + synchronizer Clear", newCommand, newCalls, 1.2},
+        {"New / New + synchronizer Clear (median of 3)", newCommand, newCalls, 1.2},
         {"F5 / GetTotalMediaSize(true) + RebuildViews", refresh, refreshCalls, 1.2},
         {"re-translation / RebuildViews", translate, rebuild, 1.2},
         {"Save / model Save (median of 3)", save, modelSave, 1.1},
