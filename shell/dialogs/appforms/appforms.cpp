@@ -2,6 +2,7 @@
 
 #include "formabout.h"
 #include "formsplash.h"
+#include "onlineupdateform.h"
 #include "selectlanguageform.h"
 #include "shell/mainform/secondaryforms.h"
 
@@ -12,6 +13,10 @@ void InstallDialogMakers(bool Unattended)
             return nullptr;
         SelectLanguageForm = new TSelectLanguageForm(Owner);
         return SelectLanguageForm;
+    };
+    SecondaryForms().MakeOnlineUpdateDialog = [](TComponent *Owner) -> TForm * {
+        OnlineUpdateForm = new TOnlineUpdateForm(Owner);
+        return OnlineUpdateForm;
     };
 }
 
