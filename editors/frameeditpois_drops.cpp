@@ -73,7 +73,21 @@ bool IsMediaOfKind(const WideString &File, TMediaKind Kind)
                                     &PersistentParameters->VideoFilesFilter};
     if (Kind < mkAudio || Kind > mkVideo)
         return false;
-    return FileMatchesFilters(File, filters[Kind]->ToWide());
+    // Commands test thousands of files against the same filters: the
+    // upper-cased filter is made again only when the preference changed.
+    struct Cached {
+        AnsiString source;
+        std::u16string upper;
+        bool made = false;
+    };
+    static Cached cache[4];
+    Cached &c = cache[Kind];
+    if (!c.made || c.source != *filters[Kind]) {
+        c.source = *filters[Kind];
+        c.upper = c.source.ToWide().UpperCase().str();
+        c.made = true;
+    }
+    return FileMatchesUpperFilters(File, c.upper);
 }
 
 bool IsProjectFilePath(const WideString &File)

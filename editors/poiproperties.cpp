@@ -121,6 +121,11 @@ bool GetPictureSize(const WideString &FileName, int &Width, int &Height)
 
 bool FileMatchesFilters(const WideString &FileName, const WideString &Filters)
 {
+    return FileMatchesUpperFilters(FileName, Filters.UpperCase().str());
+}
+
+bool FileMatchesUpperFilters(const WideString &FileName, const std::u16string &all)
+{
     const std::u16string &name = FileName.str();
     const size_t slash = name.find_last_of(u"/\\");
     const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
@@ -135,7 +140,6 @@ bool FileMatchesFilters(const WideString &FileName, const WideString &Filters)
         if (!alnum(name[i]))
             return false;
     const std::u16string ext = WideString(name.substr(dot)).UpperCase().str();
-    const std::u16string all = Filters.UpperCase().str();
     // The extension must end where an extension of the filter text ends:
     // ".MP" is not found in "*.MP3".
     for (size_t at = all.find(ext); at != std::u16string::npos; at = all.find(ext, at + 1)) {

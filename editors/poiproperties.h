@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 class TTntStringList;
 
@@ -92,3 +93,5 @@ bool GetPictureSize(const WideString &FileName, int &Width, int &Height);
 // without extension, with a bare "." or with other characters after the
 // dot matches nothing.
 bool FileMatchesFilters(const WideString &FileName, const WideString &Filters);
+// The same test against filters already upper-cased.
+bool FileMatchesUpperFilters(const WideString &FileName, const std::u16string &UpperFilters);

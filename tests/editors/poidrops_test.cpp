@@ -622,3 +622,14 @@ TEST_F(POIPreview, AFileChangeWhilePlayingShowsTheStoppedLook)
     frame->BitBtnMediaPlayerPlay->Click();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
 }
+
+TEST_F(POIDrops, ASlotThatTakesNoPOIIsPassedOver)
+{
+    AddRoutes(1);
+    // A column that no route stands behind: no POI can be made there.
+    Tracks()->SetColCount(2);
+    Drag({"/m/a.mp3", "/m/b.mp3"}, 1, 1);
+    EXPECT_EQ(project->GetPOICount(), 0);
+    EXPECT_EQ(sync.GetUpdateCount(), 0);
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+}

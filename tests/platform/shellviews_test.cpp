@@ -1,16 +1,25 @@
 // The explorer views: nothing read while inactive, files only and by name
 // in the list, linked views following one another, selected paths.
 #include "platform/shellviews/shellviews.h"
+#include "platform/shellviews/shellviews_qt.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/messages.h"
+#include "tests/support/pumpuntil.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QTreeView>
+#include <QUrl>
 #include <QDeadlineTimer>
 
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -95,4 +104,82 @@ TEST_F(ShellViews, ListShowsFilesOnlyAndFollowsTheOthers)
 
     list->SetActive(false);
     EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST(ShellViewParent, TheFolderAbove)
+{
+    EXPECT_EQ(TShellView::ParentFolder(u"/"), WideString());
+    EXPECT_EQ(TShellView::ParentFolder(WideString()), WideString());
+    EXPECT_EQ(TShellView::ParentFolder(u"/home"), WideString(u"/"));
+    EXPECT_EQ(TShellView::ParentFolder(u"/home/user/"), WideString(u"/home"));
+}
+
+TEST_F(ShellViews, TheEnumerationEventDecidesAndHiddenFilesAreGrey)
+{
+    dir.write(".hidden.mp3", "h");
+    std::vector<std::pair<std::string, bool>> asked;
+    list->OnEnumFolder = [&](TObject *, const WideString &path, bool folder, bool &accept) {
+        asked.emplace_back(path.ToUtf8(), folder);
+        // Music only, and the folder "sub".
+        accept = path.ToUtf8().ends_with(".mp3") || folder;
+    };
+    list->SetActive(true);
+    list->SetPath(WideString::FromUtf8(dir.path()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetListed(); }));
+    ASSERT_TRUE(WaitForCount(*list, 3));  // .hidden.mp3, b.mp3, sub
+    bool sawFolder = false;
+    for (const auto &[path, folder] : asked)
+        sawFolder = sawFolder || (folder && path == dir.file("sub"));
+    EXPECT_TRUE(sawFolder);
+    QTreeView *view = list->Widget()->findChild<QTreeView *>();
+    ASSERT_NE(view, nullptr);
+    const QModelIndex root = view->rootIndex();
+    int grey = 0;
+    for (int r = 0; r < view->model()->rowCount(root); ++r) {
+        const QModelIndex i = view->model()->index(r, 0, root);
+        const bool hidden = i.data().toString().startsWith(QLatin1Char('.'));
+        const QVariant colour = i.data(Qt::ForegroundRole);
+        EXPECT_EQ(colour.isValid() && colour.value<QColor>() == QColor(Qt::gray), hidden) << i.data().toString().toStdString();
+        grey += hidden;
+    }
+    EXPECT_EQ(grey, 1);
+    // A new rule applies to the listed folder at once.
+    list->OnEnumFolder = nullptr;
+    list->Refilter();
+    EXPECT_EQ(list->GetItemCount(), 4);  // the four files, no folder
+}
+
+TEST_F(ShellViews, DragDataDoubleClickAndTypedFolder)
+{
+    list->SetActive(true);
+    combo->SetActive(true);
+    combo->SetPath(WideString::FromUtf8(dir.path()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetListed(); }));
+    EXPECT_EQ(ShellFileListDragData(list), nullptr);  // nothing selected
+    ASSERT_TRUE(list->SelectPath(WideString::FromUtf8(dir.file("b.mp3"))));
+    std::unique_ptr<QMimeData> data(ShellFileListDragData(list));
+    ASSERT_NE(data, nullptr);
+    ASSERT_EQ(data->urls().size(), 1);
+    EXPECT_EQ(data->urls()[0].toLocalFile().toStdString(), dir.file("b.mp3"));
+
+    std::string opened;
+    list->OnOpenItem = [&](TObject *, const WideString &p) { opened = p.ToUtf8(); };
+    QTreeView *view = list->Widget()->findChild<QTreeView *>();
+    emit view->doubleClicked(view->currentIndex());
+    EXPECT_EQ(opened, dir.file("b.mp3"));
+
+    // A typed folder is taken when it exists, else the box shows its folder again.
+    QComboBox *box = combo->Widget()->findChild<QComboBox *>();
+    ASSERT_NE(box, nullptr);
+    auto type = [&](const std::string &text) {
+        box->lineEdit()->setText(QString::fromStdString(text));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(box->lineEdit(), &enter);
+    };
+    type(dir.file("sub"));
+    EXPECT_EQ(combo->GetPath(), WideString::FromUtf8(dir.file("sub")));
+    EXPECT_EQ(list->GetPath(), WideString::FromUtf8(dir.file("sub")));
+    type(dir.file("no such folder"));
+    EXPECT_EQ(combo->GetPath(), WideString::FromUtf8(dir.file("sub")));
+    EXPECT_EQ(box->lineEdit()->text().toStdString(), dir.file("sub"));
 }
