@@ -389,6 +389,12 @@ TEST_F(MainFormImport, EveryOtherEndLeavesTheCardsProjectOpen)
          nullptr, {u"[Warnings::DiskTooSmall]"}, {u"Transfer"}, {0x134}, false},
     };
     const auto progression = form->FileCopyManager->OnFileProgression;
+    // The relay is put back however the loop ends.
+    struct Restore {
+        TZerlinFileCopy *copy;
+        decltype(copy->OnFileProgression) saved;
+        ~Restore() { copy->OnFileProgression = saved; }
+    } restore {form->FileCopyManager, progression};
     for (const Row &r : rows) {
         openCard();
         messages.clear();
@@ -435,7 +441,6 @@ TEST_F(MainFormImport, EveryOtherEndLeavesTheCardsProjectOpen)
         EXPECT_EQ(FrameDownload->GetQueue()->Count(), 0) << r.name;
         shell.boxes.clear();
     }
-    form->FileCopyManager->OnFileProgression = progression;
 }
 
 TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
