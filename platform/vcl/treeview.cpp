@@ -41,8 +41,10 @@ public:
 protected:
     bool eventFilter(QObject *o, QEvent *e) override
     {
-        if (o == m_tree->viewport() &&
-            (e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick)) {
+        // The event's type first: other events also come while the tree is
+        // being destroyed, when its viewport may no longer be asked for.
+        if ((e->type() == QEvent::MouseButtonPress || e->type() == QEvent::MouseButtonDblClick) &&
+            o == m_tree->viewport()) {
             auto *m = static_cast<QMouseEvent *>(e);
             const QPoint p = m_tree->viewport()->mapTo(m_tree, m->position().toPoint());
             TShiftState shift = shiftOf(m->modifiers());
