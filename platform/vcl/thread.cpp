@@ -51,6 +51,12 @@ void TThread::WaitForTerminate()
     m_terminateSet.wait(lock, [this] { return m_terminated.load(); });
 }
 
+bool TThread::WaitForTerminate(unsigned TimeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_terminateSet.wait_for(lock, std::chrono::milliseconds(TimeoutMs), [this] { return m_terminated.load(); });
+}
+
 void TThread::WaitFor()
 {
     std::lock_guard<std::mutex> join(m_joinMutex);

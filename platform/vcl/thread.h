@@ -44,6 +44,10 @@ protected:
     bool Terminated() const { return m_terminated.load(); }
     // Blocks the calling (worker) thread until the terminate flag is set.
     void WaitForTerminate();
+    // The same for at most TimeoutMs; true when the flag is set.
+    bool WaitForTerminate(unsigned TimeoutMs);
+    // The terminate flag itself, for waits that look at it (a sent message).
+    const std::atomic<bool> &TerminateFlag() const { return m_terminated; }
 
 private:
     void Run();

@@ -178,7 +178,13 @@ bool PostMessage(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam)
     return true;
 }
 
-bool SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT TimeoutMs, LRESULT *Result)
+bool SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT Flags, UINT TimeoutMs, LRESULT *Result)
+{
+    return SendMessageTimeout(Wnd, Msg, wParam, lParam, Flags, TimeoutMs, Result, nullptr);
+}
+
+bool SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, UINT TimeoutMs, LRESULT *Result,
+                        const std::atomic<bool> *Abort)
 {
     TWndMethod proc;
     Receiver *receiver = nullptr;
@@ -211,6 +217,8 @@ bool SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT, 
     const auto start = std::chrono::steady_clock::now();
     std::unique_lock<std::mutex> lock(sent->mutex);
     while (!sent->finished) {
+        if (Abort && Abort->load())
+            break;
         if (TimeoutMs != 0xFFFFFFFFu &&
             std::chrono::steady_clock::now() - start >= std::chrono::milliseconds(TimeoutMs))
             break;

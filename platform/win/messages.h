@@ -11,6 +11,7 @@
 // in order and handled by the owner's event loop.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -86,6 +87,11 @@ LRESULT SendMessage(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam);
 // to another thread. Returns false for a stale handle or a time-out; the
 // answer goes to *Result when given.
 bool SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT Flags, UINT TimeoutMs, LRESULT *Result);
+// The same, also giving up (false) as soon as *Abort is set: it is looked
+// at every 20 ms while the call waits for another thread. A null Abort
+// never aborts.
+bool SendMessageTimeout(HWND Wnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT Flags, UINT TimeoutMs, LRESULT *Result,
+                        const std::atomic<bool> *Abort);
 
 // Starts (or restarts) timer IDEvent of Wnd: WM_TIMER with wParam IDEvent
 // every Elapse milliseconds. Returns IDEvent, 0 for a stale handle.

@@ -29,6 +29,7 @@
 #include "settings/framesettingslogo.h"
 #include "settings/settingseditorfactory.h"
 #include "shell/core/messagebox.h"
+#include "shell/core/watchdog.h"
 #include "shell/dialogs/chooseproductform.h"
 #include "shell/startup/winmain.h"
 #include "shellseams.h"
@@ -43,6 +44,8 @@
 #include <cstdio>
 
 TCalyraManagerMainForm *CalyraManagerMainForm = nullptr;
+
+static_assert(unsigned(WM_WATCHDOG_PING) == WM_WATCHDOG_PING_MESSAGE, "the watchdog pings by this number");
 
 namespace {
 
@@ -290,6 +293,13 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     TranslationEngine = CreateTranslationEngine(WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
                                                 PersistentParameters->Language,
                                                 PersistentParameters->AutoCorrectDictionary);
+
+    WatchDog = nullptr;
+    if (PersistentParameters->EnableWatchdog) {
+        MAIN_STEP("WatchDog");
+        WatchDog = new TCalyraManagerWatchDog(GetHandle(), true);
+        WatchDog->Resume();
+    }
 
     MAIN_STEP("Bounds");
     ApplyNormalBounds();
@@ -582,6 +592,15 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
     FDestroyed = true;
     KillTimer(GetHandle(), kImportBlinkTimer);
     KillTimer(GetHandle(), kHandOverTimer);
+
+    // The watchdog goes first: nothing may ping a window being torn down.
+    if (WatchDog) {
+        MAIN_STEP("FreeWatchDog");
+        WatchDog->Terminate();
+        WatchDog->WaitFor();
+        delete WatchDog;
+        WatchDog = nullptr;
+    }
 
     MAIN_STEP("StorePreferences");
     if (PersistentParameters) {

@@ -5,6 +5,7 @@
 #include "platform/process/runtimefolder.h"
 #include "platform/win/keystate.h"
 #include "shell/core/messagebox.h"
+#include "shell/core/watchdog.h"
 #include "shell/dialogs/appforms/appforms.h"
 #include "shell/startup/programservices.h"
 #include "shell/mainform/calyramanagermainform.h"
@@ -15,7 +16,14 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <sys/prctl.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -89,8 +97,36 @@ bool HandOverToRunningInstance(int argc, char **argv)
     return result != instancechannel::TSendResult::NoInstance;
 }
 
+bool IsWatchDogQuestion(int argc, char **argv)
+{
+    return argc >= 2 && argv[1] && std::strcmp(argv[1], WatchDogQuestionFlag) == 0;
+}
+
+int RunWatchDogQuestion(int argc, char **argv)
+{
+    // Dies with the thread that asked; a parent already gone gets no answer.
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (argc < 3 || std::to_string(getppid()) != argv[2])
+        return IDNO;
+    std::unique_ptr<QApplication> app;
+    const char *log = std::getenv(MessageLogVariable);
+    if (!(log && *log)) {
+        if (!HasDisplay())
+            return IDNO;
+        static int appArgc = 1;
+        static char *appArgv[] = {argv[0], nullptr};
+        app = std::make_unique<QApplication>(appArgc, appArgv);
+    }
+    return MessageBoxA(nullptr, WatchDogQuestionText, WatchDogQuestionCaption, WatchDogQuestionStyle) == IDYES
+               ? IDYES
+               : IDNO;
+}
+
 int WinMain(int argc, char **argv)
 {
+    // The watchdog's question: nothing else of the program runs.
+    if (IsWatchDogQuestion(argc, argv))
+        return RunWatchDogQuestion(argc, argv);
     SetCommandLineArguments(argc, argv);
     // Before Qt or the single-instance channel look for it.
     runtimefolder::EnsureRuntimeFolder();

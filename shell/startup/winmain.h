@@ -9,6 +9,14 @@
 // case except a missing display, which the first start cannot do without.
 int WinMain(int argc, char **argv);
 
+// The watchdog's question process (first argument WatchDogQuestionFlag,
+// second the asking process): shows only the plain question box and returns
+// its answer as the exit status (IDYES 6, IDNO 7); No when the asking
+// process is gone or nothing can be shown. It touches no preferences and
+// dies with the thread that asked.
+bool IsWatchDogQuestion(int argc, char **argv);
+int RunWatchDogQuestion(int argc, char **argv);
+
 // The second start's part: when a running instance of this user answers and
 // the left Ctrl key is not held, hands it the first argument (or only the
 // request to come forward) and returns true; this start must then end.

@@ -365,4 +365,8 @@ TEST_F(UpdateCommand, TheCloseQueryOfTheMainWindowDecides)
     EXPECT_EQ(env.started.size(), 1u);
     EXPECT_FALSE(form->GetVisible());
     EXPECT_EQ(OnlineUpdateForm, nullptr);
+    // The window asked the application to end; the tests' later event loops
+    // must run again (exec clears the request when it returns).
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
