@@ -6,6 +6,10 @@
 
 #include "shell/dialogs/appforms/formsplash.h"
 #include "shell/dialogs/processboxform.h"
+
+#include <QPainter>
+#include "platform/win/gdi_qt.h"
+#include "platform/win/input.h"
 #include "shell/mainform/formanimation.h"
 #include "tests/support/pumpuntil.h"
 
@@ -173,4 +177,28 @@ TEST_F(SplashShown, AboutAndTransparentButtonsReachTheForms)
     Press(form->CalyraManagerButtonTransparent);
     EXPECT_FALSE(FormAbout->GetAlphaBlend());
     EXPECT_FALSE(FormSplash->GetAlphaBlend());
+}
+
+TEST(SplashPrint, PaintsItselfAndItsPictureForTheFadeOnly)
+{
+    TFormSplash splash(nullptr);
+    ASSERT_NE(splash.ImageSplash->GetPicture(), nullptr);
+    auto print = [&](LPARAM Flags) {
+        QImage image(498, 361, QImage::Format_ARGB32);
+        image.fill(Qt::black);
+        QPainter painter(&image);
+        HDC__ dc{&painter, &image, 0};
+        EXPECT_EQ(splash.Perform(WM_PRINTCLIENT, WPARAM(&dc), Flags), 0);
+        painter.end();
+        return image;
+    };
+    // Hidden with the visibility check, or without the client area: nothing.
+    EXPECT_EQ(print(PRF_CHECKVISIBLE | PRF_CLIENT).pixel(100, 100), QColor(Qt::black).rgb());
+    splash.Show();
+    EXPECT_EQ(print(PRF_CHECKVISIBLE).pixel(100, 100), QColor(Qt::black).rgb());
+    // Otherwise the picture's copy at 0, 0.
+    const QImage printed = print(PRF_CHECKVISIBLE | PRF_CLIENT);
+    const QImage picture = splash.ImageSplash->GetPicture()->Image();
+    for (QPoint p : {QPoint(100, 100), QPoint(300, 50), QPoint(450, 300)})
+        EXPECT_EQ(printed.pixel(p), picture.pixel(p)) << p.x() << "," << p.y();
 }
