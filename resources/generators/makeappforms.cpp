@@ -163,8 +163,13 @@ QImage about()
     p.setPen(QColor(200, 215, 240));
     p.drawText(QRect(20, 90, 460, 40), Qt::AlignLeft | Qt::TextWordWrap,
                QStringLiteral("Prepares the content of Calyra audio-guide players and transfers it to their cards."));
-    // The version band and a frame around the credits area.
+    // The version band; the credits area shows the credits' own ground
+    // until the crawl starts, framed.
     p.fillRect(QRect(10, 184, 183, 67), QColor(184, 54, 54));
+    QLinearGradient credits(0, 178, 0, 178 + 209);
+    credits.setColorAt(0, QColor(214, 226, 246));
+    credits.setColorAt(1, QColor(250, 252, 255));
+    p.fillRect(QRect(218, 178, 334, 209), credits);
     p.setPen(QPen(QColor(200, 215, 240), 2));
     p.setBrush(Qt::NoBrush);
     p.drawRect(QRect(216, 176, 290, 200));
