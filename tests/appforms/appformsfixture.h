@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QTimer>
 #include <QWidget>
@@ -47,12 +48,21 @@ inline void Press(TCalyraManagerButton *Button)
 }
 
 // Runs Action once Ready holds, checked at each turn of the event loop
-// from now on (for dialogs that a command opens modally).
+// from now on (for dialogs that a command opens modally). After a minute
+// without it, it gives up (the test then fails on what it expected).
 inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action)
 {
     auto *timer = new QTimer;
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, Ready = std::move(Ready), Action = std::move(Action)] {
+    auto *since = new QElapsedTimer;
+    since->start();
+    QObject::connect(timer, &QTimer::destroyed, [since] { delete since; });
+    QObject::connect(timer, &QTimer::timeout, [timer, since, Ready = std::move(Ready), Action = std::move(Action)] {
+        if (since->elapsed() > 60000) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
         if (!Ready())
             return;
         timer->stop();
