@@ -42,21 +42,21 @@ int Height(const TGridRect &R)
     return R.Bottom - R.Top + 1;
 }
 
-// The full path of the POI's first media file: audio, else image, else
-// subtitle, else video; empty without a file.
-WideString FirstMediaFile(TCalyraProjectPOI *POI)
+// The POI's first media file: audio, else image, else subtitle, else
+// video; null without a POI or a file.
+TCalyraMediaFileProperties *FirstMedia(TCalyraProjectPOI *POI)
 {
     if (!POI)
-        return WideString();
+        return nullptr;
     if (POI->HasAudio())
-        return POI->GetAudio()->GetFileName();
+        return POI->GetAudio();
     if (POI->HasImage())
-        return POI->GetImage()->GetFileName();
+        return POI->GetImage();
     if (POI->HasSubtitle())
-        return POI->GetSubtitle()->GetFileName();
+        return POI->GetSubtitle();
     if (POI->HasVideo())
-        return POI->GetVideo()->GetFileName();
-    return WideString();
+        return POI->GetVideo();
+    return nullptr;
 }
 
 // The file's name without folder and extension.
@@ -275,7 +275,9 @@ bool TFrameEditPOIs::CopySelection()
                 if (!first)
                     text += u'\t';
                 first = false;
-                text += FirstMediaFile(ProjectSynchronizer ? ProjectSynchronizer->GetPOI(c, r - 1) : nullptr).str();
+                if (TCalyraMediaFileProperties *media =
+                        FirstMedia(ProjectSynchronizer ? ProjectSynchronizer->GetPOI(c, r - 1) : nullptr))
+                    text += media->GetFileName().str();
             }
     }
     return ClipboardSetText(WideString(std::move(text)));
@@ -578,10 +580,10 @@ void TFrameEditPOIs::GuessButtonNumber(int ARow)
         return;
     const int routes = CalyraManagerGridTracks->GetColCount();
     for (int c = 0; c < routes; ++c) {
-        TCalyraProjectPOI *poi = ProjectSynchronizer->GetPOI(c, ARow - 1);
-        const WideString file = FirstMediaFile(poi);
-        if (file.IsEmpty())
+        TCalyraMediaFileProperties *media = FirstMedia(ProjectSynchronizer->GetPOI(c, ARow - 1));
+        if (!media)
             continue;
+        const WideString file = media->GetFileName();
         const std::u16string name = BareName(file).str();
         size_t begin = 0;
         while (begin < name.size() && !(name[begin] >= u'0' && name[begin] <= u'9'))

@@ -253,7 +253,7 @@ int main(int argc, char **argv)
                 }
                 ClipboardSetText(WideString(text));
             },
-            2, 7);
+            2, 21);
     const WideString block = clipboard.Text;
     compare("paste 2048 rows", [&] { selectBlock(4); clipboard.SetText(block); },
             [&] { choose(frame->TntPopupMenuTracks, frame->PopupTracksPaste); },
@@ -297,6 +297,9 @@ int main(int argc, char **argv)
                 total = (Slots - 1024) * Routes;
                 b.ProgressAdvance(0, total);
                 sync.MovePOIs(0, 0, TGridRect{0, 1024, Routes - 1, Slots - 1});
+                // Closing the gap leaves no selection behind.
+                b.Tracks()->SelectNone();
+                b.Numbers()->SelectNone();
                 sync.OnActionComplete = nullptr;
                 b.CloseBox();
                 sync.EndUpdate();
@@ -321,6 +324,8 @@ int main(int argc, char **argv)
                 total = Slots - 1024;
                 b.ProgressAdvance(0, total);
                 sync.MoveButtonNumbers(1024, Slots - 1, 0);
+                b.Tracks()->SelectNone();
+                b.Numbers()->SelectNone();
                 sync.OnActionComplete = nullptr;
                 b.CloseBox();
                 sync.EndUpdate();

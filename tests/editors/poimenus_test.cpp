@@ -715,3 +715,17 @@ INSTANTIATE_TEST_SUITE_P(
                   &TFrameEditPOIs::PopupTracksAudioRemove,
                   [](TCalyraManagerProjectSynchronizer &s) { return !s.GetPOI(0, 0) && s.GetPOI(0, 2); }}),
     [](const auto &i) { return std::string(i.param.name); });
+
+TEST_F(POIMenus, TracksMenuCaptionsAreTranslatedAtEachOpening)
+{
+    SetPopupMenuBackend([](TPopupMenu *, int, int) -> TMenuItem * { return nullptr; });
+    shell.engine.Texts[u"FrameEditPOIs::TntPopupMenuTracks::PopupTracksAudioPlay"] = u"Listen";
+    frame->TntPopupMenuTracks->Popup(0, 0);
+    EXPECT_EQ(U8(frame->PopupTracksAudioPlay->GetCaption()), "Listen");
+    shell.engine.Texts[u"FrameEditPOIs::TntPopupMenuTracks::PopupTracksAudioPlay"] = u"Hear";
+    frame->TntPopupMenuTracks->Popup(0, 0);
+    EXPECT_EQ(U8(frame->PopupTracksAudioPlay->GetCaption()), "Hear");
+    // Separators stay separators.
+    EXPECT_TRUE(frame->N1->IsLine());
+    SetPopupMenuBackend({});
+}
