@@ -583,22 +583,27 @@ void TFrameEditPOIs::GuessButtonNumber(int ARow)
         TCalyraMediaFileProperties *media = FirstMedia(ProjectSynchronizer->GetPOI(c, ARow - 1));
         if (!media)
             continue;
-        const WideString file = media->GetFileName();
-        const std::u16string name = BareName(file).str();
-        size_t begin = 0;
-        while (begin < name.size() && !(name[begin] >= u'0' && name[begin] <= u'9'))
+        // The name without folder and extension.
+        const std::u16string &path = media->GetFileName().str();
+        const size_t slash = path.find_last_of(u"/\\");
+        const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+        size_t stop = path.rfind(u'.');
+        if (stop == std::u16string::npos || stop < start)
+            stop = path.size();
+        size_t begin = start;
+        while (begin < stop && !(path[begin] >= u'0' && path[begin] <= u'9'))
             ++begin;
-        if (begin == name.size())
+        if (begin == stop)
             continue;
-        size_t end = begin;
-        while (end < name.size() && name[end] >= u'0' && name[end] <= u'9')
-            ++end;
-        const std::string run = WideString(name.substr(begin, end - begin)).ToUtf8();
+        std::string run;
+        for (size_t i = begin; i < stop && path[i] >= u'0' && path[i] <= u'9'; ++i)
+            run += char(path[i]);
         // The run as a number without its leading zeros, or as it stands
         // when it is too large for a 32-bit integer.
+        static const std::string largest = std::to_string(INT_MAX);
         const size_t nonZero = run.find_first_not_of('0');
         const std::string digits = nonZero == std::string::npos ? "0" : run.substr(nonZero);
-        const bool fits = digits.size() < 10 || (digits.size() == 10 && digits <= std::to_string(INT_MAX));
+        const bool fits = digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
         ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString(fits ? digits : run));
         return;
     }

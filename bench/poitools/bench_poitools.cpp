@@ -50,7 +50,7 @@ struct Bench {
     TCalyraProjectFile *project = nullptr;
     TCalyraManagerProjectSynchronizer *sync = nullptr;
     TFrameEditPOIs *frame = nullptr;
-    std::vector<WideString> audio, pictures;
+    std::vector<WideString> audio, other, pictures;
     std::map<std::string, int> fired;
 
     TCalyraManagerGrid *Tracks() const { return frame->CalyraManagerGridTracks; }
@@ -154,6 +154,9 @@ int main(int argc, char **argv)
         const std::string a = (dir / ("track_" + std::to_string(s) + ".mp3")).string();
         std::ofstream(a, std::ios::binary) << std::string(200 + s % 50, 'a');
         b.audio.push_back(WideString::FromUtf8(a));
+        const std::string o = (dir / ("other_" + std::to_string(s) + ".mp3")).string();
+        std::ofstream(o, std::ios::binary) << std::string(300 + s % 50, 'o');
+        b.other.push_back(WideString::FromUtf8(o));
         const std::string p = (dir / ("picture_" + std::to_string(s) + ".png")).string();
         std::ofstream(p, std::ios::binary) << std::string(100, 'p');
         b.pictures.push_back(WideString::FromUtf8(p));
@@ -186,9 +189,39 @@ int main(int argc, char **argv)
         std::fflush(stdout);
     };
 
+    // For short commands on the button numbers: the project is made once,
+    // Reset puts the numbers and the selection back before each of Runs
+    // runs per side, and the medians are compared.
+    auto compareShort = [&](const char *name, const std::function<void()> &reset, const std::function<void()> &command,
+                            const std::function<void()> &baseline, double target, int runs) {
+        b.Build();
+        auto median = [&](const std::function<void()> &f, std::string *fired) {
+            std::vector<double> t;
+            for (int i = 0; i < runs; ++i) {
+                reset();
+                b.fired.clear();
+                t.push_back(Ms(f));
+                if (fired)
+                    *fired = b.Fired();
+            }
+            std::sort(t.begin(), t.end());
+            return t[t.size() / 2];
+        };
+        std::string fired;
+        const double t = median(command, &fired);
+        const double base = median(baseline, nullptr);
+        std::printf("%-34s %9.2f ms against %9.2f ms: ratio %.2f (target <= %.1f); fired:%s (median of %d)\n", name,
+                    t, base, t / base, target, fired.c_str(), runs);
+        std::fflush(stdout);
+    };
+
     // Drops of 2048 files through the drop target.
+    // Each drop brings other files than the one before, so that every run
+    // replaces every audio file of a full route.
+    int dropRun = 0;
+    auto dropFiles = [&]() -> const std::vector<WideString> & { return dropRun++ % 2 ? b.audio : b.other; };
     auto drop = [&](int route) {
-        std::vector<WideString> names(b.audio.begin(), b.audio.end());
+        std::vector<WideString> names = dropFiles();
         TFileListDataObject data(names);
         frame->CalyraManagerGridTracks->SetTopRow(1);
         const TRect cell = frame->CalyraManagerGridTracks->CellRect(route, 1);
@@ -199,6 +232,7 @@ int main(int argc, char **argv)
         frame->FileDropTarget->Drop(&data, 0, p, &effect);
     };
     auto dropBaseline = [&](int route) {
+        const std::vector<WideString> &files = dropFiles();
         sync.BeginUpdate();
         b.OpenBox(u"AddingFiles");
         for (int j = 0; j < Slots; ++j) {
@@ -208,7 +242,7 @@ int main(int argc, char **argv)
                 poi = sync.GetPOI(route, j);
             }
             poi->SetTitle(u"x");
-            poi->GetAudio()->SetFileName(b.audio[size_t(j)]);
+            poi->GetAudio()->SetFileName(files[size_t(j)]);
             b.ProgressAdvance(j, Slots);
         }
         b.CloseBox();
@@ -223,8 +257,8 @@ int main(int argc, char **argv)
         sync.DeletePOIs(TGridRect{1, 0, 1, Slots - 1});
         b.fired.clear();
     };
-    compare("drop 2048 files, empty route", emptyRoute, [&] { drop(1); }, [&] { dropBaseline(1); }, 2);
-    compare("drop 2048 files, full route", [] {}, [&] { drop(2); }, [&] { dropBaseline(2); }, 2);
+    compareShort("drop 2048 files, empty route", emptyRoute, [&] { drop(1); }, [&] { dropBaseline(1); }, 2, 5);
+    compareShort("drop 2048 files, full route", [] {}, [&] { drop(2); }, [&] { dropBaseline(2); }, 2, 5);
 
     // Copy and paste of a 2048-row block (numbers and one route).
     // A selection as the user leaves it: the property editor refreshed.
@@ -306,8 +340,12 @@ int main(int argc, char **argv)
                 frame->RefreshValueEditor();
             },
             1.5);
-    compare("numbers Remove 1024 rows",
+    compareShort("numbers Remove 1024 rows",
             [&] {
+                sync.BeginUpdate();
+                for (int r = 0; r < Slots; ++r)
+                    sync.SetButtonNumber(r, AnsiString(std::to_string(r + 1)));
+                sync.EndUpdate();
                 select(-1, -1, -1, -1);
                 frame->CalyraManagerGridNumbers->ChangeSelection(1, 1, 1, 1024);
                 frame->CalyraManagerGridNumbersSelectionChanged(frame->CalyraManagerGridNumbers);
@@ -331,7 +369,7 @@ int main(int argc, char **argv)
                 sync.EndUpdate();
                 frame->RefreshValueEditor();
             },
-            1.5);
+            1.5, 9);
     auto freed = [&] {
         sync.DeletePOIs(TGridRect{0, 1024, Routes - 1, Slots - 1});
         b.fired.clear();
@@ -352,7 +390,7 @@ int main(int argc, char **argv)
         frame->CalyraManagerGridNumbers->ChangeSelection(1, 1, 1, Slots);
         frame->CalyraManagerGridNumbersSelectionChanged(frame->CalyraManagerGridNumbers);
     };
-    compare("Auto fill 2048 rows", allNumbers, [&] { choose(frame->TntPopupMenuNumbers, frame->PopupNumbersAutoSet); },
+    compareShort("Auto fill 2048 rows", allNumbers, [&] { choose(frame->TntPopupMenuNumbers, frame->PopupNumbersAutoSet); },
             [&] {
                 sync.BeginUpdate();
                 for (int r = 1; r <= Slots; ++r)
@@ -360,8 +398,8 @@ int main(int argc, char **argv)
                 sync.EndUpdate();
                 frame->RefreshValueEditor();
             },
-            2);
-    compare("Extract 2048 rows", allNumbers, [&] { choose(frame->TntPopupMenuNumbers, frame->PopupNumbersGuessFromFilenames); },
+            2, 9);
+    compareShort("Extract 2048 rows", allNumbers, [&] { choose(frame->TntPopupMenuNumbers, frame->PopupNumbersGuessFromFilenames); },
             [&] {
                 sync.BeginUpdate();
                 for (int r = 1; r <= Slots; ++r) {
@@ -372,7 +410,7 @@ int main(int argc, char **argv)
                 sync.EndUpdate();
                 frame->RefreshValueEditor();
             },
-            2);
+            2, 9);
 
     // Media references removed from the whole project.
     auto removal = [&](const char *name, TMenuItem *item,
