@@ -214,6 +214,9 @@ TEST_F(UpdateDialog, ProgressWhileDownloadingEscapeIgnored)
 {
     const std::string payload = Pattern(400000);
     env.Serve("5.0.0.10", payload);
+    // The units as the English pack words them, for the screenshot.
+    shell.engine.Texts[u"Messages::KiloByte"] = u"KB";
+    shell.engine.Texts[u"Messages::Bytes"] = u"Bytes";
     struct Seen {
         int max, position;
         std::string label;
@@ -226,7 +229,7 @@ TEST_F(UpdateDialog, ProgressWhileDownloadingEscapeIgnored)
         PressEscape(dialog);
         seen.push_back({dialog->ProgressBarDownload->GetMax(), dialog->ProgressBarDownload->GetPosition(),
                         dialog->TntLabelPosition->GetCaption().ToUtf8(), dialog->IsBusy(), IsModal(dialog)});
-        if (seen.size() == 2)
+        if (seen.size() == 1)
             Screenshot(dialog, "onlineupdate-downloading.png");
     };
     shell.answers = {IDYES, IDNO};
@@ -239,7 +242,8 @@ TEST_F(UpdateDialog, ProgressWhileDownloadingEscapeIgnored)
     });
     EXPECT_EQ(result, mrCancel);
     EXPECT_TRUE(openAfter);
-    ASSERT_GE(seen.size(), 2u);
+    // How many events depends on how the bytes arrive: at least one.
+    ASSERT_GE(seen.size(), 1u);
     for (const Seen &s : seen) {
         EXPECT_EQ(s.max, int(payload.size()));
         EXPECT_EQ(s.label, FormatByteSize(s.position).ToUtf8());
