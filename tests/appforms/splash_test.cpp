@@ -86,17 +86,18 @@ TEST_F(SplashShown, TheFourthTickClosesItAndGivesTheCursorBack)
     TFormSplash *splash = FormSplash;
     ASSERT_NE(splash, nullptr);
     EXPECT_TRUE(splash->GetVisible());
-    // It fades in.
-    EXPECT_TRUE(IsFormAnimating(splash));
-    ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsFormAnimating(splash); }));
     EXPECT_TRUE(splash->TimerSplash->GetEnabled());
     EXPECT_EQ(form->GetCursor(), crHourGlass);
     EXPECT_EQ(splash->GetCursor(), crHourGlass);
-    Screenshot(splash, "splash.png");
-
     // A click while the timer runs does nothing.
     splash->ImageSplashJPEG->OnMouseDown(splash->ImageSplashJPEG, mbLeft, TShiftState(), 10, 10);
     EXPECT_TRUE(splash->GetVisible());
+    // From here the test gives the ticks itself.
+    splash->TimerSplash->SetEnabled(false);
+    // It fades in.
+    EXPECT_TRUE(IsFormAnimating(splash));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !IsFormAnimating(splash); }));
+    Screenshot(splash, "splash.png");
 
     for (int tick = 1; tick <= 3; ++tick) {
         splash->TimerSplash->OnTimer(splash->TimerSplash);
