@@ -183,11 +183,11 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
 
     TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
     sync->BeginUpdate();
-    ProcessBoxForm = CreateProcessBoxForm(GetOwner());
-    ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
-    ProcessBoxForm->Show();
     bool existingChanged = false;
     try {
+        ProcessBoxForm = CreateProcessBoxForm(GetOwner());
+        ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
+        ProcessBoxForm->Show();
         for (int j = 0; j < n; ++j) {
             const int slot = r - 1 + j;
             const WideString file = FileList->Get(j);

@@ -105,9 +105,15 @@ public:
     {
         ProjectSynchronizer->BeginUpdate();
         m_open = true;
-        ProcessBoxForm = CreateProcessBoxForm(Owner);
-        ProcessBoxForm->SetCaption(Caption);
-        ProcessBoxForm->Show();
+        try {
+            ProcessBoxForm = CreateProcessBoxForm(Owner);
+            ProcessBoxForm->SetCaption(Caption);
+            ProcessBoxForm->Show();
+        } catch (...) {
+            // No destructor runs for a scope that was never made.
+            Close();
+            throw;
+        }
     }
     void Counting(const TNotifyEvent &Handler)
     {

@@ -729,3 +729,27 @@ TEST_F(POIMenus, TracksMenuCaptionsAreTranslatedAtEachOpening)
     EXPECT_TRUE(frame->N1->IsLine());
     SetPopupMenuBackend({});
 }
+
+namespace {
+
+class UnshowableBox : public TProcessBoxForm {
+public:
+    using TProcessBoxForm::TProcessBoxForm;
+    void Show() override { throw std::runtime_error("no box"); }
+};
+
+} // namespace
+
+TEST_F(POIMenus, ABoxThatCannotShowLeavesNothingOpen)
+{
+    AddRoutes(1);
+    Fill(0, {0});
+    SelectTracks(0, 1, 0, 1);
+    SetProcessBoxFactory([](TComponent *o) -> TProcessBoxForm * { return new UnshowableBox(o); });
+    shell.answers = {IDYES};
+    EXPECT_THROW(frame->PopupTracksDelete->Click(), std::runtime_error);
+    EXPECT_EQ(sync.GetUpdateCount(), 0);
+    EXPECT_FALSE(sync.OnActionComplete);
+    EXPECT_EQ(ProcessBoxForm, nullptr);
+    EXPECT_NE(sync.GetPOI(0, 0), nullptr);
+}
