@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -33,6 +34,7 @@ public:
             ::close(m_fd);
             m_fd = -1;
         }
+        m_size = static_cast<int64_t>(st.st_size);
     }
     ~ReadOnlyFile()
     {
@@ -44,14 +46,8 @@ public:
 
     bool IsOpen() const { return m_fd >= 0; }
 
-    bool Size(int64_t &size) const
-    {
-        struct stat st{};
-        if (::fstat(m_fd, &st) != 0)
-            return false;
-        size = static_cast<int64_t>(st.st_size);
-        return true;
-    }
+    // The size the file had when it was opened.
+    int64_t Size() const { return m_size; }
 
     // Reads up to count bytes from offset into buffer; the number read (0 at
     // the end of the file or on an error).
@@ -73,6 +69,7 @@ public:
 
 private:
     int m_fd = -1;
+    int64_t m_size = 0;
 };
 
 // The extension of a path from its last "." after the last folder
@@ -364,9 +361,7 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     Analysis &a = *m_analysis;
     a.bitsPerSample = 16;
 
-    int64_t size = 0;
-    if (!file.Size(size))
-        return false;
+    const int64_t size = file.Size();
     m_size = size;
 
     // The ID3v1 tag takes the last 128 bytes.
@@ -376,14 +371,19 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
 
     // An ID3v2 tag at the start: 10 header bytes, a 28-bit syncsafe size
     // (7 bits in each of bytes 6 to 9) and, with flag 0x10, a 10-byte footer.
-    uint8_t header[10];
-    const size_t headerRead = file.ReadAt(0, header, sizeof(header));
+    // One read serves both the tag header and, without a tag, the search
+    // window below.
+    uint8_t window[kFrameSearchPositions + 3];
+    static_assert(sizeof(window) >= 10);
+    const uint8_t *header = window;
+    const size_t startRead = file.ReadAt(0, window, sizeof(window));
+    const size_t headerRead = std::min<size_t>(startRead, 10);
     if (headerRead < 3)
         return false;
     int64_t audioStart = 0;
     if (std::memcmp(header, "ID3", 3) == 0) {
         a.hasID3v2 = true;
-        if (headerRead == sizeof(header)) {
+        if (headerRead == 10) {
             const int64_t tagSize = (int64_t(header[6] & 0x7F) << 21) | (int64_t(header[7] & 0x7F) << 14) |
                                     (int64_t(header[8] & 0x7F) << 7) | int64_t(header[9] & 0x7F);
             audioStart = 10 + tagSize + ((header[5] & 0x10) ? 10 : 0);
@@ -393,8 +393,7 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     // The first frame header: 11 set sync bits within the first 4095
     // positions of the audio. A header found but rejected below ends the
     // analysis; there is no search for a later one.
-    uint8_t window[kFrameSearchPositions + 3];
-    const size_t windowRead = file.ReadAt(audioStart, window, sizeof(window));
+    const size_t windowRead = audioStart == 0 ? startRead : file.ReadAt(audioStart, window, sizeof(window));
     if (windowRead < 4)
         return false;
     uint32_t h = 0;

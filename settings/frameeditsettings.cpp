@@ -13,7 +13,11 @@
 #include "shell/core/messagebox.h"
 #include "shell/core/translationengine.h"
 
+#include <sys/stat.h>
+
 #include <memory>
+#include <string>
+#include <unordered_map>
 
 TFrameEditSettings *FrameEditSettings = nullptr;
 
@@ -159,9 +163,34 @@ void TFrameEditSettings::AddIcon(TImageList *List, const char *Prefix, const Wid
     std::string path = hostpath::ProgramFile(folder + Prefix + Name.ToUtf8() + ".bmp");
     if (!hostpath::IsRegularFile(path))
         path = hostpath::ProgramFile(folder + Prefix + "General.bmp");
-    auto bitmap = std::make_unique<TBitmap>();
-    if (bitmap->LoadFromFile(WideString::FromUtf8(path)) && List->Add(bitmap.get()) >= 0)
-        return;
+    // The tree is built again for every project opened (each product
+    // change): a picture is decoded once and kept while its file stays the
+    // same file, unchanged.
+    struct Cached {
+        dev_t device;
+        ino_t inode;
+        off_t size;
+        struct timespec modified;
+        TBitmap bitmap;
+    };
+    static std::unordered_map<std::string, std::unique_ptr<Cached>> cache;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        auto &entry = cache[path];
+        if (!entry || entry->device != st.st_dev || entry->inode != st.st_ino || entry->size != st.st_size ||
+            entry->modified.tv_sec != st.st_mtim.tv_sec || entry->modified.tv_nsec != st.st_mtim.tv_nsec) {
+            entry = std::make_unique<Cached>();
+            entry->device = st.st_dev;
+            entry->inode = st.st_ino;
+            entry->size = st.st_size;
+            entry->modified = st.st_mtim;
+            if (!entry->bitmap.LoadFromFile(WideString::FromUtf8(path)))
+                cache.erase(path);
+        }
+        auto found = cache.find(path);
+        if (found != cache.end() && List->Add(&found->second->bitmap) >= 0)
+            return;
+    }
     ShowMessageBox(this,
                    TranslateText(u"Errors", u"MissingResource") + u" '" + WideString(Prefix) + Name + u".bmp'",
                    u"ResourceError", 0);

@@ -646,12 +646,18 @@ void TFrameDownload::ImportSucceeded()
     } catch (const std::exception &e) {
         saveError = WideString::FromUtf8(e.what());
     }
-    ProjectFile->SetFileName(app + u"calyra.calyra");
+    // A Save as that has just written the project to its place beside the
+    // copy leaves nothing more to write.
+    const WideString projectFile = app + u"calyra.calyra";
+    const bool written = saveError.IsEmpty() && ProjectFile->GetFileName() == projectFile && !ProjectFile->IsModified();
+    ProjectFile->SetFileName(projectFile);
     try {
-        if (OnSaveProject)
-            OnSaveProject();
-        else if (!ProjectFile->Save())
-            throw Exception("Error while saving project !");
+        if (!written) {
+            if (OnSaveProject)
+                OnSaveProject();
+            else if (!ProjectFile->Save())
+                throw Exception("Error while saving project !");
+        }
     } catch (const Exception &e) {
         saveError = e.Message();
     } catch (const std::exception &e) {

@@ -302,9 +302,17 @@ WideString TTranslationEngine::Translate(const WideString &Section, const WideSt
     if (Key.IsEmpty())
         return Key;
     const WideString name = Section.IsEmpty() ? Key : Section + u"::" + Key;
-    const std::string path = packPath();
-    if (!hostpath::IsRegularFile(path))
+    // The pack is looked at on every call (a pack removed meanwhile gives
+    // the key); its usual spelling answers with one look.
+    std::string path = hostpath::Join(m_folder.ToUtf8(), m_currentLanguage.ToUtf8() + ".txt");
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        path = packPath();
+        if (!hostpath::IsRegularFile(path))
+            return Key;
+    } else if (!S_ISREG(st.st_mode)) {
         return Key;
+    }
     try {
         if (!m_pack)
             loadPack(path);
