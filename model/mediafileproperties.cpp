@@ -398,7 +398,13 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
         return false;
     uint32_t h = 0;
     bool found = false;
-    for (size_t p = 0; p < kFrameSearchPositions && p + 4 <= windowRead; ++p) {
+    // Only a 0xFF byte can begin one: the search jumps from one to the next.
+    const size_t positions = std::min(kFrameSearchPositions, windowRead - 3);
+    for (size_t p = 0; p < positions; ++p) {
+        const void *next = std::memchr(window + p, 0xFF, positions - p);
+        if (!next)
+            break;
+        p = size_t(static_cast<const uint8_t *>(next) - window);
         h = (uint32_t(window[p]) << 24) | (uint32_t(window[p + 1]) << 16) | (uint32_t(window[p + 2]) << 8) |
             uint32_t(window[p + 3]);
         if ((h & 0xFFE00000u) == 0xFFE00000u) {
