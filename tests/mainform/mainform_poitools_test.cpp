@@ -1,0 +1,81 @@
+// The points-of-interest tab's calls into the main window: a single project
+// file dropped on the tracks grid is opened as a drop on the window, and a
+// drop without routes shows the routes tab.
+#include "components/calyramanagergrid.h"
+#include "components/calyramanagertab.h"
+#include "editors/frameeditpois.h"
+#include "editors/projectsynchronizer.h"
+#include "model/projectfile.h"
+#include "platform/registry/registry.h"
+#include "platform/sound/sound.h"
+#include "platform/vcl/stringlist.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFormPOITools : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry::SetFolder(m_config.path());
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        TranslationEngine = &shell.engine;
+    }
+    void TearDown() override
+    {
+        TranslationEngine = m_formEngine;
+        delete form;
+        registry::SetFolder(std::string());
+    }
+    // Drops Files on the first POI cell of route column 0.
+    void DropOnTheGrid(TTntStringList &Files)
+    {
+        TCalyraManagerGrid *tracks = FrameEditPOIs->CalyraManagerGridTracks;
+        tracks->SetColCount(std::max(tracks->GetColCount(), 1));
+        const TRect cell = tracks->CellRect(0, 1);
+        FrameEditPOIs->FileDropTargetDrop(tracks, (cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2,
+                                          TShiftState(), &Files);
+    }
+
+    TempDir m_config;
+    ShellDoubles shell;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFormPOITools, ADroppedProjectFileIsOpenedByTheWindow)
+{
+    TempDir dir;
+    TTntStringList files;
+    files.Add(WideString::FromUtf8(dir.file("gone.calyra")));
+    DropOnTheGrid(files);
+    // The window tried to open it and names the file it could not open.
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + files.Get(0) + u"'.");
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"FileError"));
+}
+
+TEST_F(MainFormPOITools, ADropWithoutRoutesShowsTheRoutesTab)
+{
+    RecordingSoundService sounds;
+    ISoundService *previous = SetSoundService(&sounds);
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    ASSERT_EQ(ProjectFile->GetRouteCount(), 0);
+    TTntStringList files;
+    files.Add(u"/m/a.mp3");
+    DropOnTheGrid(files);
+    SetSoundService(previous);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"NoRouteCreated"));
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 1);
+    EXPECT_EQ(ProjectFile->GetPOICount(), 0);
+}
