@@ -8,8 +8,10 @@
 #include "platform/volumes/volumes.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
+#include "shell/core/translationengine.h"
 
 #include <dirent.h>
+#include <memory>
 
 namespace {
 
@@ -245,4 +247,20 @@ void SetSelectFlashCardRunner(TSelectFlashCardRunner Runner)
 int RunSelectFlashCard(TSelectFlashCardForm *Form)
 {
     return s_runner ? s_runner(Form) : ShowModal(Form);
+}
+
+bool ChooseFlashCard(TComponent *Owner, WideString &Root)
+{
+    std::unique_ptr<TSelectFlashCardForm> dialog(new TSelectFlashCardForm(Owner));
+    if (TranslationEngine)
+        TranslationEngine->TranslateComponent(dialog.get(), nullptr);
+    dialog->RefreshDriveList(Owner);
+    dialog->SetCaption(WideString());
+    if (RunSelectFlashCard(dialog.get()) != mrOk)
+        return false;
+    TListItem *row = dialog->ListViewSelectDrive->GetSelected();
+    if (!row)
+        return false;
+    Root = row->GetCaption();
+    return true;
 }

@@ -64,3 +64,9 @@ bool IsDriveEmpty(const AnsiString &Path);
 using TSelectFlashCardRunner = std::function<int(TSelectFlashCardForm *Form)>;
 void SetSelectFlashCardRunner(TSelectFlashCardRunner Runner);
 int RunSelectFlashCard(TSelectFlashCardForm *Form);
+
+// Asks for a card: the dialog (owned by Owner, translated, its list filled,
+// no caption) is shown through RunSelectFlashCard and freed on every way out.
+// True with the chosen card's root, as the list shows it, when the person
+// confirmed with a card selected.
+bool ChooseFlashCard(TComponent *Owner, WideString &Root);

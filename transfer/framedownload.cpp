@@ -877,17 +877,9 @@ void TFrameDownload::CalyraManagerButtonSendToFlashClick(TObject *)
     }
 
     SaveProject();
-    std::unique_ptr<TSelectFlashCardForm> dialog(new TSelectFlashCardForm(this));
-    if (TranslationEngine)
-        TranslationEngine->TranslateComponent(dialog.get(), nullptr);
-    dialog->RefreshDriveList(this);
-    dialog->SetCaption(WideString());
-    if (RunSelectFlashCard(dialog.get()) != mrOk)
+    WideString root;
+    if (!ChooseFlashCard(this, root))
         return;
-    TListItem *row = dialog->ListViewSelectDrive->GetSelected();
-    if (!row)
-        return;
-    WideString root = row->GetCaption();
 
     if (!settings && !IsDriveEmpty(AnsiString(root))) {
         const int answer = ShowMessageBox(this, TranslateText(u"Info", u"MustFormat"), u"Transfer",

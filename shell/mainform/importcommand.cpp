@@ -25,17 +25,9 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
         return;
 
     // The card. The dialog goes on every way out.
-    std::unique_ptr<TSelectFlashCardForm> dialog(new TSelectFlashCardForm(this));
-    if (TranslationEngine)
-        TranslationEngine->TranslateComponent(dialog.get(), nullptr);
-    dialog->RefreshDriveList(this);
-    dialog->SetCaption(WideString());
-    if (RunSelectFlashCard(dialog.get()) != mrOk)
+    WideString root;
+    if (!ChooseFlashCard(this, root))
         return;
-    TListItem *row = dialog->ListViewSelectDrive->GetSelected();
-    if (!row)
-        return;
-    WideString root = row->GetCaption();
     if (root.IsEmpty() || root.str().back() != u'/')
         root = root + u"/";
     const WideString app = root + u"app/";
