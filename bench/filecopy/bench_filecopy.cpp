@@ -5,12 +5,11 @@
 // prints the best time of each and the ratio of throughputs (component / cp;
 // 1.0 means as fast as cp). Dirty pages are written out before every copy so
 // that one copy's write-back does not slow the next.
+#include "bench/support/benchtools.h"
 #include "components/zerlinfilecopy.h"
 
 #include <QCoreApplication>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,7 +21,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -34,44 +32,12 @@ constexpr int kFolders = 20;
 constexpr int kFilesPerFolder = 100;
 constexpr size_t kSmallSize = 100 * 1000;
 
-void writeFile(const std::string &path, uint64_t size, unsigned seed)
-{
-    std::vector<char> block(1 << 20);
-    uint32_t x = seed;
-    for (char &c : block) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    std::ofstream out(path, std::ios::binary);
-    for (uint64_t done = 0; done < size;) {
-        const size_t n = size_t(std::min<uint64_t>(block.size(), size - done));
-        block[0] = char(done >> 20);  // no two blocks alike
-        out.write(block.data(), std::streamsize(n));
-        done += n;
-    }
-}
-
 double runCp(const std::vector<std::string> &args)
 {
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
     ::sync();
     const auto start = Clock::now();
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "cp", nullptr, nullptr, argv.data(), environ) != 0) {
-        std::perror("cp");
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    const double s = std::chrono::duration<double>(Clock::now() - start).count();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "cp failed\n");
-        std::exit(1);
-    }
-    return s;
+    benchtools::RunOrExit(args);
+    return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
 // Runs the requests one after another, each started by the previous one's
@@ -132,7 +98,7 @@ int main(int argc, char **argv)
 
     std::printf("making test data in %s ...\n", work.c_str());
     const std::string big = work + "/big.bin";
-    writeFile(big, kBigSize, 1);
+    benchtools::WriteTestFile(big, kBigSize, 1);
     const std::string tree = work + "/tree";
     std::vector<std::pair<std::string, std::string>> treeRequests;  // relative paths
     for (int f = 0; f < kFolders; ++f) {
@@ -141,7 +107,7 @@ int main(int argc, char **argv)
         treeRequests.push_back({"", folder});
         for (int i = 0; i < kFilesPerFolder; ++i) {
             const std::string name = folder + "/file" + std::to_string(i) + ".mp3";
-            writeFile(tree + "/" + name, kSmallSize, unsigned(f * 1000 + i));
+            benchtools::WriteTestFile(tree + "/" + name, kSmallSize, unsigned(f * 1000 + i));
             treeRequests.push_back({name, name});
         }
     }

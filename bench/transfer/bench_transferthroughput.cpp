@@ -26,6 +26,7 @@
 // Usage: bench_transferthroughput [--small N] [--small-kb K] [--large N]
 //        [--large-mb M] [--runs R] [--folder DIR] [--cases a,b,...]
 // Smaller sizes make a quick run; the defaults are the measured size.
+#include "bench/support/benchtools.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
@@ -46,8 +47,6 @@
 #include <QApplication>
 #include <QEventLoop>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,7 +62,6 @@
 #include <string>
 #include <vector>
 
-extern char **environ;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -80,40 +78,10 @@ struct Options {
     std::set<std::string> cases;  // empty: all
 };
 
-void writeFile(const std::string &path, uint64_t size, unsigned seed)
+// The benchmark's files: each seed gives its own contents.
+void writeTestFile(const std::string &path, uint64_t size, unsigned seed)
 {
-    std::vector<char> block(1 << 20);
-    uint32_t x = seed * 2654435761u + 1;
-    for (char &c : block) {
-        x = x * 1664525u + 1013904223u;
-        c = char(x >> 24);
-    }
-    std::ofstream out(path, std::ios::binary);
-    for (uint64_t done = 0; done < size;) {
-        const size_t n = size_t(std::min<uint64_t>(block.size(), size - done));
-        block[0] = char(done >> 20);  // no two blocks alike
-        out.write(block.data(), std::streamsize(n));
-        done += n;
-    }
-}
-
-void run(const std::vector<std::string> &args)
-{
-    std::vector<char *> argv;
-    for (const std::string &a : args)
-        argv.push_back(const_cast<char *>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
-        std::perror(argv[0]);
-        std::exit(1);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        std::fprintf(stderr, "%s failed\n", argv[0]);
-        std::exit(1);
-    }
+    benchtools::WriteTestFile(path, size, seed * 2654435761u + 1);
 }
 
 // A fresh, empty place for the next run, with the dirty pages of earlier
@@ -214,11 +182,11 @@ int main(int argc, char **argv)
     std::vector<std::string> names;
     for (int i = 0; i < o.small; ++i) {
         names.push_back("small" + std::to_string(i) + ".mp3");
-        writeFile(src + "/" + names.back(), o.smallKb * 1000, unsigned(i));
+        writeTestFile(src + "/" + names.back(), o.smallKb * 1000, unsigned(i));
     }
     for (int i = 0; i < o.large; ++i) {
         names.push_back("large" + std::to_string(i) + ".mp3");
-        writeFile(src + "/" + names.back(), o.largeMb * 1000 * 1000, unsigned(100000 + i));
+        writeTestFile(src + "/" + names.back(), o.largeMb * 1000 * 1000, unsigned(100000 + i));
     }
     const auto sources = files(src);
     uint64_t bytes = 0;
@@ -303,8 +271,8 @@ int main(int argc, char **argv)
              }
              clean(t);
              const double cp = seconds([&] {
-                 run({"cp", "-r", work + "/importcard", t});
-                 run({"sync", "-f", t});
+                 benchtools::RunOrExit({"cp", "-r", work + "/importcard", t});
+                 benchtools::RunOrExit({"sync", "-f", t});
              });
              importCpBest = std::min(importCpBest, cp);
              std::printf("cp -r + sync -f of the card: %.2f s\n", cp);
@@ -327,8 +295,8 @@ int main(int argc, char **argv)
     for (int r = 0; r < o.runs; ++r) {
         clean(target);
         const double s = seconds([&] {
-            run({"cp", "-r", src, target});
-            run({"sync", "-f", target});
+            benchtools::RunOrExit({"cp", "-r", src, target});
+            benchtools::RunOrExit({"sync", "-f", target});
         });
         cpBest = std::min(cpBest, s);
         std::printf("cp -r + sync -f, run %d: %.2f s\n", r + 1, s);
