@@ -53,18 +53,7 @@ protected:
         });
         frame = new TFrameDownload(parent);
         frame->SetParent(parent);
-        copy = new TZerlinFileCopy(parent);
-        copy->SetFailIfExists(false);
-        copy->OnDirectoryDone = [this](TObject *s) { frame->FileCopyDirectoryDone(s); };
-        copy->OnFileDone = [this](TObject *s) { frame->FileCopyFileDone(s); };
-        copy->OnDirectoryError = [this](TObject *s, int c) { frame->FileCopyDirectoryError(s, c); };
-        copy->OnFileError = [this](TObject *s, int c) { frame->FileCopyFileError(s, c); };
-        copy->OnFileProgression = [this](TObject *s, int64_t p, int64_t r) {
-            frame->FileCopyFileProgression(s, p, r);
-            if (onProgress)
-                onProgress();
-        };
-        frame->SetFileCopyManager(copy);
+        copy = MakeFileCopyFor(frame, parent, onProgress);
         cards = std::make_shared<TFolderVolumeBackend>(dir.file("cards"));
         fs::create_directories(dir.file("cards"));
         volumes::SetBackend(cards);

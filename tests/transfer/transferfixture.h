@@ -4,15 +4,18 @@
 // longer than 64 characters. Also the tree the plan writes for it.
 #pragma once
 
+#include "components/zerlinfilecopy.h"
 #include "model/calyrasettings.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
 #include "tests/support/tempdir.h"
+#include "transfer/framedownload.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -330,5 +333,26 @@ struct Fixture {
         return n;
     }
 };
+
+// The copy component a transfer tab needs, its events handed to the tab as
+// the main window hands them on. OnProgress (read at each event, so a test
+// may set it later) runs after every progress event.
+inline TZerlinFileCopy *MakeFileCopyFor(TFrameDownload *Frame, TComponent *Owner,
+                                        const std::function<void()> &OnProgress)
+{
+    TZerlinFileCopy *copy = new TZerlinFileCopy(Owner);
+    copy->SetFailIfExists(false);
+    copy->OnDirectoryDone = [Frame](TObject *s) { Frame->FileCopyDirectoryDone(s); };
+    copy->OnFileDone = [Frame](TObject *s) { Frame->FileCopyFileDone(s); };
+    copy->OnDirectoryError = [Frame](TObject *s, int c) { Frame->FileCopyDirectoryError(s, c); };
+    copy->OnFileError = [Frame](TObject *s, int c) { Frame->FileCopyFileError(s, c); };
+    copy->OnFileProgression = [Frame, &OnProgress](TObject *s, int64_t p, int64_t r) {
+        Frame->FileCopyFileProgression(s, p, r);
+        if (OnProgress)
+            OnProgress();
+    };
+    Frame->SetFileCopyManager(copy);
+    return copy;
+}
 
 } // namespace transferfixture
