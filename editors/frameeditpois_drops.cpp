@@ -43,18 +43,6 @@ std::u16string ExtensionOf(const WideString &File)
     return name.substr(dot);
 }
 
-// The file's name without folder and extension.
-WideString BareName(const WideString &File)
-{
-    const std::u16string &name = File.str();
-    const size_t slash = name.find_last_of(u"/\\");
-    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
-    size_t dot = name.rfind(u'.');
-    if (dot == std::u16string::npos || dot < start)
-        dot = name.size();
-    return WideString(name.substr(start, dot - start));
-}
-
 // Frees the progress box and clears the global.
 void FreeProgressBox()
 {
@@ -201,7 +189,7 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
             if (poi) {
                 bool changed = false;
                 if (IsMediaOfKind(file, mkAudio) && !poi->HasVideo()) {
-                    poi->SetTitle(BareName(file));
+                    poi->SetTitle(BareFileName(file));
                     poi->GetAudio()->SetFileName(file);
                     changed = true;
                 }
@@ -218,7 +206,7 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
                     changed = true;
                 }
                 if (IsMediaOfKind(file, mkVideo) && !poi->HasAudio()) {
-                    poi->SetTitle(BareName(file));
+                    poi->SetTitle(BareFileName(file));
                     poi->GetVideo()->SetFileName(file);
                     changed = true;
                 }

@@ -59,18 +59,6 @@ TCalyraMediaFileProperties *FirstMedia(TCalyraProjectPOI *POI)
     return nullptr;
 }
 
-// The file's name without folder and extension.
-WideString BareName(const WideString &File)
-{
-    const std::u16string &name = File.str();
-    const size_t slash = name.find_last_of(u"/\\");
-    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
-    size_t dot = name.rfind(u'.');
-    if (dot == std::u16string::npos || dot < start)
-        dot = name.size();
-    return WideString(name.substr(start, dot - start));
-}
-
 // A pasted field that names a file: the document forms, and on this host
 // an absolute path as copy writes it.
 bool PastedPath(const WideString &Field)
@@ -365,7 +353,7 @@ void TFrameEditPOIs::PasteSelection()
                 else
                     poi->GetAudio()->SetFileName(f);
                 if (poi->GetTitle().IsEmpty())
-                    poi->SetTitle(BareName(f));
+                    poi->SetTitle(BareFileName(f));
                 tracks->SetCells(col, row, f);
                 existingChanged = existingChanged || existed;
             } else if (poi) {

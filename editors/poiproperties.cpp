@@ -119,6 +119,17 @@ bool GetPictureSize(const WideString &FileName, int &Width, int &Height)
     return GetImageSize(AnsiString(host), Width, Height);
 }
 
+WideString BareFileName(const WideString &File)
+{
+    const std::u16string &name = File.str();
+    const size_t slash = name.find_last_of(u"/\\");
+    const size_t start = slash == std::u16string::npos ? 0 : slash + 1;
+    size_t dot = name.rfind(u'.');
+    if (dot == std::u16string::npos || dot < start)
+        dot = name.size();
+    return WideString(name.substr(start, dot - start));
+}
+
 bool FileMatchesFilters(const WideString &FileName, const WideString &Filters)
 {
     return FileMatchesUpperFilters(FileName, Filters.UpperCase().str());

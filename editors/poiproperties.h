@@ -95,3 +95,6 @@ bool GetPictureSize(const WideString &FileName, int &Width, int &Height);
 bool FileMatchesFilters(const WideString &FileName, const WideString &Filters);
 // The same test against filters already upper-cased.
 bool FileMatchesUpperFilters(const WideString &FileName, const std::u16string &UpperFilters);
+// The last element of a path ("/" or "\" separated) without its extension:
+// the title a dropped or pasted file gives a POI.
+WideString BareFileName(const WideString &File);
