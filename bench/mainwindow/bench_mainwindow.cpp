@@ -11,6 +11,7 @@
 // model's load alone (1.1), each measured in a child process of its own.
 //
 // Usage: bench_mainwindow [folder]   (default: a new folder under $TMPDIR)
+#include "bench/support/benchtools.h"
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -45,19 +46,8 @@ constexpr int kRoutes = TCalyraProjectFile::MaxRoutes;
 constexpr int kSlots = TCalyraProjectRoute::MaxPOIs;
 constexpr int kFiles = 256;
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median3(const std::function<void()> &f)
-{
-    std::vector<double> t {Ms(f), Ms(f), Ms(f)};
-    std::sort(t.begin(), t.end());
-    return t[1];
-}
+using benchtools::Ms;
+using benchtools::Median;
 
 // A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 when unreadable.
 long StatusKb(const char *Field)
@@ -311,12 +301,12 @@ int main(int argc, char **argv)
     // Save and Save as, against the model's Save of the same project.
     const std::string saved = folder + "/saved.calyra";
     ProjectFile->SetFileName(WideString::FromUtf8(saved));
-    const double save = Median3([&] { form->ActionFileSave->Execute(); });
+    const double save = Median(3, [&] { form->ActionFileSave->Execute(); });
     const auto savedSize = fs::file_size(saved);
-    const double modelSave = Median3([&] { ProjectFile->Save(); });
+    const double modelSave = Median(3, [&] { ProjectFile->Save(); });
     check(savedSize == fs::file_size(saved), "Save wrote what the model writes");
     int n = 0;
-    const double saveAs = Median3([&] {
+    const double saveAs = Median(3, [&] {
         script.choices.push_back(folder + "/saved as " + std::to_string(++n) + ".calyra");
         form->ActionFileSaveAs->Execute();
     });

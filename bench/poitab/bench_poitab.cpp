@@ -15,6 +15,7 @@
 //    case 1 plus one GetTotalMediaSize(false) (target <= 2).
 // For cases 2 and 3 both tabs exist side by side and are measured in turn,
 // run after run, so that a change of the machine's load touches both alike.
+#include "bench/support/benchtools.h"
 #include "components/calyramanagergrid.h"
 #include "components/calyravalueeditor.h"
 #include "editors/frameeditpois.h"
@@ -41,26 +42,8 @@
 
 namespace {
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-double Median(std::vector<double> t)
-{
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
-}
-
-double Median(int runs, const std::function<void()> &f)
-{
-    std::vector<double> t;
-    for (int i = 0; i < runs; ++i)
-        t.push_back(Ms(f));
-    return Median(t);
-}
+using benchtools::Ms;
+using benchtools::Median;
 
 // One points-of-interest tab with its own project and synchronizer; the
 // frame reaches them through the program's globals, so Use() points those

@@ -7,6 +7,7 @@
 // plain bracketed loop, as many progress-box advances and the same closing
 // property-editor refresh. Prints the ratios and how often each held
 // notification fired during the command.
+#include "bench/support/benchtools.h"
 #include "components/calyramanagergrid.h"
 #include "components/droptargets.h"
 #include "editors/frameeditpois.h"
@@ -39,12 +40,7 @@ namespace {
 
 constexpr int Routes = 128, Slots = 2048;
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using benchtools::Ms;
 
 struct Bench {
     TCalyraProjectFile *project = nullptr;

@@ -4,6 +4,7 @@
 // list), RebuildViews and 127 Move-down commands carrying route 0 (selected,
 // the start-up route) to slot 127 are timed against the same synchronizer
 // calls on a bare list. Target: both ratios at most 3.
+#include "bench/support/benchtools.h"
 #include "components/calyramanagergrid.h"
 #include "editors/frameeditpois.h"
 #include "editors/frameeditroutes.h"
@@ -31,12 +32,7 @@ namespace {
 constexpr int kRoutes = 128;
 constexpr int kPOIs = 64;
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using benchtools::Ms;
 
 std::string Label(int i)
 {

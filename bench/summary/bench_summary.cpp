@@ -7,6 +7,7 @@
 // pool of real files, and every POI with audio and image names of its own
 // that are absent on disk (about 500,000 names). Targets: the pair at most
 // 3 walks, the language change at most 6.
+#include "bench/support/benchtools.h"
 #include "editors/frameprojectsummary.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -37,22 +38,8 @@ constexpr int kRoutes = TCalyraProjectFile::MaxRoutes;
 constexpr int kSlots = TCalyraProjectRoute::MaxPOIs;
 constexpr int kFiles = 256;
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
-
-// The median of five runs.
-double Median(const std::function<void()> &f)
-{
-    std::vector<double> runs;
-    for (int i = 0; i < 5; ++i)
-        runs.push_back(Ms(f));
-    std::sort(runs.begin(), runs.end());
-    return runs[runs.size() / 2];
-}
+using benchtools::Ms;
+using benchtools::Median;
 
 // The English pack's captions of the summary's labels, by label name.
 std::map<std::u16string, WideString> Captions()
@@ -87,9 +74,9 @@ Result Measure(TCalyraProjectFile &project, TFrameProjectSummary &frame,
     project.GetTotalMediaSize(false, missing);  // every medium looked at once
     Result r{};
     uint64_t size = 0;
-    r.walk = Median([&] { size = project.GetTotalMediaSize(false, missing); });
+    r.walk = Median(5, [&] { size = project.GetTotalMediaSize(false, missing); });
     const int pois = project.GetPOICount();
-    r.pair = Median([&] {
+    r.pair = Median(5, [&] {
         frame.POICountHasChanged(nullptr, pois);
         frame.ProjectSizeHasChanged(nullptr, int64_t(size), missing);
         frame.Widget()->grab();
@@ -97,7 +84,7 @@ Result Measure(TCalyraProjectFile &project, TFrameProjectSummary &frame,
     TDIHtmlLabel *labels[] = {frame.DIHtmlLabelProduct,    frame.DIHtmlLabelRoutes,       frame.DIHtmlLabelPOIs,
                               frame.DIHtmlLabelVideoFiles, frame.DIHtmlLabelAudioFiles,   frame.DIHtmlLabelSubtitleFiles,
                               frame.DIHtmlLabelImageFiles, frame.DIHtmlLabelMemorySize,   frame.DIHtmlLabelSettings};
-    r.language = Median([&] {
+    r.language = Median(5, [&] {
         for (TDIHtmlLabel *l : labels) {
             auto it = captions.find(l->GetName().str());
             if (it != captions.end())

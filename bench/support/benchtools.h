@@ -1,5 +1,5 @@
-// Small helpers shared by the benchmarks that write test files and run
-// command-line tools as their baseline.
+// Small helpers shared by the benchmarks: timing, test files, and running
+// command-line tools as a baseline.
 #pragma once
 
 #include <spawn.h>
@@ -7,16 +7,42 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 extern char **environ;
 
 namespace benchtools {
+
+// How long f takes, in milliseconds.
+inline double Ms(const std::function<void()> &f)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    f();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// The middle one of the times (the upper middle for an even count).
+inline double Median(std::vector<double> t)
+{
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+// The median of Runs timings of f, in milliseconds.
+inline double Median(int Runs, const std::function<void()> &f)
+{
+    std::vector<double> t;
+    for (int i = 0; i < Runs; ++i)
+        t.push_back(Ms(f));
+    return Median(t);
+}
 
 // Writes Size pseudo-random bytes to Path; State starts the generator, and
 // no two 1 MiB blocks of one file are alike.

@@ -7,6 +7,7 @@
 // POI, which raises the state, POI-count and size notifications). Each
 // ratio is printed with the number of times each held notification fired
 // (target: ratio at most 50, each notification once).
+#include "bench/support/benchtools.h"
 #include "components/calyramanagergrid.h"
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
@@ -40,12 +41,7 @@ struct Counts {
     void Reset() { fired.fill(0); }
 };
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using benchtools::Ms;
 
 std::string Fired(const Counts &c)
 {

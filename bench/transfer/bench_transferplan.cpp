@@ -5,6 +5,7 @@
 // the same POIs that stats each media file once (target: ratio at most 2).
 // The first plan is the one that examines the files; later ones reuse what
 // the project learned. Usage: bench_transferplan [route count, default 128].
+#include "bench/support/benchtools.h"
 #include "model/mediafileproperties.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -31,12 +32,7 @@ namespace {
 constexpr int kSlots = TCalyraProjectRoute::MaxPOIs;
 int kRoutes = TCalyraProjectFile::MaxRoutes;
 
-double Ms(const std::function<void()> &f)
-{
-    const auto t0 = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-}
+using benchtools::Ms;
 
 } // namespace
 
