@@ -795,7 +795,7 @@ void TEditRouteForm::AddPack()
     WideString name;
     if (!AskPackName(u"AddNewMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"), name, WideString()))
         return;
-    std::vector<WideString> texts(size_t(TCalyraProjectMessagePack::MessageCount));
+    std::vector<WideString> texts(static_cast<size_t>(TCalyraProjectMessagePack::MessageCount));
     if (!EditMessages(name, texts, false, true))
         return;
     FPackTexts->Clear();
