@@ -563,6 +563,9 @@ void TFrameEditPOIs::ActivateExplorer()
 
 void TFrameEditPOIs::UpdateTranslation()
 {
+    // The time shows the player's position, not a text of the pack: the
+    // translation pass has just emptied it.
+    LabelMediaPlayerTime->SetCaption(TCalyraMediaPlayer::TimeToString(CalyraMediaPlayer->GetPosition()).ToWide());
     CalyraManagerGridNumbers->SetCells(1, 0, TranslateText(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
     SetValueLabels();
     RepaintGrids();

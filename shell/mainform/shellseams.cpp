@@ -2,8 +2,19 @@
 
 #include "model/projectfile.h"
 
+namespace {
+TTranslationEngineMaker s_engineMaker;
+}
+
+void SetTranslationEngineMaker(TTranslationEngineMaker Maker)
+{
+    s_engineMaker = std::move(Maker);
+}
+
 TTranslationEngine *CreateTranslationEngine(const WideString &Folder, const AnsiString &Language, bool RecordMissing)
 {
+    if (s_engineMaker)
+        return s_engineMaker(Folder, Language, RecordMissing);
     auto *engine = new TTranslationEngine(u"Calyra Manager", Folder, Language.ToWide());
     engine->SetRecordMissing(RecordMissing);
     engine->SelectLanguage(Language.ToWide());

@@ -6,9 +6,17 @@
 #include "shell/core/persistentparameters.h"
 #include "shell/core/translationengine.h"
 
+#include <functional>
+
 // The engine with the packs in Folder, the language Language selected and
 // record-missing mode as given.
 TTranslationEngine *CreateTranslationEngine(const WideString &Folder, const AnsiString &Language, bool RecordMissing);
+// Makes the engine that CreateTranslationEngine returns, with the same
+// arguments (tests look at every text the windows ask for); an empty
+// function puts the program's own engine back.
+using TTranslationEngineMaker =
+    std::function<TTranslationEngine *(const WideString &Folder, const AnsiString &Language, bool RecordMissing)>;
+void SetTranslationEngineMaker(TTranslationEngineMaker Maker);
 // The engine's current language ("" when it cannot tell).
 AnsiString CurrentLanguage(TTranslationEngine *Engine);
 
