@@ -4,6 +4,7 @@
 #include "settings/frameeditsettings.h"
 #include "settings/framesettingsbase.h"
 #include "settings/framesettingsboolean.h"
+#include "settings/framesettingskeyboard.h"
 #include "settings/framesettingstrackbar.h"
 #include "settingsfixture.h"
 
@@ -11,6 +12,8 @@
 #include "components/calyrasplitter.h"
 #include "platform/files/hostpath.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/grids.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 
 #include <QApplication>
@@ -18,6 +21,9 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -94,6 +100,41 @@ TEST_F(SettingsPack, ValueTextsAreTranslatedWords)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->TntLabelRemoteSensingFadeOutDelayCurrentValue->GetCaption(), WideString(u"1500 ms"));
     EXPECT_EQ(b->TntLabelRemoteSensingFadeOutDelay->GetCaption(), WideString(u"Fade-out delay"));
+}
+
+// The function menu names each function after what the default key map
+// gives it to do; functions that no key shows keep their code in brackets,
+// so that no two read alike.
+TEST_F(SettingsPack, KeyFunctionsAreNamedAfterWhatTheyDo)
+{
+    Rec().KeyMap[12] = 0;  // a slot without a key; row 1 shows slot 0
+    Rec().KeyMap[0] = 0;
+    Show(SettingsFixture::RowOf("Keys mapping"));
+    auto *k = dynamic_cast<TFrameSettingsEditorKeyboard *>(frame->GetCurrentEditor());
+    ASSERT_NE(k, nullptr);
+    EXPECT_EQ(k->CalyraManagerStringGridKeyEditor->GetCells(1, 1), WideString(u"No function"));
+
+    const std::map<char, const char16_t *> known = {
+        {'Z', u"Digit 0"}, {'1', u"Digit 1"}, {'2', u"Digit 2"}, {'3', u"Digit 3"}, {'4', u"Digit 4"},
+        {'5', u"Digit 5"}, {'6', u"Digit 6"}, {'7', u"Digit 7"}, {'8', u"Digit 8"}, {'9', u"Digit 9"},
+        {'>', u"Play / Pause"}, {'+', u"Volume up"}, {'-', u"Volume down"}, {'c', u"Cancel"}};
+    TMenuItem *items = k->TntPopupMenuFunctionList->GetItems();
+    const std::string alphabet = TTableOfContents::FunctionAlphabet;
+    ASSERT_EQ(items->Count(), int(alphabet.size()));
+    std::set<std::u16string> seen;
+    for (int i = 0; i < items->Count(); ++i) {
+        const char code = alphabet[size_t(i)];
+        const WideString caption = items->GetItem(i)->GetCaption();
+        SCOPED_TRACE(std::string("code ") + code + ": " + caption.ToUtf8());
+        if (auto it = known.find(code); it != known.end()) {
+            EXPECT_EQ(caption, WideString(it->second));
+        } else {
+            const std::string tail = std::string("(") + code + ")";
+            const std::string text = caption.ToUtf8();
+            EXPECT_TRUE(text.size() > tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0);
+        }
+        EXPECT_TRUE(seen.insert(caption.str()).second) << "two functions read alike";
+    }
 }
 
 // Screenshots of the tab when CALYRA_SHOT_DIR names a folder.
