@@ -92,11 +92,16 @@ QImage closeButton()
     return image;
 }
 
-// Eight messages of at most 32 UTF-16 units, a line break as CR LF.
+// Eight messages of at most 32 UTF-16 units, a line break as CR LF. Each
+// line fits the player's 80-pixel screen in the device font, and the lines
+// fit the height of the message's place on the screen; message 4 stands
+// on the start-up screen, between the model's name and the logo.
 bool writePack(const QString &path)
 {
-    const char16_t *messages[8] = {u"Welcome!",        u"Battery low",    u"Please wait...", u"No commentary",
-                                   u"Press a number\r\nto listen", u"Goodbye!", u"Card error", u"Paused"};
+    const char16_t *messages[8] = {u"Welcome!",   u"Battery low",
+                                   u"Nothing\r\nto play", u"Please\r\nwait...",
+                                   u"Press a\r\nnumber\r\nto listen", u"Goodbye!",
+                                   u"Card error", u"Paused"};
     QByteArray data(512, '\0');
     for (int k = 0; k < 8; ++k) {
         const std::u16string text(messages[k]);
