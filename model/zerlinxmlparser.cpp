@@ -89,6 +89,13 @@ void UnescapeInPlace(std::u16string &s)
     s.swap(out);
 }
 
+// Path + "/" + Name equals Full, without building the joined text.
+bool IsElementPath(const std::u16string &Path, const std::u16string &Name, const std::u16string &Full)
+{
+    return Full.size() == Path.size() + 1 + Name.size() && Full.compare(0, Path.size(), Path) == 0 &&
+           Full[Path.size()] == u'/' && Full.compare(Path.size() + 1, Name.size(), Name) == 0;
+}
+
 } // namespace
 
 TZerlinXMLParser::TZerlinXMLParser()
@@ -102,6 +109,7 @@ TZerlinXMLParser::~TZerlinXMLParser() = default;
 void TZerlinXMLParser::ResetState()
 {
     m_path.clear();
+    m_depth = 0;
     m_pushBack.clear();
     LineCount = 0;
     ItemCount = 0;
@@ -271,7 +279,13 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                             return xpeSyntaxError;
                         m_mark.resize(blank);
                     }
+                    if (m_mark.size() > MaxNameLength)
+                        return xpeNameTooLong;
                     if (m_mark[0] != u'!' && m_mark[0] != u'?') {
+                        const int depth = m_depth + 1 + int(std::count(m_mark.begin(), m_mark.end(), u'/'));
+                        if (depth > MaxDepth)
+                            return xpeTooDeep;
+                        m_depth = depth;
                         m_path += u'/';
                         m_path += m_mark;
                     }
@@ -286,6 +300,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                     m_path.compare(m_path.size() - m_mark.size(), m_mark.size(), m_mark) != 0)
                     return xpeMismatchedMark;
                 m_path.resize(m_path.size() - m_mark.size());
+                m_depth -= int(std::count(m_mark.begin(), m_mark.end(), u'/'));
                 if (contentLen == 0) {
                     m_mark.clear();
                     inMark = false;
@@ -386,6 +401,7 @@ void TZerlinXMLParser::Restore(const State &S)
     ItemCount = int(S.ordinal);
     SetPosition(S.position);
     m_path = S.path;
+    m_depth = int(std::count(m_path.begin(), m_path.end(), u'/'));
     m_pushBack = S.pushBack;
     m_inQuotes = S.inQuotes;
     LineCount = S.lineCount;
@@ -417,7 +433,7 @@ int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromS
                 return xpeEndOfStream;
             }
             Restore(*target);
-            if (Next(name, path, value) == xpeSuccess && path + u"/" + name == Path) {
+            if (Next(name, path, value) == xpeSuccess && IsElementPath(path.str(), name.str(), Path.str())) {
                 Value = value;
                 return xpeSuccess;
             }
@@ -428,7 +444,7 @@ int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromS
     for (;;) {
         if (Next(name, path, value) != xpeSuccess)
             return xpeEndOfStream;
-        if (path + u"/" + name == Path) {
+        if (IsElementPath(path.str(), name.str(), Path.str())) {
             Value = value;
             return xpeSuccess;
         }
@@ -528,6 +544,8 @@ AnsiString TZerlinXMLParser::GetErrorText(int Code)
     case xpeEmptyMark: return "Empty mark";
     case xpeMismatchedMark: return "Mismatched mark";
     case xpeForbiddenCharacter: return "Forbidden character inside mark";
+    case xpeTooDeep: return "Elements nested too deeply";
+    case xpeNameTooLong: return "Element name too long";
     default: return "Unknown error";
     }
 }

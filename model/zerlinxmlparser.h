@@ -5,6 +5,11 @@
 // small grammar the writer produces, not general XML: element names such as
 // "0" are fine, attributes are dropped, self-closing marks are not supported.
 //
+// No document the program writes nests elements more than a few levels deep
+// or names them with more than a few dozen characters; deeper nesting and
+// longer names are refused, which keeps the work per element bounded so that
+// any file is read or refused in time proportional to its size.
+//
 // The stream is read through a buffer. A successful Validate right after Open
 // also notes where the elements named by SetFindIndex occur, so that later
 // searches for them jump there instead of reading every item in between; the
@@ -34,12 +39,19 @@ enum TXMLParserError : int {
     xpeMismatchedMark = 11,
     xpeForbiddenCharacter = 12,
     xpeRewindError = 13,
+    xpeTooDeep = 14,
+    xpeNameTooLong = 15,
 };
 
 using TXMLParserProgressEvent = std::function<void(TObject *Sender)>;
 
 class TZerlinXMLParser : public TObject {
 public:
+    // The deepest nesting accepted ("/" in the path of open elements; the
+    // writer's documents use at most 5) and the longest element name.
+    static constexpr int MaxDepth = 8;
+    static constexpr size_t MaxNameLength = 64;
+
     TZerlinXMLParser();
     ~TZerlinXMLParser() override;
     AnsiString ClassName() const override { return "TZerlinXMLParser"; }
@@ -56,7 +68,8 @@ public:
     // trailing odd byte is never read), 6 on a read error.
     int ReadChar(char16_t &Ch);
     // Reads until one element can be reported; 0 with the element, else the
-    // first error met. ItemCount is increased and OnProgress called after
+    // first error met (14 for an element opened deeper than MaxDepth, 15 for
+    // a name longer than MaxNameLength). ItemCount is increased and OnProgress called after
     // every element.
     int Next(WideString &Name, WideString &Path, WideString &Value);
     // Reads on (from the start when FromStart: 5 when that fails) until an
@@ -106,6 +119,7 @@ private:
 
     TStream *m_stream = nullptr;
     std::u16string m_path;
+    int m_depth = 0;  // "/" characters in m_path
     std::u16string m_pushBack;
     bool m_inQuotes = false;
 

@@ -3,8 +3,12 @@
 // times save, load (media absent) and the device export against plain
 // buffered reading and writing of the same bytes in the same run, and prints
 // the ratios and the peak memory of the load (run in a child process).
+// Then loads hostile documents of about 4 MB (200,000 elements nested and
+// never closed; elements nested as deep as the parser allows, over and over)
+// against a flat document of the same size, and prints those ratios.
 //
 // Usage: bench_projectfiles [routes] [folder]   (defaults: 128, $TMPDIR)
+//        bench_projectfiles --nesting [folder]   (the hostile documents only)
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -14,6 +18,7 @@
 #include "model/zerlinxmlparser.h"
 #include "shell/core/messagebox.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -134,12 +139,101 @@ int LoadChild(const std::string &file)
     return ok ? 0 : 1;
 }
 
+// UTF-16LE bytes with the byte order mark and the declaration line.
+std::string DocumentBytes(const std::u16string &Body)
+{
+    const std::u16string text = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n" + Body;
+    std::string out;
+    out.reserve(text.size() * 2);
+    for (char16_t c : text) {
+        out += char(c & 0xFF);
+        out += char(c >> 8);
+    }
+    return out;
+}
+
+void WriteBytes(const std::string &Path, const std::string &Bytes)
+{
+    FILE *f = std::fopen(Path.c_str(), "wb");
+    std::fwrite(Bytes.data(), 1, Bytes.size(), f);
+    std::fclose(f);
+}
+
+// The best of three loads, in seconds; Ok tells whether the load succeeded.
+double TimeLoad(const std::string &File, bool &Ok)
+{
+    SetMessageBoxBackend([](TComponent *, const WideString &, const WideString &, int) { return IDOK; });
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(File));
+        const double t = Now();
+        Ok = p.Load();
+        best = std::min(best, Now() - t);
+    }
+    return best;
+}
+
+// A document of the hostile shape and a flat one of the same size, each
+// loaded as a project; the ratio shows whether the cost follows the size.
+int NestingBench(const std::string &Folder)
+{
+    const int elements = 200000;
+    std::u16string deep = u"<CALYRA_PROJECT>\r\n";
+    for (int i = 0; i < elements; ++i)
+        deep += u"<Nested>\r\n";
+    const size_t units = deep.size();
+
+    // Elements as deep and with names as long as the parser takes them,
+    // holding many small ones, closed and opened again.
+    std::u16string limit = u"<CALYRA_PROJECT>\r\n\t<VER>5.0.0.8</VER>\r\n";
+    const std::u16string name(TZerlinXMLParser::MaxNameLength, u'N');
+    while (limit.size() < units) {
+        for (int d = 2; d < TZerlinXMLParser::MaxDepth; ++d)
+            limit += u"<" + name + u">\r\n";
+        for (int i = 0; i < 2000; ++i)
+            limit += u"<I>x</I>\r\n";
+        for (int d = 2; d < TZerlinXMLParser::MaxDepth; ++d)
+            limit += u"\t</" + name + u">\r\n";
+    }
+    limit += u"</CALYRA_PROJECT>\r\n";
+
+    std::u16string flat = u"<CALYRA_PROJECT>\r\n\t<VER>5.0.0.8</VER>\r\n";
+    while (flat.size() < units)
+        flat += u"\t<I>x</I>\r\n";
+    flat += u"</CALYRA_PROJECT>\r\n";
+
+    const std::string deepFile = Folder + "/deep.calyra", limitFile = Folder + "/limit.calyra",
+                      flatFile = Folder + "/flat.calyra";
+    WriteBytes(deepFile, DocumentBytes(deep));
+    WriteBytes(limitFile, DocumentBytes(limit));
+    WriteBytes(flatFile, DocumentBytes(flat));
+    bool flatOk = false, deepOk = true, limitOk = true;
+    const double tFlat = TimeLoad(flatFile, flatOk);
+    const double tDeep = TimeLoad(deepFile, deepOk);
+    const double tLimit = TimeLoad(limitFile, limitOk);
+    std::printf("flat document %.1f MB: load %s %.3f s\n", double(std::filesystem::file_size(flatFile)) / 1e6,
+                flatOk ? "ok" : "FAIL", tFlat);
+    std::printf("%d nested elements, %.1f MB: load %s %.3f s  ratio %.2f to the flat document (target 3)\n", elements,
+                double(std::filesystem::file_size(deepFile)) / 1e6, deepOk ? "ok" : "refused", tDeep, tDeep / tFlat);
+    std::printf("nesting at the limit, %.1f MB: load %s %.3f s  ratio %.2f to the flat document (target 3)\n",
+                double(std::filesystem::file_size(limitFile)) / 1e6, limitOk ? "ok" : "refused", tLimit,
+                tLimit / tFlat);
+    for (const std::string &f : {deepFile, limitFile, flatFile})
+        std::filesystem::remove(f);
+    return flatOk && !deepOk && limitOk && tDeep < 3 * tFlat && tLimit < 3 * tFlat ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     if (argc == 3 && std::string(argv[1]) == "--load")
         return LoadChild(argv[2]);
+    if (argc >= 2 && std::string(argv[1]) == "--nesting") {
+        const char *tmp = std::getenv("TMPDIR");
+        return NestingBench(argc > 2 ? argv[2] : std::string(tmp && *tmp ? tmp : "/tmp"));
+    }
     const int routes = argc > 1 ? std::atoi(argv[1]) : 128;
     const char *tmp = std::getenv("TMPDIR");
     std::string folder = argc > 2 ? argv[2] : std::string(tmp && *tmp ? tmp : "/tmp") + "/calyra-bench-XXXXXX";
@@ -217,7 +311,8 @@ int main(int argc, char **argv)
     std::printf("export %s %.3f s  baseline write of two copies %.3f s  ratio %.2f\n", exported ? "ok  " : "FAIL",
                 exportTime, baseWrite2, exportTime / baseWrite2);
     std::printf("load peak memory %.1f MB (target 500)\n", double(usage.ru_maxrss) / 1024.0);
+    const int nesting = NestingBench(folder);
     if (argc <= 2)
         std::filesystem::remove_all(folder);
-    return saved && exported && loaded ? 0 : 1;
+    return saved && exported && loaded && nesting == 0 ? 0 : 1;
 }

@@ -41,7 +41,7 @@ std::vector<std::string> CorpusFiles()
 TEST(XmlCorpus, ReplaysEveryDocumentAndEveryTruncation)
 {
     const auto files = CorpusFiles();
-    ASSERT_GE(files.size(), 4u) << CorpusFolder();
+    ASSERT_GE(files.size(), 5u) << CorpusFolder();
     for (const std::string &f : files) {
         const std::string bytes = TempDir::read(f);
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
@@ -53,7 +53,8 @@ TEST(XmlCorpus, ReplaysEveryDocumentAndEveryTruncation)
 }
 
 // Writes the seed corpus: a rich project, its device form, a settings-only
-// document and an old-format document.
+// document, an old-format document and a document of elements nested far
+// deeper than any the program writes, never closed.
 TEST(XmlCorpus, WriteSeedCorpus)
 {
     const char *target = std::getenv("CALYRA_WRITE_CORPUS");
@@ -125,4 +126,14 @@ TEST(XmlCorpus, WriteSeedCorpus)
         w.CloseElement();
     }
     std::ofstream(std::string(target) + "/legacy.calyra", std::ios::binary) << legacy.Data();
+    std::u16string deep = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n"
+                          u"<CALYRA_PROJECT>\r\n\t<VER>5.0.0.8</VER>\r\n";
+    for (int i = 0; i < 2000; ++i)
+        deep += u"<Nested>\r\n";
+    std::string bytes;
+    for (char16_t c : deep) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    std::ofstream(std::string(target) + "/deep.calyra", std::ios::binary) << bytes;
 }

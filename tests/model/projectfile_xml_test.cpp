@@ -6,6 +6,7 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "model/projectxmlvalues.h"
+#include "model/zerlinxmlparser.h"
 #include "model/zerlinxmlwriter.h"
 #include "platform/files/hostpath.h"
 #include "platform/files/safefile.h"
@@ -396,6 +397,24 @@ TEST_F(ProjectFileXml, LoadRefusesDamagedAndOddDocuments)
     EXPECT_EQ(shell.boxes.back().Text.str(), u"Error at line 4\n\r==>Forbidden character inside mark");
     EXPECT_EQ(shell.boxes.back().CaptionKey.str(), u"FileError");
     EXPECT_EQ(shell.boxes.back().Flags, 0);
+}
+
+TEST_F(ProjectFileXml, ElementsNestedDeeperThanAnyProjectAreRefusedWithTheirLine)
+{
+    // 200,000 elements opened one inside the other and never closed.
+    std::u16string body = Lines({u"<CALYRA_PROJECT>", u"\t<VER>5.0.0.8</VER>"});
+    for (int i = 0; i < 200000; ++i)
+        body += u"<Nested>\r\n";
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("deep.calyra", Utf16Bytes(body))));
+    shell.engine.Texts[u"Errors::ErrorAtLine"] = u"Error at line";
+    EXPECT_FALSE(p.Load());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    // The root is the first level; the refused element stands on the line of
+    // the first one past the deepest.
+    const int line = 3 + TZerlinXMLParser::MaxDepth;
+    EXPECT_EQ(shell.boxes.back().Text.str(),
+              u"Error at line " + WideString(IntToStr(line)).str() + u"\n\r==>Elements nested too deeply");
 }
 
 TEST_F(ProjectFileXml, VersionsAreComparedPartByPart)

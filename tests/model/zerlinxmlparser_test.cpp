@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <tuple>
 #include <vector>
@@ -84,8 +85,13 @@ public:
                                 return {8, {}, {}, {}};
                             mark.resize(b);
                         }
-                        if (mark[0] != u'!' && mark[0] != u'?')
+                        if (mark.size() > TZerlinXMLParser::MaxNameLength)
+                            return {15, {}, {}, {}};
+                        if (mark[0] != u'!' && mark[0] != u'?') {
                             m_path += u"/" + mark;
+                            if (std::count(m_path.begin(), m_path.end(), u'/') > TZerlinXMLParser::MaxDepth)
+                                return {14, {}, {}, {}};
+                        }
                         pending = mark;
                         mark.clear();
                         content.clear();
@@ -263,6 +269,59 @@ TEST(ZerlinXMLParser, ErrorCodesOfMarksAndText)
         int line = 0;
         EXPECT_EQ(p.Validate(line), c.rc) << std::string(c.body.begin(), c.body.end());
     }
+}
+
+// Nesting and names are bounded: the work per element stays small whatever
+// the file holds, and the refusal names the line where it happened.
+TEST(ZerlinXMLParser, DeepNestingAndLongNamesAreRefusedAtTheirLine)
+{
+    struct Case {
+        const char *what;
+        int depth;            // elements opened one inside the other, never closed
+        size_t nameLength;    // length of the innermost name
+        int rc;
+        int line;
+    } cases[] = {
+        {"as deep as allowed", TZerlinXMLParser::MaxDepth, 1, 4, TZerlinXMLParser::MaxDepth + 2},
+        {"one level deeper", TZerlinXMLParser::MaxDepth + 1, 1, 14, TZerlinXMLParser::MaxDepth + 2},
+        {"far deeper", 5000, 1, 14, TZerlinXMLParser::MaxDepth + 2},
+        {"longest name", 2, TZerlinXMLParser::MaxNameLength, 4, 4},
+        {"name one longer", 2, TZerlinXMLParser::MaxNameLength + 1, 15, 3},
+        {"name far longer", 2, 100000, 15, 3},
+    };
+    for (const auto &c : cases) {
+        std::u16string body = u"<?xml version=\"1.0\"?>\r\n";
+        for (int d = 1; d <= c.depth; ++d) {
+            const std::u16string name = d == c.depth ? std::u16string(c.nameLength, u'n') : u"E";
+            body += u"<" + name + u">\r\n";
+        }
+        ExactStream s(Utf16Bytes(body));
+        TZerlinXMLParser p;
+        ASSERT_EQ(p.Open(&s), 0) << c.what;
+        int line = 0;
+        EXPECT_EQ(p.Validate(line), c.rc) << c.what;
+        EXPECT_EQ(line, c.line) << c.what;
+        // Reading item by item stops at the same place.
+        ASSERT_EQ(p.Rewind(), 0);
+        std::vector<Item> items = AllItems(p);
+        EXPECT_EQ(items.back().rc, c.rc) << c.what;
+    }
+    EXPECT_EQ(TZerlinXMLParser::GetErrorText(14), "Elements nested too deeply");
+    EXPECT_EQ(TZerlinXMLParser::GetErrorText(15), "Element name too long");
+    // Elements closed again free their levels: a long run of siblings at
+    // the deepest level reads whole.
+    std::u16string body = u"<?xml version=\"1.0\"?>\r\n";
+    for (int d = 1; d < TZerlinXMLParser::MaxDepth; ++d)
+        body += u"<E>\r\n";
+    for (int i = 0; i < 100; ++i)
+        body += u"<L>x</L>\r\n";
+    for (int d = 1; d < TZerlinXMLParser::MaxDepth; ++d)
+        body += u"\t</E>\r\n";
+    ExactStream s(Utf16Bytes(body));
+    TZerlinXMLParser p;
+    ASSERT_EQ(p.Open(&s), 0);
+    int line = 0;
+    EXPECT_EQ(p.Validate(line), 0);
 }
 
 TEST(ZerlinXMLParser, ValidateGivesTheLineWhereItStopped)
