@@ -1,43 +1,79 @@
 #include "imagesize.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstdio>
-#include <memory>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE *f) const { std::fclose(f); }
-};
-
+// The picture file, read forward through one buffer: the walk over a JPEG's
+// segments reads each byte it passes at most once and skips long segments
+// without reading them, so its cost follows the bytes walked, not the number
+// of markers. Only a regular file is read; the open never waits (a FIFO or a
+// device named as a picture is refused, not waited for).
 class PictureFile {
 public:
-    explicit PictureFile(const std::string &path) : m_f(std::fopen(path.c_str(), "rb"))
+    explicit PictureFile(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
     {
-        if (!m_f)
-            return;
-        if (std::fseek(m_f.get(), 0, SEEK_END) == 0) {
-            const long n = std::ftell(m_f.get());
-            m_size = n < 0 ? -1 : int64_t(n);
-        }
+        struct stat st;
+        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+            m_size = int64_t(st.st_size);
     }
-    bool IsOpen() const { return m_f && m_size >= 0; }
+    ~PictureFile()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    PictureFile(const PictureFile &) = delete;
+    PictureFile &operator=(const PictureFile &) = delete;
+
+    bool IsOpen() const { return m_size >= 0; }
     int64_t Size() const { return m_size; }
-    // Exactly Count bytes from Pos; false when the file is shorter.
+    // Exactly Count bytes (at most the buffer's size) from Pos; false when
+    // the file is shorter or cannot be read.
     bool Read(int64_t Pos, uint8_t *Buffer, size_t Count)
     {
-        if (Pos < 0 || Pos + int64_t(Count) > m_size)
+        if (Pos < 0 || Count > kBufferSize || Pos + int64_t(Count) > m_size)
             return false;
-        if (std::fseek(m_f.get(), long(Pos), SEEK_SET) != 0)
-            return false;
-        return std::fread(Buffer, 1, Count, m_f.get()) == Count;
+        if (Pos < m_bufPos || Pos + int64_t(Count) > m_bufPos + int64_t(m_bufLen)) {
+            if (!Fill(Pos, Count))
+                return false;
+        }
+        std::memcpy(Buffer, m_buf + (Pos - m_bufPos), Count);
+        return true;
     }
 
 private:
-    std::unique_ptr<std::FILE, FileCloser> m_f;
+    static constexpr size_t kBufferSize = 64 * 1024;
+
+    // The buffer holds the file from Pos on, at least Count bytes of it.
+    bool Fill(int64_t Pos, size_t Count)
+    {
+        m_bufPos = Pos;
+        m_bufLen = 0;
+        while (m_bufLen < kBufferSize) {
+            const ssize_t n = ::pread(m_fd, m_buf + m_bufLen, kBufferSize - m_bufLen, off_t(Pos + int64_t(m_bufLen)));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            m_bufLen += size_t(n);
+        }
+        return m_bufLen >= Count;
+    }
+
+    int m_fd = -1;
     int64_t m_size = -1;
+    std::vector<uint8_t> m_storage = std::vector<uint8_t>(kBufferSize);
+    uint8_t *m_buf = m_storage.data();
+    int64_t m_bufPos = 0;
+    size_t m_bufLen = 0;
 };
 
 uint32_t BigEndian16(const uint8_t *p) { return uint32_t(p[0]) << 8 | p[1]; }

@@ -5,8 +5,10 @@
 #include "../vcl/ustring.h"
 
 // Width and Height of the picture in FileName (a host path, UTF-8). False,
-// with Width and Height left alone, when the file cannot be read, is shorter
-// than 24 bytes, is not one of the four formats or is cut before the size.
+// with Width and Height left alone, when the file is not a regular file
+// (never waited for), cannot be read, is shorter than 24 bytes, is not one of
+// the four formats or is cut before the size. The file is read forward
+// through a buffer: the time taken follows the bytes passed over.
 //
 // JPEG (FF D8): the segments are walked one by one, whatever the first
 // segment is (JFIF, Exif, none), fill bytes and markers without a length

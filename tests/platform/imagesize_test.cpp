@@ -7,7 +7,13 @@
 #include <QImage>
 #include <QImageWriter>
 
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -113,4 +119,47 @@ TEST(GetImageSize, MissingFileIsFalse)
     int w = 0, h = 0;
     EXPECT_FALSE(GetImageSize(AnsiString(dir.file("none.jpg")), w, h));
     EXPECT_FALSE(GetImageSize(AnsiString(dir.path()), w, h));
+}
+
+// Markers, lengths and frame headers that straddle the end of what one read
+// brings in are read whole.
+TEST(GetImageSize, FieldsAcrossTheEndOfAReadAreReadWhole)
+{
+    TempDir dir;
+    for (int body = 65520; body <= 65533; ++body) {
+        // Two comments: the second one's marker and length, and then the
+        // frame header, move across the 64 KiB mark.
+        for (int second : {0, 1, 5, 9}) {
+            const std::string segments = Segment(0xFE, std::string(size_t(body), 'c')) + Segment(0xFE, std::string(size_t(second), 'd'));
+            const std::string path = dir.write("edge.jpg", JpegWith(segments, 640 + second, body % 1000));
+            int w = 0, h = 0;
+            ASSERT_TRUE(GetImageSize(AnsiString(path), w, h)) << body << " " << second;
+            EXPECT_EQ(w, 640 + second);
+            EXPECT_EQ(h, body % 1000);
+        }
+    }
+}
+
+// A named pipe given as a picture is refused at once, never waited for.
+TEST(GetImageSize, ANamedPipeIsRefusedWithoutWaiting)
+{
+    TempDir dir;
+    const std::string fifo = dir.file("picture.jpg");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::atomic<int> result{-1};
+    std::thread t([&] {
+        int w = 0, h = 0;
+        result = GetImageSize(AnsiString(fifo), w, h) ? 1 : 0;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (result < 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(result, 0) << "waited for a writer";
+    if (result < 0) {
+        // Let a waiting open go on so the thread can end.
+        const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    t.join();
 }
