@@ -4,11 +4,13 @@
 
 #include <atomic>
 #include <cerrno>
-#include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +25,51 @@ std::string FolderOf(const std::string &path)
     if (slash == std::string::npos)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The temporary name of this process's Counter-th save of Base in Folder.
+std::string TemporaryName(const std::string &Base, pid_t Pid, unsigned Counter)
+{
+    return "." + Base + ".tmp-" + std::to_string(Pid) + "-" + std::to_string(Counter);
+}
+
+// The process id in a temporary name of Base (".Base.tmp-PID-N", both
+// decimal), or 0 when Name is not one.
+pid_t TemporaryOwner(const std::string &Base, const std::string &Name)
+{
+    const std::string prefix = "." + Base + ".tmp-";
+    if (Name.size() <= prefix.size() || Name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const size_t dash = Name.find('-', prefix.size());
+    if (dash == std::string::npos || dash == prefix.size() || dash + 1 == Name.size() || dash - prefix.size() > 9)
+        return 0;
+    for (size_t i = prefix.size(); i < Name.size(); ++i)
+        if (i != dash && (Name[i] < '0' || Name[i] > '9'))
+            return 0;
+    return pid_t(std::stol(Name.substr(prefix.size(), dash - prefix.size())));
+}
+
+// Removes the temporary files that saves of Base in Folder left when their
+// process died before it could remove them. A temporary file of a process
+// that still runs (an unrelated one may have taken over a dead one's id) is
+// left alone; so are those of this process, whose writers remove their own.
+void RemoveStaleTemporaries(const std::string &Folder, const std::string &Base)
+{
+    DIR *dir = ::opendir(Folder.c_str());
+    if (!dir)
+        return;
+    const int dirFd = ::dirfd(dir);
+    while (const dirent *entry = ::readdir(dir)) {
+        const pid_t owner = TemporaryOwner(Base, entry->d_name);
+        if (owner <= 0 || owner == ::getpid())
+            continue;
+        if (::kill(owner, 0) == 0 || errno != ESRCH)
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(dirFd, entry->d_name, 0);
+    }
+    ::closedir(dir);
 }
 
 bool SyncFolder(const std::string &folder)
@@ -58,14 +105,11 @@ bool TSafeFileWriter::Open()
         return false;
     if (m_target.empty())
         return Fail(ENOENT);
-    // Write through a link to the file it names.
+    // A symbolic link at the path is replaced by the new file, never written
+    // through: the file it names stays as it is.
     struct stat st;
-    if (::lstat(m_target.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (::realpath(m_target.c_str(), resolved))
-            m_target = resolved;
-    }
-    const bool exists = ::stat(m_target.c_str(), &st) == 0;
+    const bool present = ::lstat(m_target.c_str(), &st) == 0;
+    const bool exists = present && !S_ISLNK(st.st_mode);
     // The owner-write bit is the read-only attribute, whoever runs us.
     if (exists && !S_ISREG(st.st_mode))
         return Fail(EISDIR);
@@ -75,10 +119,10 @@ bool TSafeFileWriter::Open()
     static std::atomic<unsigned> counter{0};
     const std::string folder = FolderOf(m_target);
     const std::string base = m_target.substr(m_target.rfind('/') == std::string::npos ? 0 : m_target.rfind('/') + 1);
+    RemoveStaleTemporaries(folder, base);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string candidate = hostpath::Join(folder, "." + base + ".tmp-" + std::to_string(::getpid()) + "-" +
-                                                          std::to_string(counter++));
+        std::string candidate = hostpath::Join(folder, TemporaryName(base, ::getpid(), counter++));
         fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0)
             m_temp = candidate;

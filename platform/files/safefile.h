@@ -2,7 +2,11 @@
 // new content goes into a temporary file beside it, which is flushed to disk
 // and renamed over the old one only when every write, the flush and the close
 // succeeded. Until then the old file is untouched; a writer that is not
-// committed removes its temporary file.
+// committed removes its temporary file. The temporary file is named
+// ".NAME.tmp-PID-N" (PID the process, N a counter); one left behind by a
+// process that was killed is removed by the next save of the same file. A
+// symbolic link at the path is replaced by the new file; what it pointed to
+// is not touched.
 #pragma once
 
 #include "../vcl/streams.h"
@@ -22,8 +26,10 @@ public:
     TSafeFileWriter(const TSafeFileWriter &) = delete;
     TSafeFileWriter &operator=(const TSafeFileWriter &) = delete;
 
-    // Creates the temporary file. False when the folder does not exist or
-    // cannot be written, or when the file itself is marked read-only.
+    // Removes stale temporary files of the same target, then creates the
+    // temporary file. False when the folder does not exist or cannot be
+    // written, or when the file itself is marked read-only (a link at the
+    // path counts as no file).
     bool Open();
     // The stream to write into; null before a successful Open.
     TStream *GetStream() const { return m_stream; }

@@ -22,6 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace xmltest;
 
 namespace {
@@ -301,6 +304,37 @@ TEST_F(ProjectFileXml, AFailedWriteKeepsTheOldFileAndTheModifiedFlag)
     for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(project.path()))
         ++entries;
     EXPECT_EQ(entries, 2u);
+}
+
+// Saves killed before their rename left temporary files beside the project,
+// the device configuration and a message pack; the next save of each file
+// removes its own.
+TEST_F(ProjectFileXml, SavesRemoveTheTemporaryFilesOfKilledSaves)
+{
+    const pid_t ended = ::fork();
+    if (ended == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(ended, &status, 0);
+    const std::string dead = "-" + std::to_string(ended) + "-3";
+    std::filesystem::create_directories(project.file("card"));
+    const std::string left[] = {
+        project.write(".Tour A.calyra.tmp" + dead, "half"),
+        project.write("card/.calyra.xml.tmp" + dead, "half"),
+        project.write("card/.calyra_bak.xml.tmp" + dead, "half"),
+        program.write("Messages/.Museum.lng.tmp" + dead, "half"),
+    };
+    TCalyraProjectFile p(nullptr);
+    Fill(p);
+    p.SetFileName(WideString(ProjectPath()));
+    ASSERT_TRUE(p.Save());
+    WideString err;
+    ASSERT_TRUE(p.ExportDeviceConfiguration(WideString(project.file("card")), err));
+    TCalyraProjectMessagePack pack(&p, u"Museum");
+    pack.Messages = {u"Welcome"};
+    ASSERT_TRUE(pack.SaveToFile(u"Museum"));
+    for (const std::string &f : left)
+        EXPECT_FALSE(std::filesystem::exists(f)) << f;
 }
 
 TEST_F(ProjectFileXml, ExportWritesTwoIdenticalFilesInDeviceForm)

@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,4 +106,143 @@ TEST(SafeFileWriter, KeepsTheModeOfTheReplacedFile)
     struct stat st;
     ASSERT_EQ(::stat(target.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+namespace {
+
+// The process id of a child that has already ended and been reaped.
+pid_t EndedProcess()
+{
+    const pid_t pid = ::fork();
+    if (pid == 0)
+        ::_exit(0);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return pid;
+}
+
+} // namespace
+
+// A save killed between creating its temporary file and renaming it leaves
+// the temporary file; the next save of the same file removes it, and only
+// temporary files whose process is gone.
+TEST(SafeFileWriter, TheNextSaveRemovesTemporaryFilesOfKilledSaves)
+{
+    TempDir dir;
+    const std::string target = dir.write("p.calyra", "old");
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t saver = ::fork();
+    if (saver == 0) {
+        ::close(ready[0]);
+        TSafeFileWriter w{WideString(target)};
+        const bool ok = w.Open() && w.WriteAll("half a document", 15);
+        (void)!::write(ready[1], ok ? "1" : "0", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    // The saver is killed however the wait below ends.
+    struct Killer {
+        pid_t pid;
+        ~Killer() { Kill(); }
+        void Kill()
+        {
+            if (pid > 0) {
+                ::kill(pid, SIGKILL);
+                int status = 0;
+                ::waitpid(pid, &status, 0);
+                pid = 0;
+            }
+        }
+    } killer{saver};
+    pollfd p{ready[0], POLLIN, 0};
+    const int polled = ::poll(&p, 1, 10000);
+    char ok = 0;
+    const bool got = polled == 1 && ::read(ready[0], &ok, 1) == 1;
+    ::close(ready[0]);
+    ASSERT_TRUE(got) << "the saver did not start";
+    killer.Kill();
+    ASSERT_EQ(ok, '1');
+    // The killed saver's temporary file, whatever its counter stood at.
+    std::string killed;
+    for (auto &e : std::filesystem::directory_iterator(dir.path()))
+        if (e.path().filename().string().starts_with(".p.calyra.tmp-" + std::to_string(saver) + "-"))
+            killed = e.path().string();
+    ASSERT_FALSE(killed.empty());
+    EXPECT_EQ(TempDir::read(killed), "half a document");
+
+    const std::string dead = std::to_string(EndedProcess());
+    const std::string alive = std::to_string(::getppid());
+    const std::string self = std::to_string(::getpid());
+    struct Planted {
+        std::string name;
+        bool removed;
+    } planted[] = {
+        {".p.calyra.tmp-" + dead + "-12", true},
+        {".p.calyra.tmp-" + alive + "-0", false},     // a save still running elsewhere
+        {".p.calyra.tmp-" + self + "-4000", false},   // this process's own writers clean up
+        {".q.calyra.tmp-" + dead + "-0", false},      // another file's: its next save
+        {".p.calyra.tmp-" + dead + "-0x", false},     // not a name this writer gives
+        {".p.calyra.tmp-" + dead, false},
+        {".p.calyra.tmp--" + dead + "-0", false},
+        {"p.calyra.tmp-" + dead + "-0", false},
+    };
+    for (const Planted &f : planted)
+        dir.write(f.name, "left over");
+
+    TSafeFileWriter w{WideString(target)};
+    ASSERT_TRUE(w.Open());
+    ASSERT_TRUE(w.WriteAll("whole", 5));
+    ASSERT_TRUE(w.Commit());
+    EXPECT_EQ(TempDir::read(target), "whole");
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    for (const Planted &f : planted)
+        EXPECT_EQ(std::filesystem::exists(dir.file(f.name)), !f.removed) << f.name;
+}
+
+// A symbolic link at the path is replaced by the new file; the file or
+// folder it names is left as it was, whatever it is.
+TEST(SafeFileWriter, ALinkAtThePathIsReplacedNotWrittenThrough)
+{
+    struct Case {
+        const char *what;
+        bool file;       // the link names a file (else a folder)
+        bool readOnly;   // that file is read-only
+        bool dangling;   // the link names nothing
+    } cases[] = {
+        {"link to a file", true, false, false},
+        {"link to a read-only file", true, true, false},
+        {"link to a folder", false, false, false},
+        {"dangling link", true, false, true},
+    };
+    for (const Case &c : cases) {
+        TempDir dir, elsewhere;
+        const std::string named = c.file ? elsewhere.file("real.calyra") : elsewhere.path();
+        if (c.file && !c.dangling)
+            elsewhere.write("real.calyra", "precious");
+        if (c.readOnly)
+            ::chmod(named.c_str(), 0444);
+        const std::string target = dir.file("p.calyra");
+        ASSERT_EQ(::symlink(named.c_str(), target.c_str()), 0);
+        TSafeFileWriter w{WideString(target)};
+        ASSERT_TRUE(w.Open()) << c.what;
+        ASSERT_TRUE(w.WriteAll("new", 3));
+        ASSERT_TRUE(w.Commit()) << c.what;
+        struct stat st;
+        ASSERT_EQ(::lstat(target.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.what;
+        EXPECT_EQ(TempDir::read(target), "new") << c.what;
+        if (c.file && !c.dangling) {
+            EXPECT_EQ(TempDir::read(named), "precious") << c.what;
+        }
+        if (c.dangling) {
+            EXPECT_FALSE(std::filesystem::exists(named)) << c.what;
+        }
+        if (!c.file) {
+            EXPECT_TRUE(std::filesystem::is_directory(named)) << c.what;
+            EXPECT_EQ(EntriesIn(named), 0u) << c.what;
+        }
+        EXPECT_EQ(EntriesIn(dir.path()), 1u) << c.what;
+    }
 }
