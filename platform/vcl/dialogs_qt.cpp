@@ -8,9 +8,13 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStyle>
 #include <QThread>
 
 #include <algorithm>
@@ -157,14 +161,39 @@ bool chooseWithQt(const TChooserRequest &Request, TChooserAnswer &Answer)
     return !Answer.Files.empty();
 }
 
+// The width a window needs for its title bar to show Title whole: the title
+// as the window system shows it (the program's name after it), in a bold
+// face of the program's font, beside the bar's icon and buttons.
+int TitleBarWidth(const QString &Title)
+{
+    QString shown = Title;
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && shown != program)
+        shown += QStringLiteral(" \u2014 ") + program;
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    constexpr int BarIconAndButtons = 160;
+    return QFontMetrics(bold).horizontalAdvance(shown) + BarIconAndButtons;
+}
+
 bool askWithQt(const WideString &Caption, const WideString &Prompt, WideString &Value)
 {
-    bool ok = false;
-    const QString text = QInputDialog::getText(QApplication::activeWindow(), qs(Caption), qs(Prompt), QLineEdit::Normal,
-                                               qs(Value), &ok);
-    if (ok)
-        Value = ws(text);
-    return ok;
+    QInputDialog dialog(QApplication::activeWindow());
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setWindowTitle(qs(Caption));
+    dialog.setLabelText(qs(Prompt));
+    dialog.setTextValue(qs(Value));
+    // The box's own size fits its prompt only, and a narrower box has its
+    // title cut short in the middle. The box takes its least size from its
+    // layout, so the text box asks for the width.
+    if (auto *edit = dialog.findChild<QLineEdit *>()) {
+        const int margins = 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
+        edit->setMinimumWidth(std::min(TitleBarWidth(dialog.windowTitle()), 800) - margins);
+    }
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    Value = ws(dialog.textValue());
+    return true;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFontMetrics>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -447,6 +448,31 @@ TEST(QtChooser, FiltersTitleAndChosenFilterGoThroughQFileDialog)
     EXPECT_TRUE(noOverwriteQuestion);
     EXPECT_EQ(dialog.FileName, WideString(file));
     EXPECT_EQ(dialog.FilterIndex, 2);
+}
+
+// The window system shows the title with the program's name after it; the
+// box is wide enough for the bar to show that whole, beside its buttons.
+TEST(QtInputQuery, TheTitleFitsTheBox)
+{
+    InstallQtDialogs();
+    const QString program = QApplication::applicationDisplayName();
+    QApplication::setApplicationDisplayName(QStringLiteral("Calyra Manager"));
+    for (const char *caption : {"New message pack", "Duplicate a message pack"}) {
+        int width = 0;
+        whenShown<QInputDialog>([&](QInputDialog *d) {
+            width = d->width();
+            d->reject();
+        });
+        WideString value;
+        EXPECT_FALSE(WideInputQuery(caption, "Name of the message pack", value));
+        QFont bold = QApplication::font();
+        bold.setBold(true);
+        const int title = QFontMetrics(bold).horizontalAdvance(QString::fromUtf8(caption) +
+                                                               QStringLiteral(" \u2014 Calyra Manager"));
+        EXPECT_GE(width, title + 100) << caption;
+    }
+    QApplication::setApplicationDisplayName(program);
+    RemoveDialogBackends();
 }
 
 TEST(QtInputQuery, TextGoesThroughQInputDialog)
