@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -616,8 +617,42 @@ void TStaticText::Paint()
 
 // ---- TTntListBox ----
 
+namespace {
+// The list of a list box. A press of the left button selects the line
+// under the pointer and its release reports the choice (a list box tells
+// its owner on the release, after the line is selected); a selection that
+// changes without the mouse (the arrow keys) is reported at once.
+class ListBoxWidget : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+    std::function<void()> chosen;
+    bool pressed = false;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override
+    {
+        pressed = pressed || e->button() == Qt::LeftButton;
+        QListWidget::mousePressEvent(e);
+    }
+    void mouseDoubleClickEvent(QMouseEvent *e) override
+    {
+        pressed = pressed || e->button() == Qt::LeftButton;
+        QListWidget::mouseDoubleClickEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent *e) override
+    {
+        QListWidget::mouseReleaseEvent(e);
+        if (e->button() != Qt::LeftButton || !pressed)
+            return;
+        pressed = false;
+        if (count() > 0 && chosen)
+            chosen();
+    }
+};
+}  // namespace
+
 struct TTntListBox::Impl {
-    QListWidget *list = nullptr;
+    ListBoxWidget *list = nullptr;
 };
 
 TTntListBox::TTntListBox(TComponent *Owner)
@@ -625,12 +660,17 @@ TTntListBox::TTntListBox(TComponent *Owner)
 {
     m_color = clWindow;
     SetTabStop(true);
-    QListWidget *l = m_impl->list = new QListWidget(Widget());
+    ListBoxWidget *l = m_impl->list = new ListBoxWidget(Widget());
     l->setSelectionMode(QAbstractItemView::SingleSelection);
     l->setUniformItemSizes(true);
     l->setFont(GetFont()->ToQFont());
-    QObject::connect(l, &QListWidget::currentRowChanged, Widget(), [this](int) {
+    // Reported once the line is selected, so OnClick reads the new choice.
+    l->chosen = [this] {
         if (!m_syncing)
+            Click();
+    };
+    QObject::connect(l, &QListWidget::itemSelectionChanged, Widget(), [this, l] {
+        if (!m_syncing && !l->pressed)
             Click();
     });
     QObject::connect(l, &QListWidget::itemDoubleClicked, Widget(), [this](QListWidgetItem *) { DblClick(); });

@@ -150,16 +150,15 @@ bool trayIcon(const QString &File)
     return pic.save(File);
 }
 
-// A caption button as nine stacked 24 x 24 states: normal, hover, pressed,
-// the same three selected, disabled and two (empty) focus overlays. Symbol
-// draws the button's sign into a 24 x 24 cell.
-bool captionStrip(const QString &File, const std::function<void(QPainter &)> &Symbol)
+// A caption button as nine stacked W x H states (24 x 24 unless told):
+// normal, hover, pressed, the same three selected, disabled and two (empty)
+// focus overlays. Symbol draws the button's sign into one cell.
+bool captionStrip(const QString &File, const std::function<void(QPainter &)> &Symbol, int W = 24, int H = 24)
 {
-    const int s = 24;
-    Picture pic(s, s * 9);
+    Picture pic(W, H * 9);
     for (int band = 0; band < 7; ++band) {
         pic.p.save();
-        pic.p.translate(0, band * s);
+        pic.p.translate(0, band * H);
         const bool disabled = band == 6;
         const bool hover = band == 1 || band == 4;
         const bool pressed = band == 2 || band == 5;
@@ -168,12 +167,12 @@ bool captionStrip(const QString &File, const std::function<void(QPainter &)> &Sy
             face = face.lighter(125);
         if (pressed)
             face = face.darker(125);
-        QLinearGradient g(0, 0, 0, s);
+        QLinearGradient g(0, 0, 0, H);
         g.setColorAt(0, face.lighter(130));
         g.setColorAt(1, face.darker(110));
         pic.p.setBrush(g);
         pic.p.setPen(QPen(face.darker(160), 1));
-        pic.p.drawRoundedRect(QRectF(0.5, 0.5, s - 1, s - 1), 5, 5);
+        pic.p.drawRoundedRect(QRectF(0.5, 0.5, W - 1, H - 1), 5, 5);
         pic.p.setPen(QPen(disabled ? QColor(225, 225, 225) : Qt::white, 2, Qt::SolidLine, Qt::RoundCap,
                           Qt::RoundJoin));
         pic.p.setBrush(Qt::NoBrush);
@@ -242,6 +241,17 @@ int main(int argc, char **argv)
         p.setBrush(Qt::white);
         p.drawPie(QRectF(6.5, 6.5, 11, 11), 90 * 16, 180 * 16);
     });
+    // The tab strip's scroll buttons (20 x 22): a filled arrow each way.
+    auto arrow = [](bool Left) {
+        return [Left](QPainter &p) {
+            p.setBrush(p.pen().color());
+            p.setPen(Qt::NoPen);
+            const qreal tip = Left ? 6 : 14, back = Left ? 13 : 7;
+            p.drawPolygon(QPolygonF({QPointF(tip, 11), QPointF(back, 5), QPointF(back, 17)}));
+        };
+    };
+    ok = ok && captionStrip(at("TabScrollLeft.png"), arrow(true), 20, 22);
+    ok = ok && captionStrip(at("TabScrollRight.png"), arrow(false), 20, 22);
     if (!ok) {
         std::fprintf(stderr, "makemainwindow: cannot write the main window's pictures\n");
         return 1;

@@ -708,6 +708,8 @@ void TCalyraManagerMainForm::SetTabCaptions()
     TTntStringList *tabs = CalyraManagerMainTab->GetTabs();
     for (int i = 0; i < tabs->Count(); ++i)
         tabs->Put(i, TranslateText(u"Tabs", (WideString(u"TabStrings[") + IntToStr(i) + u"]").c_bstr()));
+    // Other captions may fit the strip differently.
+    CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
 }
 
 void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Index)
@@ -733,6 +735,10 @@ void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Ind
 
 void TCalyraManagerMainForm::CalyraManagerMainTabFirstVisibleTabChanged(TObject *, int First)
 {
+    // The scroll buttons are there only while some tab lies outside the strip.
+    const bool scrolls = !CalyraManagerMainTab->GetAllTabsVisible();
+    CalyraManagerButtonMainTabScrollLeft->SetVisible(scrolls);
+    CalyraManagerButtonMainTabScrollRight->SetVisible(scrolls);
     CalyraManagerButtonMainTabScrollLeft->SetEnabled(First > 0);
     CalyraManagerButtonMainTabScrollRight->SetEnabled(First + CalyraManagerMainTab->GetVisibleTabsCount() <
                                                       CalyraManagerMainTab->GetTabs()->Count());

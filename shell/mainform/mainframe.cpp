@@ -89,7 +89,9 @@ void TCalyraManagerMainForm::MakeFramePictures()
                   {CalyraManagerButtonMinimize, u".\\Resources\\CaptionMinimize.png"},
                   {CalyraManagerButtonMaximize, u".\\Resources\\CaptionMaximize.png"},
                   {CalyraManagerButtonRestore, u".\\Resources\\CaptionRestore.png"},
-                  {CalyraManagerButtonClose, u".\\Resources\\CaptionClose.png"}};
+                  {CalyraManagerButtonClose, u".\\Resources\\CaptionClose.png"},
+                  {CalyraManagerButtonMainTabScrollLeft, u".\\Resources\\TabScrollLeft.png"},
+                  {CalyraManagerButtonMainTabScrollRight, u".\\Resources\\TabScrollRight.png"}};
     for (const auto &s : strips) {
         s.Button->SetGDIplusFileName(s.File);
         // The pictures carry the symbols.

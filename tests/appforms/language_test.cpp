@@ -7,8 +7,11 @@
 #include "platform/files/hostpath.h"
 #include "platform/vcl/actnlist.h"
 #include "shell/dialogs/appforms/selectlanguageform.h"
+#include "tests/support/userinput.h"
 
 #include <QKeyEvent>
+#include <QListWidget>
+#include <QTest>
 #include <QTimer>
 
 using namespace appforms_test;
@@ -21,6 +24,21 @@ void WriteThreePacks(const TempDir &Dir)
     WritePack(Dir, "0x0809", "Owner::LabelA=Hello\r\nSelectLanguageForm::TntLabelTitle=Language\r\n");
     WritePack(Dir, "0x040C", "Owner::LabelA=Bonjour\r\nSelectLanguageForm::TntLabelTitle=Langue\r\n");
     WritePack(Dir, "0x0407", "Owner::LabelA=Hallo\r\nSelectLanguageForm::TntLabelTitle=Sprache\r\n");
+}
+
+// A click of the user's mouse on line Index of the shown dialog's list; -1
+// clicks below the last line.
+void ClickLine(TSelectLanguageForm *Form, int Index)
+{
+    QListWidget *list = userinput::Inner<QListWidget>(Form->TntListBoxAvailableLanguages);
+    ASSERT_NE(list, nullptr);
+    if (Index >= 0) {
+        userinput::ClickRow(list, Index);
+        return;
+    }
+    const QPoint below(list->viewport()->width() / 2, list->viewport()->height() - 3);
+    ASSERT_FALSE(list->indexAt(below).isValid());
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, below);
 }
 
 class LanguageDialog : public ::testing::Test {
@@ -44,12 +62,6 @@ protected:
         engine = std::make_unique<TTranslationEngine>(u"Calyra Manager", WideString::FromUtf8(dir.file("packs")),
                                                       Language);
         TranslationEngine = engine.get();
-    }
-    // A click of the user on line Index.
-    static void ClickLine(TSelectLanguageForm *Form, int Index)
-    {
-        Form->TntListBoxAvailableLanguages->SetItemIndex(Index);
-        Form->TntListBoxAvailableLanguages->OnClick(Form->TntListBoxAvailableLanguages);
     }
 
     TempDir dir;
@@ -107,6 +119,7 @@ TEST_F(LanguageDialog, EachClickTranslatesTheDialogAndTheOwner)
     WriteThreePacks(dir);
     Engine(u"0x0809");
     TSelectLanguageForm form(owner);
+    form.Show();
     const struct {
         int line;
         const char16_t *language, *label, *title;
@@ -212,11 +225,6 @@ protected:
             During(SelectLanguageForm);
         });
         form->ActionToolTranslation->Execute();
-    }
-    static void ClickLine(TSelectLanguageForm *Form, int Index)
-    {
-        Form->TntListBoxAvailableLanguages->SetItemIndex(Index);
-        Form->TntListBoxAvailableLanguages->OnClick(Form->TntListBoxAvailableLanguages);
     }
 
     TempDir packs;

@@ -2,6 +2,8 @@
 // the project's title, modified mark and revision, tabs and frames, the
 // lock and unlock messages, the close query and a hand-over that arrives
 // while a dialog is open.
+#include "components/calyramanagerbutton.h"
+#include "components/calyramanagertab.h"
 #include "components/droptargets.h"
 #include "components/zerlingdiplusimage.h"
 #include "components/calyramanagergrid.h"
@@ -31,8 +33,10 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QThread>
 #include <QTimer>
 
@@ -422,6 +426,65 @@ TEST_F(MainForm, ScrollButtonsFollowTheEndsOfANarrowStrip)
     EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollLeft->GetEnabled());
     EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
     TCalyraManagerTab::TickSource = savedTicks;
+}
+
+TEST_F(MainForm, ScrollButtonsShowTheirArrowsOnlyWhileATabLiesOutsideTheStrip)
+{
+    auto savedTicks = TCalyraManagerTab::TickSource;
+    uint32_t now = 0;
+    TCalyraManagerTab::TickSource = [&now] { return now += 1000; };
+    form->Show();
+    TCalyraManagerTab *strip = form->CalyraManagerMainTab;
+    TCalyraManagerButton *left = form->CalyraManagerButtonMainTabScrollLeft;
+    TCalyraManagerButton *right = form->CalyraManagerButtonMainTabScrollRight;
+    const int wide = strip->GetWidth();
+    const int narrow = strip->GetHeight() + 2 * (wide - strip->GetHeight()) / 5;
+    ASSERT_TRUE(strip->GetAllTabsVisible());
+
+    const struct {
+        const char *state;
+        int width;
+        bool shown;
+    } states[] = {{"every tab fits", wide, false}, {"narrowed", narrow, true}, {"wide again", wide, false}};
+    for (const auto &st : states) {
+        SCOPED_TRACE(st.state);
+        strip->SetWidth(st.width);
+        EXPECT_EQ(left->GetVisible(), st.shown);
+        EXPECT_EQ(right->GetVisible(), st.shown);
+        if (!st.shown)
+            continue;
+        // Each shows its arrow, pale on the face (red while it can scroll,
+        // grey at an end), pointing its own way.
+        const QImage l = left->Widget()->grab().toImage(), r = right->Widget()->grab().toImage();
+        const QColor face = r.pixelColor(r.width() / 2, 2);
+        EXPECT_GT(face.red(), face.green() + 40);
+        for (const QImage *shot : {&l, &r})
+            EXPECT_GT(qGray(shot->pixel(10, 11)), 200);
+        EXPECT_GT(qGray(l.pixel(12, 7)), 200);  // the left arrow's back
+        EXPECT_LT(qGray(r.pixel(12, 7)), 200);
+        EXPECT_GT(qGray(r.pixel(8, 7)), 200);  // the right arrow's back
+        EXPECT_LT(qGray(l.pixel(8, 7)), 200);
+        // A click of the right button scrolls the strip by one tab.
+        QTest::mouseClick(right->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 11));
+        EXPECT_EQ(strip->GetFirstVisibleTab(), 1);
+        EXPECT_TRUE(left->GetEnabled());
+        QTest::mouseClick(left->Widget(), Qt::LeftButton, Qt::NoModifier, QPoint(10, 11));
+        EXPECT_EQ(strip->GetFirstVisibleTab(), 0);
+    }
+    TCalyraManagerTab::TickSource = savedTicks;
+}
+
+TEST_F(MainForm, LongerTabCaptionsBringTheScrollButtons)
+{
+    form->Show();
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollRight->GetVisible());
+    for (int i = 0; i < 5; ++i)
+        shell.engine.Texts[u"Tabs::TabStrings[" + std::u16string(1, char16_t(u'0' + i)) + u"]"] =
+            u"A rather long caption for a tab";
+    form->SetTabCaptions();
+    EXPECT_FALSE(form->CalyraManagerMainTab->GetAllTabsVisible());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetVisible());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
 }
 
 TEST_F(MainForm, AnExceptionOfAnEventHandlerEndsInTheMessageBox)

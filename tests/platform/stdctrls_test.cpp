@@ -3,6 +3,7 @@
 // and speed-button groups.
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/dialogctrls.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,10 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -376,4 +379,91 @@ TEST(ListBox, TheUsersChoiceClicksTheProgramsDoesNot)
     list->Clear();
     EXPECT_EQ(list->GetItemIndex(), -1);
     EXPECT_EQ(clicks, 1);
+}
+
+TEST(ListBox, AClickReportsTheLineUnderTheMouse)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto *list = new TTntListBox(&form);
+    list->SetParent(&form);
+    list->SetBounds(10, 10, 200, 120);
+    list->SetItemHeight(23);
+    for (const char *s : {"English", "Français", "Deutsch"})
+        list->GetItems()->Add(WideString::FromUtf8(s));
+    std::vector<int> seen;
+    int doubleClicks = 0;
+    list->OnClick = [&](TObject *) { seen.push_back(list->GetItemIndex()); };
+    list->OnDblClick = [&](TObject *) { ++doubleClicks; };
+    form.Show();
+    QListWidget *q = userinput::Inner<QListWidget>(list);
+    ASSERT_NE(q, nullptr);
+
+    // What OnClick reads after each act of the user: the line just chosen.
+    const struct {
+        const char *act;
+        std::function<void()> run;
+        std::vector<int> seen;
+    } steps[] = {
+        {"click line 1", [&] { userinput::ClickRow(q, 1); }, {1}},
+        {"click line 2", [&] { userinput::ClickRow(q, 2); }, {2}},
+        {"click line 2 again", [&] { userinput::ClickRow(q, 2); }, {2}},
+        {"click line 0", [&] { userinput::ClickRow(q, 0); }, {0}},
+        {"arrow down", [&] { QTest::keyClick(q, Qt::Key_Down); }, {1}},
+        // A double click: each release reports the line.
+        {"double click line 2",
+         [&] {
+             const QPoint p = q->visualRect(q->model()->index(2, 0)).center();
+             QTest::mouseClick(q->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+             QTest::mouseDClick(q->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+             QTest::mouseRelease(q->viewport(), Qt::LeftButton, Qt::NoModifier, p);
+         },
+         {2, 2}},
+    };
+    for (const auto &s : steps) {
+        seen.clear();
+        s.run();
+        EXPECT_EQ(seen, s.seen) << s.act;
+    }
+    EXPECT_EQ(doubleClicks, 1);
+    EXPECT_EQ(list->GetItemIndex(), 2);
+}
+
+TEST(ComboBox, AnItemChosenWithTheMouseIsReportedOnceAndReadBack)
+{
+    const struct {
+        const char *name;
+        TComboBoxStyle style;
+        bool onSelect;  // OnSelect bound beside OnChange
+    } cases[] = {
+        {"drop-down list", csDropDownList, false},
+        {"editable box", csDropDown, false},
+        {"editable box with OnSelect", csDropDown, true},
+    };
+    for (const auto &c : cases) {
+        TForm form(nullptr);
+        form.SetBounds(0, 0, 300, 200);
+        auto *combo = new TTntComboBox(&form);
+        combo->SetParent(&form);
+        combo->SetBounds(10, 10, 180, 25);
+        combo->SetStyle(c.style);
+        for (const char *s : {"None", "Radio frequency", "Infrared", "Both"})
+            combo->GetItems()->Add(W(s));
+        std::vector<std::string> changes, selects;
+        combo->OnChange = [&](TObject *) { changes.push_back(combo->GetText().ToUtf8()); };
+        if (c.onSelect)
+            combo->OnSelect = [&](TObject *) {
+                selects.push_back(std::to_string(combo->GetItemIndex()) + " " + combo->GetText().ToUtf8());
+            };
+        form.Show();
+        ASSERT_TRUE(userinput::ChooseItem(userinput::Inner<QComboBox>(combo), 2)) << c.name;
+        if (c.onSelect) {
+            EXPECT_EQ(selects, std::vector<std::string>{"2 Infrared"}) << c.name;
+            EXPECT_TRUE(changes.empty()) << c.name;
+        } else {
+            EXPECT_EQ(changes, std::vector<std::string>{"Infrared"}) << c.name;
+        }
+        EXPECT_EQ(combo->GetItemIndex(), 2) << c.name;
+        EXPECT_EQ(combo->GetText(), W("Infrared")) << c.name;
+    }
 }

@@ -17,11 +17,13 @@
 #include "tests/support/pumpuntil.h"
 #include "tests/support/fifosource.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/userinput.h"
 #include "transferfixture.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -369,6 +371,40 @@ TEST_F(CardDialogTest, TickRereadsRowsDeviceChangeRebuilds)
     EXPECT_EQ(rows()[0][1], u"CHANGED");
     EXPECT_TRUE(form->CalyraManagerButtonOk->GetEnabled());
     EXPECT_EQ(SendMessage(form->GetHandle(), WM_DEVICECHANGE, 0, 0), 1);
+}
+
+TEST_F(CardDialogTest, TheMouseChoosesAReadableCard)
+{
+    cards->AddCard({"A", true, u"ONE", 1000, u"vfat", 0, false});
+    cards->AddCard({"B", false, u"", 0, u"", 0, false});
+    cards->AddCard({"C", true, u"THREE", 1000, u"vfat", 0, false});
+    form->RefreshDriveList(form.get());
+    form->Show();
+    QTreeWidget *list = userinput::Inner<QTreeWidget>(form->ListViewSelectDrive);
+    ASSERT_NE(list, nullptr);
+    const struct {
+        const char *act;
+        int row;
+        bool twice;  // a double click
+        bool ok;     // OK enabled afterwards
+        int result;  // the modal result afterwards
+    } acts[] = {
+        {"click the unreadable card", 1, false, false, mrNone},
+        {"click the third card", 2, false, true, mrNone},
+        {"double click the unreadable card", 1, true, false, mrNone},
+        {"double click the first card", 0, true, true, mrOk},
+    };
+    for (const auto &a : acts) {
+        SCOPED_TRACE(a.act);
+        if (a.twice)
+            userinput::DoubleClickRow(list, a.row);
+        else
+            userinput::ClickRow(list, a.row);
+        ASSERT_NE(form->ListViewSelectDrive->GetSelected(), nullptr);
+        EXPECT_EQ(form->ListViewSelectDrive->GetSelected()->GetIndex(), a.row);
+        EXPECT_EQ(form->CalyraManagerButtonOk->GetEnabled(), a.ok);
+        EXPECT_EQ(form->GetModalResult(), a.result);
+    }
 }
 
 TEST_F(CardDialogTest, CloseAndEscapeCancel)
