@@ -53,7 +53,6 @@ constexpr int kDesignWidth = 975;
 constexpr int kDesignHeight = 697;
 constexpr int kMinWidth = 800;
 constexpr int kMinHeight = 595;
-constexpr int kTabCount = 5;
 // Window timers of the main window.
 constexpr UINT_PTR kImportBlinkTimer = 1;
 constexpr UINT_PTR kHandOverTimer = 2;

@@ -185,7 +185,7 @@ protected:
     }
     bool runToEnd()
     {
-        return PumpUntil([this] { return !FrameDownload->TransferInProgress && !FrameDownload->IsImportOpen(); });
+        return PumpUntil([] { return !FrameDownload->TransferInProgress && !FrameDownload->IsImportOpen(); });
     }
     std::vector<std::string> boxTexts() const
     {

@@ -31,7 +31,6 @@ void WritePattern(TLittleEndian<T> &f)
     f = static_cast<T>(v);
 }
 inline void WritePattern(uint8_t &f) { f = 0x11; }
-inline void WritePattern(char &f) { f = 0x11; }
 
 template <typename Rec>
 struct FieldCase {
