@@ -97,6 +97,20 @@ bool HandOverToRunningInstance(int argc, char **argv)
     return result != instancechannel::TSendResult::NoInstance;
 }
 
+instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND()> MainWindow)
+{
+    return [MainWindow = std::move(MainWindow)](UINT Msg, WPARAM) {
+        if (Msg != WM_INSTANCE_OPEN_FILE)
+            return;
+        HWND target = MainWindow ? MainWindow() : nullptr;
+        if (!target)
+            return;
+        WideString path;
+        const bool hasPath = instancechannel::ReadHandOverText(path) && !path.IsEmpty();
+        SendMessage(target, WM_INSTANCE_OPEN_FILE, hasPath ? 1 : 0, 0);
+    };
+}
+
 bool IsWatchDogQuestion(int argc, char **argv)
 {
     return argc >= 2 && argv[1] && std::strcmp(argv[1], WatchDogQuestionFlag) == 0;
@@ -155,10 +169,8 @@ int WinMain(int argc, char **argv)
             CreateApplicationForms();
             // The floating form of the menus, one for the whole run.
             CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
-            instancechannel::TInstanceServer server([](UINT Msg, WPARAM wParam) {
-                if (CalyraManagerMainForm)
-                    SendMessage(CalyraManagerMainForm->GetHandle(), Msg, wParam, 0);
-            });
+            instancechannel::TInstanceServer server(HandOverForwarder(
+                [] { return CalyraManagerMainForm ? CalyraManagerMainForm->GetHandle() : HWND(nullptr); }));
             std::string why;
             if (!server.Listen(&why))
                 std::fprintf(stderr, "CalyraManager: later starts cannot hand their project over: %s\n",

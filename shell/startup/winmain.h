@@ -3,7 +3,11 @@
 // the application's windows and runs the message loop.
 #pragma once
 
+#include "platform/instance/instancechannel.h"
 #include "platform/vcl/ustring.h"
+#include "platform/win/messages.h"
+
+#include <functional>
 
 // The whole start of the program; returns its exit status: 0 in every
 // case except a missing display, which the first start cannot do without.
@@ -21,6 +25,13 @@ int RunWatchDogQuestion(int argc, char **argv);
 // the left Ctrl key is not held, hands it the first argument (or only the
 // request to come forward) and returns true; this start must then end.
 bool HandOverToRunningInstance(int argc, char **argv);
+
+// The running instance's handler of the hand-over channel: passes on to the
+// window MainWindow gives (none while it gives a null handle) only
+// WM_INSTANCE_OPEN_FILE, with wParam 1 exactly when a path came with it.
+// Whatever else a peer sends (WM_CLOSE, the transfer's or the tray's private
+// messages) is dropped: the channel carries hand-overs and nothing more.
+instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND()> MainWindow);
 
 // The first argument as the running instance must see it: an absolute path
 // (a relative one is taken against this process's working folder), in

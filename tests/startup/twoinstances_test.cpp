@@ -4,6 +4,7 @@
 #include "platform/instance/instancechannel.h"
 #include "platform/win/keystate.h"
 #include "shell/startup/programservices.h"
+#include "shell/mainform/mainmessages.h"
 #include "shell/startup/winmain.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -51,15 +52,76 @@ pid_t startProgram(const std::string &Folder, const std::vector<std::string> &Ar
 
 // Waits (bounded, so a broken program fails the test instead of hanging it).
 template <typename F>
-bool waitFor(F condition)
+bool waitFor(F condition, int ms = 20000)
 {
-    for (int i = 0; i < 400; ++i) {
+    for (int waited = 0; waited < ms; waited += 20) {
         if (condition())
             return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return condition();
 }
+
+// A started program that is killed, if it still runs, when the test ends,
+// so a failed test leaves no program behind.
+class Program {
+public:
+    Program(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile)
+        : m_pid(startProgram(Folder, Args, ErrFile)), m_errFile(ErrFile)
+    {
+    }
+    ~Program()
+    {
+        if (Running()) {
+            kill(m_pid, SIGKILL);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    Program(const Program &) = delete;
+    Program &operator=(const Program &) = delete;
+
+    pid_t Pid() const { return m_pid; }
+    bool Running()
+    {
+        if (m_ended)
+            return false;
+        int status = 0;
+        if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) == 0)
+            return m_pid > 0;
+        m_ended = true;
+        m_status = status;
+        return false;
+    }
+    // Waits at most Ms for the end; true when it ended.
+    bool WaitForEnd(int Ms) { return waitFor([this] { return !Running(); }, Ms); }
+    int Status() const { return m_status; }
+    std::string Errors() const { return TempDir::read(m_errFile); }
+
+private:
+    pid_t m_pid;
+    std::string m_errFile;
+    bool m_ended = false;
+    int m_status = -1;
+};
+
+// A private runtime folder, configuration folder and message log for the
+// programs a test starts.
+class ProgramEnvironment {
+public:
+    ProgramEnvironment() { chmod(m_runtime.path().c_str(), 0700); }
+    TempDir &Work() { return m_work; }
+    std::string Messages() const { return TempDir::read(m_messages); }
+
+private:
+    TempDir m_runtime, m_config, m_work;
+    ScopedEnv m_a {"XDG_RUNTIME_DIR", m_runtime.path()};
+    ScopedEnv m_b {"XDG_CONFIG_HOME", m_config.path()};
+    ScopedEnv m_c {"QT_QPA_PLATFORM", "offscreen"};
+    // The program's messages go to a log instead of a box that waits for a
+    // click.
+    std::string m_messages = m_work.file("messages.log");
+    ScopedEnv m_d {MessageLogVariable, m_messages};
+};
 
 } // namespace
 
@@ -101,6 +163,35 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
     kill(first, SIGTERM);
     waitpid(first, &status, 0);
+}
+
+TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
+{
+    ProgramEnvironment env;
+    env.Work().write("tour.calyra", "not a project");
+    Program first(env.Work().path(), {}, env.Work().file("first.err"));
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Errors();
+
+    // Another program of the same user speaks the channel's protocol and
+    // sends the main window's other messages; each with a path, so that a
+    // window that took them for a hand-over would open it.
+    const WideString bogus = WideString::FromUtf8(env.Work().file("bogus.calyra"));
+    const UINT hostile[] = {WM_CLOSE, WM_QUIT, WM_REDUCE_APPLICATION, WM_TRANSFER_STARTED, WM_IMPORT_STARTED,
+                            WM_TRANSFER_NEXT_COMMAND, WM_TRAY_ICON_NOTIFY, WM_WATCHDOG_PING};
+    for (UINT msg : hostile) {
+        EXPECT_EQ(instancechannel::SendToRunningInstance(msg, 1, bogus, 4000),
+                  instancechannel::TSendResult::Answered)
+            << msg;
+        EXPECT_FALSE(first.WaitForEnd(300)) << "message " << msg << " ended the program";
+    }
+    // A real hand-over is still taken.
+    const std::string tour = env.Work().file("tour.calyra");
+    EXPECT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour), 4000),
+              instancechannel::TSendResult::Answered);
+    EXPECT_TRUE(waitFor([&] { return env.Messages().find(" '" + tour + "'.") != std::string::npos; }))
+        << env.Messages() << first.Errors();
+    EXPECT_EQ(env.Messages().find("bogus"), std::string::npos) << env.Messages();
+    EXPECT_TRUE(first.Running());
 }
 
 TEST(TwoInstances, ARelativeArgumentIsMadeAbsoluteAgainstTheWorkingFolder)
@@ -186,4 +277,62 @@ TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
 TEST_F(HandOverDecision, WithoutARunningInstanceTheStartGoesOn)
 {
     EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+}
+
+TEST(HandOverForwarding, OnlyTheHandOverReachesTheMainWindow)
+{
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+    std::vector<std::pair<UINT, WPARAM>> got;
+    HWND window = AllocateHWnd([&](TMessage &m) {
+        got.push_back({m.Msg, m.WParam});
+        m.Result = 0;
+    });
+    {
+        instancechannel::TInstanceServer server(HandOverForwarder([&] { return window; }));
+        ASSERT_TRUE(server.Listen());
+        struct Case {
+            UINT msg;
+            WPARAM wParam;
+            const char16_t *text;
+            bool passes;
+            WPARAM passedWParam;
+        } cases[] = {
+            {WM_INSTANCE_OPEN_FILE, 1, u"/a.calyra", true, 1},
+            {WM_INSTANCE_OPEN_FILE, 0, u"", true, 0},
+            // Claims a path but brings none; or a path with an odd wParam.
+            {WM_INSTANCE_OPEN_FILE, 1, u"", true, 0},
+            {WM_INSTANCE_OPEN_FILE, 0x7777, u"/b.calyra", true, 1},
+            {WM_CLOSE, 0, u"", false, 0},
+            {WM_QUIT, 0, u"", false, 0},
+            {WM_REDUCE_APPLICATION, 0, u"", false, 0},
+            {WM_TRANSFER_STARTED, 0, u"", false, 0},
+            {WM_TRANSFER_NEXT_COMMAND, 0, u"", false, 0},
+            {WM_TRANSFER_FINISHED, 0, u"", false, 0},
+            {WM_IMPORT_STARTED, 0, u"", false, 0},
+            {WM_IMPORT_FINISHED, 0, u"", false, 0},
+            {WM_TRAY_ICON_NOTIFY, 0, u"", false, 0},
+            {WM_WATCHDOG_PING, 0, u"", false, 0},
+            // The main window's own timers (2 opens a pending hand-over).
+            {WM_TIMER, 2, u"/c.calyra", false, 0},
+            {WM_INSTANCE_OPEN_FILE + 0x10000, 1, u"/d.calyra", false, 0},
+        };
+        for (const Case &c : cases) {
+            got.clear();
+            EXPECT_EQ(WhileServing([&] {
+                          return instancechannel::SendToRunningInstance(c.msg, c.wParam, WideString(c.text), 4000);
+                      }),
+                      instancechannel::TSendResult::Answered)
+                << c.msg;
+            if (c.passes) {
+                ASSERT_EQ(got.size(), 1u) << c.msg;
+                EXPECT_EQ(got[0].first, UINT(WM_INSTANCE_OPEN_FILE));
+                EXPECT_EQ(got[0].second, c.passedWParam) << c.msg << " " << c.wParam;
+            } else {
+                EXPECT_TRUE(got.empty()) << "message " << c.msg << " reached the window";
+            }
+        }
+    }
+    DeallocateHWnd(window);
 }
