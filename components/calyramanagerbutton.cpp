@@ -10,26 +10,61 @@
 
 // ---- geometry ----
 
+namespace {
+
+// One direction of a band: its extent on the picture, the extent it is
+// drawn over and whether it is stretched there (in three slices, each edge
+// slice a third of the picture).
+struct Axis {
+    int Picture;
+    int Drawn;
+    bool Stretched;
+
+    struct Span {
+        int Source, SourceLength, Dest, DestLength;
+    };
+    std::vector<Span> Spans() const
+    {
+        if (!Stretched)
+            return {{0, Picture, 0, Picture}};
+        const int L = Picture / 3, M = Picture - 2 * L;
+        return {{0, L, 0, L}, {Picture - L, L, Drawn - L, L}, {L, M, L, Drawn - 2 * L}};
+    }
+    // How much longer the band is drawn than it is on the picture.
+    int Growth() const { return Stretched ? Drawn - Picture : 0; }
+};
+
+Axis HorizontalAxis(const TButtonSkinGeometry &g)
+{
+    return Axis{g.PictureWidth, std::max(g.ButtonWidth, g.PictureWidth), g.StretchesX()};
+}
+
+Axis VerticalAxis(const TButtonSkinGeometry &g)
+{
+    const bool stretched = g.StretchesY();
+    return Axis{g.BandHeight(), stretched ? g.ButtonHeight : g.BandHeight(), stretched};
+}
+
+} // namespace
+
 std::vector<TButtonSkinGeometry::Draw> TButtonSkinGeometry::BandDraws(int Band, int X, int Y) const
 {
     const int pw = PictureWidth, h = BandHeight(), sy = Band * h;
     if (pw <= 0 || h <= 0)
         return {};
-    if (!StretchX)
-        return {Draw{{0, sy, pw, h}, {X, Y, pw, h}}};
-    const int W = std::max(ButtonWidth, pw), L = pw / 3, M = pw - 2 * L;
-    return {
-        Draw{{0, sy, L, h}, {X, Y, L, h}},
-        Draw{{pw - L, sy, L, h}, {X + W - L, Y, L, h}},
-        Draw{{L, sy, M, h}, {X + L, Y, W - 2 * L, h}},
-    };
+    std::vector<Draw> draws;
+    for (const Axis::Span &row : VerticalAxis(*this).Spans())
+        for (const Axis::Span &column : HorizontalAxis(*this).Spans())
+            draws.push_back(Draw{{column.Source, sy + row.Source, column.SourceLength, row.SourceLength},
+                                 {X + column.Dest, Y + row.Dest, column.DestLength, row.DestLength}});
+    return draws;
 }
 
 int TButtonSkinGeometry::HitColumn(int X) const
 {
     const int pw = PictureWidth;
     int W, L, M;
-    if (StretchX) {
+    if (StretchesX()) {
         W = std::max(ButtonWidth, pw);
         L = pw / 3;
         M = pw - 2 * L;
@@ -47,6 +82,28 @@ int TButtonSkinGeometry::HitColumn(int X) const
     if (2 * L >= W)
         return kOpaque;
     return (X - L) * M / (W - 2 * L) + L;
+}
+
+int TButtonSkinGeometry::HitRow(int Y) const
+{
+    const int h = BandHeight();
+    const int H = StretchesY() ? ButtonHeight : h;
+    if (Y >= H - 1)
+        return kOutside;
+    if (!StretchesY())
+        return Y;
+    const int T = h / 3, N = h - 2 * T;
+    if (Y < T)
+        return Y;
+    if (Y > H - T)
+        return Y + h - H;
+    return (Y - T) * N / (H - 2 * T) + T;
+}
+
+gdiplus::RectF TButtonSkinGeometry::MapRect(int Left, int Top, int Width, int Height) const
+{
+    return gdiplus::RectF{float(Left), float(Top), float(Width + HorizontalAxis(*this).Growth()),
+                          float(Height + VerticalAxis(*this).Growth())};
 }
 
 // ---- construction ----
@@ -192,6 +249,8 @@ TButtonSkinGeometry TCalyraManagerButton::Geometry() const
     }
     g.ButtonWidth = GetWidth();
     g.StretchX = StretchX;
+    g.Fit = true;
+    g.ButtonHeight = GetHeight();
     return g;
 }
 
@@ -317,8 +376,8 @@ void TCalyraManagerButton::PaintCaption(gdiplus::Graphics &g, int X, int Y)
     if (pressed) {
         if (MouseInside)
             style |= gdiplus::FontStyleUnderline;
-        r = FBitmap ? gdiplus::RectF{float(X + DownTextLeft), float(Y + DownTextTop), float(DownTextWidth), float(DownTextHeight)}
-                    : gdiplus::RectF{float(X + 1), float(Y + 1), float(GetWidth()), float(GetHeight())};
+        r = FBitmap ? Geometry().MapRect(DownTextLeft, DownTextTop, DownTextWidth, DownTextHeight)
+                    : gdiplus::RectF{1, 1, float(GetWidth()), float(GetHeight())};
     } else {
         if (FocusMarkApplies()) {
             size += 1;
@@ -326,9 +385,11 @@ void TCalyraManagerButton::PaintCaption(gdiplus::Graphics &g, int X, int Y)
         }
         if (MouseInside)
             style |= gdiplus::FontStyleUnderline;
-        r = FBitmap ? gdiplus::RectF{float(X + TextLeft), float(Y + TextTop), float(TextWidth), float(TextHeight)}
-                    : gdiplus::RectF{float(X), float(Y), float(GetWidth()), float(GetHeight())};
+        r = FBitmap ? Geometry().MapRect(TextLeft, TextTop, TextWidth, TextHeight)
+                    : gdiplus::RectF{0, 0, float(GetWidth()), float(GetHeight())};
     }
+    r.X += float(X);
+    r.Y += float(Y);
     g.DrawString(GetCaption(), font->GetName(), size, style, r, format, color);
 }
 
@@ -364,15 +425,14 @@ int TCalyraManagerButton::GetAlphaChannel(int X, int Y) const
     if (!FBitmap || !FGdiplusStarted)
         return 255;
     TButtonSkinGeometry geo = Geometry();
-    if (Y >= geo.BandHeight() - 1)
-        return 0;
+    const int row = geo.HitRow(Y);
     int column = geo.HitColumn(X);
-    if (column == TButtonSkinGeometry::kOutside)
+    if (row == TButtonSkinGeometry::kOutside || column == TButtonSkinGeometry::kOutside)
         return 0;
     if (column == TButtonSkinGeometry::kOpaque)
         return 255;
     gdiplus::ARGB c = 0;
-    if (FBitmap->GetPixel(column, Y, &c) != gdiplus::Ok)
+    if (FBitmap->GetPixel(column, row, &c) != gdiplus::Ok)
         return 0;
     return int(c >> 24);
 }

@@ -20,6 +20,11 @@ struct TButtonSkinGeometry {
     int PictureHeight = 0;  // ph
     int ButtonWidth = 0;
     bool StretchX = false;
+    // A button wider or taller than a band keeps its size: the band is
+    // stretched over it in nine slices (the corner slices as drawn, the
+    // edges and the middle stretched).
+    bool Fit = false;
+    int ButtonHeight = 0;
 
     // h = ph / 9; rows left over at the bottom are never drawn.
     int BandHeight() const { return PictureHeight / 9; }
@@ -35,6 +40,15 @@ struct TButtonSkinGeometry {
     static constexpr int kOpaque = -1000000;
     static constexpr int kOutside = -1000001;
     int HitColumn(int X) const;
+    // The row of band 0 that client row Y reads; kOutside for the last
+    // drawn row and beyond.
+    int HitRow(int Y) const;
+    // A rectangle given on the picture (such as the caption's) where it
+    // lands on the button: it keeps its distances to the band's edges, so
+    // it grows as much as the band is stretched.
+    gdiplus::RectF MapRect(int Left, int Top, int Width, int Height) const;
+    bool StretchesX() const { return StretchX || (Fit && ButtonWidth > PictureWidth); }
+    bool StretchesY() const { return Fit && ButtonHeight > BandHeight(); }
 };
 
 class TCalyraManagerButton : public TCustomControl {

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QRegion>
 
 #include <filesystem>
 
@@ -111,6 +112,44 @@ TEST(ButtonGeometry, StretchedBandsKeepTheSlicesAndStretchTheMiddle)
     EXPECT_EQ(narrow.BandDraws(0, 0, 0)[1].Dest.X, 20);
 }
 
+TEST(ButtonGeometry, AButtonLargerThanABandGetsItInNineSlices)
+{
+    // Bands of 30 x 9: edge slices of 10 columns and 3 rows.
+    TButtonSkinGeometry g{30, 81, 107, false, true, 48};
+    auto d = g.BandDraws(2, 5, 6);
+    ASSERT_EQ(d.size(), 9u);
+    // Every source slice lies in band 2; the slices tile the whole button.
+    QRegion covered;
+    int area = 0;
+    for (const auto &s : d) {
+        EXPECT_GE(s.Source.Y, 18);
+        EXPECT_LE(s.Source.Y + s.Source.Height, 27);
+        covered += QRect(s.Dest.X, s.Dest.Y, s.Dest.Width, s.Dest.Height);
+        area += s.Dest.Width * s.Dest.Height;
+    }
+    EXPECT_EQ(covered, QRegion(QRect(5, 6, 107, 48)));
+    EXPECT_EQ(area, 107 * 48);
+    // Corners as drawn.
+    EXPECT_EQ(d[0].Source.Width, 10);
+    EXPECT_EQ(d[0].Dest.Width, 10);
+    EXPECT_EQ(d[0].Dest.Height, 3);
+    // The caption's rectangle on the picture covers the button; the
+    // pressed one keeps its offset.
+    const gdiplus::RectF r = g.MapRect(0, 0, 30, 9);
+    EXPECT_EQ(std::vector<float>({r.X, r.Y, r.Width, r.Height}), std::vector<float>({0, 0, 107, 48}));
+    const gdiplus::RectF down = g.MapRect(4, 4, 30, 9);
+    EXPECT_EQ(std::vector<float>({down.X, down.Y, down.Width, down.Height}), std::vector<float>({4, 4, 107, 48}));
+    // A band the size of the button is drawn once, as it is.
+    TButtonSkinGeometry same{30, 81, 30, false, true, 9};
+    EXPECT_EQ(same.BandDraws(0, 0, 0).size(), 1u);
+    // Rows of the hit test: the stretched middle reads the band's middle
+    // rows; the last drawn row is outside.
+    EXPECT_EQ(g.HitRow(1), 1);
+    EXPECT_EQ(g.HitRow(24), 4);
+    EXPECT_EQ(g.HitRow(46), 7);
+    EXPECT_EQ(g.HitRow(47), TButtonSkinGeometry::kOutside);
+}
+
 TEST_P(ButtonHitColumns, ClientColumnsMapToPictureColumns)
 {
     const HitCase &c = GetParam();
@@ -165,6 +204,37 @@ TEST_F(Button, LoadingAPictureGrowsTheButtonAndSetsCaptionRectangles)
     EXPECT_EQ(c.GetDownTextLeft(), 0);
 }
 
+TEST_F(Button, APictureSmallerThanTheButtonCoversItAndTheCaptionIsCentredOnIt)
+{
+    // The button is placed first, then given its picture (as the windows
+    // do): it keeps its size.
+    button->SetBounds(10, 10, 107, 48);
+    button->SetGDIplusFileName(WideString(NineBandPng(dir.file("b.png"), 40, 90, 0)));
+    EXPECT_EQ(button->GetWidth(), 107);
+    EXPECT_EQ(button->GetHeight(), 48);
+    QImage plain = paint(button);
+    for (QPoint p : {QPoint(3, 3), QPoint(103, 3), QPoint(53, 24), QPoint(3, 44), QPoint(103, 44)})
+        EXPECT_TRUE(SameColor(plain.pixelColor(p), BandColor(0))) << p.x() << "," << p.y();
+    button->GetFont()->SetColor(clBlack);
+    button->SetCaption("Stop");
+    QImage captioned = paint(button);
+    QRect ink;
+    for (int y = 0; y < captioned.height(); ++y)
+        for (int x = 0; x < captioned.width(); ++x)
+            if (captioned.pixel(x, y) != plain.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_NEAR(ink.center().x(), 53, 3);
+    EXPECT_NEAR(ink.center().y(), 24, 3);
+    // The whole button answers the mouse, band 0's edge columns and rows
+    // as drawn.
+    EXPECT_EQ(button->GetAlphaChannel(53, 40), 255);
+    EXPECT_EQ(button->GetAlphaChannel(105, 24), 255);
+    EXPECT_EQ(button->GetAlphaChannel(5, 24), 100);   // column 5 of the picture
+    EXPECT_EQ(button->GetAlphaChannel(53, 47), 0);    // last row
+    EXPECT_EQ(button->GetAlphaChannel(106, 24), 0);   // last column
+}
+
 TEST_F(Button, AMissingOrDamagedPictureLeavesTheGradientLook)
 {
     button->SetGDIplusFileName(WideString(dir.file("missing.png")));
@@ -189,6 +259,8 @@ TEST_F(Button, PicturesBesideTheProgramAreFoundInUnicode)
 
 TEST_F(Button, HitTestReadsBandZeroAlpha)
 {
+    // A button the size of one band reads the picture one to one.
+    button->SetBounds(10, 10, 30, 10);
     button->SetGDIplusFileName(WideString(NineBandPng(dir.file("b.png"), 30, 90)));
     EXPECT_EQ(button->GetAlphaChannel(1, 1), 0);     // transparent columns
     EXPECT_EQ(button->GetAlphaChannel(5, 1), 100);   // half transparent: outside (< 128)
@@ -342,7 +414,9 @@ TEST_F(Button, PaintedBandFollowsSelectionAndBackgroundIsTheFormColour)
     QImage img = paint(button);
     EXPECT_TRUE(SameColor(img.pixelColor(15, 5), BandColor(0)));
     EXPECT_EQ(img.pixelColor(1, 5), QColor(10, 20, 30));   // transparent pixel shows the form's colour
-    EXPECT_EQ(img.pixelColor(60, 5), QColor(10, 20, 30));  // beyond the picture (not stretched)
+    // The band covers the whole button, which keeps its size.
+    EXPECT_TRUE(SameColor(img.pixelColor(60, 5), BandColor(0)));
+    EXPECT_TRUE(SameColor(img.pixelColor(60, 25), BandColor(0)));
     button->SetSelected(true);
     EXPECT_TRUE(SameColor(paint(button).pixelColor(15, 5), BandColor(3)));
     button->SetStretchX(true);
@@ -362,13 +436,14 @@ TEST_F(Button, ComplexBackgroundShowsThePictureUnderTheButton)
     };
     auto *back = new Backdrop(form);
     back->SetParent(form);
-    back->SetBounds(0, 0, 15, 100);  // covers the button's first 5 columns
+    back->SetBounds(0, 0, 12, 100);  // covers the button's first 2 columns
+    button->SetBounds(10, 10, 30, 10);
     button->SetGDIplusFileName(WideString(NineBandPng(dir.file("b.png"), 30, 90)));
     button->SetComplexBackground(true);
     QImage img = paint(button);
     EXPECT_EQ(img.pixelColor(1, 5), QColor(255, 0, 0));    // the picture under it
     EXPECT_EQ(img.pixelColor(6, 5).red(), BandColor(0).red());  // opaque band pixel over it
-    EXPECT_EQ(img.pixelColor(40, 5), QColor(10, 20, 30));  // the form beyond
+    EXPECT_EQ(img.pixelColor(2, 5), QColor(10, 20, 30));  // the form beside it
 }
 
 TEST_F(Button, SettersClampAndRepaintOnlyWhenNeeded)
