@@ -15,6 +15,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -36,15 +37,22 @@ TCalyraManagerButton *makeButton(TFrameEditSettings *Frame, TWinControl *Parent,
     b->SetGDIplusFileName(u".\\Resources\\CalyraManagerFlatButton.png");
     b->Sound = u".\\Sounds\\Click.wav";
     b->HelpKeyword = u"Parameters";
-    // Dark text on the light flat picture.
-    b->GetFont()->SetColor(clBlack);
-    TFont down;
-    down.Assign(b->GetDownFont());
-    down.SetColor(clBlack);
-    b->SetDownFont(&down);
     b->SetAnchors(akRight | akBottom);
     b->SetVisible(false);
     return b;
+}
+
+// The height an editor needs to show all its controls: they keep their
+// distance to its top.
+int NeededHeight(const TFrameSettingsEditor *Editor)
+{
+    int bottom = 0;
+    for (int i = 0; i < Editor->ControlCount(); ++i) {
+        const TControl *c = Editor->GetControl(i);
+        if (c->GetVisible() && c->GetAlign() == alNone)
+            bottom = std::max(bottom, c->GetTop() + c->GetHeight());
+    }
+    return bottom;
 }
 
 TTntLabel *makeTitle(TFrameEditSettings *Frame, TWinControl *Parent, const char16_t *Name, int Left, int Top,
@@ -53,7 +61,9 @@ TTntLabel *makeTitle(TFrameEditSettings *Frame, TWinControl *Parent, const char1
     auto *l = new TTntLabel(Frame);
     l->SetName(Name);
     l->SetParent(Parent);
-    l->SetBounds(Left, Top, Parent->GetWidth(), 28);
+    // The shadow lies one pixel right of the title: both are a pixel
+    // narrower than the pane, so that the shadow ends at its edge.
+    l->SetBounds(Left, Top, Parent->GetWidth() - 1, 28);
     l->Alignment = taCenter;
     l->Transparent = true;
     l->GetFont()->SetName(u"MS Shell Dlg 2");
@@ -280,9 +290,9 @@ void TFrameEditSettings::TntTreeViewChange(TObject *, TTreeNode *Node)
     if (FCurrentEditor) {
         FCurrentEditor->SetParent(CalyraPaneCurrentParameter);
         FCurrentEditor->SetProduct(FProduct);
-        const int top = TntLabelCurrentParameter->GetTop() + TntLabelCurrentParameter->GetHeight();
-        FCurrentEditor->SetBounds(0, top, CalyraPaneCurrentParameter->GetWidth(),
-                                  CalyraManagerButtonSetToDefault->GetTop() - top - 6);
+        FCurrentEditor->SetWidth(CalyraPaneCurrentParameter->GetWidth());
+        // The picture leaves the new editor the height it needs.
+        CalyraPaneCurrentParameterResize(CalyraPaneCurrentParameter);
         CalyraManagerButtonSetToDefault->SetVisible(FCurrentEditor->CanSetToDefault());
         CalyraManagerButtonSendToCalyra->SetVisible(FCurrentEditor->CanSendToDevice());
     } else {
@@ -354,7 +364,9 @@ void TFrameEditSettings::CalyraPaneCurrentParameterResize(TObject *)
         toDefault->SetAnchors(akLeft | akBottom);
         toDefault->SetBounds(6, send->GetTop(), toDefault->GetWidth(), toDefault->GetHeight());
     }
-    const int t = toDefault->GetTop() - 308;
+    // Below the picture: a gap, the title and the editor, which gets at
+    // least 256 pixels, and all that its controls need.
+    const int t = toDefault->GetTop() - 52 - std::max(256, FCurrentEditor ? NeededHeight(FCurrentEditor) : 0);
     ImageCurrentParameter->SetHeight(t < 128 ? t : 128);
     ImageCurrentParameter->SetStretch(t < 128);
     TntLabelCurrentParameter->SetTop(ImageCurrentParameter->GetHeight() + 18);

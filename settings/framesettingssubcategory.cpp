@@ -9,7 +9,8 @@ TFrameSettingsEditorSelectSubCategory::TFrameSettingsEditorSelectSubCategory(TCo
     TntLabelChooseASubCategory = new TTntLabel(this);
     TntLabelChooseASubCategory->SetName(u"TntLabelChooseASubCategory");
     TntLabelChooseASubCategory->SetParent(this);
-    TntLabelChooseASubCategory->SetBounds(0, 0, 336, 121);
+    // Across the top of the frame.
+    TntLabelChooseASubCategory->SetBounds(0, 0, GetClientWidth(), 121);
     TntLabelChooseASubCategory->SetAnchors(akLeft | akTop | akRight);
     TntLabelChooseASubCategory->Alignment = taCenter;
     TntLabelChooseASubCategory->GetFont()->SetName(u"MS Shell Dlg 2");

@@ -1,7 +1,7 @@
 // Makes the pictures of the settings tab that the program loads from beside
 // itself:
 //   Resources/CalyraManagerFlatButton.png   the flat skinned button, nine
-//                                           state images stacked (171 x 25 each)
+//                                           state images stacked (107 x 25 each)
 //   Resources/Parameters/small_<Name>.bmp   24 x 24 icon of each setting item
 //   Resources/Parameters/large_<Name>.bmp   128 x 128 picture of each item
 //   Resources/RemoteSensingRF.png           the remote-sensing editor's two
@@ -168,11 +168,14 @@ bool remoteSensing(const QString &File, int Width, bool Infrared)
     return img.save(File, "PNG");
 }
 
-// The flat button: nine bands of 171 x 25 (normal, hover, pressed, the same
-// three selected, disabled, and two focus overlays), rounded, soft grey.
+// The flat button: nine bands of 107 x 25 (normal, hover, pressed, the same
+// three selected, disabled, and two focus overlays), the size of the
+// smallest flat buttons; larger ones stretch it. Captions are white on the
+// dark bands and black (the pressed caption's font) on the light pressed
+// bands.
 bool flatButton(const QString &File)
 {
-    const int w = 171, h = 25;
+    const int w = 107, h = 25;
     QImage img(w, h * 9, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
@@ -180,14 +183,15 @@ bool flatButton(const QString &File)
     struct Look {
         QColor top, bottom, border;
     };
+    const QColor slate(30, 38, 56), red(96, 20, 20);
     const Look looks[7] = {
-        {QColor(250, 250, 250), QColor(222, 224, 228), QColor(150, 154, 160)},  // normal
-        {QColor(255, 255, 255), QColor(208, 224, 244), QColor(90, 140, 210)},   // hover
-        {QColor(196, 212, 236), QColor(228, 236, 248), QColor(70, 120, 190)},   // pressed
-        {QColor(226, 236, 250), QColor(190, 210, 240), QColor(90, 140, 210)},   // selected
-        {QColor(236, 244, 255), QColor(180, 204, 240), QColor(70, 120, 190)},   // selected hover
-        {QColor(180, 200, 232), QColor(214, 226, 246), QColor(60, 100, 170)},   // selected pressed
-        {QColor(240, 240, 240), QColor(232, 232, 232), QColor(196, 196, 196)},  // disabled
+        {QColor(70, 90, 124), QColor(48, 64, 94), slate},          // normal
+        {QColor(84, 106, 144), QColor(58, 76, 110), slate},        // hover
+        {QColor(228, 232, 238), QColor(200, 206, 216), QColor(140, 148, 160)},  // pressed
+        {QColor(172, 50, 50), QColor(140, 36, 36), red},           // selected
+        {QColor(182, 58, 58), QColor(148, 42, 42), red},           // selected, hover
+        {QColor(248, 220, 220), QColor(228, 192, 192), QColor(176, 120, 120)},  // selected, pressed
+        {QColor(112, 112, 112), QColor(104, 104, 104), QColor(90, 90, 90)},     // disabled
     };
     for (int i = 0; i < 7; ++i) {
         const QRectF r(0.5, i * h + 0.5, w - 1, h - 1);
@@ -198,12 +202,13 @@ bool flatButton(const QString &File)
         p.setBrush(g);
         p.drawRoundedRect(r, 4, 4);
     }
-    // Focus overlays: a dotted frame inside the button.
+    // Focus overlays: a dotted frame just inside the edge, light over the
+    // dark bands, dark over the pressed ones.
     for (int i = 7; i < 9; ++i) {
-        QPen pen(QColor(60, 60, 60, i == 7 ? 160 : 220), 1, Qt::DotLine);
+        QPen pen(i == 7 ? QColor(255, 255, 255, 200) : QColor(36, 42, 52, 220), 1, Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(3.5, i * h + 3.5, w - 7, h - 7), 2, 2);
+        p.drawRoundedRect(QRectF(2.5, i * h + 2.5, w - 5, h - 5), 3, 3);
     }
     p.end();
     return img.save(File, "PNG");

@@ -22,41 +22,46 @@ namespace {
 
 const int kWidth = 105, kBand = 30;
 
+// Band index of a button of colour base. The caption is white (the
+// button's font) on the normal, hover, selected and disabled bands, and
+// black (the pressed caption's font) on the light pressed bands.
 void band(QPainter &p, int index, QColor base)
 {
     const QRectF r(1.5, index * kBand + 1.5, kWidth - 3, kBand - 3);
     QPainterPath path;
     path.addRoundedRect(r, 7, 7);
     if (index >= 7) {
-        // Focus marks: a light inner outline over the state band.
-        p.setPen(QPen(QColor(255, 255, 255, index == 7 ? 200 : 140), 1.5, Qt::DotLine));
+        // Focus marks: a dotted outline just inside the edge, light over
+        // the normal band, dark over the pressed one.
+        p.setPen(QPen(index == 7 ? QColor(255, 255, 255, 200) : base.darker(200), 1.2, Qt::DotLine));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(3, 3, -3, -3), 5, 5);
+        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 6, 6);
         return;
     }
-    QColor c = base;
-    if (index == 6)
-        c = QColor(150, 150, 150);
     const int state = index % 3;
+    const bool selected = index >= 3 && index < 6;
+    QColor c = index == 6 ? QColor(96, 96, 96) : base;
     if (index < 6 && state == 1)
-        c = c.lighter(120);
-    if (index < 6 && state == 2)
-        c = c.darker(125);
-    if (index >= 3 && index < 6)
-        c = c.darker(110);
+        c = c.lighter(108);
+    if (selected)
+        c = c.darker(118);
+    QColor top = c.lighter(110), bottom = c.darker(115), edge = c.darker(170);
+    if (index < 6 && state == 2) {
+        // Pressed: the colour washed out nearly to white.
+        const auto wash = [](QColor k, double keep) {
+            return QColor(int(255 - (255 - k.red()) * keep), int(255 - (255 - k.green()) * keep),
+                          int(255 - (255 - k.blue()) * keep));
+        };
+        top = wash(c, selected ? 0.24 : 0.14);
+        bottom = wash(c, selected ? 0.34 : 0.24);
+        edge = wash(c, 0.7);
+    }
     QLinearGradient g(r.topLeft(), r.bottomLeft());
-    g.setColorAt(0, state == 2 ? c : c.lighter(140));
-    g.setColorAt(0.5, c);
-    g.setColorAt(1, state == 2 ? c.lighter(125) : c.darker(120));
-    p.setPen(QPen(c.darker(170), 1.2));
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setPen(QPen(edge, 1.2));
     p.setBrush(g);
     p.drawPath(path);
-    // A soft gloss over the upper half.
-    QPainterPath gloss;
-    gloss.addRoundedRect(QRectF(r.left() + 2, r.top() + 2, r.width() - 4, r.height() / 2 - 2), 5, 5);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(255, 255, 255, state == 2 ? 25 : 55));
-    p.drawPath(gloss);
 }
 
 bool button(const QString &file, QColor base)
@@ -124,10 +129,10 @@ int main(int argc, char **argv)
     const QString root = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(root + "/Resources");
     QDir().mkpath(root + "/Sounds");
-    bool ok = button(root + "/Resources/CalyraMessageBoxButtonOk.png", QColor(58, 154, 58)) &&
-              button(root + "/Resources/CalyraMessageBoxButtonQuestion.png", QColor(48, 120, 192)) &&
-              button(root + "/Resources/CalyraMessageBoxButtonWarning.png", QColor(224, 140, 26)) &&
-              button(root + "/Resources/CalyraMessageBoxButtonError.png", QColor(192, 42, 42));
+    bool ok = button(root + "/Resources/CalyraMessageBoxButtonOk.png", QColor(34, 112, 40)) &&
+              button(root + "/Resources/CalyraMessageBoxButtonQuestion.png", QColor(30, 90, 160)) &&
+              button(root + "/Resources/CalyraMessageBoxButtonWarning.png", QColor(164, 78, 0)) &&
+              button(root + "/Resources/CalyraMessageBoxButtonError.png", QColor(172, 32, 32));
     const std::string sounds = std::string(argv[1]) + "/Sounds/";
     ok = ok && wave(sounds + "Message.wav", {{660, 0.09}, {880, 0.16}}, 0.35) &&
          wave(sounds + "Click.wav", {{1800, 0.025}}, 0.25);

@@ -66,14 +66,17 @@ QImage button()
     struct Look {
         QColor top, bottom, border;
     };
+    // White captions on the dark bands, black (the pressed caption's font)
+    // on the light pressed ones.
+    const QColor purple(50, 20, 90), plum(80, 16, 56);
     const Look looks[7] = {
-        {QColor(250, 250, 252), QColor(214, 218, 228), QColor(120, 126, 140)},  // normal
-        {QColor(255, 255, 255), QColor(226, 232, 246), QColor(83, 36, 140)},    // hover
-        {QColor(200, 206, 220), QColor(236, 238, 244), QColor(83, 36, 140)},    // pressed
-        {QColor(236, 228, 248), QColor(196, 178, 226), QColor(83, 36, 140)},    // selected
-        {QColor(244, 238, 252), QColor(206, 190, 234), QColor(83, 36, 140)},    // selected, hover
-        {QColor(190, 176, 216), QColor(230, 224, 242), QColor(83, 36, 140)},    // selected, pressed
-        {QColor(238, 238, 238), QColor(226, 226, 226), QColor(180, 180, 180)},  // disabled
+        {QColor(100, 58, 156), QColor(74, 36, 122), purple},                    // normal
+        {QColor(108, 64, 166), QColor(80, 40, 132), purple},                    // hover
+        {QColor(238, 232, 248), QColor(214, 202, 236), QColor(150, 130, 190)},  // pressed
+        {QColor(138, 36, 102), QColor(112, 24, 82), plum},                      // selected
+        {QColor(146, 40, 108), QColor(118, 28, 88), plum},                      // selected, hover
+        {QColor(248, 228, 240), QColor(232, 202, 222), QColor(170, 120, 150)},  // selected, pressed
+        {QColor(86, 86, 90), QColor(76, 76, 80), QColor(60, 60, 64)},           // disabled
     };
     for (int band = 0; band < 7; ++band) {
         const QRectF r(0.5, band * h + 0.5, w - 2, h - 1);
@@ -84,12 +87,13 @@ QImage button()
         p.setBrush(g);
         p.drawRoundedRect(r, 6, 6);
     }
-    // The focus overlays: a dotted inner frame (normal and selected).
+    // The focus overlays: a dotted frame just inside the edge, light over
+    // the dark bands, dark over the pressed ones.
     for (int band = 7; band < 9; ++band) {
-        QPen pen(QColor(83, 36, 140, 160), 1, Qt::DotLine);
+        QPen pen(band == 7 ? QColor(255, 255, 255, 200) : QColor(50, 20, 90, 200), 1, Qt::DotLine);
         p.setPen(pen);
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(3.5, band * h + 3.5, w - 8, h - 7), 4, 4);
+        p.drawRoundedRect(QRectF(2.5, band * h + 2.5, w - 6, h - 5), 4, 4);
     }
     return image;
 }
