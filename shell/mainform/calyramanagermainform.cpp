@@ -827,6 +827,7 @@ void TCalyraManagerMainForm::LockMainWindow(bool Import)
                                     CalyraManagerButtonEditMenu, CalyraManagerButtonToolsMenu})
         b->SetEnabled(false);
     CalyraManagerMainTab->SetEnabled(false);
+    EnableCaptionButtons(Application->GetActive());
     if (Import) {
         FImportBlinking = true;
         SetTimer(GetHandle(), kImportBlinkTimer, kImportBlinkMs);
@@ -850,6 +851,7 @@ void TCalyraManagerMainForm::UnlockMainWindow(bool Import)
         CalyraManagerMainTab->SetVisible(true);
     }
     CalyraManagerMainTab->SetEnabled(true);
+    EnableCaptionButtons(Application->GetActive());
     if (FrameDownload)
         FrameDownload->UpdateDisplay();
 }

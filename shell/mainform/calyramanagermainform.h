@@ -251,6 +251,8 @@ private:
     void WMTrayIconNotify(TMessage &Message);
     // The six caption buttons, for enabling them together.
     std::vector<TCalyraManagerButton *> CaptionButtons() const;
+    // Enabled while the window is active and no transfer or import runs.
+    void EnableCaptionButtons(bool Active);
     int FShapeWidth = 0;
     int FShapeHeight = 0;
     struct MenuItemSpec {

@@ -132,6 +132,14 @@ std::vector<TCalyraManagerButton *> TCalyraManagerMainForm::CaptionButtons() con
             CalyraManagerButtonMaximize,    CalyraManagerButtonRestore,    CalyraManagerButtonClose};
 }
 
+void TCalyraManagerMainForm::EnableCaptionButtons(bool Active)
+{
+    // A transfer or an import keeps them disabled until it has ended, also
+    // across the activations that its message boxes cause.
+    for (TCalyraManagerButton *b : CaptionButtons())
+        b->SetEnabled(Active && !FLocked);
+}
+
 // ---- Painting ----
 
 void TCalyraManagerMainForm::Paint()
@@ -325,9 +333,7 @@ void TCalyraManagerMainForm::WMActivate(TMessage &Message)
 {
     TForm::Dispatch(Message);
     Invalidate();
-    const bool active = (Message.WParam & 0xFFFF) != WA_INACTIVE;
-    for (TCalyraManagerButton *b : CaptionButtons())
-        b->SetEnabled(active);
+    EnableCaptionButtons((Message.WParam & 0xFFFF) != WA_INACTIVE);
 }
 
 void TCalyraManagerMainForm::WMSysCommand(TMessage &Message)

@@ -4,6 +4,7 @@
 // a card transfer, is locked while the transfer runs and unlocked at its end.
 // What is written is compared with the listing of the plan and with the
 // device configuration written out by hand.
+#include "components/calyramanagerbutton.h"
 #include "components/zerlinfilecopy.h"
 #include "model/projectfile.h"
 #include "platform/process/launcher.h"
@@ -21,6 +22,10 @@
 #include "transfer/framedownload.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
 
 #include <sys/stat.h>
 
@@ -185,4 +190,57 @@ TEST_F(MainFormTransfer, NoKeySavesFormatsTheCardAndWritesTheProjectOntoIt)
     // Started once the card was emptied; finished before the success box.
     using M = std::vector<std::pair<UINT, size_t>>;
     EXPECT_EQ(messages, (M {{WM_TRANSFER_STARTED, 2}, {WM_TRANSFER_FINISHED, 2}}));
+}
+
+TEST_F(MainFormTransfer, CaptionButtonsStayDisabledUntilTheTransferHasReallyEnded)
+{
+    Application->SetActiveOverride(1);
+    form->Show();
+    SendMessage(form->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+    auto enabled = [this] {
+        std::vector<bool> v;
+        for (TCalyraManagerButton *b : {form->CalyraManagerButtonTransparent, form->CalyraManagerButtonSendToTray,
+                                        form->CalyraManagerButtonMinimize, form->CalyraManagerButtonMaximize,
+                                        form->CalyraManagerButtonRestore, form->CalyraManagerButtonClose})
+            v.push_back(b->GetEnabled());
+        return v;
+    };
+    const std::vector<bool> none(6, false), all(6, true);
+    ASSERT_EQ(enabled(), all);
+
+    held = {VKS_LCONTROL};
+    chosen = dir.file("out");
+    FrameDownload->CalyraManagerButtonSendToFlashClick(FrameDownload);
+    ASSERT_TRUE(FrameDownload->TransferInProgress);
+    EXPECT_EQ(enabled(), none);
+
+    // The Stop box as the window system shows it: the main window is
+    // inactive while it is open and active again once it closes. The
+    // answer is No: the transfer goes on.
+    std::vector<std::vector<bool>> whileOpen;
+    SetMessageBoxBackend([&](TComponent *, const WideString &Text, const WideString &, int Flags) {
+        shell.boxes.push_back({Text, WideString(), Flags, false, false});
+        SendMessage(form->GetHandle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        whileOpen.push_back(enabled());
+        SendMessage(form->GetHandle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        return int(IDNO);
+    });
+    TCalyraManagerButton *stop = FrameDownload->CalyraManagerButtonAbortTransfer;
+    QWidget *w = stop->Widget();
+    const QPointF centre(stop->GetWidth() / 2, stop->GetHeight() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+    ASSERT_EQ(whileOpen.size(), 1u);
+    EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Warnings::AbortTransferConfirmation]"));
+    EXPECT_TRUE(FrameDownload->TransferInProgress);
+    EXPECT_EQ(enabled(), none);
+
+    ASSERT_TRUE(testsupport::PumpUntil([] { return !FrameDownload->TransferInProgress; }));
+    EXPECT_EQ(enabled(), all);
+    form->Hide();
+    Application->SetActiveOverride(-1);
 }
