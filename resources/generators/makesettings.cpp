@@ -8,6 +8,8 @@
 //   Resources/RemoteSensingIR.png           pictures (radio and infrared)
 //
 // Usage: makesettings <program folder>
+#include "buttonbands.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFont>
@@ -175,43 +177,18 @@ bool remoteSensing(const QString &File, int Width, bool Infrared)
 // bands.
 bool flatButton(const QString &File)
 {
-    const int w = 107, h = 25;
-    QImage img(w, h * 9, QImage::Format_ARGB32);
-    img.fill(Qt::transparent);
-    QPainter p(&img);
-    p.setRenderHint(QPainter::Antialiasing);
-    struct Look {
-        QColor top, bottom, border;
-    };
     const QColor slate(30, 38, 56), red(96, 20, 20);
-    const Look looks[7] = {
-        {QColor(70, 90, 124), QColor(48, 64, 94), slate},          // normal
-        {QColor(84, 106, 144), QColor(58, 76, 110), slate},        // hover
+    const ButtonBandLook looks[7] = {
+        {QColor(70, 90, 124), QColor(48, 64, 94), slate},                       // normal
+        {QColor(84, 106, 144), QColor(58, 76, 110), slate},                     // hover
         {QColor(228, 232, 238), QColor(200, 206, 216), QColor(140, 148, 160)},  // pressed
-        {QColor(172, 50, 50), QColor(140, 36, 36), red},           // selected
-        {QColor(182, 58, 58), QColor(148, 42, 42), red},           // selected, hover
+        {QColor(172, 50, 50), QColor(140, 36, 36), red},                        // selected
+        {QColor(182, 58, 58), QColor(148, 42, 42), red},                        // selected, hover
         {QColor(248, 220, 220), QColor(228, 192, 192), QColor(176, 120, 120)},  // selected, pressed
         {QColor(112, 112, 112), QColor(104, 104, 104), QColor(90, 90, 90)},     // disabled
     };
-    for (int i = 0; i < 7; ++i) {
-        const QRectF r(0.5, i * h + 0.5, w - 1, h - 1);
-        QLinearGradient g(r.topLeft(), r.bottomLeft());
-        g.setColorAt(0, looks[i].top);
-        g.setColorAt(1, looks[i].bottom);
-        p.setPen(QPen(looks[i].border, 1));
-        p.setBrush(g);
-        p.drawRoundedRect(r, 4, 4);
-    }
-    // Focus overlays: a dotted frame just inside the edge, light over the
-    // dark bands, dark over the pressed ones.
-    for (int i = 7; i < 9; ++i) {
-        QPen pen(i == 7 ? QColor(255, 255, 255, 200) : QColor(36, 42, 52, 220), 1, Qt::DotLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(2.5, i * h + 2.5, w - 5, h - 5), 3, 3);
-    }
-    p.end();
-    return img.save(File, "PNG");
+    // The focus frames: light over the dark bands, dark over the pressed ones.
+    return ButtonBands(107, 25, looks, 4, QColor(255, 255, 255, 200), QColor(30, 38, 56, 220)).save(File, "PNG");
 }
 
 } // namespace

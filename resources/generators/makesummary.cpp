@@ -12,6 +12,8 @@
 //                                       (Vardo, Korvel, Tasko, Wisp), plain
 //                                       and highlighted, on a clear ground
 // Usage: calyra_makesummary <output folder>
+#include "buttonbands.h"
+
 #include <QColor>
 #include <QDir>
 #include <QGuiApplication>
@@ -58,18 +60,10 @@ QImage banner()
 
 QImage button()
 {
-    const int w = 129, h = 31;
-    QImage image(w, h * 9, QImage::Format_ARGB32);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    struct Look {
-        QColor top, bottom, border;
-    };
     // White captions on the dark bands, black (the pressed caption's font)
     // on the light pressed ones.
     const QColor purple(50, 20, 90), plum(80, 16, 56);
-    const Look looks[7] = {
+    const ButtonBandLook looks[7] = {
         {QColor(100, 58, 156), QColor(74, 36, 122), purple},                    // normal
         {QColor(108, 64, 166), QColor(80, 40, 132), purple},                    // hover
         {QColor(238, 232, 248), QColor(214, 202, 236), QColor(150, 130, 190)},  // pressed
@@ -78,24 +72,8 @@ QImage button()
         {QColor(248, 228, 240), QColor(232, 202, 222), QColor(170, 120, 150)},  // selected, pressed
         {QColor(86, 86, 90), QColor(76, 76, 80), QColor(60, 60, 64)},           // disabled
     };
-    for (int band = 0; band < 7; ++band) {
-        const QRectF r(0.5, band * h + 0.5, w - 2, h - 1);
-        QLinearGradient g(0, r.top(), 0, r.bottom());
-        g.setColorAt(0, looks[band].top);
-        g.setColorAt(1, looks[band].bottom);
-        p.setPen(QPen(looks[band].border, 1));
-        p.setBrush(g);
-        p.drawRoundedRect(r, 6, 6);
-    }
-    // The focus overlays: a dotted frame just inside the edge, light over
-    // the dark bands, dark over the pressed ones.
-    for (int band = 7; band < 9; ++band) {
-        QPen pen(band == 7 ? QColor(255, 255, 255, 200) : QColor(50, 20, 90, 200), 1, Qt::DotLine);
-        p.setPen(pen);
-        p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(2.5, band * h + 2.5, w - 6, h - 5), 4, 4);
-    }
-    return image;
+    // The focus frames: light over the dark bands, dark over the pressed ones.
+    return ButtonBands(129, 31, looks, 6, QColor(255, 255, 255, 200), QColor(50, 20, 90, 200));
 }
 
 // One player of a model: Shape 0 tall with a keypad, 1 wide with a large

@@ -23,6 +23,7 @@
 #include "components/zerlinfilecopy.h"
 #include "shell/mainform/mainmessages.h"
 #include "shell/mainform/shellseams.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -107,14 +108,7 @@ protected:
 // system delivers it.
 void ClickStrip(TCalyraManagerTab *Strip, int X, int Y)
 {
-    QWidget *w = Strip->Widget();
-    const QPointF local(X, Y);
-    QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
+    testsupport::ClickAt(Strip->Widget(), QPointF(X, Y));
 }
 
 void PressKey(TCalyraManagerTab *Strip, int Key)

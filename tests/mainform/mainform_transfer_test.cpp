@@ -14,6 +14,7 @@
 #include "platform/win/keystate.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/mainmessages.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
@@ -23,8 +24,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -226,14 +225,7 @@ TEST_F(MainFormTransfer, CaptionButtonsStayDisabledUntilTheTransferHasReallyEnde
         return int(IDNO);
     });
     TCalyraManagerButton *stop = FrameDownload->CalyraManagerButtonAbortTransfer;
-    QWidget *w = stop->Widget();
-    const QPointF centre(stop->GetWidth() / 2, stop->GetHeight() / 2);
-    QMouseEvent press(QEvent::MouseButtonPress, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, w->mapToGlobal(centre), Qt::LeftButton, Qt::NoButton,
-                        Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &release);
+    testsupport::ClickAt(stop->Widget(), QPointF(stop->GetWidth() / 2, stop->GetHeight() / 2));
     ASSERT_EQ(whileOpen.size(), 1u);
     EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Warnings::AbortTransferConfirmation]"));
     EXPECT_TRUE(FrameDownload->TransferInProgress);
