@@ -1362,6 +1362,8 @@ void TranslateApplication(TComponent *MainForm, TForm *)
     if (TranslationEngine) {
         if (MainForm)
             TranslationEngine->TranslateComponent(MainForm);
+        if (form)
+            form->ClearSymbolCaptions();
         for (TForm *f : {SecondaryForms().About, SecondaryForms().Splash})
             if (f)
                 TranslationEngine->TranslateComponent(f);

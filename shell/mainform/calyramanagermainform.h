@@ -231,6 +231,9 @@ public:
 
     // True while a transfer or an import holds the menus and tabs.
     bool IsLocked() const { return FLocked; }
+    // Buttons whose pictures show their symbols draw no caption (also after
+    // a translation).
+    void ClearSymbolCaptions();
     bool IsImportBlinking() const { return FImportBlinking; }
     // A hand-over that waits for a modal dialog to end ("" when none).
     const WideString &GetPendingHandOver() const { return FPendingHandOver; }

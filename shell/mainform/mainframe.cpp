@@ -94,12 +94,23 @@ void TCalyraManagerMainForm::MakeFramePictures()
                   {CalyraManagerButtonMainTabScrollRight, u".\\Resources\\TabScrollRight.png"}};
     for (const auto &s : strips) {
         s.Button->SetGDIplusFileName(s.File);
-        // The pictures carry the symbols.
-        if (s.Button->HasPicture())
-            s.Button->SetCaption(WideString());
         s.Button->SetShowHint(true);
         s.Button->SetHint(s.Button->GetHint());
     }
+    ClearSymbolCaptions();
+}
+
+void TCalyraManagerMainForm::ClearSymbolCaptions()
+{
+    // The pictures of the caption and tab scroll buttons carry their
+    // symbols; a caption (such as a language pack's "<") would be drawn over
+    // them.
+    std::vector<TCalyraManagerButton *> buttons = CaptionButtons();
+    buttons.push_back(CalyraManagerButtonMainTabScrollLeft);
+    buttons.push_back(CalyraManagerButtonMainTabScrollRight);
+    for (TCalyraManagerButton *b : buttons)
+        if (b && b->HasPicture())
+            b->SetCaption(WideString());
 }
 
 void TCalyraManagerMainForm::MakeTrayMenu()
