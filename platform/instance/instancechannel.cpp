@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -246,13 +247,85 @@ bool ReadHandOverText(WideString &Text)
     return true;
 }
 
+TInstanceLock::~TInstanceLock()
+{
+    Release();
+}
+
+TInstanceLock::TInstanceLock(TInstanceLock &&Other) noexcept : m_fd(Other.m_fd)
+{
+    Other.m_fd = -1;
+}
+
+TInstanceLock &TInstanceLock::operator=(TInstanceLock &&Other) noexcept
+{
+    if (this != &Other) {
+        Release();
+        m_fd = Other.m_fd;
+        Other.m_fd = -1;
+    }
+    return *this;
+}
+
+void TInstanceLock::Release()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
+}
+
+TClaimResult TInstanceLock::Claim(std::string *Error)
+{
+    auto fail = [&](const std::string &why) {
+        if (Error)
+            *Error = why;
+        return TClaimResult::Failed;
+    };
+    if (m_fd >= 0)
+        return TClaimResult::First;
+    std::string folderError;
+    const std::string folder = ChannelFolder(&folderError);
+    if (folder.empty())
+        return fail(folderError);
+    const std::string path = folder + "/instance.lock";
+    // Close-on-exec: a program this one starts must not keep the place.
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return fail("cannot open " + path + ": " + std::strerror(errno));
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        return fail(path + " is not a regular file");
+    }
+    while (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR)
+            continue;
+        close(fd);
+        if (err == EWOULDBLOCK)
+            return TClaimResult::Taken;
+        return fail("cannot lock " + path + ": " + std::strerror(err));
+    }
+    m_fd = fd;
+    return TClaimResult::First;
+}
+
 struct TInstanceServer::Impl {
     THandler handler;
+    TInstanceLock lock;
     std::unique_ptr<QLocalServer> server;
     int refused = 0;
+    bool held = false;
+    struct Call {
+        UINT msg;
+        WPARAM wParam;
+        WideString text;
+    };
+    std::vector<Call> waiting;
 
     void accept();
     void receive(QLocalSocket *socket);
+    void deliver(Call call);
 };
 
 void TInstanceServer::Impl::accept()
@@ -316,21 +389,30 @@ void TInstanceServer::Impl::receive(QLocalSocket *socket)
     socket->flush();
     socket->disconnectFromServer();
 
+    if (held)
+        waiting.push_back({msg, wParam, WideString(std::move(text))});
+    else
+        deliver({msg, wParam, WideString(std::move(text))});
+}
+
+void TInstanceServer::Impl::deliver(Call call)
+{
     // The handler runs from the event loop, not inside the socket's signal:
     // it may open a modal loop, during which the socket goes away.
-    QTimer::singleShot(0, server.get(), [this, msg, wParam, t = WideString(std::move(text))] {
-        s_handOverTexts.push_back(t);
+    QTimer::singleShot(0, server.get(), [this, call = std::move(call)] {
+        s_handOverTexts.push_back(call.text);
         struct Pop {
             ~Pop() { s_handOverTexts.pop_back(); }
         } pop;
         if (handler)
-            handler(msg, wParam);
+            handler(call.msg, call.wParam);
     });
 }
 
-TInstanceServer::TInstanceServer(THandler Handler) : d(std::make_unique<Impl>())
+TInstanceServer::TInstanceServer(THandler Handler, TInstanceLock Lock) : d(std::make_unique<Impl>())
 {
     d->handler = std::move(Handler);
+    d->lock = std::move(Lock);
 }
 
 TInstanceServer::~TInstanceServer()
@@ -355,6 +437,16 @@ bool TInstanceServer::Listen(std::string *Error)
     std::string path = folder + "/instance";
     if (path.size() >= sizeof(sockaddr_un::sun_path))
         return fail("the channel path " + path + " is too long");
+    // Only the holder of the first place binds the socket.
+    std::string lockError;
+    switch (d->lock.Claim(&lockError)) {
+    case TClaimResult::First:
+        break;
+    case TClaimResult::Taken:
+        return fail("another instance is the first one of this user");
+    case TClaimResult::Failed:
+        return fail(lockError);
+    }
 
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
@@ -384,6 +476,17 @@ bool TInstanceServer::Listen(std::string *Error)
 bool TInstanceServer::IsListening() const
 {
     return d->server && d->server->isListening();
+}
+
+void TInstanceServer::SetHeld(bool Held)
+{
+    d->held = Held;
+    if (Held)
+        return;
+    std::vector<Impl::Call> calls;
+    calls.swap(d->waiting);
+    for (Impl::Call &call : calls)
+        d->deliver(std::move(call));
 }
 
 int TInstanceServer::RefusedCount() const

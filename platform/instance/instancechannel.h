@@ -3,6 +3,12 @@
 // second start looks for it there, hands its message (the number, wParam and
 // an optional UTF-16 path) over and waits a bounded time for the answer.
 //
+// Who is first is decided by a lock file beside the socket, taken with
+// flock(2) without waiting: exactly one process of the user holds it, the
+// system lets go of it when that process ends however it ends, and only the
+// holder binds the socket. Two starts close together therefore never both
+// become the first.
+//
 // It stands in for the search of the main window by class name, the named
 // file mapping that carries the path and the cross-process message with a
 // time-out. The socket lives in a folder of the user's own ("calyra-manager"
@@ -47,6 +53,34 @@ enum class TSendResult {
 TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs,
                                   LRESULT *Result = nullptr);
 
+enum class TClaimResult {
+    First,   // this lock now holds the first place
+    Taken,   // another holder (another process, or another lock of this one) has it
+    Failed,  // no safe folder or no lock file: nobody can be first
+};
+
+// The first place among the running instances of this user: the lock file
+// "instance.lock" in ChannelFolder(). Released when the object goes (or the
+// process ends); not passed on to programs the process starts.
+class TInstanceLock {
+public:
+    TInstanceLock() = default;
+    ~TInstanceLock();
+    TInstanceLock(TInstanceLock &&Other) noexcept;
+    TInstanceLock &operator=(TInstanceLock &&Other) noexcept;
+    TInstanceLock(const TInstanceLock &) = delete;
+    TInstanceLock &operator=(const TInstanceLock &) = delete;
+
+    // Tries, without waiting, to take the first place; First at once when
+    // this lock holds it already. The reason of Failed goes to *Error.
+    TClaimResult Claim(std::string *Error = nullptr);
+    bool IsHeld() const { return m_fd >= 0; }
+
+private:
+    void Release();
+    int m_fd = -1;
+};
+
 // The listening end, owned by the running instance; it must live on a
 // thread that runs an event loop (the GUI thread).
 class TInstanceServer {
@@ -56,18 +90,24 @@ public:
     // the message. The peer has had its answer before Handler starts, so a
     // handler that opens a modal dialog keeps nobody waiting.
     using THandler = std::function<void(UINT Msg, WPARAM wParam)>;
-    explicit TInstanceServer(THandler Handler);
+    // Lock: the first place when the caller has taken it already; else
+    // Listen takes it.
+    explicit TInstanceServer(THandler Handler, TInstanceLock Lock = {});
     ~TInstanceServer();
     TInstanceServer(const TInstanceServer &) = delete;
     TInstanceServer &operator=(const TInstanceServer &) = delete;
 
     // Starts listening. False (with the reason in *Error) when the folder is
-    // not safe, when another live instance already listens (a start with the
-    // left Ctrl key held runs beside it without taking its channel) or when
-    // the socket cannot be made. A socket left behind by a dead instance is
-    // replaced.
+    // not safe, when another instance holds the first place or already
+    // listens (a start with the left Ctrl key held runs beside it without
+    // taking its channel) or when the socket cannot be made. A socket left
+    // behind by a dead instance is replaced.
     bool Listen(std::string *Error = nullptr);
     bool IsListening() const;
+    // While held, messages are answered as they come but their handler
+    // calls wait, in order, until the hold ends (the receiving window is
+    // still being made). Not held at first.
+    void SetHeld(bool Held);
     // Messages refused so far because the peer was another user or sent
     // something malformed.
     int RefusedCount() const;

@@ -19,6 +19,7 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -26,12 +27,16 @@
 #include <string>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 #include <vector>
 
 namespace {
 
 // The running instance's answer is awaited this long.
 constexpr unsigned kHandOverTimeoutMs = 4000;
+// A first instance that is still starting opens its channel within this.
+constexpr int kChannelWaitMs = 10000;
+constexpr int kChannelPollMs = 20;
 
 std::vector<AnsiString> s_arguments;
 
@@ -74,27 +79,47 @@ WideString HandOverPath(const char *Argument)
     return WideString::FromUtf8(p.lexically_normal().string());
 }
 
-bool HandOverToRunningInstance(int argc, char **argv)
+bool HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock)
 {
-    if (!instancechannel::FindRunningInstance())
-        return false;
     // Left Ctrl held: a second, independent instance on purpose.
-    if (GetAsyncKeyState(VKS_LCONTROL) < 0)
-        return false;
-
+    const bool independent = GetAsyncKeyState(VKS_LCONTROL) < 0;
     WideString path = argc > 1 ? HandOverPath(argv[1]) : WideString();
-    WPARAM wParam = path.IsEmpty() ? 0 : 1;
     if (path.Length() > instancechannel::MaxTextLength) {
         // A cut path would name another file: the running instance only
         // comes to the front.
         std::fprintf(stderr, "CalyraManager: the path is longer than %d characters and is not handed over: %s\n",
                      instancechannel::MaxTextLength, argv[1]);
         path = WideString();
-        wParam = 0;
     }
-    auto result = instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs);
-    // A running instance that has gone meanwhile: start normally instead.
-    return result != instancechannel::TSendResult::NoInstance;
+    const WPARAM wParam = path.IsEmpty() ? 0 : 1;
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
+    for (;;) {
+        switch (Lock.Claim()) {
+        case instancechannel::TClaimResult::First:
+            return false;
+        case instancechannel::TClaimResult::Failed:
+            // No channel folder to meet in: the first start's attempt to
+            // listen says why.
+            return false;
+        case instancechannel::TClaimResult::Taken:
+            break;
+        }
+        if (independent)
+            return false;
+        auto result = instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs);
+        if (result != instancechannel::TSendResult::NoInstance)
+            return true;
+        // The first instance holds its place but is still starting (or has
+        // just ended, and the next round takes its place).
+        if (std::chrono::steady_clock::now() >= deadline) {
+            std::fprintf(stderr, "CalyraManager: the running instance did not open its channel within %d s; "
+                                 "starting beside it\n",
+                         kChannelWaitMs / 1000);
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(kChannelPollMs));
+    }
 }
 
 instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND()> MainWindow)
@@ -145,13 +170,25 @@ int WinMain(int argc, char **argv)
     // Before Qt or the single-instance channel look for it.
     runtimefolder::EnsureRuntimeFolder();
     try {
-        if (HandOverToRunningInstance(argc, argv))
+        instancechannel::TInstanceLock firstPlace;
+        if (HandOverToRunningInstance(argc, argv, firstPlace))
             return 0;
         if (!HasDisplay()) {
             std::fputs(NoDisplayMessage, stderr);
             return 1;
         }
         QApplication app(argc, argv);
+        // The channel opens at once, so that later starts wait no longer
+        // than needed; what they hand over waits until the main window is
+        // shown.
+        auto server = std::make_unique<instancechannel::TInstanceServer>(
+            HandOverForwarder(
+                [] { return CalyraManagerMainForm ? CalyraManagerMainForm->GetHandle() : HWND(nullptr); }),
+            std::move(firstPlace));
+        server->SetHeld(true);
+        std::string why;
+        if (!server->Listen(&why))
+            std::fprintf(stderr, "CalyraManager: later starts cannot hand their project over: %s\n", why.c_str());
         QApplication::setApplicationDisplayName(QStringLiteral("Calyra Manager"));
         // Once, here on the main thread, before any sound or video can start.
         gstreamer::InitGStreamer();
@@ -169,13 +206,8 @@ int WinMain(int argc, char **argv)
             CreateApplicationForms();
             // The floating form of the menus, one for the whole run.
             CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
-            instancechannel::TInstanceServer server(HandOverForwarder(
-                [] { return CalyraManagerMainForm ? CalyraManagerMainForm->GetHandle() : HWND(nullptr); }));
-            std::string why;
-            if (!server.Listen(&why))
-                std::fprintf(stderr, "CalyraManager: later starts cannot hand their project over: %s\n",
-                             why.c_str());
             CalyraManagerMainForm->Show();
+            server->SetHeld(false);
             // CALYRA_SCREENSHOT=<file.png>: a picture of the main window once
             // it has settled, then the program ends (for checking the look
             // without a desktop).
@@ -195,6 +227,8 @@ int WinMain(int argc, char **argv)
         } catch (const std::exception &) {
             ShowMessageBox(CalyraManagerMainForm, WideString(), u"Exception", MB_ICONERROR);
         }
+        // Nothing is handed to a window that goes.
+        server.reset();
         delete CalyraManagerMainForm;
         CalyraManagerMainForm = nullptr;
         FreeApplicationForms();

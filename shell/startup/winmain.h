@@ -21,10 +21,15 @@ int WinMain(int argc, char **argv);
 bool IsWatchDogQuestion(int argc, char **argv);
 int RunWatchDogQuestion(int argc, char **argv);
 
-// The second start's part: when a running instance of this user answers and
-// the left Ctrl key is not held, hands it the first argument (or only the
-// request to come forward) and returns true; this start must then end.
-bool HandOverToRunningInstance(int argc, char **argv);
+// The second start's part. Takes the first place into Lock when no other
+// instance of this user holds it (or the left Ctrl key is held and it is
+// free) and returns false: this start goes on as the first instance.
+// Otherwise, unless the left Ctrl key is held, it hands the first argument
+// (or only the request to come forward) to the instance that holds it,
+// waiting for it to open its channel when it is still starting, and returns
+// true: this start must then end. Returns false also when that instance
+// does not open its channel in time, or the channel's folder is unusable.
+bool HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock);
 
 // The running instance's handler of the hand-over channel: passes on to the
 // window MainWindow gives (none while it gives a null handle) only

@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -245,4 +246,99 @@ TEST_F(InstanceChannel, MalformedMessagesAreRefused)
     EXPECT_LE(sendRaw({'C', 'M', 'I', '1', 0x02, 0x04, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 0}), 0);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(server.RefusedCount(), 2);
+}
+
+TEST_F(InstanceChannel, OneLockHoldsTheFirstPlaceUntilItGoes)
+{
+    TInstanceLock first;
+    EXPECT_EQ(first.Claim(), TClaimResult::First);
+    EXPECT_EQ(first.Claim(), TClaimResult::First);
+    {
+        TInstanceLock second;
+        EXPECT_EQ(second.Claim(), TClaimResult::Taken);
+        EXPECT_FALSE(second.IsHeld());
+        // A server without the place neither listens nor takes it.
+        TInstanceServer server([](UINT, WPARAM) {});
+        std::string why;
+        EXPECT_FALSE(server.Listen(&why));
+        EXPECT_NE(why.find("another instance"), std::string::npos) << why;
+        EXPECT_FALSE(FindRunningInstance());
+    }
+    // The holder's server listens with the place it was given.
+    TInstanceServer server([](UINT, WPARAM) {}, std::move(first));
+    EXPECT_TRUE(server.Listen());
+    EXPECT_TRUE(FindRunningInstance());
+    TInstanceLock third;
+    EXPECT_EQ(third.Claim(), TClaimResult::Taken);
+}
+
+TEST_F(InstanceChannel, TheFirstPlaceIsFreedWhenItsProcessEndsAndNotKeptByProgramsItStarted)
+{
+    // A process takes the place, starts a long-running program and ends.
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    pid_t holder = fork();
+    if (holder == 0) {
+        close(ready[0]);
+        TInstanceLock lock;
+        if (lock.Claim() != TClaimResult::First)
+            _exit(2);
+        // Its close-on-exec pipe tells when the started program runs.
+        int execed[2];
+        if (pipe2(execed, O_CLOEXEC) != 0)
+            _exit(5);
+        pid_t started = fork();
+        if (started == 0) {
+            execl("/bin/sleep", "sleep", "3", static_cast<char *>(nullptr));
+            _exit(3);
+        }
+        close(execed[1]);
+        char c;
+        while (read(execed[0], &c, 1) > 0) {
+        }
+        // The started program's id goes to the test, which ends it.
+        if (write(ready[1], &started, sizeof started) != ssize_t(sizeof started))
+            _exit(4);
+        _exit(0);
+    }
+    close(ready[1]);
+    pid_t started = -1;
+    ASSERT_EQ(read(ready[0], &started, sizeof started), ssize_t(sizeof started));
+    close(ready[0]);
+    int status = -1;
+    ASSERT_EQ(waitpid(holder, &status, 0), holder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    // The holder has gone; the program it started still runs.
+    EXPECT_EQ(kill(started, 0), 0);
+    TInstanceLock next;
+    EXPECT_EQ(next.Claim(), TClaimResult::First);
+    kill(started, SIGKILL);
+}
+
+TEST_F(InstanceChannel, MessagesThatComeWhileHeldWaitAndFollowInOrder)
+{
+    std::vector<std::pair<WPARAM, WideString>> got;
+    TInstanceServer server([&](UINT, WPARAM w) {
+        WideString t;
+        ReadHandOverText(t);
+        got.push_back({w, t});
+    });
+    server.SetHeld(true);
+    ASSERT_TRUE(server.Listen());
+    // Each sender has its answer at once, the receiver nothing yet.
+    for (WPARAM w : {1u, 2u, 3u})
+        EXPECT_EQ(WhileServing([&] {
+                      return SendToRunningInstance(1026, w, WideString(u"/p") + WideString(std::to_string(w)), 4000);
+                  }),
+                  TSendResult::Answered);
+    EXPECT_TRUE(got.empty());
+    server.SetHeld(false);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(got.size(), 3u);
+    for (WPARAM w : {1u, 2u, 3u}) {
+        EXPECT_EQ(got[w - 1].first, w);
+        EXPECT_EQ(got[w - 1].second, WideString(u"/p") + WideString(std::to_string(w)));
+    }
 }

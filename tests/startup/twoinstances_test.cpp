@@ -13,11 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QTimer>
 
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -194,6 +196,38 @@ TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
     EXPECT_TRUE(first.Running());
 }
 
+TEST(TwoInstances, StartsCloseTogetherLeaveOneInstanceThatHasBothPaths)
+{
+    // The second start follows the first after this many milliseconds;
+    // either may come first.
+    for (int delayMs : {0, 20, 50}) {
+        SCOPED_TRACE("second start " + std::to_string(delayMs) + " ms after the first");
+        ProgramEnvironment env;
+        const std::string pathA = env.Work().write("a.calyra", "not a project");
+        const std::string pathB = env.Work().write("b.calyra", "not a project");
+        Program a(env.Work().path(), {pathA}, env.Work().file("a.err"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        Program b(env.Work().path(), {pathB}, env.Work().file("b.err"));
+
+        // One of them hands its path over and ends with status 0.
+        if (!waitFor([&] { return !a.Running() || !b.Running(); })) {
+            ADD_FAILURE() << "both keep running\n" << a.Errors() << b.Errors();
+            continue;
+        }
+        Program &ended = a.Running() ? b : a;
+        Program &running = a.Running() ? a : b;
+        EXPECT_TRUE(WIFEXITED(ended.Status()) && WEXITSTATUS(ended.Status()) == 0) << ended.Errors();
+        // The other keeps running and opens both paths: its own and the one
+        // handed over (neither file holds a project, so each open names its
+        // file in the message log, which only a running instance writes).
+        EXPECT_TRUE(waitFor([&] {
+            const std::string log = env.Messages();
+            return log.find(" '" + pathA + "'.") != std::string::npos && log.find(" '" + pathB + "'.") != std::string::npos;
+        })) << env.Messages() << running.Errors();
+        EXPECT_FALSE(running.WaitForEnd(500)) << running.Errors();
+    }
+}
+
 TEST(TwoInstances, ARelativeArgumentIsMadeAbsoluteAgainstTheWorkingFolder)
 {
     char cwd[4096];
@@ -230,11 +264,13 @@ protected:
         std::vector<char *> argv;
         for (std::string &s : args)
             argv.push_back(s.data());
-        return WhileServing([&] { return HandOverToRunningInstance(int(argv.size()), argv.data()); });
+        return WhileServing([&] { return HandOverToRunningInstance(int(argv.size()), argv.data(), m_lock); });
     }
 
     TempDir m_runtime;
     ScopedEnv m_env {"XDG_RUNTIME_DIR", m_runtime.path()};
+    // The second start's own claim on the first place.
+    instancechannel::TInstanceLock m_lock;
     std::vector<std::pair<WPARAM, WideString>> m_received;
     instancechannel::TInstanceServer m_server {[this](UINT, WPARAM w) {
         WideString t;
@@ -335,4 +371,36 @@ TEST(HandOverForwarding, OnlyTheHandOverReachesTheMainWindow)
         }
     }
     DeallocateHWnd(window);
+}
+
+TEST_F(HandOverDecision, AStartWaitsForAFirstInstanceThatIsStillStarting)
+{
+    SetKeyStateBackend([](int) { return false; });
+    // The first instance holds its place but opens its channel only later.
+    instancechannel::TInstanceLock place;
+    ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
+    std::vector<WideString> received;
+    instancechannel::TInstanceServer first(
+        [&](UINT, WPARAM) {
+            WideString t;
+            instancechannel::ReadHandOverText(t);
+            received.push_back(t);
+        },
+        std::move(place));
+    QTimer::singleShot(300, [&] { EXPECT_TRUE(first.Listen()); });
+    EXPECT_TRUE(runSecondStart({"/x.calyra"}));
+    EXPECT_FALSE(m_lock.IsHeld());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], WideString(u"/x.calyra"));
+}
+
+TEST_F(HandOverDecision, AStartTakesThePlaceOfAFirstInstanceThatEndsBeforeListening)
+{
+    SetKeyStateBackend([](int) { return false; });
+    auto place = std::make_unique<instancechannel::TInstanceLock>();
+    ASSERT_EQ(place->Claim(), instancechannel::TClaimResult::First);
+    QTimer::singleShot(300, [&] { place.reset(); });
+    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_TRUE(m_lock.IsHeld());
+    EXPECT_TRUE(m_received.empty());
 }
