@@ -251,14 +251,14 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
     WideString text = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
     if (OnValueEdited)
         OnValueEdited(this, m_selectedIndex, text);
-    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex)) {
-        if (fromTextBox)
-            m_textBox->SetText(text);
-        else if (m_comboBox->GetText() != text)
-            m_comboBox->SetText(text);
-        if (RealTime)
-            ValidateValue(this);
-    }
+    // The editor shows the text as the owner left it, also when that is the
+    // stored value again (a cut text), so it never shows what is not kept.
+    if (fromTextBox)
+        m_textBox->SetText(text);
+    else if (m_comboBox->GetText() != text)
+        m_comboBox->SetText(text);
+    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex) && RealTime)
+        ValidateValue(this);
 }
 
 bool TCalyraValueEditor::ValidateValue(TObject *)

@@ -3,6 +3,8 @@
 #include "screenemu.h"
 
 #include "platform/files/hostpath.h"
+#include "platform/win/beep.h"
+#include "platform/win/msgbox.h"
 #include "shell/core/translationengine.h"
 
 TMessageEditorForm *MessageEditorForm = nullptr;
@@ -78,6 +80,16 @@ TMessageEditorForm::TMessageEditorForm(TComponent *Owner) : TTntForm(Owner)
     };
     CalyraValueEditor->OnValueChanged = [this](TObject *S, int I, WideString V, int C) {
         CalyraValueEditorValueChanged(S, I, V, C);
+    };
+    // The box holds no more than a message does: a character typed into a
+    // full box is refused with the error beep, a longer paste is cut.
+    TTntEdit *box = CalyraValueEditor->TextBox();
+    box->SetMaxLength(MaxMessageLength);
+    box->OnKeyPress = [box](TObject *, char16_t &Key) {
+        if (Key >= u' ' && box->GetText().Length() - box->GetSelLength() >= MaxMessageLength) {
+            Key = 0;
+            MessageBeep(MB_ICONHAND);
+        }
     };
 
     TntButtonOk = new TTntButton(this);

@@ -6,12 +6,17 @@
 #include "editors/messageeditorform.h"
 #include "editors/screenemu.h"
 #include "platform/files/hostpath.h"
+#include "platform/win/beep.h"
 #include "platform/win/messages.h"
+#include "platform/win/msgbox.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QImage>
 #include <QWidget>
 
@@ -158,6 +163,50 @@ TEST_F(MessageEditorTest, TypingFollowsOnThePreviewAndStopsAt32Characters)
     EXPECT_EQ(form->CalyraValueEditor->TextBox()->GetText(), WideString(u'A', 32));
 }
 
+// The person clicks a row and types: the box stops at 32 characters with
+// the error beep, and never shows more than the row stores.
+TEST_F(MessageEditorTest, TypingStopsAtTheLimitWithABeepAndTheBoxShowsWhatIsStored)
+{
+    std::vector<UINT> beeps;
+    SetBeepBackend([&](UINT Type) { beeps.push_back(Type); });
+    TCalyraValueEditor *list = form->CalyraValueEditor;
+    TTntEdit *box = list->TextBox();
+    form->Show();
+    userinput::Click(list->PaintBox(), QPoint(400, 25 + 12));
+    ASSERT_EQ(list->GetSelectedIndex(), 1);
+
+    userinput::Type(box, QString(30, u'A') + QStringLiteral("BCDE"));
+    const WideString full = WideString(u'A', 30) + u"BC";
+    EXPECT_EQ(box->GetText().ToUtf8(), full.ToUtf8());
+    EXPECT_EQ(values()->Get(1).ToUtf8(), full.ToUtf8());
+    EXPECT_EQ(beeps, (std::vector<UINT>{MB_ICONHAND, MB_ICONHAND}));
+    EXPECT_EQ(screen(), expectedScreen(1, full));
+
+    // Keys that type nothing do not beep; room made by a backspace is
+    // typed into.
+    userinput::Key(box, Qt::Key_Left);
+    userinput::Key(box, Qt::Key_End);
+    userinput::Key(box, Qt::Key_Backspace);
+    userinput::Type(box, QStringLiteral("Z"));
+    EXPECT_EQ(values()->Get(1).ToUtf8(), std::string(30, 'A') + "BZ");
+    EXPECT_EQ(beeps.size(), 2u);
+
+    // Typing over a selection replaces it.
+    userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
+    userinput::Type(box, QStringLiteral("x"));
+    EXPECT_EQ(box->GetText().ToUtf8(), "x");
+    EXPECT_EQ(values()->Get(1).ToUtf8(), "x");
+    EXPECT_EQ(beeps.size(), 2u);
+
+    // A pasted text longer than a message shows only what is stored.
+    QGuiApplication::clipboard()->setText(QString(40, u'P'));
+    userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
+    userinput::Key(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->GetText().ToUtf8(), std::string(32, 'P'));
+    EXPECT_EQ(values()->Get(1).ToUtf8(), std::string(32, 'P'));
+    SetBeepBackend(nullptr);
+}
+
 TEST_F(MessageEditorTest, ChangingAcceptsAtMost32AndMarksTheFirstChange)
 {
     values()->Put(1, u"old");
@@ -247,6 +296,35 @@ TEST(MessageEditorLookTest, TwoLineMessage)
     EXPECT_EQ(editor.CalyraValueEditor->GetValues()->Get(4), u"Press||a number");
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
     shot.save(QString(CALYRA_SCREENSHOT_DIR) + "/messageeditor.png");
+}
+
+// A message typed up to its limit, one more key refused, saved as
+// screenshots/messageeditor-limit.png.
+TEST(MessageEditorLookTest, MessageAtTheLimit)
+{
+    ShellDoubles shell;
+    shell.engine.EchoKey = true;
+    std::vector<UINT> beeps;
+    SetBeepBackend([&](UINT Type) { beeps.push_back(Type); });
+    TMessageEditorForm editor(nullptr);
+    editor.SetCaption(u"Message Packs");
+    editor.TntGroupBox->SetCaption(u"Message labels");
+    editor.TntButtonOk->SetCaption(u"&OK");
+    editor.TntButtonCancel->SetCaption(u"&Cancel");
+    for (int k = 0; k < 8; ++k)
+        editor.CalyraValueEditor->GetLabels()->Put(k, WideString("Message " + std::to_string(k + 1)));
+    editor.GetScreenEmu()->SetTitle(nullptr, u"Museum");
+    editor.SetPackName(u"Mine");
+    editor.UpdateCaption();
+    editor.Show();
+    userinput::Click(editor.CalyraValueEditor->PaintBox(), QPoint(400, 6 * 25 + 12));
+    userinput::Type(editor.CalyraValueEditor->TextBox(), QStringLiteral("Please return||the guide. Thanks!"));
+    EXPECT_EQ(editor.CalyraValueEditor->GetValues()->Get(6).ToUtf8(), "Please return||the guide. Thanks");
+    EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+    const QImage shot = editor.Widget()->grab().toImage();
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    shot.save(QString(CALYRA_SCREENSHOT_DIR) + "/messageeditor-limit.png");
+    SetBeepBackend(nullptr);
 }
 
 // With the English pack the window shows its designed texts.

@@ -4,6 +4,7 @@
 
 #include "platform/vcl/forms.h"
 #include "platform/win/input.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,21 @@ TEST(ValueEditor, DropDownListWithoutItemsOffersFalseAndTrue)
     f.ed->SetSelectedIndex(1);  // "v1" is no item: no item selected, the value as text
     EXPECT_EQ(f.ed->ComboBox()->GetItemIndex(), -1);
     EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "v1");
+}
+
+// An owner that shortens the typed text: the box shows the text that is
+// kept, also when that equals the stored value again.
+TEST(ValueEditor, TheBoxShowsTheTextAsTheOwnerLeftIt)
+{
+    Fixture f(2);
+    f.ed->OnValueEdited = [](TObject *, int, WideString &v) { v = v.SubString(1, 3); };
+    f.form.Show();
+    userinput::Click(f.ed->PaintBox(), QPoint(300, f.ed->GetRowHeight() + 2));
+    ASSERT_EQ(f.ed->GetSelectedIndex(), 1);
+    userinput::Key(f.ed->TextBox(), Qt::Key_A, Qt::ControlModifier);
+    userinput::Type(f.ed->TextBox(), QStringLiteral("abcdef"));
+    EXPECT_EQ(f.Value(1), "abc");
+    EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "abc");
 }
 
 TEST(ValueEditor, EventsFollowEachOtherInTheirOrder)

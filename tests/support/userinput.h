@@ -1,11 +1,16 @@
-// The mouse as the user moves it over the program's list and combo boxes:
-// presses and releases of the left button on the real Qt widgets inside a
-// control, at the middle of the line or item chosen.
+// The mouse and the keyboard as the user uses them: presses and releases
+// of the left button on the real Qt widgets inside a control, at the middle
+// of the line or item chosen, or on the innermost widget under a point; keys
+// sent to the widget that takes a control's focus. So a handler bound to the
+// wrong event, or a control that is disabled, fails the test as it would
+// fail the person.
 #pragma once
 
 #include "platform/vcl/controls.h"
 
+#include <QPoint>
 #include <QString>
+#include <QTest>
 #include <QWidget>
 
 class QAbstractItemView;
@@ -46,6 +51,56 @@ void DoubleClickRow(QTreeWidget *Tree, int Row, int Column = 0);
 bool ChooseItem(QComboBox *Combo, int Row);
 // The same, choosing the item whose text is Text.
 bool ChooseItem(QComboBox *Combo, const QString &Text);
+
+// The innermost visible widget at Pos of Outer, and Pos in its coordinates.
+inline QWidget *WidgetAt(QWidget *Outer, QPoint &Pos)
+{
+    QWidget *target = Outer;
+    while (QWidget *child = target->childAt(Pos)) {
+        Pos = child->mapFrom(target, Pos);
+        target = child;
+    }
+    return target;
+}
+
+// A left click at Pos of Control's client area (its centre by default). A
+// control without a window of its own is clicked on its parent's.
+inline void Click(TControl *Control, QPoint Pos = QPoint(-1, -1))
+{
+    if (Pos == QPoint(-1, -1))
+        Pos = QPoint(Control->GetWidth() / 2, Control->GetHeight() / 2);
+    auto *host = dynamic_cast<TWinControl *>(Control);
+    if (!host) {
+        host = Control->GetParent();
+        Pos += QPoint(Control->GetLeft(), Control->GetTop());
+    }
+    QWidget *target = WidgetAt(host->Widget(), Pos);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, Pos);
+}
+
+// The widget that receives the keys of Widget: the end of its focus
+// proxies.
+inline QWidget *KeyTarget(QWidget *Widget)
+{
+    while (Widget->focusProxy())
+        Widget = Widget->focusProxy();
+    return Widget;
+}
+
+// Types Text, key by key, into Control (or into a widget of its own, such
+// as an in-place editor).
+inline void Type(QWidget *Widget, const QString &Text) { QTest::keyClicks(KeyTarget(Widget), Text); }
+inline void Type(TWinControl *Control, const QString &Text) { Type(Control->Widget(), Text); }
+
+// Presses and releases Key on Control.
+inline void Key(QWidget *Widget, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(KeyTarget(Widget), Key, Modifiers);
+}
+inline void Key(TWinControl *Control, Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    Key(Control->Widget(), K, Modifiers);
+}
 
 } // namespace userinput
 
