@@ -457,9 +457,7 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
 
     SetProduct(5);
     FillMessagePackList();
-    if (ComboBoxExVisitorMessages->FindItem(DefaultPackName) >= 0)
-        ComboBoxExVisitorMessages->SetText(DefaultPackName);
-    else if (ComboBoxExVisitorMessages->GetItems()->Count() > 0)
+    if (!SelectPack(DefaultPackName) && ComboBoxExVisitorMessages->GetItems()->Count() > 0)
         ComboBoxExVisitorMessages->SetItemIndex(0);
     PackSelected();
     if (TranslationEngine)
@@ -541,6 +539,13 @@ void TEditRouteForm::PackSelected()
     PopupItemView->SetEnabled(true);
     PopupItemAdd->SetEnabled(true);
     PopupItemImport->SetEnabled(true);
+}
+
+bool TEditRouteForm::SelectPack(const WideString &Name)
+{
+    const int index = Name.IsEmpty() ? -1 : ComboBoxExVisitorMessages->FindItem(Name);
+    ComboBoxExVisitorMessages->SetItemIndex(index);
+    return index >= 0;
 }
 
 bool TEditRouteForm::FillMessagePackList()

@@ -80,6 +80,10 @@ public:
     void DetectChanges();
     // Reads the selected pack, shows its message 4 and sets the pack menu.
     void PackSelected();
+    // Selects the listed pack named Name, ignoring letter case as the pack
+    // files are found; false, no pack selected, when none is listed. Does
+    // not read the pack (PackSelected does).
+    bool SelectPack(const WideString &Name);
     // Message 4 of the selected pack, line breaks as CR LF.
     const WideString &GetPreviewMessage() const { return FPreviewMessage; }
     TTntStringList *GetPackTexts() const { return FPackTexts; }

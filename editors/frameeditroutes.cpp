@@ -568,6 +568,20 @@ void TFrameEditRoutes::SelectStartupByText(const WideString &Text, bool FallBack
 
 // ---- commands ----
 
+bool TFrameEditRoutes::RunRouteDialog(TEditRouteForm *Form, int Except)
+{
+    for (;;) {
+        if (RunEditRouteForm(Form) != mrOk)
+            return false;
+        if (FindRouteByName(Form->TntEditRouteName->GetText(), Except) < 0)
+            return true;
+        ShowMessageBox(this, TranslateText(u"Errors", u"RouteAlreadyExists"), u"Routes", MB_OK | MB_ICONEXCLAMATION);
+        // The person corrects the name where it was typed.
+        Form->TntEditRouteName->SelectAll();
+        Form->SetActiveControl(Form->TntEditRouteName);
+    }
+}
+
 void TFrameEditRoutes::AddRoutes()
 {
     if (!ProjectSynchronizer)
@@ -582,52 +596,47 @@ void TFrameEditRoutes::AddRoutes()
         form->SetProduct(FProduct);
         if (TranslationEngine)
             TranslationEngine->TranslateComponent(form);
+        // The pack of the route added before is proposed first: that is the
+        // program's choice, not a change, so the captions are set after it.
+        if (!lastPack.IsEmpty() && form->SelectPack(lastPack))
+            form->PackSelected();
         form->CalyraManagerButtonOk->SetCaption(TranslateText(u"EditRouteForm", u"CalyraManagerButtonAddRoute"));
         form->CalyraManagerButtonCancel->SetCaption(
             TranslateText(u"EditRouteForm", u"CalyraManagerButtonCloseDialog"));
         form->TntLabelAddRoute->SetVisible(true);
         FillButtonComboBoxes(form);
-        if (!lastPack.IsEmpty() && form->ComboBoxExVisitorMessages->FindItem(lastPack) >= 0) {
-            form->ComboBoxExVisitorMessages->SetText(lastPack);
-            form->PackSelected();
-        }
-        const bool ok = RunEditRouteForm(form) == mrOk;
+        const bool ok = RunRouteDialog(form, -1);
         if (ok) {
             const WideString name = form->TntEditRouteName->GetText();
-            if (FindRouteByName(name, -1) >= 0) {
-                ShowMessageBox(this, TranslateText(u"Errors", u"RouteAlreadyExists"), u"Routes",
-                               MB_OK | MB_ICONEXCLAMATION);
-            } else {
-                FBusy = true;
-                int index = -1;
-                try {
-                    index = ProjectSynchronizer->AddRoute(name);
-                } catch (...) {
-                    FBusy = false;
-                    EditRouteForm = nullptr;
-                    delete form;
-                    throw;
-                }
+            FBusy = true;
+            int index = -1;
+            try {
+                index = ProjectSynchronizer->AddRoute(name);
+            } catch (...) {
                 FBusy = false;
-                if (index >= 0) {
-                    const WideString pack = form->ComboBoxExVisitorMessages->GetText();
-                    // An empty pack text leaves the route's pack to the check.
-                    if (!pack.IsEmpty())
-                        ProjectSynchronizer->SetRouteMessagePackName(index, pack);
-                    lastPack = pack;
-                    if (TListItem *item = TntListViewRoutes->GetItems()->GetItem(index)) {
-                        TListSubItems *subs = item->GetSubItems();
-                        subs->Add(u"0");
-                        subs->Add(FormatByteSize(0));
-                        subs->Add(WideString());
-                        subs->Add(WideString());
-                    }
-                    ProjectSynchronizer->SetRouteInfrared(index, form->CheckBoxInfrared->GetChecked());
-                    ProjectSynchronizer->SetRouteRadiofrequency(index, form->CheckBoxRadiofrequency->GetChecked());
-                    for (int k = 0; k < 4; ++k)
-                        ProjectSynchronizer->SetRouteInfoPOI(
-                            index, k, int(PackButtonNumber(AnsiString(form->KeyCombo(k)->GetText()))));
+                EditRouteForm = nullptr;
+                delete form;
+                throw;
+            }
+            FBusy = false;
+            if (index >= 0) {
+                const WideString pack = form->ComboBoxExVisitorMessages->GetText();
+                // An empty pack text leaves the route's pack to the check.
+                if (!pack.IsEmpty())
+                    ProjectSynchronizer->SetRouteMessagePackName(index, pack);
+                lastPack = pack;
+                if (TListItem *item = TntListViewRoutes->GetItems()->GetItem(index)) {
+                    TListSubItems *subs = item->GetSubItems();
+                    subs->Add(u"0");
+                    subs->Add(FormatByteSize(0));
+                    subs->Add(WideString());
+                    subs->Add(WideString());
                 }
+                ProjectSynchronizer->SetRouteInfrared(index, form->CheckBoxInfrared->GetChecked());
+                ProjectSynchronizer->SetRouteRadiofrequency(index, form->CheckBoxRadiofrequency->GetChecked());
+                for (int k = 0; k < 4; ++k)
+                    ProjectSynchronizer->SetRouteInfoPOI(
+                        index, k, int(PackButtonNumber(AnsiString(form->KeyCombo(k)->GetText()))));
             }
         }
         EditRouteForm = nullptr;
@@ -655,8 +664,11 @@ void TFrameEditRoutes::ModifyRoute()
 
     form->StartName = route->GetLabel();
     form->TntEditRouteName->SetText(form->StartName);
-    form->StartPack = ProjectSynchronizer->GetRouteMessagePackName(i);
-    form->ComboBoxExVisitorMessages->SetText(form->StartPack);
+    // Pack files are found whatever the letter case of the name a route
+    // gives: the pack is selected the same way, and its listed name is the
+    // starting value, so that an unchanged route leaves OK disabled.
+    const WideString routePack = ProjectSynchronizer->GetRouteMessagePackName(i);
+    form->StartPack = form->SelectPack(routePack) ? form->ComboBoxExVisitorMessages->GetText() : routePack;
     form->StartInfrared = ProjectSynchronizer->GetRouteInfrared(i);
     form->CheckBoxInfrared->SetChecked(form->StartInfrared);
     form->StartRadiofrequency = ProjectSynchronizer->GetRouteRadiofrequency(i);
@@ -668,30 +680,24 @@ void TFrameEditRoutes::ModifyRoute()
     }
     form->PackSelected();
 
-    if (RunEditRouteForm(form) == mrOk) {
+    if (RunRouteDialog(form, i)) {
         const WideString name = form->TntEditRouteName->GetText();
-        if (FindRouteByName(name, i) >= 0) {
-            ShowMessageBox(this, TranslateText(u"Errors", u"RouteAlreadyExists"), u"Routes",
-                           MB_OK | MB_ICONEXCLAMATION);
-        } else {
-            ProjectSynchronizer->RenameRoute(i, name);
-            const WideString pack = form->ComboBoxExVisitorMessages->GetText();
-            // No pack selected keeps the route's.
-            if (!pack.IsEmpty())
-                ProjectSynchronizer->SetRouteMessagePackName(i, pack);
-            ProjectSynchronizer->SetRouteInfrared(i, form->CheckBoxInfrared->GetChecked());
-            ProjectSynchronizer->SetRouteRadiofrequency(i, form->CheckBoxRadiofrequency->GetChecked());
-            for (int k = 0; k < 4; ++k)
-                ProjectSynchronizer->SetRouteInfoPOI(i, k,
-                                                     int(PackButtonNumber(AnsiString(form->KeyCombo(k)->GetText()))));
-            TTntStringList *entries = TntComboBoxStartupRoute->GetItems();
-            if (i + 1 < entries->Count()) {
-                const int selected = TntComboBoxStartupRoute->GetItemIndex();
-                entries->Put(i + 1, name);
-                TntComboBoxStartupRoute->SetItemIndex(selected);
-            }
-            StartupRouteChanged();
+        ProjectSynchronizer->RenameRoute(i, name);
+        const WideString pack = form->ComboBoxExVisitorMessages->GetText();
+        // No pack selected keeps the route's.
+        if (!pack.IsEmpty())
+            ProjectSynchronizer->SetRouteMessagePackName(i, pack);
+        ProjectSynchronizer->SetRouteInfrared(i, form->CheckBoxInfrared->GetChecked());
+        ProjectSynchronizer->SetRouteRadiofrequency(i, form->CheckBoxRadiofrequency->GetChecked());
+        for (int k = 0; k < 4; ++k)
+            ProjectSynchronizer->SetRouteInfoPOI(i, k, int(PackButtonNumber(AnsiString(form->KeyCombo(k)->GetText()))));
+        TTntStringList *entries = TntComboBoxStartupRoute->GetItems();
+        if (i + 1 < entries->Count()) {
+            const int selected = TntComboBoxStartupRoute->GetItemIndex();
+            entries->Put(i + 1, name);
+            TntComboBoxStartupRoute->SetItemIndex(selected);
         }
+        StartupRouteChanged();
     }
     EditRouteForm = nullptr;
     delete form;
@@ -760,9 +766,15 @@ void TFrameEditRoutes::ListEdited(TListItem *Item, WideString &S)
         return;
     const int i = Item->GetIndex();
     const WideString old = Item->GetCaption();
-    // Stored labels hold 20 characters and no trailing blanks.
-    WideString name = S.SubString(1, MaxRouteNameLength).TrimRight();
-    if (name.IsEmpty() || HasForbiddenRouteNameChar(name)) {
+    // The whole typed text is checked: a forbidden character beyond the
+    // 20 a label keeps still refuses the name. Stored labels hold 20
+    // characters and no trailing blanks.
+    if (HasForbiddenRouteNameChar(S)) {
+        S = old;
+        return;
+    }
+    const WideString name = S.SubString(1, MaxRouteNameLength).TrimRight();
+    if (name.IsEmpty()) {
         S = old;
         return;
     }

@@ -87,6 +87,10 @@ public:
     bool GetBusy() const { return FBusy; }
 
 private:
+    // Shows Form until it is cancelled or closed with OK on a name that no
+    // row but Except has; a taken name is refused with a message and the
+    // same dialog comes back with the name selected. True after OK.
+    bool RunRouteDialog(TEditRouteForm *Form, int Except);
     void StartupRouteChanged();
     void RouteSelectionModeChanged();
     void SelectStartupByText(const WideString &Text, bool FallBack);

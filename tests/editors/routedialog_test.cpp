@@ -11,7 +11,6 @@
 #include <QPixmap>
 #include <QWidget>
 
-#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -356,30 +355,7 @@ TEST_F(PackFiles, DeleteAsksAndSparesSystemPacks)
 
 class RouteShots : public RoutesFixture {
 protected:
-    RouteShots()
-    {
-        // The program's English texts, from the build.
-        std::ifstream pack(previousFolder + "/Language Packs/0x0809.txt");
-        std::string line;
-        while (std::getline(pack, line)) {
-            if (line.rfind("\xEF\xBB\xBF", 0) == 0)
-                line.erase(0, 3);
-            const size_t eq = line.find('=');
-            if (eq == std::string::npos)
-                continue;
-            std::string key = line.substr(0, eq);
-            // The tab stands alone here, outside the main window.
-            const std::string main = "CalyraManagerMainForm::";
-            if (key.rfind(main, 0) == 0)
-                key.erase(0, main.size());
-            shell.engine.Texts[WideString::FromUtf8(key).str()] = WideString::FromUtf8(line.substr(eq + 1)).str();
-        }
-    }
-    static void Save(const QImage &Shot, const char *Name)
-    {
-        if (const char *dir = std::getenv("CALYRA_SHOT_DIR"))
-            Shot.save(QString::fromUtf8(dir) + QStringLiteral("/") + QString::fromUtf8(Name));
-    }
+    RouteShots() { UseEnglishTexts(); }
 };
 
 TEST_F(RouteShots, TabWithFortyRoutesAndTheDialogInAddAndModify)
@@ -422,4 +398,27 @@ TEST_F(RouteShots, TabWithFortyRoutesAndTheDialogInAddAndModify)
     Select({1});
     frame->ModifyRoute();
     EXPECT_EQ(dialogsShown, 2);
+}
+
+// The dialog back after "already exists", the name kept and selected.
+TEST_F(RouteShots, TheDialogAfterANameAlreadyTaken)
+{
+    WritePack("English (System)", {u"Welcome", u"", u"", u"", u"Press a number||to listen"}, true);
+    sync.AddRoute(u"Lyon");
+    sync.SetRouteMessagePackName(0, u"English (System)");
+    shell.boxes.clear();
+    RunDialogsForReal();
+    actors = {[](TEditRouteForm *f) {
+                  userinput::Type(f->TntEditRouteName, QStringLiteral("LYON"));
+                  userinput::Click(f->CalyraManagerButtonOk);
+              },
+              [](TEditRouteForm *f) {
+                  EXPECT_EQ(f->TntEditRouteName->GetSelLength(), 4);
+                  Save(f->Widget()->grab().toImage(), "route-dialog-name-taken.png");
+                  userinput::Click(f->CalyraManagerButtonCancel);
+              }};
+    frame->AddRoutes();
+    EXPECT_EQ(dialogsShown, 2);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "A route of this name already exists.");
 }

@@ -4,6 +4,7 @@
 // program folder, and recorded boxes, dialogs and beeps.
 #pragma once
 
+#include "components/calyramanagerbutton.h"
 #include "components/calyramanagergrid.h"
 #include "editors/editrouteform.h"
 #include "editors/frameeditpois.h"
@@ -18,12 +19,20 @@
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QTimer>
+#include <QWidget>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -151,6 +160,70 @@ protected:
         frame->TntComboBoxStartupRoute->SetItemIndex(Entry);
         frame->TntComboBoxStartupRoute->OnChange(frame->TntComboBoxStartupRoute);
     }
+    // Each route dialog runs its real modal loop; once it shows (activated,
+    // as a window manager does), the next actor acts on it with the mouse
+    // and the keys and must close it. A dialog still open after 10 s ends
+    // with mrAbort, so a test never hangs.
+    std::vector<std::function<void(TEditRouteForm *)>> actors;
+    void RunDialogsForReal()
+    {
+        SetEditRouteFormHook([this](TEditRouteForm *f) {
+            const size_t n = size_t(dialogsShown++);
+            // The window manager activates a window as it shows.
+            f->OnShow = [f](TObject *) { QApplication::setActiveWindow(f->Widget()); };
+            QTimer::singleShot(0, f->Widget(), [this, f, n] {
+                if (n < actors.size())
+                    actors[n](f);
+                else
+                    userinput::Click(f->CalyraManagerButtonCancel);
+            });
+            auto *limit = new QTimer(f->Widget());
+            limit->setSingleShot(true);
+            QObject::connect(limit, &QTimer::timeout, f->Widget(), [f] { EndModal(f, mrAbort); });
+            limit->start(10000);
+            const int result = ShowModal(f);
+            delete limit;
+            return result;
+        });
+    }
+    // The tab shown on its own, as the routes tab of the main window.
+    void ShowTab()
+    {
+        frame->SetBounds(0, 0, 1060, 702);
+        frame->Show();
+    }
+    // A left click on row i of the route list.
+    void ClickRow(int i)
+    {
+        const TRect r = frame->TntListViewRoutes->GetItemRect(i);
+        userinput::Click(frame->TntListViewRoutes, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    }
+    // The program's English texts, from the build, in place of the keys.
+    void UseEnglishTexts()
+    {
+        std::ifstream pack(previousFolder + "/Language Packs/0x0809.txt");
+        std::string line;
+        while (std::getline(pack, line)) {
+            if (line.rfind("\xEF\xBB\xBF", 0) == 0)
+                line.erase(0, 3);
+            const size_t eq = line.find('=');
+            if (eq == std::string::npos)
+                continue;
+            std::string key = line.substr(0, eq);
+            // The tab stands alone here, outside the main window.
+            const std::string main = "CalyraManagerMainForm::";
+            if (key.rfind(main, 0) == 0)
+                key.erase(0, main.size());
+            shell.engine.Texts[WideString::FromUtf8(key).str()] = WideString::FromUtf8(line.substr(eq + 1)).str();
+        }
+    }
+    // Saves a picture for a look when CALYRA_SHOT_DIR is set.
+    static void Save(const QImage &Shot, const char *Name)
+    {
+        if (const char *dir = std::getenv("CALYRA_SHOT_DIR"))
+            Shot.save(QString::fromUtf8(dir) + QStringLiteral("/") + QString::fromUtf8(Name));
+    }
+
     static std::function<int(TEditRouteForm *)> Enter(const WideString &Name, std::vector<WideString> Keys = {})
     {
         return [Name, Keys](TEditRouteForm *f) {

@@ -7,6 +7,9 @@
 #include "platform/vcl/menus.h"
 #include "platform/win/msgbox.h"
 
+#include <QCoreApplication>
+#include <QLineEdit>
+
 namespace {
 
 using RoutesTab = RoutesFixture;
@@ -171,6 +174,115 @@ TEST_F(RoutesTab, ModifyStartsFromTheRouteAndWritesInOrder)
     EXPECT_EQ(shell.boxes[0].Flags, 48);
 }
 
+// After "already exists" the same dialog comes back with the typed name
+// selected and the focus in the name box: typing replaces it.
+TEST_F(RoutesTab, ANameTakenByAnotherRouteStaysSelectedInTheDialog)
+{
+    struct Case {
+        const char *what;
+        bool modify;
+        const char *captions;
+        int dialogs;
+    } cases[] = {
+        {"Add", false, "R0,R1,Lyon", 3},    // the Add run goes on after Lyon
+        {"Modify", true, "R0,Lyon", 2},
+    };
+    WritePack("P");
+    ShowTab();
+    RunDialogsForReal();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        sync.Clear();
+        AddRoutes(2);
+        dialogsShown = 0;
+        actors = {[](TEditRouteForm *f) {
+                      userinput::Key(f->TntEditRouteName, Qt::Key_A, Qt::ControlModifier);
+                      userinput::Type(f->TntEditRouteName, QStringLiteral("r0"));
+                      userinput::Click(f->CalyraManagerButtonOk);
+                  },
+                  [this](TEditRouteForm *f) {
+                      ASSERT_EQ(shell.boxes.size(), 1u);
+                      EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::RouteAlreadyExists]");
+                      EXPECT_EQ(shell.boxes[0].Flags, 48);
+                      EXPECT_EQ(f->TntEditRouteName->GetText().ToUtf8(), "r0");
+                      EXPECT_EQ(f->TntEditRouteName->GetSelStart(), 0);
+                      EXPECT_EQ(f->TntEditRouteName->GetSelLength(), 2);
+                      EXPECT_TRUE(f->TntEditRouteName->Focused());
+                      userinput::Type(f->TntEditRouteName, QStringLiteral("Lyon"));
+                      userinput::Click(f->CalyraManagerButtonOk);
+                  }};
+        if (c.modify) {
+            ClickRow(1);
+            userinput::Click(frame->CalyraManagerButtonModifyRoute);
+        } else {
+            userinput::Click(frame->CalyraManagerButtonAddRoute);
+        }
+        EXPECT_EQ(dialogsShown, c.dialogs);
+        EXPECT_EQ(Captions(), c.captions);
+        EXPECT_EQ(shell.boxes.size(), 1u);
+        shell.boxes.clear();
+    }
+}
+
+// Every dialog of an Add run opens with "Close" on its Cancel button, also
+// those that propose the pack of the route added before.
+TEST_F(RoutesTab, EachDialogOfAnAddRunStartsWithClose)
+{
+    WritePack("English (System)");
+    WritePack("Other");
+    ShowTab();
+    RunDialogsForReal();
+    const std::string close = "[EditRouteForm::CalyraManagerButtonCloseDialog]";
+    actors = {[&](TEditRouteForm *f) {
+                  EXPECT_EQ(f->CalyraManagerButtonCancel->GetCaption().ToUtf8(), close);
+                  f->ComboBoxExVisitorMessages->SetText(u"Other");
+                  f->PackSelected();
+                  userinput::Type(f->TntEditRouteName, QStringLiteral("Lyon"));
+                  EXPECT_EQ(f->CalyraManagerButtonCancel->GetCaption().ToUtf8(), "[EditRouteForm::CalyraManagerButtonCancel]");
+                  userinput::Click(f->CalyraManagerButtonOk);
+              },
+              [&](TEditRouteForm *f) {
+                  EXPECT_EQ(f->ComboBoxExVisitorMessages->GetText().ToUtf8(), "Other");
+                  EXPECT_EQ(f->CalyraManagerButtonCancel->GetCaption().ToUtf8(), close);
+                  userinput::Type(f->TntEditRouteName, QStringLiteral("Nice"));
+                  userinput::Click(f->CalyraManagerButtonOk);
+              },
+              [&](TEditRouteForm *f) {
+                  EXPECT_EQ(f->CalyraManagerButtonCancel->GetCaption().ToUtf8(), close);
+                  userinput::Click(f->CalyraManagerButtonCancel);
+              }};
+    userinput::Click(frame->CalyraManagerButtonAddRoute);
+    EXPECT_EQ(dialogsShown, 3);
+    EXPECT_EQ(Captions(), "Lyon,Nice");
+}
+
+// A route naming its pack in another letter case than the file: Modify
+// selects that pack and shows its message, and nothing counts as changed.
+TEST_F(RoutesTab, ModifySelectsThePackWhateverItsLetterCase)
+{
+    WritePack("English (System)");
+    WritePack("Deutsch", {u"", u"", u"", u"", u"Hallo"});
+    AddRoutes(1, u"deutsch");
+    ASSERT_EQ(sync.GetRouteMessagePackName(0).ToUtf8(), "deutsch");
+    ShowTab();
+    RunDialogsForReal();
+    actors = {[](TEditRouteForm *f) {
+                  EXPECT_EQ(f->ComboBoxExVisitorMessages->GetText().ToUtf8(), "Deutsch");
+                  EXPECT_EQ(f->GetPreviewMessage().ToUtf8(), "Hallo");
+                  EXPECT_FALSE(f->CalyraManagerButtonOk->GetEnabled());
+                  // A change elsewhere keeps the route on its pack.
+                  userinput::Type(f->TntEditRouteName, QStringLiteral("X"));
+                  EXPECT_TRUE(f->CalyraManagerButtonOk->GetEnabled());
+                  userinput::Click(f->CalyraManagerButtonOk);
+              }};
+    ClickRow(0);
+    userinput::Click(frame->CalyraManagerButtonModifyRoute);
+    EXPECT_EQ(dialogsShown, 1);
+    EXPECT_EQ(Captions(), "R0X");
+    EXPECT_EQ(sync.GetRouteMessagePackName(0).UpperCase().ToUtf8(), "DEUTSCH");
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
 TEST_F(RoutesTab, TheStartupRouteFollowsDeletesAndMoves)
 {
     WritePack("P");
@@ -255,6 +367,47 @@ TEST_F(RoutesTab, RenameInPlace)
         if (c.box) {
             EXPECT_EQ(shell.boxes[0].Flags, 64);
         }
+    }
+}
+
+// F2 and typing in the list's own editor: the whole typed text is tested
+// before it is cut to a label's 20 characters.
+TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
+{
+    WritePack("P");
+    AddRoutes(2);
+    ShowTab();
+    struct Case {
+        const char16_t *typed;
+        const char *shown;
+        size_t boxes;
+    } cases[] = {
+        {u"abcdefghijklmnopqrst/", "R1", 0},                 // a forbidden 21st character
+        {u"abcdefghijklmnopqrst*uvw", "R1", 0},
+        {u"r0", "R1", 1},                                    // another route's name
+        {u"Nord-Est", "Nord-Est", 0},
+        {u"abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrst", 0},  // cut to 20
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(WideString(c.typed).ToUtf8());
+        sync.RenameRoute(1, u"R1");
+        shell.boxes.clear();
+        // A click on the row already selected would start an edit of its own.
+        ClickRow(0);
+        ClickRow(1);
+        userinput::Key(frame->TntListViewRoutes, Qt::Key_F2);
+        auto *editor = frame->TntListViewRoutes->Widget()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        userinput::Type(editor, QString::fromStdU16String(c.typed));
+        userinput::Key(editor, Qt::Key_Return);
+        // The view ends the edit from its event loop and frees the editor.
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(frame->TntListViewRoutes->IsEditing());
+        EXPECT_EQ(Row(1)->GetCaption().ToUtf8(), c.shown);
+        EXPECT_EQ(project->GetRoute(1)->GetLabel().ToUtf8(), c.shown);
+        EXPECT_EQ(shell.boxes.size(), c.boxes);
     }
 }
 
