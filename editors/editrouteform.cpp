@@ -17,6 +17,7 @@
 #include "platform/win/beep.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
+#include "platform/win/syserror.h"
 #include "shell/core/messagebox.h"
 #include "shell/core/translationengine.h"
 
@@ -51,39 +52,41 @@ bool EndsWithLng(const std::string &name)
 }
 
 // Copies Source to Dest: without replacing (Exclusive) or replacing it.
-bool CopyWhole(const std::string &Source, const std::string &Dest, bool Exclusive)
+// 0 when done, else the system's error number.
+int CopyWhole(const std::string &Source, const std::string &Dest, bool Exclusive)
 {
     if (Source.empty() || Dest.empty())
-        return false;
+        return ENOENT;
     const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
-        return false;
+        return errno;
     const int out = ::open(Dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (Exclusive ? O_EXCL : O_TRUNC), 0644);
     if (out < 0) {
+        const int error = errno;
         ::close(in);
-        return false;
+        return error;
     }
-    bool ok = true;
+    int error = 0;
     char buffer[65536];
     for (;;) {
         const ssize_t n = ::read(in, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0) {
-            ok = n == 0;
+            error = n == 0 ? 0 : errno;
             break;
         }
-        if (!WriteAll(out, buffer, size_t(n))) {
-            ok = false;
+        if (!WriteAll(out, buffer, size_t(n), &error)) {
+            error = error ? error : EIO;
             break;
         }
     }
     ::close(in);
-    if (::close(out) != 0)
-        ok = false;
-    if (!ok && Exclusive)
+    if (::close(out) != 0 && error == 0)
+        error = errno;
+    if (error != 0 && Exclusive)
         ::unlink(Dest.c_str());
-    return ok;
+    return error;
 }
 
 }  // namespace
@@ -677,31 +680,40 @@ void TEditRouteForm::ImportPacks()
     dialog.Title = TranslateText(u"TEditRouteForm", u"DialogImportPacks");
     if (!dialog.Execute())
         return;
-    bool failed = false;
+    // Each file that is not imported is named with its reason.
+    WideString refused;
     TTntStringList *files = dialog.GetFiles();
     for (int i = 0; i < files->Count(); ++i) {
         const std::string path = files->Get(i).ToUtf8();
         std::string base = path.substr(path.find_last_of('/') == std::string::npos ? 0 : path.find_last_of('/') + 1);
         const size_t dot = base.find_last_of('.');
-        if (dot != std::string::npos && dot > 0)
-            base = base.substr(0, dot);
+        if (dot != std::string::npos)
+            base.erase(dot);
         const WideString pack = WideString::FromUtf8(base);
-        // Refused names, and names of a present pack in any letter case.
-        bool ok = IsValidMessagePackName(pack) && !HasForbiddenRouteNameChar(pack) && !MessagePackExists(pack);
-        if (ok) {
+        // Any name a pack file can have is taken, as the model takes it;
+        // a present pack in any letter case is never replaced.
+        WideString reason;
+        if (!IsValidMessagePackName(pack)) {
+            reason = TranslateText(u"Warnings", u"BadMessagePackName");
+        } else {
+            bool listed = MessagePackExists(pack);
             const WideString upper = pack.UpperCase();
             TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
-            for (int j = 0; j < items->Count() && ok; ++j)
-                ok = items->Get(j).UpperCase() != upper;
+            for (int j = 0; j < items->Count() && !listed; ++j)
+                listed = items->Get(j).UpperCase() == upper;
+            if (listed)
+                reason = TranslateText(u"Warnings", u"DuplicateMessagePack");
+            else if (const int error = CopyWhole(path, MessagePackFilePath(pack), true))
+                reason = GetSystemErrorText(int(ErrorCodeFromErrno(error))).TrimRight();
         }
-        ok = ok && CopyWhole(path, MessagePackFilePath(pack), true);
-        if (ok)
+        if (reason.IsEmpty())
             ComboBoxExVisitorMessages->GetItems()->Add(pack);
         else
-            failed = true;
+            refused += u"\r\n'" + files->Get(i) + u"': " + reason;
     }
-    if (failed)
-        ShowMessageBox(this, TranslateText(u"Errors", u"CannotImportSomeMessagePacks"), u"MessagePacks", MB_OK);
+    if (!refused.IsEmpty())
+        ShowMessageBox(this, TranslateText(u"Errors", u"CannotImportSomeMessagePacks") + u"\r\n" + refused,
+                       u"MessagePacks", MB_OK);
 }
 
 void TEditRouteForm::ExportPack()
@@ -724,7 +736,7 @@ void TEditRouteForm::ExportPack()
     bool ok = !source.empty() && ::stat(source.c_str(), &a) == 0;
     if (ok && ::stat(target.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         ok = false;
-    ok = ok && CopyWhole(source, target, false);
+    ok = ok && CopyWhole(source, target, false) == 0;
     if (!ok)
         ShowMessageBox(this, TranslateText(u"Errors", u"CannotExportMessagePack"), u"MessagePacks", MB_OK);
 }

@@ -290,9 +290,62 @@ TEST_F(PackFiles, ImportSkipsTakenAndUnusableNamesWithOneMessage)
     EXPECT_EQ(dialogs.choosers[0].Title, WideString(u"[TEditRouteForm::DialogImportPacks]"));
     EXPECT_EQ(Texts(form.ComboBoxExVisitorMessages->GetItems()), (std::vector<WideString>{u"Beta", u"New", u"Two"}));
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::CannotImportSomeMessagePacks]"));
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::CannotImportSomeMessagePacks]\r\n\r\n'" + b +
+                                                "': [Warnings::DuplicateMessagePack]\r\n'" + c +
+                                                "': [Warnings::BadMessagePackName]");
     EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
     EXPECT_EQ(TempDir::read(folder.file("Messages/New.lng")), PackBytes({u"new"}));
+}
+
+// Import through the "..." button's menu: every name a pack file can have
+// is taken; each refused file is named in the one box with its reason.
+TEST_F(PackFiles, ImportTakesEveryPackNameAndNamesEachRefusedFile)
+{
+    WritePack("Beta", {u"beta"});
+    const char *taken[] = {"Deutsch (CH).lng", "Nederlands v1.2.lng", "L'Italia.lng", "English (System).LNG",
+                           "Fran\u00e7ais & Co.lng"};
+    std::vector<WideString> chosen;
+    for (const char *name : taken)
+        chosen.push_back(WideString::FromUtf8(folder.write(std::string("in/") + name, PackBytes({u"m"}))));
+    struct Refused {
+        std::string path;
+        const char *reason;
+    } refused[] = {
+        {folder.write("in/BETA.lng", PackBytes({u"other"})), "[Warnings::DuplicateMessagePack]"},
+        {folder.write("in/...lng", PackBytes({u"dots"})), "[Warnings::BadMessagePackName]"},
+        // Something not a pack in the way: the system's reason.
+        {folder.write("in/Gamma.lng", PackBytes({u"gamma"})), "The file exists."},
+    };
+    ::mkdir(folder.file("Messages/Gamma.lng").c_str(), 0755);
+    for (const Refused &r : refused)
+        chosen.push_back(WideString::FromUtf8(r.path));
+    dialogs.ChooseFiles(chosen);
+
+    TEditRouteForm form(nullptr);
+    form.Show();
+    SetPopupMenuBackend([&form](TPopupMenu *, int, int) { return form.PopupItemImport; });
+    userinput::Click(form.TntButtonEditMessages);
+    SetPopupMenuBackend({});
+
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    std::string listed;
+    for (const WideString &name : Texts(form.ComboBoxExVisitorMessages->GetItems()))
+        listed += name.ToUtf8() + "|";
+    EXPECT_EQ(listed, "Beta|Deutsch (CH)|Nederlands v1.2|L'Italia|English (System)|Fran\u00e7ais & Co|");
+    for (const char *name : taken) {
+        std::string pack(name);
+        pack.resize(pack.size() - 4);
+        EXPECT_EQ(TempDir::read(folder.file("Messages/" + pack + ".lng")), PackBytes({u"m"})) << name;
+    }
+    EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
+    EXPECT_FALSE(TEditRouteForm::MessagePackExists(u"Gamma"));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].CaptionKey.ToUtf8(), "MessagePacks");
+    EXPECT_EQ(shell.boxes[0].Flags, 0);
+    std::string text = "[Errors::CannotImportSomeMessagePacks]\r\n";
+    for (const Refused &r : refused)
+        text += "\r\n'" + r.path + "': " + r.reason;
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), text);
 }
 
 TEST_F(PackFiles, ExportCopiesAndRefusesThePackFileItself)
