@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -187,17 +188,17 @@ protected:
         });
     }
     // The tab shown on its own, as the routes tab of the main window.
+    std::unique_ptr<TForm> tabWindow;
     void ShowTab()
     {
+        tabWindow = std::make_unique<TForm>(nullptr);
+        tabWindow->SetBounds(0, 0, 1060, 702);
+        frame->SetParent(tabWindow.get());
         frame->SetBounds(0, 0, 1060, 702);
-        frame->Show();
+        tabWindow->Show();
     }
     // A left click on row i of the route list.
-    void ClickRow(int i)
-    {
-        const TRect r = frame->TntListViewRoutes->GetItemRect(i);
-        userinput::Click(frame->TntListViewRoutes, QPoint((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
-    }
+    void ClickRow(int i) { userinput::ClickRow(userinput::Inner<QTreeWidget>(frame->TntListViewRoutes), i); }
     // The program's English texts, from the build, in place of the keys.
     void UseEnglishTexts()
     {
