@@ -2,6 +2,7 @@
 
 #include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
+#include "platform/files/targetroot.h"
 #include "platform/win/syserror.h"
 #include "platform/win/msgbox.h"
 
@@ -50,13 +51,14 @@ TKsFileCopyThread::~TKsFileCopyThread()
     WaitFor();
 }
 
-bool TKsFileCopyThread::PostCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart)
+bool TKsFileCopyThread::PostCommand(UINT Msg, const std::string &First, const std::string &Second, bool AwaitStart,
+                                    std::shared_ptr<TTargetRoot> Root)
 {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (!m_accepting)
             return false;
-        m_queue.push_back(Command{Msg, First, Second, AwaitStart});
+        m_queue.push_back(Command{Msg, First, Second, AwaitStart, std::move(Root)});
         m_pending = true;
     }
     m_queueReady.notify_one();
@@ -108,7 +110,7 @@ void TKsFileCopyThread::Execute()
             break;
         WideString failure;
         try {
-            HandleCommand(command.Msg, command.First, command.Second, command.AwaitStart);
+            HandleCommand(command);
             continue;
         } catch (const Exception &e) {
             failure = e.Message();
@@ -141,25 +143,25 @@ void TKsFileCopyThread::WaitBrieflyForCommand()
         std::this_thread::yield();
 }
 
-void TKsFileCopyThread::Notify(UINT Msg, WPARAM wParam, const char *Name)
+void TKsFileCopyThread::Notify(UINT Msg, WPARAM wParam, LPARAM lParam, const char *Name)
 {
-    if (PostMessage(m_notifyWindow, Msg, wParam, 0) || m_detached)
+    if (m_detached || PostMessage(m_notifyWindow, Msg, wParam, lParam) || m_detached)
         return;
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     throw Exception(WideString("Cannot post ") + WideString(Name) + WideString(" !\r\n") +
                     WideString(GetLastErrorText()));
 }
 
-void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart)
+void TKsFileCopyThread::HandleCommand(const Command &C)
 {
-    switch (Msg) {
+    switch (C.Msg) {
     case WM_ZERLIN_FILE_COMMAND_CREATE_DIRECTORY: {
-        const uint32_t code = ForceDirectories(hostpath::ToHost(First));
+        const uint32_t code = ForceDirectories(C.First, C.Root ? C.Root->GetFd() : -1);
         SetLastError(code);
         if (code == ERROR_SUCCESS)
-            Notify(WM_ZERLIN_FILE_NOTIFY_DIRECTORY_DONE, 0, "WM_ZERLIN_FILE_NOTIFY_DIRECTORY_DONE");
+            Notify(WM_ZERLIN_FILE_NOTIFY_DIRECTORY_DONE, 0, 0, "WM_ZERLIN_FILE_NOTIFY_DIRECTORY_DONE");
         else
-            Notify(WM_ZERLIN_FILE_NOTIFY_DIRECTORY_ERROR, WPARAM(code), "WM_ZERLIN_FILE_NOTIFY_DIRECTORY_ERROR");
+            Notify(WM_ZERLIN_FILE_NOTIFY_DIRECTORY_ERROR, WPARAM(code), 0, "WM_ZERLIN_FILE_NOTIFY_DIRECTORY_ERROR");
         break;
     }
     case WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS:
@@ -168,15 +170,17 @@ void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const W
         // window that goes meanwhile ends the wait). When nobody listens it
         // would change nothing, and it is left out: a transfer of many small
         // files saves a round trip to the user-interface thread per file.
-        if (AwaitStart && !m_detached)
+        if (C.AwaitStart && !m_detached)
             SendMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_START, 0, 0);
-        const bool copied = CopyFile(First, Second, Msg == WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS);
+        bool sourceFailed = false;
+        const bool copied = CopyFile(C, C.Msg == WM_ZERLIN_FILE_COMMAND_COPY_FAIL_IF_EXISTS, sourceFailed);
         FlushFinalPosition();
         if (copied) {
-            Notify(WM_ZERLIN_FILE_NOTIFY_FILE_DONE, 0, "WM_ZERLIN_FILE_NOTIFY_FILE_DONE");
+            Notify(WM_ZERLIN_FILE_NOTIFY_FILE_DONE, 0, 0, "WM_ZERLIN_FILE_NOTIFY_FILE_DONE");
         } else {
             const uint32_t code = ::GetLastError();
-            Notify(WM_ZERLIN_FILE_NOTIFY_FILE_ERROR, WPARAM(code), "WM_ZERLIN_FILE_NOTIFY_FILE_ERROR");
+            Notify(WM_ZERLIN_FILE_NOTIFY_FILE_ERROR, WPARAM(code), LPARAM(sourceFailed ? 1 : 0),
+                   "WM_ZERLIN_FILE_NOTIFY_FILE_ERROR");
         }
         break;
     }
@@ -185,12 +189,14 @@ void TKsFileCopyThread::HandleCommand(UINT Msg, const WideString &First, const W
     }
 }
 
-bool TKsFileCopyThread::CopyFile(const WideString &Source, const WideString &Destination, bool FailIfExists)
+bool TKsFileCopyThread::CopyFile(const Command &C, bool FailIfExists, bool &SourceFailed)
 {
     // The cancel flag is cleared when a request is accepted, not here, so an
     // abort issued before the worker reaches the copy still counts.
-    const uint32_t code = CopyFileWithProgress(hostpath::ToHost(Source), hostpath::ToHost(Destination), FailIfExists,
-                                               &m_cancel, [this](uint64_t t, uint64_t n) { CopyProgressRoutine(t, n); });
+    const uint32_t code =
+        CopyFileWithProgress(C.First, C.Second, FailIfExists, &m_cancel,
+                             [this](uint64_t t, uint64_t n) { CopyProgressRoutine(t, n); }, &SourceFailed,
+                             C.Root ? C.Root->GetFd() : -1);
     SetLastError(code);
     return code == ERROR_SUCCESS || code == ERROR_REQUEST_ABORTED;
 }
@@ -206,7 +212,8 @@ void TKsFileCopyThread::CopyProgressRoutine(uint64_t Transferred, uint64_t Total
         m_hasFinalPosition = true;
         return;
     }
-    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, WPARAM(Transferred), LPARAM(Total));
+    if (!m_detached)
+        PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, WPARAM(Transferred), LPARAM(Total));
 }
 
 void TKsFileCopyThread::FlushFinalPosition()
@@ -214,7 +221,8 @@ void TKsFileCopyThread::FlushFinalPosition()
     if (!m_hasFinalPosition)
         return;
     m_hasFinalPosition = false;
-    PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, WPARAM(m_finalPosition), LPARAM(m_finalTotal));
+    if (!m_detached)
+        PostMessage(m_notifyWindow, WM_ZERLIN_FILE_NOTIFY_FILE_POSITION, WPARAM(m_finalPosition), LPARAM(m_finalTotal));
 }
 
 // ---------------------------------------------------------------------------
@@ -242,8 +250,17 @@ TZerlinFileCopy::~TZerlinFileCopy()
         DeallocateHWnd(m_handle);
         m_handle = nullptr;
         m_worker->Terminate();
-        m_worker->WaitFor();
-        delete m_worker;
+        // A copy looks at its cancel flag after every chunk, which takes well
+        // under this; a worker still busy after it is stuck in the system.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        while (!m_worker->GetFinished() && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (m_worker->GetFinished()) {
+            m_worker->WaitFor();
+            delete m_worker;
+        }
+        // Else the worker keeps its object (it still runs in it) and ends by
+        // itself once the system lets it; it reports nothing any more.
         m_worker = nullptr;
     }
     DeallocateHWnd(m_handle);
@@ -260,9 +277,16 @@ bool TZerlinFileCopy::Request(UINT Msg, const WideString &First, const WideStrin
 {
     if (!m_worker)
         return false;
+    // The request's target (a folder, or a copy's destination), below the
+    // root when one is set.
+    std::string first = hostpath::ToHost(First);
+    std::string second = hostpath::ToHost(Second);
+    std::string &target = Msg == WM_ZERLIN_FILE_COMMAND_CREATE_DIRECTORY ? first : second;
+    if (m_root && !m_root->Relative(std::string(target), target))
+        return false;
     m_busy = true;
     m_worker->ClearAbort();
-    if (!m_worker->PostCommand(Msg, First, Second, bool(OnFileStart))) {
+    if (!m_worker->PostCommand(Msg, first, second, bool(OnFileStart), m_root)) {
         m_busy = false;
         return false;
     }
@@ -344,6 +368,7 @@ void TZerlinFileCopy::OnInternalNotifyFileDone(TMessage &)
 void TZerlinFileCopy::OnInternalNotifyFileError(TMessage &Message)
 {
     m_busy = false;
+    m_sourceFailed = Message.LParam != 0;
     if (OnFileError)
         OnFileError(this, int(uint32_t(Message.WParam)));
 }

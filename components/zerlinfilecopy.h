@@ -6,6 +6,9 @@
 // Callers issue one request (KsCreateDirectory or KsCopyFile) and the next
 // only after the previous one's done or error event. Names are host paths of
 // any length. An aborted copy ends with OnFileDone, as a finished one does.
+// Only regular files are copied, and a copy takes its name only when whole
+// (see platform/files/copyfile.h); with a target root set, folders and
+// copies are made below that root only.
 #pragma once
 
 #include "platform/vcl/classes.h"
@@ -16,7 +19,11 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
+#include <string>
+
+class TTargetRoot;
 
 // Commands go to the worker's queue; notices go to the component's window.
 enum : UINT {
@@ -47,12 +54,14 @@ public:
     ~TKsFileCopyThread() override;
     AnsiString ClassName() const override { return "TKsFileCopyThread"; }
 
-    // Queues a command with its names (kept by the command itself). False
-    // once the worker takes no more commands (after a quit or an exception).
-    // AwaitStart: the copy's start notice is sent and the worker waits until
-    // it has been handled; false when nobody listens (no notice then).
-    bool PostCommand(UINT Msg, const WideString &First = WideString(), const WideString &Second = WideString(),
-                     bool AwaitStart = true);
+    // Queues a command with its host paths (kept by the command itself).
+    // False once the worker takes no more commands (after a quit or an
+    // exception). AwaitStart: the copy's start notice is sent and the worker
+    // waits until it has been handled; false when nobody listens (no notice
+    // then). Root: the target's path (the folder, or the copy's destination)
+    // is relative to that folder and confined to it.
+    bool PostCommand(UINT Msg, const std::string &First = std::string(), const std::string &Second = std::string(),
+                     bool AwaitStart = true, std::shared_ptr<TTargetRoot> Root = nullptr);
     // Cancels the running copy, or the next one when none has started yet.
     void AbortCopy();
     // Called for every accepted request before it is posted: a stale abort of
@@ -72,16 +81,17 @@ protected:
 private:
     struct Command {
         UINT Msg;
-        WideString First;
-        WideString Second;
+        std::string First;
+        std::string Second;
         bool AwaitStart;
+        std::shared_ptr<TTargetRoot> Root;
     };
 
-    void HandleCommand(UINT Msg, const WideString &First, const WideString &Second, bool AwaitStart = true);
-    bool CopyFile(const WideString &Source, const WideString &Destination, bool FailIfExists);
+    void HandleCommand(const Command &C);
+    bool CopyFile(const Command &C, bool FailIfExists, bool &SourceFailed);
     void CopyProgressRoutine(uint64_t Transferred, uint64_t Total);
     void FlushFinalPosition();
-    void Notify(UINT Msg, WPARAM wParam, const char *Name);
+    void Notify(UINT Msg, WPARAM wParam, LPARAM lParam, const char *Name);
     void SetThreadName();
     void WaitBrieflyForCommand();
 
@@ -105,7 +115,10 @@ class TZerlinFileCopy : public TComponent {
 public:
     // Makes the hidden window and starts the worker.
     explicit TZerlinFileCopy(TComponent *AOwner);
-    // Cancels a running copy, stops the worker and waits for it.
+    // Cancels a running copy, stops the worker and waits for it: for a
+    // second and a half at most, since a worker held up by a medium that no
+    // longer answers must not keep the program from ending; such a worker is
+    // left to end by itself and reports nothing more.
     ~TZerlinFileCopy() override;
     AnsiString ClassName() const override { return "TZerlinFileCopy"; }
 
@@ -121,6 +134,16 @@ public:
     bool KsCopyFile(TObject *Sender, const WideString &Source, const WideString &Destination);
     // Asks the running request's copy to stop; true unless busy without a worker.
     bool KsAbortFileCopy(TObject *Sender);
+    // Confines the requests that follow to Root: their folder or destination
+    // must lie below it (a request naming anything else is refused), is
+    // reached relative to it and through no link, and Root itself is never
+    // created. Null lifts the confinement. A request already made keeps the
+    // root it was made with.
+    void KsSetTargetRoot(std::shared_ptr<TTargetRoot> Root) { m_root = std::move(Root); }
+    // During OnFileError: true when the copy failed on its source (missing,
+    // unreadable, not a regular file), false when it failed on its
+    // destination.
+    bool GetSourceFailed() const { return m_sourceFailed; }
 
     TThreadPriority GetPriority() const { return m_priority; }
     void SetPriority(TThreadPriority Value);
@@ -156,6 +179,8 @@ private:
     TThreadPriority m_priority = tpNormal;
     bool m_busy = false;
     bool m_failIfExists = true;
+    bool m_sourceFailed = false;
+    std::shared_ptr<TTargetRoot> m_root;
     HWND m_handle = nullptr;
     TKsFileCopyThread *m_worker = nullptr;
 };

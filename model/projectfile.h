@@ -162,7 +162,8 @@ public:
     // Writes Folder\calyra.xml and Folder\calyra_bak.xml (device form). True
     // only when both files were written whole and reached the disk; the
     // previous files stay as they were otherwise. Modified is not touched:
-    // the project file itself is not written. ErrorText is left alone.
+    // the project file itself is not written. On failure ErrorText names the
+    // file that could not be written and gives the system's reason.
     bool ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText);
     // The parser's progress callback during Load.
     void ParserProgress(TObject *Sender);

@@ -2,11 +2,14 @@
 // documents) and the device configuration export.
 #include "projectfile.h"
 
+#include "../platform/files/hostpath.h"
 #include "../platform/files/safefile.h"
+#include "../platform/win/syserror.h"
 #include "../shell/core/messagebox.h"
 #include "../shell/core/processbox.h"
 #include "../shell/core/translationengine.h"
 #include "calyrasettings.h"
+#include "calyrautils.h"
 #include "filenameparts.h"
 #include "messagepack.h"
 #include "projectroute.h"
@@ -14,6 +17,7 @@
 #include "zerlinxmlparser.h"
 #include "zerlinxmlwriter.h"
 
+#include <cerrno>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -23,22 +27,48 @@ using namespace projectxml;
 namespace {
 
 // Writes every byte to both files; a write counts only when both took all.
+// The first file that fell short is noted with the system's reason.
 class TTwinStream : public TStream {
 public:
     TTwinStream(TStream *A, TStream *B) : m_a(A), m_b(B) {}
     int64_t Read(void *, int64_t) override { return 0; }
     int64_t Write(const void *Buffer, int64_t Count) override
     {
+        errno = 0;
         const int64_t a = m_a->Write(Buffer, Count);
+        note(a, Count, 1);
+        errno = 0;
         const int64_t b = m_b->Write(Buffer, Count);
+        note(b, Count, 2);
         return a == Count && b == Count ? Count : 0;
     }
     int64_t Seek(int64_t, TSeekOrigin) override { return -1; }
+    // 0 while both took everything, else 1 or 2 for the first that did not.
+    int GetFailed() const { return m_failed; }
+    int GetError() const { return m_error; }
 
 private:
+    void note(int64_t Written, int64_t Count, int Which)
+    {
+        if (Written == Count || m_failed)
+            return;
+        m_failed = Which;
+        m_error = errno ? errno : EIO;
+    }
+
     TStream *m_a;
     TStream *m_b;
+    int m_failed = 0;
+    int m_error = 0;
 };
+
+// The message for a configuration file that could not be written: the
+// file as the host names it, then the system's reason.
+WideString ExportErrorText(const WideString &File, int Error)
+{
+    return TranslateText(u"Errors", u"FileTransferError") + u" '" + hostpath::FromHost(hostpath::ToHost(File)) +
+           u"'.\r\n\r\n" + GetSystemErrorText(int(ErrorCodeFromErrno(Error ? Error : EIO)));
+}
 
 // The file name with Addition put before its extension: "tour.calyra" with
 // " Updated" gives "tour Updated.calyra".
@@ -131,22 +161,42 @@ bool TCalyraProjectFile::Save()
     }
 }
 
-bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &)
+bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText)
 {
+    // ErrorText names the file that failed, calyra.xml or its backup.
+    const WideString mainName = Folder + u"\\calyra.xml";
+    const WideString backupName = Folder + u"\\calyra_bak.xml";
     try {
-        TSafeFileWriter main(Folder + u"\\calyra.xml");
-        TSafeFileWriter backup(Folder + u"\\calyra_bak.xml");
-        if (!main.Open() || !backup.Open())
+        TSafeFileWriter main(mainName);
+        TSafeFileWriter backup(backupName);
+        if (!main.Open()) {
+            ErrorText = ExportErrorText(mainName, main.GetError());
             return false;
+        }
+        if (!backup.Open()) {
+            ErrorText = ExportErrorText(backupName, backup.GetError());
+            return false;
+        }
         {
             // One document, written to both files byte for byte.
             TTwinStream both(main.GetStream(), backup.GetStream());
             TZerlinXMLWriter writer;
-            if (!writer.Attach(&both) || !WriteDocument(writer, true, Folder + u"\\") || !writer.Detach())
+            if (!writer.Attach(&both) || !WriteDocument(writer, true, Folder + u"\\") || !writer.Detach()) {
+                ErrorText = ExportErrorText(both.GetFailed() == 2 ? backupName : mainName, both.GetError());
                 return false;
+            }
         }
-        return main.Commit() && backup.Commit();
+        if (!main.Commit()) {
+            ErrorText = ExportErrorText(mainName, main.GetError());
+            return false;
+        }
+        if (!backup.Commit()) {
+            ErrorText = ExportErrorText(backupName, backup.GetError());
+            return false;
+        }
+        return true;
     } catch (...) {
+        ErrorText = ExportErrorText(mainName, EIO);
         return false;
     }
 }

@@ -12,6 +12,7 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
+#include "platform/files/targetroot.h"
 #include "platform/vcl/animate.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
@@ -20,16 +21,16 @@
 #include "platform/vcl/stdctrls.h"
 #include "platform/volumes/volumes.h"
 #include "platform/win/keystate.h"
+#include "platform/win/syserror.h"
 #include "shell/core/externalapp.h"
 #include "shell/core/messagebox.h"
 #include "shell/core/translationengine.h"
 #include "shell/mainform/mainmessages.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
 #include <sys/stat.h>
 #include <unordered_map>
 
@@ -178,10 +179,30 @@ TFrameDownload::TFrameDownload(TComponent *Owner) : TFrame(Owner), FQueue(new TD
     FrameResize(this);
 }
 
+struct TFrameDownload::TFlushState {
+    std::mutex Mutex;
+    std::condition_variable Ended;
+    bool Abandoned = false;
+    bool Done = false;
+};
+
 TFrameDownload::~TFrameDownload()
 {
-    if (FFlushThread.joinable())
-        FFlushThread.join();
+    if (FFlushThread.joinable()) {
+        // A flush of a slow card may take long: the frame gives it a moment,
+        // then leaves it to finish without telling anyone.
+        bool done = false;
+        {
+            std::unique_lock<std::mutex> lock(FFlushState->Mutex);
+            done = FFlushState->Ended.wait_for(lock, std::chrono::milliseconds(1500),
+                                               [this] { return FFlushState->Done; });
+            FFlushState->Abandoned = !done;
+        }
+        if (done)
+            FFlushThread.join();
+        else
+            FFlushThread.detach();
+    }
     delete FQueue;
 }
 
@@ -326,10 +347,44 @@ bool TFrameDownload::StartImport(TObject *, const WideString &Folder)
     return Start(Folder, false, true, true);
 }
 
-void TFrameDownload::PushCopy(const WideString &Source, const WideString &Target, int64_t Size)
+void TFrameDownload::Plan(const WideString &Root, int Kind, const WideString &Source, const WideString &Target)
 {
-    FQueue->Push(dcCopyFile, Source, Target);
+    // Everything a plan makes lies below its root, whatever the project's
+    // labels and names say.
+    std::string relative;
+    if (!RelativeToRoot(hostpath::ToHost(Root), hostpath::ToHost(Target), relative)) {
+        if (FPlanError.IsEmpty())
+            FPlanError = Target;
+        return;
+    }
+    FQueue->Push(Kind, Source, Target);
+}
+
+void TFrameDownload::PushCopy(const WideString &Root, const WideString &Source, const WideString &Target,
+                              int64_t Size)
+{
+    Plan(Root, dcCopyFile, Source, Target);
     FPlannedBytes += Size > 0 ? Size : 0;
+}
+
+void TFrameDownload::TargetFailed(uint32_t Code)
+{
+    EndTransfer(nullptr);
+    ShowMessageBox(this,
+                   TranslateText(u"Errors", u"TargetFolderError") + u" '" + FRoot + u"'.\r\n\r\n" +
+                       GetSystemErrorText(int(Code)),
+                   u"TransferError", MB_ICONERROR);
+}
+
+bool TFrameDownload::TargetStillThere()
+{
+    if (!FTargetRoot)
+        return true;
+    const uint32_t code = FTargetRoot->Check();
+    if (code == ERROR_SUCCESS)
+        return true;
+    TargetFailed(code);
+    return false;
 }
 
 bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import)
@@ -338,7 +393,19 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         return false;
     FQueue->Clear();
     FPlannedBytes = 0;
+    FPlanError = WideString();
+    FPendingExport = WideString();
     const WideString root = WithSeparator(Root);
+    FRoot = Root;
+
+    // The target must exist: a transfer never makes its root (a card that
+    // is not mounted must not become a folder on this computer's disk).
+    uint32_t rootError = ERROR_SUCCESS;
+    FTargetRoot = TTargetRoot::Open(hostpath::ToHost(Root), rootError);
+    if (!FTargetRoot) {
+        TargetFailed(rootError);
+        return false;
+    }
 
     // The custom start-up media go first, into the intro folder.
     const TCalyraSettings *settings = ProjectFile->GetSettings();
@@ -349,9 +416,9 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         if (file.IsEmpty())
             continue;
         if (!introQueued)
-            FQueue->Push(dcCreateDirectory, u"\\_INTRO_", introFolder);
+            Plan(Root, dcCreateDirectory, u"\\_INTRO_", introFolder);
         introQueued = true;
-        PushCopy(file, introFolder + MediaFileName(file), FileSize(file));
+        PushCopy(Root, file, introFolder + MediaFileName(file), FileSize(file));
     }
 
     // Free space: the media of the whole project against nine tenths of it.
@@ -388,14 +455,23 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     Animate->SetActive(true);
     Invalidate();
 
-    FRoot = Root;
-    if (!(Settings ? QueueSettings(this, Root) : QueueProject(this, Root))) {
+    // The plan is refused as a whole when any of it would leave the root.
+    const WideString introError = FPlanError;
+    const bool queued = Settings ? QueueSettings(this, Root) : QueueProject(this, Root);
+    if (!introError.IsEmpty())
+        FPlanError = introError;
+    if (!queued || !FPlanError.IsEmpty()) {
         PanelLowerPart->SetVisible(false);
         Animate->SetVisible(false);
         Animate->SetActive(false);
         EndTransfer(nullptr);
+        if (!FPlanError.IsEmpty())
+            ShowMessageBox(this, TranslateText(u"Errors", u"OutsideTarget") + u" '" + FPlanError + u"'.",
+                           u"TransferError", MB_ICONERROR);
         return false;
     }
+    if (FFileCopyManager)
+        FFileCopyManager->KsSetTargetRoot(FTargetRoot);
     // The remaining total counts down what the plan copies, to zero.
     FProjectSize = FPlannedBytes;
     if (ToDirectory)
@@ -413,22 +489,29 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
 // ---------------------------------------------------------------------------
 // Plans
 
+void TFrameDownload::QueueRootAndApp(const WideString &Root)
+{
+    const WideString root = WithSeparator(Root);
+    Plan(Root, dcCreateDirectory, WideString(), root);
+    Plan(Root, dcCreateDirectory, WideString(), root + u"app");
+}
+
 bool TFrameDownload::QueueSettings(TFrameDownload *, const WideString &Root)
 {
     if (TransferInProgress)
         return false;
-    const WideString root = WithSeparator(Root);
-    const WideString app = root + u"app";
-    FQueue->Push(dcCreateDirectory, WideString(), root);
-    FQueue->Push(dcCreateDirectory, WideString(), app);
-    FQueue->Push(dcExportConfiguration, WideString(), app);
-    return true;
+    FPlanError = WideString();
+    QueueRootAndApp(Root);
+    Plan(Root, dcExportConfiguration, WideString(), WithSeparator(Root) + u"app");
+    return FPlanError.IsEmpty();
 }
 
-bool TFrameDownload::QueueProject(TFrameDownload *Sender, const WideString &Root)
+bool TFrameDownload::QueueProject(TFrameDownload *, const WideString &Root)
 {
-    if (!QueueSettings(Sender, Root) || !ProjectFile)
+    if (TransferInProgress || !ProjectFile)
         return false;
+    FPlanError = WideString();
+    QueueRootAndApp(Root);
     const WideString app = WithSeparator(Root) + u"app/";
     std::vector<uint32_t> codes(TCalyraProjectRoute::MaxPOIs);
     for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k)
@@ -446,9 +529,9 @@ bool TFrameDownload::QueueProject(TFrameDownload *Sender, const WideString &Root
             app + DeviceToHost(route->GetDeviceImageDirectory()) + u"/",
             app + DeviceToHost(route->GetDeviceSubtitleDirectory()) + u"/",
         };
-        FQueue->Push(dcCreateDirectory, WideString(), app + DeviceToHost(d) + u"/");
+        Plan(Root, dcCreateDirectory, WideString(), app + DeviceToHost(d) + u"/");
         for (const WideString &f : folders)
-            FQueue->Push(dcCreateDirectory, WideString(), f);
+            Plan(Root, dcCreateDirectory, WideString(), f);
 
         const int last = route->GetLastNumberedPOIIndex();
         for (int k = 0; k <= last; ++k) {
@@ -460,7 +543,7 @@ bool TFrameDownload::QueueProject(TFrameDownload *Sender, const WideString &Root
             TPointOfInterestRecord *record = poi->GetNativePOI()->Record;
             auto copy = [&](TCalyraMediaFileProperties *file, const WideString &folder, const WideString &name) {
                 bool gone = false;
-                PushCopy(file->GetFileName(), folder + name, file->GetSize(false, gone, nullptr));
+                PushCopy(Root, file->GetFileName(), folder + name, file->GetSize(false, gone, nullptr));
             };
             auto recordPath = [&](const char16_t *kind, TCalyraMediaFileProperties *file) {
                 return d + kind + n + MediaFileExt(file->GetFileName()).UpperCase();
@@ -484,7 +567,10 @@ bool TFrameDownload::QueueProject(TFrameDownload *Sender, const WideString &Root
             }
         }
     }
-    return true;
+    // The configuration names every medium: it is written once they are all
+    // on the target, so that a transfer cut short never looks complete.
+    Plan(Root, dcExportConfiguration, WideString(), WithSeparator(Root) + u"app");
+    return FPlanError.IsEmpty();
 }
 
 // ---------------------------------------------------------------------------
@@ -515,6 +601,8 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
     switch (command->GetKind()) {
     case dcCreateDirectory:
         FCurrentDirectory = target;
+        if (!TargetStillThere())
+            return false;
         if (!FFileCopyManager || !FFileCopyManager->KsCreateDirectory(this, target)) {
             EndTransfer(nullptr);
             ShowMessageBox(this, TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + target + u"'.",
@@ -537,20 +625,13 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
             ExecuteExternalApp(source.ToAnsi(), target.ToAnsi());
         PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
         return true;
-    case dcExportConfiguration: {
-        WideString errorText;
-        if (!ProjectFile || !ProjectFile->ExportDeviceConfiguration(target, errorText)) {
-            // The export says nothing of its own: name the file it wrote.
-            if (errorText.IsEmpty())
-                errorText = TranslateText(u"Errors", u"FileTransferError") + u" '" + WithSeparator(target) +
-                            u"calyra.xml'.";
-            EndTransfer(nullptr);
-            ShowMessageBox(this, errorText, u"TransferError", MB_ICONERROR);
+    case dcExportConfiguration:
+        // Written only once every medium before it is on the target.
+        FPendingExport = target;
+        if (!TargetStillThere())
             return false;
-        }
-        PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
+        FlushTarget();
         return true;
-    }
     default:
         // A kind nobody plans: skipped.
         PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
@@ -560,23 +641,31 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
 
 void TFrameDownload::Finish()
 {
-    // Success is told only once the data is on the medium: the file system
-    // of the target is flushed on a thread of its own, so that the window
-    // stays live meanwhile.
+    // Success is told only once the data is on the medium.
+    if (TargetStillThere())
+        FlushTarget();
+}
+
+void TFrameDownload::FlushTarget()
+{
+    // On a thread of its own, so that the window stays live meanwhile; the
+    // folder held open is flushed, not whatever its path names now.
     FFlushing = true;
     if (FFlushThread.joinable())
         FFlushThread.join();
-    const std::string root = hostpath::ToHost(FRoot);
-    const HWND window = GetHandle();
-    const WPARAM number = FTransferNumber;
-    FFlushThread = std::thread([root, window, number] {
-        int error = 0;
-        const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd < 0 || ::syncfs(fd) != 0)
-            error = errno ? errno : EIO;
-        if (fd >= 0)
-            ::close(fd);
-        PostMessage(window, WM_TRANSFER_FLUSHED, number, LPARAM(error));
+    if (!FTargetRoot) {
+        PostMessage(GetHandle(), WM_TRANSFER_FLUSHED, FTransferNumber, 0);
+        return;
+    }
+    auto state = std::make_shared<TFlushState>();
+    FFlushState = state;
+    FFlushThread = std::thread([root = FTargetRoot, window = GetHandle(), number = FTransferNumber, state] {
+        const uint32_t code = root->Flush();
+        std::lock_guard<std::mutex> lock(state->Mutex);
+        if (!state->Abandoned)
+            PostMessage(window, WM_TRANSFER_FLUSHED, number, LPARAM(code));
+        state->Done = true;
+        state->Ended.notify_all();
     });
 }
 
@@ -584,18 +673,34 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
 {
     if (!FFlushing || Transfer != FTransferNumber || !TransferInProgress)
         return;
-    if (!Error && DownloadDestination == ddFromImportFile) {
+    FFlushing = false;
+    if (Error) {
+        TargetFailed(uint32_t(Error));
+        return;
+    }
+    if (!FPendingExport.IsEmpty()) {
+        const WideString folder = FPendingExport;
+        FPendingExport = WideString();
+        if (!TargetStillThere())
+            return;
+        WideString errorText;
+        if (!ProjectFile || !ProjectFile->ExportDeviceConfiguration(folder, errorText)) {
+            // An export that says nothing of its own: name the file it wrote.
+            if (errorText.IsEmpty())
+                errorText = TranslateText(u"Errors", u"FileTransferError") + u" '" + WithSeparator(folder) +
+                            u"calyra.xml'.";
+            EndTransfer(nullptr);
+            ShowMessageBox(this, errorText, u"TransferError", MB_ICONERROR);
+            return;
+        }
+        PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
+        return;
+    }
+    if (DownloadDestination == ddFromImportFile) {
         ImportSucceeded();
         return;
     }
     EndTransfer(nullptr);
-    if (Error) {
-        ShowMessageBox(this,
-                       TranslateText(u"Errors", u"FileTransferError") + u" '" + FRoot + u"'.\r\n\r\n" +
-                           GetSystemErrorText(int(Error)),
-                       u"TransferError", MB_ICONERROR);
-        return;
-    }
     ImageWispDisabled->SetVisible(false);
     ImageWisp->SetVisible(true);
     ShowMessageBox(this, TranslateText(u"Info", u"CFTransferSuccess"), u"Transfer", MB_ICONINFORMATION);
@@ -702,6 +807,11 @@ void TFrameDownload::EndTransfer(TObject *)
     TntLabelSendToSDCard->GetFont()->SetColor(clBlack);
     CalyraManagerButtonSendToFlash->SetEnabled(true);
     FFlushing = false;
+    FPendingExport = WideString();
+    // Requests still running keep the root they were made with.
+    if (FFileCopyManager)
+        FFileCopyManager->KsSetTargetRoot(nullptr);
+    FTargetRoot.reset();
     TransferInProgress = false;
     UpdateDisplay(nullptr);
     FQueue->Clear();
@@ -751,9 +861,12 @@ void TFrameDownload::FileCopyFileError(TObject *, int Code)
 {
     if (!TransferInProgress)
         return;
+    // The file that failed: a source that cannot be read (missing, not a
+    // regular file) or the copy on the target.
+    const WideString file = FFileCopyManager && FFileCopyManager->GetSourceFailed() ? FCopySource : FCopyTarget;
     EndTransfer(nullptr);
     ShowMessageBox(this,
-                   TranslateText(u"Errors", u"FileTransferError") + u" '" + FCopyTarget + u"'.\r\n\r\n" +
+                   TranslateText(u"Errors", u"FileTransferError") + u" '" + file + u"'.\r\n\r\n" +
                        GetSystemErrorText(Code),
                    u"TransferError", MB_OK);
 }

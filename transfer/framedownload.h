@@ -9,15 +9,17 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <thread>
 
 class TZerlinFileCopy;
 class TCalyraProjectFile;
+class TTargetRoot;
 
 enum eDownloadDestination : uint8_t { ddNone = 0, ddAudioguide = 1, ddCompactFlash = 2, ddFromImportFile = 3 };
 
 // The frame's own notice that the target's data reached the medium
-// (wParam: the transfer's number, lParam: 0 or the system's error code).
+// (wParam: the transfer's number, lParam: 0 or the system error code).
 enum : UINT { WM_TRANSFER_FLUSHED = WM_USER + 830 };
 
 class TAnimate;
@@ -59,9 +61,14 @@ public:
     // The media and route folders that would land on one name of the device
     // (cards ignore letter case), one a line; "" when none.
     AnsiString FindDeviceNameCollisions() const;
-    // The plan of a transfer into Root; false (nothing pushed) while one runs.
+    // The plan of a transfer into Root; false (nothing pushed) while one
+    // runs, and false when a planned folder or file would not lie below
+    // Root (a route label such as "../x"; GetPlanError names it). The device
+    // configuration comes last, after every medium.
     bool QueueProject(TFrameDownload *Sender, const WideString &Root);
     bool QueueSettings(TFrameDownload *Sender, const WideString &Root);
+    // The first planned path of the last plan that left its root; "" when none.
+    WideString GetPlanError() const { return FPlanError; }
 
     // Runs the next command, or finishes when none is left.
     bool ExecuteNextCommand(TObject *Sender);
@@ -146,10 +153,23 @@ private:
     // The import's copy is complete and on the medium: open it, name it,
     // save it, tell.
     void ImportSucceeded();
-    void PushCopy(const WideString &Source, const WideString &Target, int64_t Size);
+    // Queues one command of the plan into Root; a target that does not lie
+    // below Root is not queued and is kept as the plan's error.
+    void Plan(const WideString &Root, int Kind, const WideString &Source, const WideString &Target);
+    void PushCopy(const WideString &Root, const WideString &Source, const WideString &Target, int64_t Size);
+    // The folders every plan starts with: the root and its app folder.
+    void QueueRootAndApp(const WideString &Root);
     // The queue ran dry: the target is flushed, then the success is told.
     void Finish();
+    // Flushes the target's medium on a thread of its own; WM_TRANSFER_FLUSHED
+    // tells the outcome.
+    void FlushTarget();
     void Flushed(WPARAM Transfer, LPARAM Error);
+    // True while the root still is the folder the transfer started in; else
+    // the transfer ends with a message that names the target.
+    bool TargetStillThere();
+    // Ends the transfer with the message for a target that failed as a whole.
+    void TargetFailed(uint32_t Code);
     void SendToParent(UINT Msg);
 
     TDownloadCommandQueue *FQueue;
@@ -162,11 +182,21 @@ private:
     // Each transfer has a number; a late flush of an ended one is ignored.
     WPARAM FTransferNumber = 0;
     bool FFlushing = false;
+    // The running transfer's target, held open (see TTargetRoot).
+    std::shared_ptr<TTargetRoot> FTargetRoot;
+    WideString FPlanError;
+    // The folder of the device configuration, written once the flush that
+    // runs now has put every medium on the target.
+    WideString FPendingExport;
     // 1846 was sent and 1847 not yet.
     bool FImportOpen = false;
     // The lower panel lies at the bottom (a transfer shows).
     bool FPanelAtBottom = false;
+    // The flush thread and what it shares with the frame: a frame that goes
+    // while a flush still waits for a slow medium does not wait for it.
+    struct TFlushState;
     std::thread FFlushThread;
+    std::shared_ptr<TFlushState> FFlushState;
 };
 
 // The main window's frame; null while none exists.

@@ -2,27 +2,49 @@
 // user space, and the file system may share or offload the blocks), falling
 // back to read/write with one buffer; both in fixed chunks so that progress
 // and the cancel flag are looked at regularly.
+//
+// Files under faults: the source is opened without waiting (a pipe or a
+// device would block the open) and copied only when it is a regular file;
+// the copy goes into a temporary file beside its destination, so that the
+// final name only ever holds a whole file; below a root folder every folder
+// is reached relative to that folder and through no link.
 #include "copyfile.h"
 
 #include "../win/syserror.h"
+#include "targetroot.h"
 #include "writeall.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <memory>
+#include <mutex>
+#include <random>
+#include <vector>
+
+const char kPartialCopyPrefix[] = ".calyra-part-";
 
 namespace {
 
 // Read/write buffer, and the first and smallest in-kernel chunk. In-kernel
 // chunks grow while they take little time (fast disks, fewer calls) and
 // shrink when they take long (slow cards: progress and cancel stay timely).
+// The largest chunk is small enough that a cancel waits at most a second or
+// two on a slow card.
 constexpr size_t kChunk = size_t(1) << 20;
-constexpr size_t kMaxChunk = size_t(64) << 20;
+constexpr size_t kMaxChunk = size_t(16) << 20;
+
+std::mutex g_hookMutex;
+TMediumHook g_hook;
+std::atomic<bool> g_hookSet{false};
 
 bool cancelled(const std::atomic<uint32_t> *cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
 
@@ -75,14 +97,153 @@ private:
     int m_fd;
 };
 
-// Copies the bytes; returns 0 or an errno value (ECANCELED when cancelled).
-int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomic<uint32_t> *cancel,
-             const TCopyProgress &progress)
+// Why an entry of a folder cannot be entered as a folder: a link is refused,
+// anything else is no folder (a file where a folder belongs).
+uint32_t notAFolder(int parent, const std::string &name, bool last)
+{
+    struct stat st;
+    if (::fstatat(parent, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return ERROR_PATH_NOT_FOUND;
+    if (S_ISLNK(st.st_mode))
+        return ERROR_ACCESS_DENIED;
+    return last ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND;
+}
+
+// Opens (and with Create makes) each folder of Parts below Root in turn,
+// entering none through a link. The folder reached, or -1 with Code set.
+int walkBeneath(int root, const std::vector<std::string> &parts, size_t count, bool create, uint32_t &code)
+{
+    Fd current(::openat(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (current.get() < 0) {
+        code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+        return -1;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const std::string &name = parts[i];
+        if (create && ::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
+            code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+            return -1;
+        }
+        const int next = ::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0) {
+            const int err = errno;
+            if (err == ENOTDIR || err == ELOOP)
+                code = notAFolder(current.get(), name, i + 1 == count);
+            else
+                code = err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(err);
+            return -1;
+        }
+        current.reset(next);
+    }
+    code = ERROR_SUCCESS;
+    return current.release();
+}
+
+// Opens a folder below Root, through no link and never above it: in one
+// call where the kernel has openat2, else one folder at a time.
+int openBeneath(int root, const std::vector<std::string> &parts, size_t count, uint32_t &code)
+{
+    std::string path;
+    for (size_t i = 0; i < count; ++i)
+        path += (i ? "/" : "") + parts[i];
+    struct open_how how {};
+    how.flags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_SYMLINKS;
+    const long fd = ::syscall(SYS_openat2, root, path.empty() ? "." : path.c_str(), &how, sizeof how);
+    if (fd >= 0) {
+        code = ERROR_SUCCESS;
+        return int(fd);
+    }
+    if (errno == ENOSYS || errno == EPERM || errno == E2BIG)
+        return walkBeneath(root, parts, count, false, code);
+    if (errno == ELOOP || errno == EXDEV || errno == ENOTDIR) {
+        // A link or a file on the way: the walk tells which.
+        const int walked = walkBeneath(root, parts, count, false, code);
+        if (walked >= 0)
+            ::close(walked);
+        if (code == ERROR_SUCCESS)
+            code = ERROR_ACCESS_DENIED;
+        else if (code == ERROR_ALREADY_EXISTS)
+            code = ERROR_PATH_NOT_FOUND;
+        return -1;
+    }
+    code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+    return -1;
+}
+
+// The folder that will hold Destination, and the name in it.
+uint32_t openDestinationFolder(const std::string &destination, int root, Fd &folder, std::string &name)
+{
+    if (root >= 0) {
+        std::vector<std::string> parts;
+        if (!PathComponents(destination, parts) || parts.empty())
+            return ERROR_ACCESS_DENIED;
+        name = parts.back();
+        uint32_t code = ERROR_SUCCESS;
+        folder.reset(openBeneath(root, parts, parts.size() - 1, code));
+        return code;
+    }
+    if (destination.back() == '/')
+        return ERROR_PATH_NOT_FOUND;
+    const size_t slash = destination.rfind('/');
+    name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : destination.substr(0, slash);
+    folder.reset(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+    return ERROR_SUCCESS;
+}
+
+// A fresh temporary name for a copy that will be called Name: the prefix, a
+// random part, and the start of Name (cut on a character boundary so that
+// the whole stays well within the file systems' 255 bytes).
+std::string temporaryName(const std::string &name)
+{
+    thread_local std::mt19937_64 random(std::random_device {}() ^ uint64_t(::getpid()) ^
+                                        uint64_t(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string out = kPartialCopyPrefix;
+    uint64_t r = random();
+    for (int i = 0; i < 8; ++i, r /= 36)
+        out += digits[r % 36];
+    size_t keep = std::min<size_t>(name.size(), 160);
+    while (keep > 0 && keep < name.size() && (uint8_t(name[keep]) & 0xC0) == 0x80)
+        --keep;
+    return out + "-" + name.substr(0, keep);
+}
+
+// Removes the temporary files that interrupted copies left in Folder.
+void removePartialCopies(int folder)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    const size_t prefix = sizeof kPartialCopyPrefix - 1;
+    std::vector<std::string> stale;
+    while (const dirent *e = ::readdir(dir))
+        if (std::char_traits<char>::compare(e->d_name, kPartialCopyPrefix, prefix) == 0)
+            stale.emplace_back(e->d_name);
+    for (const std::string &name : stale) {
+        struct stat st;
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode))
+            ::unlinkat(::dirfd(dir), name.c_str(), 0);
+    }
+    ::closedir(dir);
+}
+
+// Copies the bytes; returns 0 or an errno value (ECANCELED when
+// cancelled). SourceFailed is set when reading the source failed.
+int copyData(int in, int out, uint64_t total, const std::atomic<uint32_t> *cancel, const TCopyProgress &progress,
+             bool &sourceFailed)
 {
     uint64_t done = 0;
-    bool useRange = regularPair;
     size_t chunk = kChunk;
-    while (useRange) {
+    for (;;) {
         if (cancelled(cancel))
             return ECANCELED;
         const auto started = std::chrono::steady_clock::now();
@@ -95,18 +256,17 @@ int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomi
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            if (done == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                              errno == EBADF || errno == EPERM)) {
-                useRange = false;  // not offered here: copy through a buffer
-                break;
-            }
-            return errno;
+            // Not offered here, or a failure: read and write from here on,
+            // which also tells whether the source or the target fails.
+            break;
         }
         if (n == 0)
             return 0;
         done += uint64_t(n);
         if (progress)
             progress(done, total);
+        if (const int err = RunMediumHook(cancel))
+            return err;
         if (done == total)
             return 0;  // the size it had when opened: no call just to meet the end
     }
@@ -118,6 +278,7 @@ int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomi
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            sourceFailed = true;
             return errno;
         }
         if (n == 0)
@@ -128,82 +289,156 @@ int copyData(int in, int out, bool regularPair, uint64_t total, const std::atomi
         done += uint64_t(n);
         if (progress)
             progress(done, total);
+        if (const int hooked = RunMediumHook(cancel))
+            return hooked;
     }
+}
+
+// Gives Temporary the name Name in Folder; with NoReplace only when no entry
+// holds that name yet.
+int renameInto(int folder, const std::string &temporary, const std::string &name, bool noReplace)
+{
+    if (!noReplace)
+        return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(folder, temporary.c_str(), folder, name.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without that kind of rename: look first.
+    struct stat st;
+    if (::fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return EEXIST;
+    return ::renameat(folder, temporary.c_str(), folder, name.c_str()) == 0 ? 0 : errno;
 }
 
 } // namespace
 
-uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
-                              const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress)
+void SetMediumHook(TMediumHook Hook)
 {
-    if (Source.empty() || Destination.empty())
-        return ERROR_INVALID_PARAMETER;
-    Fd in(::open(Source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (in.get() < 0)
-        return openError(errno, Source);
-    struct stat src;
-    if (::fstat(in.get(), &src) != 0)
-        return ErrorCodeFromErrno(errno);
-    if (S_ISDIR(src.st_mode))
-        return ERROR_ACCESS_DENIED;
-    if (cancelled(Cancel))
-        return ERROR_REQUEST_ABORTED;  // nothing created yet
-
-    // Opened without truncation: the same-file test must come first, or a
-    // copy of a file onto itself would empty it.
-    // A new file first (the usual case, one call); an existing one is
-    // opened as it is when it may be replaced.
-    const mode_t mode = mode_t(src.st_mode & 0777);
-    bool existed = false;
-    Fd out(::open(Destination.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode));
-    if (out.get() < 0 && errno == EEXIST && !FailIfExists) {
-        existed = true;
-        out.reset(::open(Destination.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, mode));
-    }
-    if (out.get() < 0)
-        return openError(errno, Destination);
-    struct stat dst;
-    if (::fstat(out.get(), &dst) != 0)
-        return ErrorCodeFromErrno(errno);
-    if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-        return ERROR_SHARING_VIOLATION;
-
-    const bool regular = S_ISREG(dst.st_mode);
-    // Only a regular file that this copy made or emptied is ours to remove.
-    auto removePartial = [&] {
-        if (!regular)
-            return;
-        struct stat now;
-        if (::stat(Destination.c_str(), &now) == 0 && now.st_dev == dst.st_dev && now.st_ino == dst.st_ino)
-            ::unlink(Destination.c_str());
-    };
-    if (regular && existed && ::ftruncate(out.get(), 0) != 0) {
-        int err = errno;
-        return ErrorCodeFromErrno(err);
-    }
-    if (S_ISREG(src.st_mode) && uint64_t(src.st_size) > 4 * kChunk)
-        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
-
-    int err = copyData(in.get(), out.get(), regular && S_ISREG(src.st_mode), uint64_t(src.st_size), Cancel, Progress);
-    if (::close(out.release()) != 0 && err == 0)
-        err = errno;
-    if (err != 0) {
-        removePartial();
-        return ErrorCodeFromErrno(err);
-    }
-    return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_hookSet = bool(Hook);
+    g_hook = std::move(Hook);
 }
 
-uint32_t ForceDirectories(const std::string &Path)
+int RunMediumHook(const std::atomic<uint32_t> *Cancel)
 {
+    if (!g_hookSet.load(std::memory_order_acquire))
+        return 0;
+    TMediumHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_hook;
+    }
+    return hook ? hook(Cancel) : 0;
+}
+
+uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
+                              const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress, bool *SourceFailed,
+                              int RootFd)
+{
+    bool sourceFailed = false;
+    auto result = [&](uint32_t code) {
+        if (SourceFailed)
+            *SourceFailed = code != ERROR_SUCCESS && sourceFailed;
+        return code;
+    };
+    if (Source.empty() || Destination.empty())
+        return result(ERROR_INVALID_PARAMETER);
+
+    // Opened without waiting: a pipe would wait for a writer, some devices
+    // for a medium. What it is decides before anything is read.
+    sourceFailed = true;
+    Fd in(::open(Source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (in.get() < 0)
+        return result(openError(errno, Source));
+    struct stat src;
+    if (::fstat(in.get(), &src) != 0)
+        return result(ErrorCodeFromErrno(errno));
+    if (!S_ISREG(src.st_mode))
+        return result(ERROR_ACCESS_DENIED);
+    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    sourceFailed = false;
+    if (cancelled(Cancel))
+        return result(ERROR_REQUEST_ABORTED);  // nothing created yet
+
+    Fd folder;
+    std::string name;
+    if (const uint32_t code = openDestinationFolder(Destination, RootFd, folder, name))
+        return result(code);
+    // What holds the name now: only a regular file is ever replaced, and
+    // never the source itself.
+    struct stat dst;
+    const bool existed = ::fstatat(folder.get(), name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!existed && errno != ENOENT)
+        return result(ErrorCodeFromErrno(errno));
+    if (existed) {
+        if (FailIfExists)
+            return result(ERROR_FILE_EXISTS);
+        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
+            return result(ERROR_SHARING_VIOLATION);
+        if (!S_ISREG(dst.st_mode))
+            return result(ERROR_ACCESS_DENIED);
+    }
+
+    std::string temporary;
+    Fd out;
+    for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
+        temporary = temporaryName(name);
+        out.reset(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                           mode_t(src.st_mode & 0777)));
+        if (out.get() < 0 && errno != EEXIST)
+            return result(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno));
+    }
+    if (out.get() < 0)
+        return result(ERROR_FILE_EXISTS);
+    if (existed)
+        ::fchmod(out.get(), dst.st_mode & 07777);
+    if (uint64_t(src.st_size) > 4 * kChunk)
+        ::posix_fadvise(in.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
+
+    int err = copyData(in.get(), out.get(), uint64_t(src.st_size), Cancel, Progress, sourceFailed);
+    if (::close(out.release()) != 0 && err == 0)
+        err = errno;
+    if (err == 0 && cancelled(Cancel))
+        err = ECANCELED;
+    if (err == 0)
+        err = renameInto(folder.get(), temporary, name, FailIfExists);
+    if (err != 0) {
+        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        if (err == EISDIR || err == ENOTEMPTY)
+            return result(ERROR_ACCESS_DENIED);
+        return result(ErrorCodeFromErrno(err));
+    }
+    return result(ERROR_SUCCESS);
+}
+
+uint32_t ForceDirectories(const std::string &Path, int RootFd)
+{
+    if (RootFd >= 0) {
+        std::vector<std::string> parts;
+        if (!PathComponents(Path, parts))
+            return ERROR_ACCESS_DENIED;
+        uint32_t code = ERROR_SUCCESS;
+        Fd folder(walkBeneath(RootFd, parts, parts.size(), true, code));
+        if (folder.get() >= 0)
+            removePartialCopies(folder.get());
+        return code;
+    }
+
     if (Path.empty())
         return ERROR_PATH_NOT_FOUND;
     std::string path = Path;
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
     struct stat st;
+    auto done = [&] {
+        Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        if (folder.get() >= 0)
+            removePartialCopies(folder.get());
+        return ERROR_SUCCESS;
+    };
     if (::stat(path.c_str(), &st) == 0)
-        return S_ISDIR(st.st_mode) ? ERROR_SUCCESS : ERROR_ALREADY_EXISTS;
+        return S_ISDIR(st.st_mode) ? done() : ERROR_ALREADY_EXISTS;
     // Walk down from the first component, making each missing folder.
     size_t pos = 0;
     for (;;) {
@@ -220,6 +455,6 @@ uint32_t ForceDirectories(const std::string &Path)
             }
         }
         if (slash == std::string::npos)
-            return ERROR_SUCCESS;
+            return done();
     }
 }

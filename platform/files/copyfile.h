@@ -1,5 +1,9 @@
 // Copying one file with progress and a cancel flag, and creating a folder
 // with its missing parents. Errors are system error codes (syserror.h).
+//
+// Both can work below a root folder held open (RootFd, see targetroot.h):
+// the path is then relative to that folder and is resolved below it only,
+// through no symbolic link, and the root itself is never created.
 #pragma once
 
 #include <atomic>
@@ -13,21 +17,46 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 
 // Copies Source to Destination (host paths) in chunks and returns
 // ERROR_SUCCESS or the error code of the failure:
+// - ERROR_ACCESS_DENIED when the source is not a regular file (a folder, a
+//   pipe, a device, also through a link), or when Destination exists as
+//   anything but a regular file (a link included: nothing is written
+//   through a link); no open ever waits for a pipe's other end or a device;
 // - ERROR_FILE_EXISTS when FailIfExists is set and Destination exists;
 // - ERROR_SHARING_VIOLATION when both names lead to the same file (through
 //   links or other spellings); the file is left untouched;
 // - ERROR_PATH_NOT_FOUND when the destination's folder is missing;
 // - ERROR_REQUEST_ABORTED once *Cancel is non-zero (checked before the copy
 //   starts and after every chunk).
-// An existing destination is replaced. A copy that fails or is cancelled
-// removes the regular file it had created or replaced; other destinations
-// (devices) are left as they are. Like cp without options, a new
-// destination takes the source's permission bits less the umask, and the
-// time of the copy.
+// The copy is written under a temporary name in the destination's folder
+// (beginning with kPartialCopyPrefix) and takes its final name only when it
+// is whole, replacing an existing file then; a copy that fails or is
+// cancelled removes its temporary file, and the destination is as it was.
+// Like cp without options, a new destination takes the source's permission
+// bits less the umask (a replaced file keeps its own) and the time of the
+// copy. SourceFailed (when given) tells whether the failure was the
+// source's (missing, unreadable, not a regular file) or the destination's.
+// RootFd >= 0: Destination is relative to that folder and confined to it.
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
-                              const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress);
+                              const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress,
+                              bool *SourceFailed = nullptr, int RootFd = -1);
 
 // Creates Path and every missing parent; an existing folder is success.
 // Returns ERROR_SUCCESS or the error code (ERROR_ALREADY_EXISTS when a file
 // holds the name, ERROR_PATH_NOT_FOUND when a file holds a parent's name).
-uint32_t ForceDirectories(const std::string &Path);
+// Temporary files that an interrupted copy left in the folder are removed.
+// RootFd >= 0: Path is relative to that folder ("" is the folder itself,
+// which is never created); a symbolic link on the way is refused with
+// ERROR_ACCESS_DENIED, and nothing is made outside the folder.
+uint32_t ForceDirectories(const std::string &Path, int RootFd = -1);
+
+// The name of every temporary file of a copy begins with this.
+extern const char kPartialCopyPrefix[];
+
+// For tests: stands in for a slow or failing medium. Called on the working
+// thread after each copied chunk (with the copy's cancel flag) and before a
+// target is flushed (with null); a non-zero result, an errno value, makes
+// that step fail with it. An empty hook switches it off.
+using TMediumHook = std::function<int(const std::atomic<uint32_t> *Cancel)>;
+void SetMediumHook(TMediumHook Hook);
+// Runs the hook, if any; 0 without one.
+int RunMediumHook(const std::atomic<uint32_t> *Cancel);

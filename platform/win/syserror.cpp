@@ -63,6 +63,7 @@ std::string SystemErrorMessage(uint32_t code)
     case ERROR_DIR_NOT_EMPTY: text = "The directory is not empty."; break;
     case ERROR_ALREADY_EXISTS: text = "Cannot create a file when that file already exists."; break;
     case ERROR_FILENAME_EXCED_RANGE: text = "The filename or extension is too long."; break;
+    case ERROR_DIRECTORY: text = "The directory name is invalid."; break;
     case ERROR_FILE_TOO_LARGE: text = "The file size exceeds the limit allowed and cannot be saved."; break;
     case ERROR_IO_DEVICE: text = "The request could not be performed because of an I/O device error."; break;
     case ERROR_INVALID_WINDOW_HANDLE: text = "Invalid window handle."; break;

@@ -1,8 +1,12 @@
 #include "components/zerlinfilecopy.h"
+#include "platform/files/targetroot.h"
 #include "platform/win/syserror.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/shelldoubles.h"
-#include "tests/support/fifosource.h"
+#include "tests/support/childtest.h"
+#include "tests/support/fifo.h"
+#include "tests/support/filesizelimit.h"
+#include "tests/support/heldmedium.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +19,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -54,6 +60,8 @@ struct Recorder {
     std::vector<std::string> log;
     std::vector<std::pair<int64_t, int64_t>> positions;
     int ends = 0;
+    // The failing side of the last copy error.
+    bool sourceFailed = false;
     std::function<void()> onStart, onPosition, onEnd;
 
     void attach(TZerlinFileCopy &c)
@@ -69,7 +77,10 @@ struct Recorder {
                 onPosition();
         };
         c.OnFileDone = [this](TObject *) { end("done"); };
-        c.OnFileError = [this](TObject *, int code) { end("error " + std::to_string(code)); };
+        c.OnFileError = [this, &c](TObject *, int code) {
+            sourceFailed = c.GetSourceFailed();
+            end("error " + std::to_string(code));
+        };
         c.OnDirectoryDone = [this](TObject *) { end("dirdone"); };
         c.OnDirectoryError = [this](TObject *, int code) { end("direrror " + std::to_string(code)); };
     }
@@ -209,8 +220,9 @@ TEST_F(FileCopyTest, FailuresEndWithTheSystemErrorCode)
         {dir.file("folder"), dir.file("out3"), "error 5"},
         {src, dir.file("folder"), "error 5"},
     };
+    // A device is no file to write over, even one that takes bytes.
     if (fs::exists("/dev/full"))
-        cases.push_back({src, "/dev/full", "error 112"});
+        cases.push_back({src, "/dev/full", "error 5"});
     for (const Case &c : cases) {
         SCOPED_TRACE(c.from + " -> " + c.to);
         EXPECT_EQ(copyFile(c.from, c.to), c.expected);
@@ -234,7 +246,8 @@ TEST_F(FileCopyTest, TheSameFileIsNeverCopiedOntoItself)
     for (const std::string &other : {dir.file("link"), dir.file("hard"), dir.file("alias/source.txt"),
                                      dir.file("sub/./source.txt"), dir.file("sub/../sub/source.txt")}) {
         SCOPED_TRACE(other);
-        EXPECT_EQ(copyFile(src, other), "error 32");
+        // A link is never written through: refused whatever it names.
+        EXPECT_EQ(copyFile(src, other), other == dir.file("link") ? "error 5" : "error 32");
         EXPECT_EQ(copyFile(other, src), "error 32");
         EXPECT_EQ(TempDir::read(src), data);
     }
@@ -307,20 +320,23 @@ TEST_F(FileCopyTest, PathsLongerThanTheOldLimitWork)
 
 TEST_F(FileCopyTest, AbortMidCopyEndsWithDoneAndRemovesThePartialTarget)
 {
-    FifoSource fifo(dir.file("fifo"));
-    fifo.start(2 << 20, false, 4 << 20);
+    HeldMedium medium;
+    const std::string big = dir.write("big", pattern(6 << 20, 5));
     rec.onPosition = [&] {
-        if (!fifo.release) {
+        if (rec.positions.size() == 1) {
             EXPECT_TRUE(copy->KsAbortFileCopy(nullptr));
-            fifo.release = true;
         }
     };
     const std::string dst = dir.file("partial");
-    EXPECT_EQ(copyFile(dir.file("fifo"), dst), "done");
+    EXPECT_EQ(copyFile(big, dst), "done");
     EXPECT_FALSE(rec.positions.empty());
+    EXPECT_LT(rec.positions.back().first, int64_t(6 << 20));
     EXPECT_FALSE(fs::exists(dst));
+    for (const auto &e : fs::directory_iterator(dir.path()))
+        EXPECT_EQ(e.path().filename().string().rfind(kPartialCopyPrefix, 0), std::string::npos) << e.path();
 
     // The abort was for that request only: the next copy runs to its end.
+    medium.Release();
     const std::string src = dir.write("src", pattern(5000, 6));
     EXPECT_EQ(copyFile(src, dst), "done");
     EXPECT_EQ(fs::file_size(dst), 5000u);
@@ -346,19 +362,21 @@ TEST_F(FileCopyTest, AbortRightAfterTheRequestIsNotLost)
 
 TEST_F(FileCopyTest, DestructionWhileCopyingCancelsAndWaits)
 {
-    FifoSource fifo(dir.file("fifo"));
-    fifo.start(1 << 20, true);
-    fifo.release = true;  // endless: only the cancelled copy ends it
+    // Only the cancelled copy lets the held medium go on.
+    HeldMedium medium;
+    const std::string big = dir.write("big", pattern(8 << 20, 10));
     const std::string dst = dir.file("partial");
     bool late = false;
-    ASSERT_TRUE(copy->KsCopyFile(nullptr, W(dir.file("fifo")), W(dst)));
+    ASSERT_TRUE(copy->KsCopyFile(nullptr, W(big), W(dst)));
     ASSERT_TRUE(PumpUntil([&] { return !rec.positions.empty(); }));
     rec.onEnd = [&] { late = true; };
+    const int held = medium.Chunks();
     copy.reset();
     ProcessMessages();
     EXPECT_FALSE(late && rec.ends > 1);
     EXPECT_FALSE(fs::exists(dst));
-    ASSERT_TRUE(PumpUntil([&] { return fifo.finished.load(); }));  // the reader went
+    // The worker went with the component: no chunk follows.
+    EXPECT_EQ(medium.Chunks(), held);
 }
 
 TEST_F(FileCopyTest, DestructionRightAfterARequestNeverHangs)
@@ -410,6 +428,260 @@ TEST_F(FileCopyTest, PriorityIsKeptAndApplied)
     EXPECT_EQ(copy->GetPriority(), tpLower);
     const std::string src = dir.write("src", "p");
     EXPECT_EQ(copyFile(src, dir.file("dst")), "done");
+}
+
+// ---------------------------------------------------------------------------
+// Files under faults: pipes, devices and links where files belong, a medium
+// that fails or stops answering, copies cut off in the middle, a target root.
+
+// Names of the temporary files of copies in Folder.
+std::vector<std::string> partialCopies(const std::string &folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder))
+        if (e.path().filename().string().rfind(kPartialCopyPrefix, 0) == 0)
+            names.push_back(e.path().filename().string());
+    return names;
+}
+
+class FileCopyFaults : public FileCopyTest {
+protected:
+    // The request's end within a time limit. A copy that hangs fails the
+    // test: it is cancelled and the pipes' blocked opens are let go, so that
+    // the test ends.
+    std::string copyWithin(const std::string &from, const std::string &to, std::vector<Fifo *> pipes = {})
+    {
+        if (!copy->KsCopyFile(nullptr, W(from), W(to)))
+            return "refused";
+        const int before = rec.ends;
+        if (PumpUntil([&] { return rec.ends > before; }, 5000))
+            return rec.last();
+        copy->KsAbortFileCopy(nullptr);
+        for (Fifo *p : pipes)
+            p->Unblock();
+        PumpUntil([&] { return rec.ends > before; }, 30000);
+        return "hung";
+    }
+};
+
+TEST_F(FileCopyFaults, OnlyRegularFilesAreCopiedAndNoOpenWaits)
+{
+    copy->SetFailIfExists(false);
+    const std::string src = dir.write("src", pattern(3000, 11));
+    Fifo pipeIn(dir.file("pipe-in")), pipeOut(dir.file("pipe-out"));
+    fs::create_symlink("/dev/zero", dir.file("zero-link"));
+    const std::string other = dir.write("other", "someone else's");
+    fs::create_symlink(other, dir.file("out-link"));
+    // A faulty build would copy the endless device until the disk is full.
+    FileSizeLimit limit(64 << 20);
+    struct Case {
+        const char *name;
+        std::string from, to;
+        bool sourceFailed;
+    };
+    const Case cases[] = {
+        {"a pipe as the source", pipeIn.path(), dir.file("out1"), true},
+        {"a pipe as the target", src, pipeOut.path(), false},
+        {"a device as the source", "/dev/null", dir.file("out2"), true},
+        {"a link to an endless device", dir.file("zero-link"), dir.file("out3"), true},
+        {"a device as the target", src, "/dev/null", false},
+        {"a link as the target", src, dir.file("out-link"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(copyWithin(c.from, c.to, {&pipeIn, &pipeOut}), "error 5");
+        EXPECT_EQ(rec.sourceFailed, c.sourceFailed);
+        EXPECT_FALSE(copy->GetBusy());
+    }
+    for (const char *out : {"out1", "out2", "out3"})
+        EXPECT_FALSE(fs::exists(dir.file(out))) << out;
+    EXPECT_TRUE(fs::is_fifo(pipeOut.path()));
+    EXPECT_TRUE(fs::is_symlink(dir.file("out-link")));
+    EXPECT_TRUE(TempDir::read(other) == "someone else's");
+    EXPECT_TRUE(partialCopies(dir.path()).empty());
+    EXPECT_TRUE(rec.positions.empty());
+}
+
+TEST_F(FileCopyFaults, ACopyTakesItsNameOnlyWhenWhole)
+{
+    copy->SetFailIfExists(false);
+    HeldMedium medium;
+    const std::string data = pattern(4 << 20, 12);
+    const std::string src = dir.write("src", data);
+    const std::string dst = dir.write("dst", "the old file");
+    ::chmod(dst.c_str(), 0604);
+    ASSERT_TRUE(copy->KsCopyFile(nullptr, W(src), W(dst)));
+    // Held in the middle: the old file is whole under its name, the new one
+    // grows beside it.
+    ASSERT_TRUE(PumpUntil([&] { return !rec.positions.empty(); }, 10000));
+    EXPECT_TRUE(TempDir::read(dst) == "the old file");
+    EXPECT_EQ(partialCopies(dir.path()).size(), 1u);
+    medium.Release();
+    EXPECT_EQ(finish(), "done");
+    EXPECT_TRUE(TempDir::read(dst) == data);
+    EXPECT_TRUE(partialCopies(dir.path()).empty());
+    struct stat st;
+    ASSERT_EQ(::stat(dst.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);  // a replaced file keeps its own bits
+}
+
+TEST_F(FileCopyFaults, AFailingMediumEndsWithItsReasonAndLeavesTheOldFile)
+{
+    copy->SetFailIfExists(false);
+    const std::string src = dir.write("src", pattern(3 << 20, 13));
+    const std::string dst = dir.write("dst", "kept");
+    struct Case {
+        int Errno;
+        const char *expected;
+    };
+    for (const Case &c : {Case {ENOSPC, "error 112"}, Case {EIO, "error 1117"}}) {
+        SCOPED_TRACE(c.expected);
+        SetMediumHook([&c](const std::atomic<uint32_t> *Cancel) { return Cancel ? c.Errno : 0; });
+        EXPECT_EQ(copyFile(src, dst), c.expected);
+        SetMediumHook(nullptr);
+        EXPECT_FALSE(rec.sourceFailed);
+        EXPECT_TRUE(TempDir::read(dst) == "kept");
+        EXPECT_TRUE(partialCopies(dir.path()).empty());
+    }
+}
+
+TEST_F(FileCopyFaults, AFolderRequestRemovesWhatInterruptedCopiesLeft)
+{
+    const std::string folder = dir.file("card/app/Tour/audio");
+    const std::string stale = std::string(kPartialCopyPrefix) + "x1y2z3w4-Hall.mp3";
+    dir.write("card/app/Tour/audio/" + stale, "half a file");
+    dir.write("card/app/Tour/audio/Hall.mp3", "a whole file");
+    fs::create_directories(folder + "/" + kPartialCopyPrefix + "not-a-file");
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(folder)));
+    EXPECT_EQ(finish(), "dirdone");
+    EXPECT_FALSE(fs::exists(folder + "/" + stale));
+    EXPECT_EQ(TempDir::read(folder + "/Hall.mp3"), "a whole file");
+    EXPECT_TRUE(fs::is_directory(folder + "/" + kPartialCopyPrefix + "not-a-file"));
+}
+
+TEST_F(FileCopyFaults, BelowATargetRootNothingIsMadeOutsideItOrThroughALink)
+{
+    copy->SetFailIfExists(false);
+    const std::string root = dir.file("card");
+    const std::string outside = dir.file("outside");
+    fs::create_directories(root + "/app");
+    fs::create_directories(outside);
+    fs::create_directory_symlink(outside, root + "/app/Tour");
+    fs::create_directory_symlink(outside, root + "/linked");
+    const std::string src = dir.write("src", "media");
+    uint32_t error = 0;
+    std::shared_ptr<TTargetRoot> target = TTargetRoot::Open(root, error);
+    ASSERT_TRUE(target);
+    copy->KsSetTargetRoot(target);
+
+    struct Case {
+        const char *name;
+        std::string from, to;  // from empty: a folder request for `to`
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"a folder that is a link", "", root + "/app/Tour", "direrror 5"},
+        {"a folder below a link", "", root + "/app/Tour/audio", "direrror 5"},
+        {"a copy into a linked folder", src, root + "/linked/a.mp3", "error 5"},
+        {"a folder climbing out", "", root + "/app/../../escape", "refused"},
+        {"a copy climbing out", src, root + "/app/../../escape.mp3", "refused"},
+        {"another folder", "", outside + "/x", "refused"},
+        {"the root itself", "", root + "/", "dirdone"},
+        {"folders below the root", "", root + "//app/./Tour 2/audio/", "dirdone"},
+        {"a copy below the root", src, root + "/app/Tour 2/audio/a.mp3", "done"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.from.empty()) {
+            if (!copy->KsCreateDirectory(nullptr, W(c.to))) {
+                EXPECT_STREQ(c.expected, "refused");
+                continue;
+            }
+            EXPECT_EQ(finish(), c.expected);
+        } else {
+            EXPECT_EQ(copyFile(c.from, c.to), c.expected);
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_FALSE(fs::exists(dir.file("escape")));
+    EXPECT_FALSE(fs::exists(dir.file("escape.mp3")));
+    EXPECT_EQ(TempDir::read(root + "/app/Tour 2/audio/a.mp3"), "media");
+
+    // The root is never made, and a request made before the root went keeps
+    // writing nowhere else.
+    fs::rename(root, dir.file("moved"));
+    EXPECT_EQ(target->Check(), uint32_t(ERROR_PATH_NOT_FOUND));
+    ASSERT_TRUE(copy->KsCreateDirectory(nullptr, W(root + "/app/Tour 3")));
+    EXPECT_EQ(finish(), "dirdone");
+    EXPECT_FALSE(fs::exists(root));
+    EXPECT_TRUE(fs::is_directory(dir.file("moved/app/Tour 3")));
+    copy->KsSetTargetRoot(nullptr);
+}
+
+// Run by the next two tests in a child process: a copy that cannot go on
+// (CALYRA_CHILD_STALL: a medium that no longer answers), then the component
+// destroyed and the process ended. It says when it began destroying.
+TEST(FileCopyChild, DISABLED_DestroyDuringACopy)
+{
+    const char *from = std::getenv("CALYRA_CHILD_FROM");
+    const char *to = std::getenv("CALYRA_CHILD_TO");
+    ASSERT_TRUE(from && to);
+    const bool stall = std::getenv("CALYRA_CHILD_STALL") != nullptr;
+    std::unique_ptr<HeldMedium> medium;
+    if (stall)
+        medium = std::make_unique<HeldMedium>(true);
+    auto copy = std::make_unique<TZerlinFileCopy>(nullptr);
+    copy->SetFailIfExists(false);
+    ASSERT_TRUE(copy->KsCopyFile(nullptr, W(from), W(to)));
+    PumpUntil([] { return false; }, 300);  // the worker is in its copy
+    std::printf("destroying at %lld\n",
+                (long long)std::chrono::duration_cast<std::chrono::milliseconds>(
+                    std::chrono::steady_clock::now().time_since_epoch())
+                    .count());
+    std::fflush(stdout);
+    copy.reset();
+    std::printf("destroyed\n");
+    std::fflush(stdout);
+    if (stall)
+        ::_exit(0);  // the stuck worker is left to the end of the process
+}
+
+TEST_F(FileCopyFaults, DestroyingTheComponentDuringABlockedCopyEndsTheProcessInTime)
+{
+    Fifo pipe(dir.file("pipe"));
+    const std::string big = dir.write("big", pattern(4 << 20, 14));
+    struct Case {
+        const char *name;
+        std::string from;
+        bool stall;
+    };
+    const Case cases[] = {
+        {"a pipe nobody writes", pipe.path(), false},
+        {"a medium that stopped answering", big, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::pair<std::string, std::string>> env = {{"CALYRA_CHILD_FROM", c.from},
+                                                                {"CALYRA_CHILD_TO", dir.file("out")}};
+        if (c.stall)
+            env.emplace_back("CALYRA_CHILD_STALL", "1");
+        ChildTest child("FileCopyChild.DISABLED_DestroyDuringACopy", env, dir.file("child.out"));
+        const bool ended = child.WaitFor(20000);
+        const auto endedAt = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::steady_clock::now().time_since_epoch())
+                                 .count();
+        if (!ended)
+            child.Kill();
+        const std::string out = child.Output();
+        ASSERT_TRUE(ended) << out;
+        EXPECT_TRUE(child.Succeeded()) << out;
+        EXPECT_NE(out.find("destroyed"), std::string::npos) << out;
+        const size_t at = out.find("destroying at ");
+        ASSERT_NE(at, std::string::npos) << out;
+        const long long began = std::atoll(out.c_str() + at + 14);
+        EXPECT_LT(endedAt - began, 2500) << out;
+        pipe.Unblock();
+    }
 }
 
 } // namespace

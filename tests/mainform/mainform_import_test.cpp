@@ -514,14 +514,17 @@ TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
     makeCard();
     form->ActionFileImport->Execute();
     ASSERT_TRUE(FrameDownload->TransferInProgress);
-    // The intro file first, then the configuration, then the media.
-    holdAtFile(2);
-    ASSERT_TRUE(PumpUntil([this] { return held; }));
-    ASSERT_TRUE(fs::exists(out + "/app/calyra.xml"));
-    dir.write("Import/app/calyra.xml", std::string("\xFF\xFE<\0C\0A\0", 8));
     messages.clear();
-    release();
+    // The copy is whole (the configuration comes last); it is damaged just
+    // before it is opened.
+    const auto open = FrameDownload->OnOpenProject;
+    FrameDownload->OnOpenProject = [&](const AnsiString &File) {
+        EXPECT_TRUE(fs::exists(out + "/app/calyra.xml"));
+        dir.write("Import/app/calyra.xml", std::string("\xFF\xFE<\0C\0A\0", 8));
+        return open(File);
+    };
     ASSERT_TRUE(runToEnd());
+    FrameDownload->OnOpenProject = open;
 
     ASSERT_FALSE(shell.boxes.empty());
     EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Errors::FileOpenError] '" + W(out).str() + u"/app/calyra.xml'."));

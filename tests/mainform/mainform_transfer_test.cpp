@@ -63,6 +63,8 @@ protected:
         SetKeyStateBackend([this](int key) { return held.count(key) > 0; });
         SetChooserBackend([this](const TChooserRequest &r, TChooserAnswer &a) {
             chooserTitles.push_back(r.Title);
+            // A folder chooser offers existing folders only.
+            fs::create_directories(chosen);
             a.Files = {W(chosen)};
             return true;
         });

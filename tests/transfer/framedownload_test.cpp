@@ -14,7 +14,7 @@
 #include "shell/mainform/mainmessages.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/pumpuntil.h"
-#include "tests/support/fifosource.h"
+#include "tests/support/heldmedium.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
 #include "transferfixture.h"
@@ -34,80 +34,7 @@ namespace {
 
 using testsupport::PumpUntil;
 
-struct Launch {
-    std::string program;
-    std::vector<std::string> args;
-};
-
-class FrameDownloadTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ProjectFile = new TCalyraProjectFile(nullptr);
-        parent = new TForm(nullptr);
-        const TWndMethod inner = parent->GetWindowProc();
-        parent->SetWindowProc([this, inner](TMessage &m) {
-            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED)
-                parentMessages.push_back(m.Msg);
-            inner(m);
-        });
-        frame = new TFrameDownload(parent);
-        frame->SetParent(parent);
-        copy = MakeFileCopyFor(frame, parent, onProgress);
-        cards = std::make_shared<TFolderVolumeBackend>(dir.file("cards"));
-        fs::create_directories(dir.file("cards"));
-        volumes::SetBackend(cards);
-        fs::create_directories(dir.file("bin"));
-        const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\n");
-        ::chmod(opener.c_str(), 0755);
-        SetStartProgramBackend([this](const std::string &p, const std::vector<std::string> &a) {
-            launches.push_back({p, a});
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetStartProgramBackend(nullptr);
-        volumes::SetBackend(nullptr);
-        delete parent;
-        delete ProjectFile;
-        ProjectFile = nullptr;
-    }
-    bool runToEnd() { return PumpUntil([&] { return !frame->TransferInProgress; }); }
-    std::vector<int> flagsOfBoxes() const
-    {
-        std::vector<int> f;
-        for (const MessageBoxCall &b : shell.boxes)
-            f.push_back(b.Flags);
-        return f;
-    }
-    // Kind and target (below Root) of every command still planned.
-    std::vector<std::pair<int, std::string>> plan(const std::string &root)
-    {
-        std::vector<std::pair<int, std::string>> out;
-        TDownloadCommandItem *item = nullptr;
-        while (frame->GetQueue()->Pop(&item)) {
-            std::string t = item->GetTarget().ToUtf8();
-            if (t.compare(0, root.size(), root) == 0)
-                t = t.substr(root.size());
-            out.emplace_back(item->GetKind(), t);
-            delete item;
-        }
-        return out;
-    }
-
-    ShellDoubles shell;
-    TempDir dir;
-    ScopedEnv path {"PATH", dir.file("bin")};
-    Fixture fixture;
-    TForm *parent = nullptr;
-    TFrameDownload *frame = nullptr;
-    TZerlinFileCopy *copy = nullptr;
-    std::shared_ptr<TFolderVolumeBackend> cards;
-    std::vector<UINT> parentMessages;
-    std::vector<Launch> launches;
-    std::function<void()> onProgress;
-};
+class FrameDownloadTest : public FrameTest {};
 
 WideString RecordPath(TCalyraProjectPOI *poi, const uint8_t (&field)[128])
 {
@@ -125,7 +52,7 @@ TEST_F(FrameDownloadTest, PlanOfAProjectInOrder)
     const std::string src = fixture.src + "/";
     using P = std::vector<std::pair<int, std::string>>;
     const P expected {
-        {1, ""}, {1, "app"}, {4, "app"},
+        {1, ""}, {1, "app"},
         {1, "app/Tour 1/"}, {1, "app/Tour 1/audio/"}, {1, "app/Tour 1/video/"}, {1, "app/Tour 1/image/"},
         {1, "app/Tour 1/subtitle/"},
         {2, "app/Tour 1/audio/Hall_one.mp3"}, {2, "app/Tour 1/image/pic.jpg"}, {2, "app/Tour 1/video/clip.mp4"},
@@ -135,6 +62,8 @@ TEST_F(FrameDownloadTest, PlanOfAProjectInOrder)
         {2, "app/Second route label/audio/shared.mp3"},
         {2, "app/Second route label/subtitle/long.subtitlesfilewithaveryverylongextension"},
         {2, "app/Second route label/audio/Hall_one.mp3"},
+        // The configuration names every medium: it comes after them all.
+        {4, "app"},
     };
     EXPECT_EQ(plan(root), expected);
 
@@ -177,6 +106,7 @@ TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
 {
     fixture.build(ProjectFile, dir);
     const std::string out = dir.file("out");
+    fs::create_directories(out);
     ASSERT_TRUE(frame->CheckProject(frame));
     ASSERT_TRUE(frame->StartTransfer(frame, W(out), true));
     EXPECT_EQ(parentMessages, std::vector<UINT> {WM_TRANSFER_STARTED});
@@ -335,6 +265,7 @@ TEST_F(FrameDownloadTest, FreeSpaceNineTenthsTable)
         cards->OtherFree = r.free;
         cards->OtherFreeFails = r.fails;
         shell.answers = r.answers;
+        fs::create_directories(dir.file(std::string("out-") + r.name));
         const bool started = frame->StartTransfer(frame, W(dir.file(std::string("out-") + r.name)), true);
         EXPECT_EQ(started, r.started) << r.name;
         EXPECT_EQ(shell.boxes.size(), r.boxes) << r.name;
@@ -347,21 +278,21 @@ TEST_F(FrameDownloadTest, FreeSpaceNineTenthsTable)
         } else {
             // No: the transfer ends before 1843, nothing is written.
             EXPECT_EQ(parentMessages, std::vector<UINT> {WM_TRANSFER_FINISHED}) << r.name;
-            EXPECT_FALSE(fs::exists(dir.file(std::string("out-") + r.name)));
+            EXPECT_TRUE(fs::is_empty(dir.file(std::string("out-") + r.name)));
         }
     }
 }
 
 TEST_F(FrameDownloadTest, StopMidCopyEndsQuietly)
 {
-    fs::create_directories(dir.file("src"));
-    FifoSource fifo(dir.file("src/big.mp3"));
-    fifo.start(2 << 20, true);
+    // The copy waits after each chunk until it is cancelled.
+    HeldMedium medium;
     ProjectFile->SetButtonNumber(0, "1");
     auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
     ProjectFile->SetRoute(0, route);
-    fixture.poi(route, 0, dir.file("src/big.mp3"));
+    fixture.poi(route, 0, fixture.media(dir, "big.mp3", 4 << 20));
     const std::string out = dir.file("out");
+    fs::create_directories(out);
     bool stopped = false;
     onProgress = [&] {
         if (stopped)
@@ -369,7 +300,6 @@ TEST_F(FrameDownloadTest, StopMidCopyEndsQuietly)
         stopped = true;
         shell.answers = {IDYES};
         frame->CalyraManagerButtonAbortTransferClick(frame);
-        fifo.release = true;
     };
     ASSERT_TRUE(frame->StartTransfer(frame, W(out), true));
     ASSERT_TRUE(runToEnd());
@@ -381,7 +311,7 @@ TEST_F(FrameDownloadTest, StopMidCopyEndsQuietly)
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::AbortTransferConfirmation]"));
     EXPECT_EQ(shell.boxes[0].Flags, 0x134);
     EXPECT_TRUE(fs::is_directory(out + "/app/R/audio"));
-    EXPECT_FALSE(fs::exists(out + "/app/R/audio/big.mp3"));
+    EXPECT_TRUE(fs::is_empty(out + "/app/R/audio"));
     EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_TRANSFER_STARTED, WM_TRANSFER_FINISHED}));
     EXPECT_EQ(frame->GetQueue()->Count(), 0);
     EXPECT_TRUE(launches.empty());
@@ -397,7 +327,12 @@ TEST_F(FrameDownloadTest, EndsOnErrorsWithOneMessage)
     };
     const Row rows[] = {
         // A file where a folder must go: the system's text follows.
-        {"directory", [&] { return dir.write("blocked", "x"); }, u"[Errors::DirectoryCreationError] '", 0},
+        {"directory",
+         [&] {
+             dir.write("blocked/app", "x");
+             return dir.file("blocked");
+         },
+         u"[Errors::DirectoryCreationError] '", 0},
         // The configuration cannot be written: "app" exists as a folder but
         // the files cannot be made in it.
         {"export",
@@ -436,6 +371,7 @@ TEST_F(FrameDownloadTest, EndsOnErrorsWithOneMessage)
         shell.boxes.clear();
         parentMessages.clear();
         const std::string out = r.prepare();
+        fs::create_directories(out);
         ASSERT_TRUE(frame->StartTransfer(frame, W(out), true)) << r.name;
         ASSERT_TRUE(runToEnd()) << r.name;
         ProcessMessages();
@@ -471,12 +407,16 @@ TEST_F(FrameDownloadTest, SuccessOnlyOnceTheTargetIsFlushed)
     ProjectFile->SetRoute(0, route);
     fixture.poi(route, 0, fixture.media(dir, "a.mp3", 100));
     const std::string out = dir.file("out");
-    // The target goes away after the last copy: the flush cannot reach it.
+    fs::create_directories(out);
+    // The target goes away after the last copy: neither the configuration
+    // nor the flush may go anywhere else.
     onProgress = [&] { fs::rename(out, dir.file("moved")); };
     ASSERT_TRUE(frame->StartTransfer(frame, W(out), false));
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(shell.boxes.size(), 1u);
-    const std::u16string head = u"[Errors::FileTransferError] '" + W(out).str() + u"'.\r\n\r\n";
+    EXPECT_FALSE(fs::exists(out));
+    EXPECT_FALSE(fs::exists(dir.file("moved/app/calyra.xml")));
+    const std::u16string head = u"[Errors::TargetFolderError] '" + W(out).str() + u"'.\r\n\r\n";
     EXPECT_EQ(shell.boxes[0].Text.str().substr(0, head.size()), head);
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError"));
     EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_TRANSFER_STARTED, WM_TRANSFER_FINISHED}));

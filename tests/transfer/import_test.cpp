@@ -22,52 +22,12 @@ using testsupport::PumpUntil;
 
 namespace {
 
-class FrameImportTest : public ::testing::Test {
+class FrameImportTest : public FrameTest {
 protected:
-    void SetUp() override
-    {
-        ProjectFile = new TCalyraProjectFile(nullptr);
-        parent = new TForm(nullptr);
-        const TWndMethod inner = parent->GetWindowProc();
-        parent->SetWindowProc([this, inner](TMessage &m) {
-            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED || m.Msg == WM_IMPORT_STARTED ||
-                m.Msg == WM_IMPORT_FINISHED)
-                messages.push_back(m.Msg);
-            inner(m);
-        });
-        frame = new TFrameDownload(parent);
-        frame->SetParent(parent);
-        copy = MakeFileCopyFor(frame, parent, onProgress);
-        fs::create_directories(dir.file("cards"));
-        volumes::SetBackend(std::make_shared<TFolderVolumeBackend>(dir.file("cards")));
-        SetStartProgramBackend([this](const std::string &p, const std::vector<std::string> &) {
-            launches.push_back(p);
-            return true;
-        });
-    }
-    void TearDown() override
-    {
-        SetStartProgramBackend(nullptr);
-        volumes::SetBackend(nullptr);
-        delete parent;
-        delete ProjectFile;
-        ProjectFile = nullptr;
-    }
     bool runToEnd()
     {
         return PumpUntil([this] { return !frame->TransferInProgress && !frame->IsImportOpen(); });
     }
-
-    ShellDoubles shell;
-    TempDir dir;
-    ScopedEnv path {"PATH", dir.file("bin")};
-    Fixture fixture;
-    TForm *parent = nullptr;
-    TFrameDownload *frame = nullptr;
-    TZerlinFileCopy *copy = nullptr;
-    std::vector<UINT> messages;
-    std::vector<std::string> launches;
-    std::function<void()> onProgress;
 };
 
 } // namespace
@@ -78,12 +38,13 @@ TEST_F(FrameImportTest, PlannedAsAWholeTransferIntoTheFolderAndOpenedAtTheEnd)
     // Without a gap between routes (a load closes it, with a warning).
     ProjectFile->GetRoute(2)->MoveTo(1, false);
     const std::string out = dir.file("Import");
+    fs::create_directories(out);
     ASSERT_TRUE(frame->StartImport(parent, W(out)));
     EXPECT_EQ(frame->FImportFolder, W(out));
     EXPECT_EQ(frame->DownloadDestination, ddFromImportFile);
     EXPECT_TRUE(frame->TransferInProgress);
     EXPECT_TRUE(frame->IsImportOpen());
-    EXPECT_EQ(messages, std::vector<UINT> {WM_IMPORT_STARTED});
+    EXPECT_EQ(parentMessages, std::vector<UINT> {WM_IMPORT_STARTED});
     EXPECT_EQ(frame->FProjectSize, fixture.plannedBytes());
 
     // The intro media first, the explorer command last (never run).
@@ -104,7 +65,7 @@ TEST_F(FrameImportTest, PlannedAsAWholeTransferIntoTheFolderAndOpenedAtTheEnd)
 
     ASSERT_TRUE(runToEnd());
     EXPECT_TRUE(launches.empty());
-    EXPECT_EQ(messages, (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
+    EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
     ASSERT_EQ(shell.boxes.size(), 1u) << shell.boxes[0].Text.ToUtf8();
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
@@ -126,13 +87,14 @@ TEST_F(FrameImportTest, ACopyThatCannotBeFlushedEndsTheImportWithoutOpeningIt)
     fixture.poi(route, 0, fixture.media(dir, "a.mp3", 100));
     ProjectFile->SetFileName(u"card.xml");
     const std::string out = dir.file("Import");
+    fs::create_directories(out);
     onProgress = [&] { fs::rename(out, dir.file("moved")); };
     ASSERT_TRUE(frame->StartImport(parent, W(out)));
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(shell.boxes.size(), 1u);
-    const std::u16string head = u"[Errors::FileTransferError] '" + W(out).str() + u"'.\r\n\r\n";
+    const std::u16string head = u"[Errors::TargetFolderError] '" + W(out).str() + u"'.\r\n\r\n";
     EXPECT_EQ(shell.boxes[0].Text.str().substr(0, head.size()), head);
-    EXPECT_EQ(messages, (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
+    EXPECT_EQ(parentMessages, (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
     EXPECT_EQ(ProjectFile->GetFileName(), WideString(u"card.xml"));
     EXPECT_EQ(ProjectFile->GetRouteCount(), 1);
 }
@@ -141,10 +103,10 @@ TEST_F(FrameImportTest, RefusedWhileATransferRunsAndQuietWhenNoneWasStarted)
 {
     frame->TransferInProgress = true;
     EXPECT_FALSE(frame->StartImport(parent, W(dir.file("Import"))));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(parentMessages.empty());
     EXPECT_EQ(frame->GetQueue()->Count(), 0);
     frame->TransferInProgress = false;
     // An end with no import open tells only the transfer's end.
     frame->EndTransfer(nullptr);
-    EXPECT_EQ(messages, std::vector<UINT> {WM_TRANSFER_FINISHED});
+    EXPECT_EQ(parentMessages, std::vector<UINT> {WM_TRANSFER_FINISHED});
 }

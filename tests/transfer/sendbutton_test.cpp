@@ -15,7 +15,7 @@
 #include "platform/process/launcher.h"
 #include "shell/mainform/mainmessages.h"
 #include "tests/support/pumpuntil.h"
-#include "tests/support/fifosource.h"
+#include "tests/support/heldmedium.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/userinput.h"
 #include "transferfixture.h"
@@ -62,6 +62,8 @@ protected:
             chooserTitles.push_back(r.Title);
             if (folder.empty())
                 return false;
+            // A folder chooser offers existing folders only.
+            fs::create_directories(folder);
             a.Files = {W(folder)};
             return true;
         });
@@ -480,14 +482,13 @@ TEST_F(SendButtonTest, ScreenshotsOfTheTabIdleAndRunning)
     EXPECT_EQ(idle.width(), 1000);
     EXPECT_FALSE(frame->PanelLowerPart->GetVisible());
 
-    // A transfer held in its first copy by a source that waits.
-    fs::create_directories(dir.file("src"));
-    FifoSource fifo(dir.file("src/Hall one.mp3"));
-    fifo.start(1 << 20, true);
+    // A transfer held in its first copy by a medium that waits.
+    HeldMedium medium;
     ProjectFile->SetButtonNumber(0, "1");
     auto *route = new TCalyraProjectRoute(ProjectFile, u"Tour 1");
     ProjectFile->SetRoute(0, route);
-    fixture.poi(route, 0, dir.file("src/Hall one.mp3"));
+    fixture.poi(route, 0, fixture.media(dir, "Hall one.mp3", 4 << 20));
+    fs::create_directories(dir.file("out"));
     ASSERT_TRUE(frame->StartTransfer(frame, W(dir.file("out")), true));
     ASSERT_TRUE(PumpUntil([&] { return !frame->StaticTextFile->GetCaption().IsEmpty(); }));
     frame->FProjectSize = 10 << 20;
@@ -496,7 +497,6 @@ TEST_F(SendButtonTest, ScreenshotsOfTheTabIdleAndRunning)
     EXPECT_FALSE(frame->CalyraManagerButtonSendToFlash->GetEnabled());
     Grab(parent, "transfer-running.png");
     frame->EndTransfer(frame);
-    fifo.release = true;
     ASSERT_TRUE(PumpUntil([&] { return !copy->GetBusy(); }));
     EXPECT_TRUE(frame->CalyraManagerButtonSendToFlash->GetEnabled());
 }

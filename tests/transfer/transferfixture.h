@@ -10,14 +10,27 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
+#include "platform/process/launcher.h"
+#include "platform/vcl/forms.h"
+#include "platform/volumes/foldervolumes.h"
+#include "shell/mainform/mainmessages.h"
+#include "tests/support/pumpuntil.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 #include "transfer/framedownload.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace transferfixture {
 
@@ -354,5 +367,88 @@ inline TZerlinFileCopy *MakeFileCopyFor(TFrameDownload *Frame, TComponent *Owner
     Frame->SetFileCopyManager(copy);
     return copy;
 }
+
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+};
+
+// A transfer tab on a form that records its start and end messages (of
+// transfers and imports), with
+// the copy component wired to it, cards in a folder and a launcher that only
+// records.
+class FrameTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ProjectFile = new TCalyraProjectFile(nullptr);
+        parent = new TForm(nullptr);
+        const TWndMethod inner = parent->GetWindowProc();
+        parent->SetWindowProc([this, inner](TMessage &m) {
+            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED || m.Msg == WM_IMPORT_STARTED ||
+                m.Msg == WM_IMPORT_FINISHED)
+                parentMessages.push_back(m.Msg);
+            inner(m);
+        });
+        frame = new TFrameDownload(parent);
+        frame->SetParent(parent);
+        copy = MakeFileCopyFor(frame, parent, onProgress);
+        cards = std::make_shared<TFolderVolumeBackend>(dir.file("cards"));
+        std::filesystem::create_directories(dir.file("cards"));
+        volumes::SetBackend(cards);
+        std::filesystem::create_directories(dir.file("bin"));
+        const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\n");
+        ::chmod(opener.c_str(), 0755);
+        SetStartProgramBackend([this](const std::string &p, const std::vector<std::string> &a) {
+            launches.push_back({p, a});
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        SetStartProgramBackend(nullptr);
+        volumes::SetBackend(nullptr);
+        delete parent;
+        delete ProjectFile;
+        ProjectFile = nullptr;
+    }
+    bool runToEnd(int Ms = 60000)
+    {
+        return testsupport::PumpUntil([&] { return !frame->TransferInProgress; }, Ms);
+    }
+    std::vector<int> flagsOfBoxes() const
+    {
+        std::vector<int> f;
+        for (const MessageBoxCall &b : shell.boxes)
+            f.push_back(b.Flags);
+        return f;
+    }
+    // Kind and target (below Root) of every command still planned.
+    std::vector<std::pair<int, std::string>> plan(const std::string &root)
+    {
+        std::vector<std::pair<int, std::string>> out;
+        TDownloadCommandItem *item = nullptr;
+        while (frame->GetQueue()->Pop(&item)) {
+            std::string t = item->GetTarget().ToUtf8();
+            if (t.compare(0, root.size(), root) == 0)
+                t = t.substr(root.size());
+            out.emplace_back(item->GetKind(), t);
+            delete item;
+        }
+        return out;
+    }
+
+    ShellDoubles shell;
+    TempDir dir;
+    ScopedEnv path {"PATH", dir.file("bin")};
+    Fixture fixture;
+    TForm *parent = nullptr;
+    TFrameDownload *frame = nullptr;
+    TZerlinFileCopy *copy = nullptr;
+    std::shared_ptr<TFolderVolumeBackend> cards;
+    std::vector<UINT> parentMessages;
+    std::vector<Launch> launches;
+    std::function<void()> onProgress;
+};
 
 } // namespace transferfixture
