@@ -171,26 +171,34 @@ int openBeneath(int root, const std::vector<std::string> &parts, size_t count, u
     return -1;
 }
 
-// The folder that will hold Destination, and the name in it.
-uint32_t openDestinationFolder(const std::string &destination, int root, Fd &folder, std::string &name)
+// Where a copy goes: a folder and the name in it. Below a root the folder is
+// held open; otherwise names are spelt from the working folder (no open
+// needed, which counts for many small files).
+struct TDestination {
+    Fd Folder;
+    int At = AT_FDCWD;
+    std::string Prefix;  // the folder's path and "/", when not held open
+    std::string Name;
+    std::string Path(const std::string &Entry) const { return Prefix + Entry; }
+};
+
+uint32_t resolveDestination(const std::string &destination, int root, TDestination &where)
 {
     if (root >= 0) {
         std::vector<std::string> parts;
         if (!PathComponents(destination, parts) || parts.empty())
             return ERROR_ACCESS_DENIED;
-        name = parts.back();
+        where.Name = parts.back();
         uint32_t code = ERROR_SUCCESS;
-        folder.reset(openBeneath(root, parts, parts.size() - 1, code));
+        where.Folder.reset(openBeneath(root, parts, parts.size() - 1, code));
+        where.At = where.Folder.get();
         return code;
     }
     if (destination.back() == '/')
         return ERROR_PATH_NOT_FOUND;
     const size_t slash = destination.rfind('/');
-    name = slash == std::string::npos ? destination : destination.substr(slash + 1);
-    const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : destination.substr(0, slash);
-    folder.reset(::open(parent.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() < 0)
-        return errno == ENOENT || errno == ENOTDIR ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+    where.Name = slash == std::string::npos ? destination : destination.substr(slash + 1);
+    where.Prefix = slash == std::string::npos ? std::string() : destination.substr(0, slash + 1);
     return ERROR_SUCCESS;
 }
 
@@ -356,19 +364,19 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
         return result(ErrorCodeFromErrno(errno));
     if (!S_ISREG(src.st_mode))
         return result(ERROR_ACCESS_DENIED);
-    ::fcntl(in.get(), F_SETFL, ::fcntl(in.get(), F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK changes nothing for a regular file: it may stay.
     sourceFailed = false;
     if (cancelled(Cancel))
         return result(ERROR_REQUEST_ABORTED);  // nothing created yet
 
-    Fd folder;
-    std::string name;
-    if (const uint32_t code = openDestinationFolder(Destination, RootFd, folder, name))
+    TDestination where;
+    if (const uint32_t code = resolveDestination(Destination, RootFd, where))
         return result(code);
+    const std::string name = where.Path(where.Name);
     // What holds the name now: only a regular file is ever replaced, and
     // never the source itself.
     struct stat dst;
-    const bool existed = ::fstatat(folder.get(), name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0;
+    const bool existed = ::fstatat(where.At, name.c_str(), &dst, AT_SYMLINK_NOFOLLOW) == 0;
     if (!existed && errno != ENOENT)
         return result(ErrorCodeFromErrno(errno));
     if (existed) {
@@ -383,8 +391,8 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
     std::string temporary;
     Fd out;
     for (int attempt = 0; attempt < 100 && out.get() < 0; ++attempt) {
-        temporary = temporaryName(name);
-        out.reset(::openat(folder.get(), temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+        temporary = where.Path(temporaryName(where.Name));
+        out.reset(::openat(where.At, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            mode_t(src.st_mode & 0777)));
         if (out.get() < 0 && errno != EEXIST)
             return result(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno));
@@ -402,9 +410,9 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
     if (err == 0 && cancelled(Cancel))
         err = ECANCELED;
     if (err == 0)
-        err = renameInto(folder.get(), temporary, name, FailIfExists);
+        err = renameInto(where.At, temporary, name, FailIfExists);
     if (err != 0) {
-        ::unlinkat(folder.get(), temporary.c_str(), 0);
+        ::unlinkat(where.At, temporary.c_str(), 0);
         if (err == EISDIR || err == ENOTEMPTY)
             return result(ERROR_ACCESS_DENIED);
         return result(ErrorCodeFromErrno(err));

@@ -268,6 +268,8 @@ TEST_F(TransferFaults, LinksInTheTargetAreNeverWrittenThrough)
         {"a route folder", "app/R", true, false, u"[Errors::DirectoryCreationError] '"},
         {"a media folder", "app/R/audio", true, false, u"[Errors::DirectoryCreationError] '"},
         {"a medium", "app/R/audio/a.mp3", false, false, u"[Errors::FileTransferError] '"},
+        // The configuration replaces a link at its name.
+        {"the configuration", "app/calyra.xml", false, true, u""},
     };
     int n = 0;
     for (const Case &c : cases) {
