@@ -309,6 +309,7 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
 {
     SetName(u"EditRouteForm");
     SetBounds(0, 0, 684, 461);
+    SetPosition(poScreenCenter);
     SetColor(clWhite);
     DoubleBuffered = true;
     KeyPreview = true;

@@ -34,8 +34,8 @@ TMessageEditorForm::TMessageEditorForm(TComponent *Owner) : TTntForm(Owner)
     SetBorderStyle(bsSingle);
     SetBorderIcons(biSystemMenu);
     SetColor(clWhite);
-    const TRect work = ScreenWorkArea();
-    SetBounds(work.Left + (work.Width() - 902) / 2, work.Top + (work.Height() - 533) / 2, 902, 533);
+    SetBounds(0, 0, 902, 533);
+    SetPosition(poScreenCenter);
 
     TntGroupBox = new TTntGroupBox(this);
     TntGroupBox->SetName(u"TntGroupBox");

@@ -107,9 +107,8 @@ TSelectFlashCardForm::TSelectFlashCardForm(TComponent *Owner) : TFramelessForm(O
     };
     OnHide = [this](TObject *) { TimerUpdateDriveList->SetEnabled(false); };
 
-    // Centred on the screen.
-    const TRect area = ScreenWorkArea();
-    SetBounds(area.Left + (area.Right - area.Left - 499) / 2, area.Top + (area.Bottom - area.Top - 316) / 2, 499, 316);
+    SetBounds(0, 0, 499, 316);
+    SetPosition(poScreenCenter);
     volumes::AddChangeListener(GetHandle());
 }
 

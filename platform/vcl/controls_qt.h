@@ -71,3 +71,14 @@ void SetMessageModifiers(Qt::KeyboardModifiers Modifiers);
 uint16_t VirtualKeyOf(int qtKey);
 // The mouse-message key flags (MK_*) of Qt's buttons and modifiers.
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
+
+// Platform-internal: the window of the program that a window about to be
+// shown (Shown; null for a dialog not yet made) belongs to: the modal window
+// in front, else the window of Hint (an owner), else the active window.
+// Never Shown itself nor a window that already belongs to it; only shown
+// windows count. Null when there is none.
+QWidget *OwnerWindowFor(const QWidget *Shown, QWidget *Hint);
+// Platform-internal: makes Parent the transient parent of the top-level
+// Window (so the window system keeps Window above it); when Parent stays on
+// top, Window does too. Returns true when it added the stay-on-top flag.
+bool PlaceAboveOwner(QWidget *Window, QWidget *Parent);

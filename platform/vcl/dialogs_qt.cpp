@@ -3,7 +3,7 @@
 // QMessageBox for the plain message boxes.
 #include "dialogs.h"
 
-#include "controls.h"
+#include "controls_qt.h"
 #include "platform/win/msgbox.h"
 
 #include <QApplication>
@@ -31,14 +31,20 @@ WideString ws(const QString &s)
     return WideString(s.toStdU16String());
 }
 
-// The window a dialog belongs to: the owner when it is one of ours, else
-// the active window.
+// The window a dialog belongs to (see OwnerWindowFor): the modal window in
+// front, else the owner when it is one of ours, else the active window.
 QWidget *parentFor(HWND Owner)
 {
-    if (TWinControl *control = TWinControl::FindControl(Owner))
-        if (QWidget *w = control->Widget())
-            return w->window();
-    return QApplication::activeWindow();
+    TWinControl *control = TWinControl::FindControl(Owner);
+    return OwnerWindowFor(nullptr, control ? control->Widget() : nullptr);
+}
+
+// A dialog of Qt's over the window it belongs to: Qt makes that window its
+// transient parent; a window that stays on top keeps the dialog on top too.
+void keepAboveParent(QDialog &Dialog)
+{
+    if (QWidget *parent = Dialog.parentWidget())
+        PlaceAboveOwner(&Dialog, parent->window());
 }
 
 // Runs Work on the GUI thread and returns its result; a call from another
@@ -117,7 +123,7 @@ QString nameFilter(const TFileFilter &Filter)
 
 bool chooseWithQt(const TChooserRequest &Request, TChooserAnswer &Answer)
 {
-    QFileDialog dialog(QApplication::activeWindow());
+    QFileDialog dialog(parentFor(nullptr));
     if (!Request.Title.IsEmpty())
         dialog.setWindowTitle(qs(Request.Title));
     QString start = qs(Request.InitialDir);
@@ -146,6 +152,7 @@ bool chooseWithQt(const TChooserRequest &Request, TChooserAnswer &Answer)
         }
     }
     dialog.setOptions(options);
+    keepAboveParent(dialog);
     if (!start.isEmpty())
         dialog.setDirectory(start);
     if (Request.Kind != TChooserRequest::ckFolder && !Request.FileName.IsEmpty())
@@ -178,7 +185,7 @@ int TitleBarWidth(const QString &Title)
 
 bool askWithQt(const WideString &Caption, const WideString &Prompt, WideString &Value)
 {
-    QInputDialog dialog(QApplication::activeWindow());
+    QInputDialog dialog(parentFor(nullptr));
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setWindowTitle(qs(Caption));
     dialog.setLabelText(qs(Prompt));
@@ -190,6 +197,7 @@ bool askWithQt(const WideString &Caption, const WideString &Prompt, WideString &
         const int margins = 2 * dialog.style()->pixelMetric(QStyle::PM_LayoutLeftMargin);
         edit->setMinimumWidth(std::min(TitleBarWidth(dialog.windowTitle()), 800) - margins);
     }
+    keepAboveParent(dialog);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     Value = ws(dialog.textValue());

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QScreen>
 #include <QWindow>
 
 #include <algorithm>
@@ -45,12 +46,91 @@ void TForm::SetCaption(const WideString &c)
     Widget()->setWindowTitle(QString::fromStdU16String(c.str()));
 }
 
+QWidget *OwnerWindowFor(const QWidget *Shown, QWidget *Hint)
+{
+    const QWindow *shownWindow = Shown ? Shown->windowHandle() : nullptr;
+    auto usable = [Shown, shownWindow](QWidget *w) -> QWidget * {
+        if (!w)
+            return nullptr;
+        w = w->window();
+        if (w == Shown || !w->isVisible())
+            return nullptr;
+        // A window that belongs to Shown, directly or through others, would
+        // make a loop.
+        if (shownWindow)
+            for (QWindow *up = w->windowHandle(); up; up = up->transientParent())
+                if (up == shownWindow)
+                    return nullptr;
+        return w;
+    };
+    if (QWidget *w = usable(QApplication::activeModalWidget()))
+        return w;
+    if (QWidget *w = usable(Hint))
+        return w;
+    return usable(QApplication::activeWindow());
+}
+
+bool PlaceAboveOwner(QWidget *Window, QWidget *Parent)
+{
+    // The flags first: changing them may make the native window anew.
+    bool added = false;
+    if (Parent && (Parent->windowFlags() & Qt::WindowStaysOnTopHint) &&
+        !(Window->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        Window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        added = true;
+    }
+    Window->winId();
+    if (QWindow *native = Window->windowHandle())
+        native->setTransientParent(Parent ? Parent->windowHandle() : nullptr);
+    return added;
+}
+
+void TForm::PrepareShowing()
+{
+    // The owner's form, when the owner lies on one.
+    QWidget *ownerForm = nullptr;
+    for (TComponent *o = GetOwner(); o && !ownerForm; o = o->GetOwner())
+        if (auto *c = dynamic_cast<TControl *>(o))
+            if (TForm *f = GetParentForm(c); f && f != this)
+                ownerForm = f->Widget();
+    QWidget *parent = OwnerWindowFor(Widget(), ownerForm);
+
+    if (!m_placed && m_position != poDesigned) {
+        const QScreen *screen = parent ? parent->screen() : QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+        QRect over = area;
+        if (m_position == poOwnerFormCenter && ownerForm && ownerForm->isVisible())
+            over = ownerForm->geometry();
+        const int w = GetWidth(), h = GetHeight();
+        int x = over.x() + (over.width() - w) / 2, y = over.y() + (over.height() - h) / 2;
+        // Inside the work area; a form larger than it keeps its top-left corner there.
+        x = std::max(area.x(), std::min(x, area.x() + area.width() - w));
+        y = std::max(area.y(), std::min(y, area.y() + area.height() - h));
+        SetBounds(x, y, w, h);
+    }
+    m_placed = true;
+    m_onTopForShowing = PlaceAboveOwner(Widget(), parent);
+}
+
+void TForm::AfterHiding()
+{
+    if (QWindow *native = Widget()->windowHandle())
+        native->setTransientParent(nullptr);
+    if (m_onTopForShowing)
+        Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, false);
+    m_onTopForShowing = false;
+}
+
 void TForm::SetVisible(bool v)
 {
     if (v == m_visible && Widget()->isVisible() == v)
         return;
     m_visible = v;
+    if (v && !Widget()->isVisible())
+        PrepareShowing();
     Widget()->setVisible(v);
+    if (!v)
+        AfterHiding();
     if (v && OnShow)
         OnShow(this);
     if (!v && OnHide)

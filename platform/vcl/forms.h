@@ -7,6 +7,11 @@
 #include <functional>
 
 enum TFormBorderStyle { bsNoneBorder, bsSingle, bsSizeable, bsDialog };
+// Where a form appears when it is first shown: where its bounds put it
+// (poDesigned), centred in the work area of the screen (poScreenCenter), or
+// centred over its owner's form (poOwnerFormCenter; the screen when the
+// owner is no shown form). A centred form is kept inside the work area.
+enum TPosition { poDesigned, poScreenCenter, poOwnerFormCenter };
 // The buttons of a window's title bar: biSystemMenu is the close box.
 enum TBorderIcon : unsigned { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = unsigned;
@@ -28,6 +33,8 @@ public:
 
     // bsNoneBorder: no frame at all; bsSingle and bsDialog: a frame the user
     // cannot resize (the program still can); bsSizeable: a resizable frame.
+    TPosition GetPosition() const { return m_position; }
+    void SetPosition(TPosition Value) { m_position = Value; }
     TFormBorderStyle GetBorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle s);
     // The title-bar buttons; bsDialog shows the close box alone whatever
@@ -76,6 +83,11 @@ public:
     // True while Minimize runs.
     bool IsMinimizingItself() const { return m_minimizing; }
 
+    // A form shown while another window of the program is shown belongs to
+    // it: the modal window in front (else the owner's form, else the active
+    // window) becomes its transient parent, so the window system keeps it
+    // above that window, and a form shown over a window that stays on top
+    // stays on top too for as long as it is shown.
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
     // WM_ACTIVATE: the form became the active window, or stopped being it.
@@ -91,6 +103,8 @@ protected:
     void WndProc(TMessage &Message) override;
 
 private:
+    void PrepareShowing();
+    void AfterHiding();
     void ApplyOpacity();
     void ApplyWindowFlags();
     void ApplySizeLimits();
@@ -100,6 +114,9 @@ private:
     TBorderIcons m_borderIcons = biSystemMenu | biMinimize | biMaximize;
     bool m_sizeFixed = false;
     TFormBorderStyle m_borderStyle = bsSizeable;
+    TPosition m_position = poDesigned;
+    bool m_placed = false;
+    bool m_onTopForShowing = false;
     int m_modalResult = 0;
     bool m_alphaBlend = false;
     uint8_t m_alphaBlendValue = 255;

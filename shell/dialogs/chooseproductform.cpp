@@ -143,11 +143,7 @@ TChooseProductForm::TChooseProductForm(TComponent *Owner) : TFramelessForm(Owner
     CalyraManagerButtonCancel->OnClick = [this](TObject *s) { CalyraManagerButtonCancelClick(s); };
 
     OnKeyDown = [this](TObject *s, uint16_t &Key, TShiftState Shift) { FormKeyDown(s, Key, Shift); };
-
-    // Centred on the screen.
-    const TRect area = ScreenWorkArea();
-    SetBounds(area.Left + (area.Right - area.Left - kWidth) / 2, area.Top + (area.Bottom - area.Top - kHeight) / 2,
-              kWidth, kHeight);
+    SetPosition(poScreenCenter);
 }
 
 TChooseProductForm::~TChooseProductForm()

@@ -66,6 +66,7 @@ TMessageBoxForm::TMessageBoxForm(TComponent *Owner) : TFramelessForm(Owner, htPi
 {
     SetName(u"MessageBoxForm");
     SetBounds(0, 0, 449, 273);
+    SetPosition(poScreenCenter);
     DoubleBuffered = true;
     KeyPreview = true;
 
@@ -168,9 +169,6 @@ int TMessageBoxForm::Execute(const WideString &Text, const WideString &CaptionKe
 {
     Prepare(Text, CaptionKey, Flags);
     sndPlaySound(WideString::FromUtf8(ResolveProgramRelativeName(u".\\Sounds\\Message.wav")), SND_ASYNC | SND_NODEFAULT);
-    // Centred on the screen's work area.
-    const TRect area = ScreenWorkArea();
-    SetBounds(area.Left + (area.Width() - GetWidth()) / 2, area.Top + (area.Height() - GetHeight()) / 2, GetWidth(), GetHeight());
     auto previousShow = OnShow;
     OnShow = [this](TObject *) {
         if (InitialFocus)

@@ -10,12 +10,15 @@
 #include "platform/process/launcher.h"
 #include "platform/vcl/actnlist.h"
 #include "shell/dialogs/appforms/onlineupdateform.h"
+#include "shell/dialogs/messageboxform.h"
 #include "tests/onlineupdate/testserver.h"
 #include "tests/support/scopedenv.h"
 
 #include <QCryptographicHash>
 #include <QKeyEvent>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <unistd.h>
 
@@ -162,6 +165,37 @@ TEST_F(UpdateDialog, NoServerCannotConnect)
     Check();
     EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::CannotConnect]", 16}}));
     ExpectIdle();
+}
+
+TEST_F(UpdateDialog, TheCannotConnectBoxOpensInFrontOfTheDialog)
+{
+    // The program's own box, not the recording one.
+    SetMessageBoxBackend(ShowMessageBoxForm);
+    struct {
+        bool shown = false;
+        QWindow *parent = nullptr;
+        bool onTop = false, modal = false;
+    } box;
+    const int result = RunModal([&] {
+        WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+                  [&] {
+                      QWidget *w = MessageBoxForm->Widget();
+                      box.shown = true;
+                      box.parent = w->windowHandle()->transientParent();
+                      box.onTop = (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+                      box.modal = w->isModal();
+                      PressEscape(MessageBoxForm);
+                  });
+        // The user clicks "Check now".
+        QWidget *check = dialog->CalyraManagerButtonCheck->Widget();
+        QTest::mouseClick(check, Qt::LeftButton, Qt::NoModifier, check->rect().center());
+        PressEscape(dialog);
+    });
+    EXPECT_EQ(result, mrCancel);
+    ASSERT_TRUE(box.shown);
+    EXPECT_EQ(box.parent, dialog->Widget()->windowHandle());
+    EXPECT_TRUE(box.onTop);  // the update dialog stays on top
+    EXPECT_TRUE(box.modal);
 }
 
 TEST_F(UpdateDialog, VersionsComparedPartByPartAsNumbers)

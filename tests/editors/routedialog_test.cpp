@@ -1,6 +1,7 @@
 #include "tests/editors/routesfixture.h"
 
 #include "components/calyramanagerbutton.h"
+#include "editors/messageeditorform.h"
 #include "model/messagepack.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
@@ -9,7 +10,9 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <sys/stat.h>
 
@@ -136,6 +139,38 @@ TEST_F(RouteDialog, EscCancelsAndEnterPressesOkUnlessCancelHasTheFocus)
     key = VK_RETURN;
     form.HandleKey(key);
     EXPECT_EQ(form.GetModalResult(), mrOk);
+}
+
+TEST_F(RouteDialog, ThePackEditorOpensInFrontOfTheDialog)
+{
+    WritePack("P");
+    TEditRouteForm form(nullptr);
+    dialogs.inputAnswers = {WideString(u"New pack")};
+    struct {
+        bool shown = false;
+        QWindow *parent = nullptr;
+        bool onTop = false, modal = false;
+    } editor;
+    // The route dialog shown as the routes tab shows it; in it the user
+    // chooses Add new... of the pack menu.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            ASSERT_NE(MessageEditorForm, nullptr);
+            QWidget *w = MessageEditorForm->Widget();
+            editor.shown = w->isVisible();
+            editor.parent = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
+            editor.onTop = (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
+            editor.modal = w->isModal();
+            EndModal(MessageEditorForm, mrCancel);
+        });
+        form.PopupItemAdd->Click();
+        EndModal(&form, mrCancel);
+    });
+    ShowModal(&form);
+    ASSERT_TRUE(editor.shown);
+    EXPECT_EQ(editor.parent, form.Widget()->windowHandle());
+    EXPECT_TRUE(editor.onTop);  // the route dialog stays on top
+    EXPECT_TRUE(editor.modal);
 }
 
 TEST_F(RouteDialog, WithoutPackFilesTheComboIsEmptyAndTheMenuMostlyOff)

@@ -45,9 +45,7 @@ TOnlineUpdateForm::TOnlineUpdateForm(TComponent *Owner) : TFramelessForm(Owner, 
     DoubleBuffered = true;
     KeyPreview = true;
     SetBounds(0, 0, 495, 271);
-    const TRect area = ScreenWorkArea();
-    SetBounds(area.Left + (area.Width() - GetWidth()) / 2, area.Top + (area.Height() - GetHeight()) / 2, GetWidth(),
-              GetHeight());
+    SetPosition(poScreenCenter);
     SetStayOnTop(this, true);
 
     ZerlinOnlineUpdate = new TZerlinOnlineUpdate(this);

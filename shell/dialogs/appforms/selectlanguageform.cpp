@@ -15,9 +15,7 @@ TSelectLanguageForm::TSelectLanguageForm(TComponent *Owner) : TFramelessForm(Own
     SetColor(clWhite);
     DoubleBuffered = true;
     SetBounds(0, 0, 500, 319);
-    const TRect area = ScreenWorkArea();
-    SetBounds(area.Left + (area.Width() - GetWidth()) / 2, area.Top + (area.Height() - GetHeight()) / 2, GetWidth(),
-              GetHeight());
+    SetPosition(poScreenCenter);
     SetStayOnTop(this, true);
 
     ImageBkgnd = new TImage(this);
