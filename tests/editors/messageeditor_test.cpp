@@ -67,9 +67,8 @@ TEST_F(MessageEditorTest, BuildsTheDesignedWindow)
     EXPECT_EQ(MessageEditorForm, form.get());
     EXPECT_EQ(form->GetWidth(), 902);
     EXPECT_EQ(form->GetHeight(), 533);
-    const TRect work = ScreenWorkArea();
-    EXPECT_EQ(form->GetLeft(), work.Left + (work.Width() - 902) / 2);
-    EXPECT_EQ(form->GetTop(), work.Top + (work.Height() - 533) / 2);
+    // Centred on the screen when shown (where it appears: DialogPlacement).
+    EXPECT_EQ(form->GetPosition(), poScreenCenter);
     EXPECT_EQ(form->GetBorderStyle(), bsSingle);
     EXPECT_EQ(form->GetBorderIcons(), TBorderIcons(biSystemMenu));
     EXPECT_EQ(form->GetCaption(), u"Message Packs");
