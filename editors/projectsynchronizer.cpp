@@ -324,7 +324,9 @@ int TCalyraManagerProjectSynchronizer::AddRoute(const WideString &AName)
 {
     if (!FProject)
         return -1;
-    auto *route = new TCalyraProjectRoute(FProject, AName);
+    // The label names the route's folder on the card.
+    const WideString name = RemoveForbiddenFileNameChars(AName);
+    auto *route = new TCalyraProjectRoute(FProject, name);
     const int index = FProject->GetRouteCount();
     if (!FProject->SetRoute(index, route)) {
         // Slot 127 is taken: the refused route is ours to free.
@@ -332,7 +334,7 @@ int TCalyraManagerProjectSynchronizer::AddRoute(const WideString &AName)
         return -1;
     }
     MarkModified();
-    if (FGridTracks && FGridTracks->AddColumn(AName) != index)
+    if (FGridTracks && FGridTracks->AddColumn(name) != index)
         throw Exception("Language index/grid column mismatch");
     if (FListView) {
         TListItem *item = FListView->GetItems()->Add();
@@ -340,7 +342,7 @@ int TCalyraManagerProjectSynchronizer::AddRoute(const WideString &AName)
             return -1;
         if (item->GetIndex() != index)
             throw Exception("Language index/list item index mismatch");
-        item->SetCaption(AName);
+        item->SetCaption(name);
         item->GetSubItems()->Add(WideString());
     }
     DoRouteCountHasChanged();
@@ -357,20 +359,22 @@ bool TCalyraManagerProjectSynchronizer::RenameRoute(int AIndex, const WideString
     TCalyraProjectRoute *route = GetRoute(AIndex);
     if (!route)
         return false;
-    if (route->GetLabel() == AName)
+    // The label names the route's folder on the card.
+    const WideString name = RemoveForbiddenFileNameChars(AName);
+    if (route->GetLabel() == name)
         return true;
-    route->SetLabel(AName);
+    route->SetLabel(name);
     MarkModified();
     if (FGridTracks) {
         if (AIndex >= FGridTracks->GetColCount())
             return false;
-        FGridTracks->SetCells(AIndex, 0, AName);
+        FGridTracks->SetCells(AIndex, 0, name);
     }
     if (FListView) {
         TListItem *item = FListView->GetItems()->GetItem(AIndex);
         if (!item)
             return false;
-        item->SetCaption(AName);
+        item->SetCaption(name);
     }
     return true;
 }

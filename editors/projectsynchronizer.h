@@ -96,12 +96,15 @@ public:
     bool RebuildViews();
 
     // Routes. A route index is a project slot (0..127).
-    // The new route's slot (after the highest occupied one), -1 when none
-    // was added. Raises "Language index/grid column mismatch" or "Language
+    // Adds a route labelled AName less the characters a folder name may not
+    // hold (RemoveForbiddenFileNameChars). The new route's slot (after the
+    // highest occupied one), -1 when none was added. Raises "Language index/grid column mismatch" or "Language
     // index/list item index mismatch" when a view disagrees.
     int AddRoute(const WideString &AName);
     // Null without a project, for an empty or invalid slot.
     TCalyraProjectRoute *GetRoute(int AIndex) const;
+    // Labels the route AName less the characters a folder name may not hold;
+    // false for an empty or invalid slot.
     bool RenameRoute(int AIndex, const WideString &AName);
     bool MoveRoute(int AFrom, int ATo);
     bool SetRouteMessagePackName(int AIndex, const WideString &AName);

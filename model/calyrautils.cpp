@@ -185,6 +185,16 @@ bool HasForbiddenFileNameChar(const WideString &Text)
     return false;
 }
 
+WideString RemoveForbiddenFileNameChars(const WideString &Text)
+{
+    std::u16string kept;
+    kept.reserve(Text.str().size());
+    for (char16_t c : Text.str())
+        if (!IsForbiddenFileNameChar(c))
+            kept += c;
+    return WideString(std::move(kept));
+}
+
 bool IsPathLike(const WideString &Text)
 {
     const std::u16string &s = Text.str();

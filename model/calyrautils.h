@@ -56,6 +56,11 @@ bool GetFileSize64(const WideString &FileName, int64_t &Size);
 bool IsForbiddenFileNameChar(char16_t Ch);
 // True when some code unit of Text is forbidden; false for the empty text.
 bool HasForbiddenFileNameChar(const WideString &Text);
+// Text without the characters IsForbiddenFileNameChar rejects. Every label a
+// route is given (project files, device configurations, old documents, the
+// routes tab) passes through it: the label names the route's folder on the
+// card, which must never lie outside the card ("../x" keeps only "x").
+WideString RemoveForbiddenFileNameChars(const WideString &Text);
 
 // True when a pasted text looks like a path: at least 3 characters and a
 // drive ("C:\..."), ".\", "..\", a network path ("\\...") or a host absolute

@@ -422,11 +422,7 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
         if (n == u"Index") {
             Index = Number(value, 0);
         } else if (n == u"Label") {
-            std::u16string label;
-            for (char16_t c : value.str())
-                if (!IsForbiddenFileNameChar(c))
-                    label += c;
-            SetLabel(WideString(std::move(label)));
+            SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (n == u"Messages") {
             SetMessagePackName(value);
         } else if (n == u"Infrared") {
@@ -461,7 +457,7 @@ bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index
         if (name == u"IDX") {
             Index = Number(value, 0);
         } else if (name == u"NAM") {
-            SetLabel(value);
+            SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (name == u"WDT") {
             const int w = Number(value, DefaultColumnWidth);
             SetColumnWidth(w < 48 ? 48 : w);

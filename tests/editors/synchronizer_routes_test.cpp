@@ -2,6 +2,8 @@
 // together, at the first and the last slot too.
 #include "syncfixture.h"
 
+#include "tests/support/tempdir.h"
+
 using Events = std::vector<std::string>;
 
 TEST_F(SyncFixture, AddRouteFillsSlotsUpTo127ThenRefuses)
@@ -202,4 +204,72 @@ TEST_F(SyncFixture, WithoutAProjectRouteOperationsRefuse)
     EXPECT_EQ(sync.GetButtonNumber(0), AnsiString());
     EXPECT_FALSE(sync.SetButtonNumber(0, "1"));
     EXPECT_EQ(list->GetItems()->Count(), 0);
+}
+
+namespace {
+
+// A project document as the writer lays it out, one route labelled Label.
+std::string RouteDocument(const std::u16string &Version, const std::u16string &Label, bool Legacy)
+{
+    std::u16string s = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n<CALYRA_PROJECT>\r\n";
+    s += u"\t<VER>" + Version + u"</VER>\r\n";
+    if (Legacy)
+        s += u"\t<LNG>\r\n\t\t<IDX>0</IDX>\r\n\t\t<NAM>" + Label + u"</NAM>\r\n\t</LNG>\r\n";
+    else
+        s += u"\t<Route>\r\n\t\t<Index>0</Index>\r\n\t\t<Label>" + Label + u"</Label>\r\n\t</Route>\r\n";
+    s += u"</CALYRA_PROJECT>\r\n";
+    std::string bytes;
+    for (char16_t c : s) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    return bytes;
+}
+
+} // namespace
+
+// However a label reaches the project (a project file, a device configuration
+// read back, an old document, the routes tab adding or renaming), it loses
+// the characters a folder name may not hold, so the route's folder on a card
+// can never lie outside it.
+TEST_F(SyncFixture, RouteLabelsLoseThePathCharactersOnEveryWayIn)
+{
+    struct Case {
+        std::u16string label, stored;
+    } cases[] = {
+        {u"../../../../esc", u"esc"},
+        {u"..\\..\\esc", u"esc"},
+        {u"/etc/cron.d", u"etccrond"},
+        {u"C:\\Windows", u"CWindows"},
+        {u"a/../../b", u"ab"},
+        {u"~tour$1", u"tour1"},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        const std::string what = WideString(c.label).ToUtf8();
+        struct Document {
+            const char *name;
+            std::string bytes;
+        } documents[] = {
+            {"project.calyra", RouteDocument(u"5.0.0.8", c.label, false)},
+            {"calyra.xml", RouteDocument(u"5.0.0.8", c.label, false)},
+            {"old.calyra", RouteDocument(u"4.2.0.0", c.label, true)},
+        };
+        for (const Document &d : documents) {
+            TCalyraProjectFile p(nullptr);
+            p.SetFileName(WideString(dir.write(d.name, d.bytes)));
+            shell.answers = {IDOK};  // the old document is converted
+            ASSERT_TRUE(p.Load()) << d.name << " " << what;
+            ASSERT_NE(p.GetRoute(0), nullptr);
+            EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), c.stored) << d.name << " " << what;
+        }
+        sync.Clear();
+        ASSERT_EQ(sync.AddRoute(c.label), 0);
+        EXPECT_EQ(project->GetRoute(0)->GetLabel().str(), c.stored) << "added " << what;
+        ASSERT_EQ(sync.AddRoute(u"R1"), 1);
+        EXPECT_TRUE(sync.RenameRoute(1, c.label));
+        EXPECT_EQ(project->GetRoute(1)->GetLabel().str(), c.stored) << "renamed " << what;
+        // The views show what the project holds.
+        ExpectInStep();
+    }
 }
