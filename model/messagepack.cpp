@@ -211,8 +211,12 @@ bool TCalyraProjectMessagePack::IsSameAsFile(const WideString &AName) const
     PackBytes bytes;
     if (!readPackBytes(path, bytes))
         return false;
+    // Messages the pack lacks are empty ones: a pack carried without its
+    // messages (its file was missing when the project was saved) equals the
+    // empty file written for it.
     for (int j = 0; j < MessageCount; ++j) {
-        if (size_t(j) >= Messages.size() || !(Messages[size_t(j)] == decodeField(bytes, j)))
+        const WideString mine = size_t(j) < Messages.size() ? Messages[size_t(j)] : WideString();
+        if (!(mine == decodeField(bytes, j)))
             return false;
     }
     return true;

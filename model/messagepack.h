@@ -42,7 +42,7 @@ public:
     bool SaveToFile(const WideString &Name);
     bool SaveToFile(const WideString &Name, WideString &ErrorText);
     // True when the file of Name exists and its 8 messages equal the first 8
-    // of the pack exactly; false for fewer than 8 messages in the pack.
+    // of the pack exactly, messages the pack lacks counting as empty.
     bool IsSameAsFile(const WideString &Name) const;
     // A name under which the pack can be written without overwriting another
     // pack: Name when its file does not exist, else Name without its trailing

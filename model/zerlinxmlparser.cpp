@@ -65,6 +65,33 @@ void ReplaceAll(std::u16string &s, std::u16string_view from, char16_t to)
     s.swap(out);
 }
 
+// The character references the writer gives line breaks, control characters
+// and texts of blanks alone: "&#" + a decimal code from 1 to 32 (no leading
+// zero) + ";". Others stay as they stand.
+void DecodeReferences(std::u16string &s)
+{
+    size_t at = s.find(u"&#");
+    if (at == std::u16string::npos)
+        return;
+    std::u16string out;
+    out.reserve(s.size());
+    size_t start = 0;
+    for (; at != std::u16string::npos; at = s.find(u"&#", at + 1)) {
+        size_t i = at + 2;
+        unsigned code = 0;
+        while (i < s.size() && i < at + 4 && s[i] >= u'0' && s[i] <= u'9')
+            code = code * 10 + unsigned(s[i++] - u'0');
+        if (i == at + 2 || i >= s.size() || s[i] != u';' || s[at + 2] == u'0' || code < 1 || code > 32)
+            continue;
+        out.append(s, start, at - start);
+        out += char16_t(code);
+        start = i + 1;
+        at = i;
+    }
+    out.append(s, start, std::u16string::npos);
+    s.swap(out);
+}
+
 void UnescapeInPlace(std::u16string &s)
 {
     if (s.find(u'&') == std::u16string::npos)
@@ -73,6 +100,7 @@ void UnescapeInPlace(std::u16string &s)
     ReplaceAll(s, u"&lt;", u'<');
     ReplaceAll(s, u"&quot;", u'"');
     ReplaceAll(s, u"&apos;", u'\'');
+    DecodeReferences(s);
     // "&amp;" last, searching again from the ampersand it leaves, so that an
     // ampersand followed by several "amp;" collapses to one.
     if (s.find(u"&amp;") == std::u16string::npos)

@@ -83,8 +83,9 @@ public:
     int Validate(int &Line);
     // The English text of a result code; "Unknown error" for other codes.
     static AnsiString GetErrorText(int Code);
-    // Replaces "&gt;", "&lt;", "&quot;", "&apos;" and then "&amp;" (so
-    // "&amp;amp;" becomes "&").
+    // Replaces "&gt;", "&lt;", "&quot;", "&apos;", the character references
+    // "&#1;" to "&#32;" that the writer gives control characters and blanks,
+    // and then "&amp;" (so "&amp;amp;" becomes "&" and "&amp;#10;" "&#10;").
     static WideString Unescape(const WideString &Text);
 
     // Element paths (path + "/" + name) whose places Validate notes.

@@ -1,5 +1,6 @@
 #include "zerlinxmlwriter.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -7,11 +8,26 @@ namespace {
 
 constexpr char16_t kDeclaration[] = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n";
 
+// "&#" + the decimal code + ";".
+void AppendReference(std::u16string &out, char16_t c)
+{
+    out += u"&#";
+    if (c >= 10)
+        out += char16_t(u'0' + c / 10);
+    out += char16_t(u'0' + c % 10);
+    out += u';';
+}
+
 void AppendEscaped(std::u16string &out, const std::u16string &s)
 {
     static constexpr char16_t kMarker[] = u"{\u00B0#\u00B0}";
     const size_t n = s.size();
-    for (size_t i = 0; i < n; ++i) {
+    size_t i = 0;
+    // The reader drops line breaks and takes a text of blanks and TABs alone
+    // for an empty one: such a text starts with a character reference.
+    if (n > 0 && std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
+        AppendReference(out, s[i++]);
+    for (; i < n; ++i) {
         const char16_t c = s[i];
         switch (c) {
         case u'&':
@@ -33,7 +49,14 @@ void AppendEscaped(std::u16string &out, const std::u16string &s)
                 out += c;
             }
             break;
-        default: out += c; break;
+        default:
+            // Line breaks and the other control characters but TAB as
+            // character references, so that they read back.
+            if (c > 0 && c < u' ' && c != u'\t')
+                AppendReference(out, c);
+            else
+                out += c;
+            break;
         }
     }
 }

@@ -42,7 +42,10 @@ public:
     bool CloseAllElements();
     bool WriteElement(const WideString &Name, const WideString &Value);
     // Escapes the five reserved characters; an "&amp;" already in the text is
-    // kept as it is. IsName changes nothing.
+    // kept as it is. Control characters but TAB (line breaks among them)
+    // become character references ("&#10;"), and so does the first character
+    // of a text made of blanks and TABs alone, so that the parser reads
+    // every text back as it was. IsName changes nothing.
     static WideString Escape(const WideString &Text, bool IsName);
 
     TStream *GetStream() const { return m_stream; }

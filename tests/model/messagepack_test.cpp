@@ -114,8 +114,14 @@ TEST_F(MessagePackTest, FewerOrMoreThanEightMessages)
     three.Messages = {u"a", u"b", u"c"};
     ASSERT_TRUE(three.SaveToFile(u"Three"));
     EXPECT_EQ(TempDir::read(packFile("Three")), packBytes({u"a", u"b", u"c"}));
-    // Even though the file's other fields are empty, a pack of 3 is not the same.
-    EXPECT_FALSE(three.IsSameAsFile(u"Three"));
+    // The messages a pack lacks count as empty: a pack of 3 is the file of 3
+    // and 5 empty fields, and no file whose fourth message is not empty.
+    EXPECT_TRUE(three.IsSameAsFile(u"Three"));
+    writePack("Four", packBytes({u"a", u"b", u"c", u"d"}));
+    EXPECT_FALSE(three.IsSameAsFile(u"Four"));
+    TCalyraProjectMessagePack none(nullptr, u"None");
+    writePack("Empty", packBytes({}));
+    EXPECT_TRUE(none.IsSameAsFile(u"Empty"));
 
     TCalyraProjectMessagePack ten(nullptr, u"Ten");
     ten.Messages = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"};
@@ -255,7 +261,8 @@ TEST_P(MessagePackNameTest, UnusableNamesAreRefused)
     EXPECT_EQ(pack.SaveToFile(name), GetParam().valid);
     TCalyraProjectMessagePack back(nullptr, u"");
     EXPECT_EQ(back.LoadFromFile(name), GetParam().valid);
-    EXPECT_EQ(pack.IsSameAsFile(name), false);  // one message is never the same as a file
+    // The file just written holds the one message and seven empty ones.
+    EXPECT_EQ(pack.IsSameAsFile(name), GetParam().valid);
     if (GetParam().valid) {
         EXPECT_EQ(back.Messages[0], WideString(u"written"));
         EXPECT_TRUE(std::filesystem::exists(packFile(name.ToUtf8())));

@@ -548,8 +548,83 @@ TEST_F(ProjectFileXml, MessagePacksOfTheDocumentAreImportedSafely)
     // The names that cannot name a file are reported, not silently dropped.
     EXPECT_EQ(shell.boxes[2].Flags, 0x30);
     EXPECT_NE(shell.boxes[2].Text.Pos(u"../evil"), 0);
-    shell.answers = {IDOK, IDCANCEL};
+    // Opened again, "New" equals the file written for it and is passed over;
+    // cancelling the conflict of "Taken" fails the load.
+    shell.answers = {IDCANCEL};
     EXPECT_FALSE(p.Load());
+    ASSERT_EQ(shell.boxes.size(), 4u);
+    EXPECT_EQ(shell.boxes[3].Flags, 0x31);
+}
+
+// A project carries the packs its routes name. Opened again, a carried pack
+// equal to its file is no new pack: nothing is copied, nothing asked, the
+// project is not modified, however often it is opened and whatever its
+// messages hold.
+TEST_F(ProjectFileXml, CarriedPacksEqualToTheirFilesAreNotCopiedAgain)
+{
+    struct Case {
+        const char *what;
+        bool fileAtSave;  // the pack file exists when the project is saved
+        std::vector<std::u16string> messages;
+    } cases[] = {
+        {"file missing at save time", false, {}},
+        {"line feed alone", true, {u"Welcome", u"a\nb", u"\n"}},
+        {"carriage return alone", true, {u"a\rb", u"\r"}},
+        {"line breaks", true, {u"Line one||Line two", u"||"}},
+        {"blanks only", true, {u"  ", u"x", u" "}},
+        {"tab only", true, {u"\t", u"a\tb"}},
+        {"reserved characters", true, {u"<a&b> \"'&", u"&#10;"}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        const WideString name = WideString(u"Pack") + WideString(std::u16string(1, char16_t(u'A' + n++)));
+        if (c.fileAtSave) {
+            TCalyraProjectMessagePack pack(nullptr, name);
+            for (const auto &m : c.messages)
+                pack.Messages.push_back(WideString(m));
+            ASSERT_TRUE(pack.SaveToFile(name)) << c.what;
+        }
+        {
+            TCalyraProjectFile p(nullptr);
+            auto *route = new TCalyraProjectRoute(&p, u"Tour");
+            route->SetMessagePackName(name);
+            p.SetRoute(0, route);
+            p.SetFileName(WideString(ProjectPath("packs.calyra")));
+            ASSERT_TRUE(p.Save()) << c.what;
+        }
+        for (int open = 0; open < 3; ++open) {
+            const size_t boxes = shell.boxes.size();
+            TCalyraProjectFile p(nullptr);
+            p.SetFileName(WideString(ProjectPath("packs.calyra")));
+            ASSERT_TRUE(p.Load()) << c.what;
+            // A pack whose file was missing is written once, under its name.
+            const size_t expected = !c.fileAtSave && open == 0 ? 1 : 0;
+            EXPECT_EQ(shell.boxes.size() - boxes, expected) << c.what << ", opening " << open;
+            EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), name.str()) << c.what;
+            EXPECT_EQ(p.IsModified(), expected == 1) << c.what << ", opening " << open;
+        }
+    }
+    size_t packs = 0;
+    for ([[maybe_unused]] auto &e : std::filesystem::directory_iterator(program.file("Messages")))
+        ++packs;
+    EXPECT_EQ(packs, std::size(cases));
+
+    // A document written by hand with three messages, the file holding them
+    // and five empty ones.
+    TCalyraProjectMessagePack three(nullptr, u"Three");
+    three.Messages = {u"a", u"b", u"c"};
+    ASSERT_TRUE(three.SaveToFile(u"Three"));
+    const std::string doc = Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>",
+                                 u"\t<Messages>Three</Messages>", u"</Route>", u"<MessagePack>", u"\t<Name>Three</Name>",
+                                 u"\t<Messages>a</Messages>", u"\t<Messages>b</Messages>", u"\t<Messages>c</Messages>",
+                                 u"</MessagePack>"});
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("three.calyra", doc)));
+    const size_t boxes = shell.boxes.size();
+    ASSERT_TRUE(p.Load());
+    EXPECT_EQ(shell.boxes.size(), boxes);
+    EXPECT_FALSE(p.IsModified());
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Three");
 }
 
 TEST_F(ProjectFileXml, ImportedMediaCannotClimbOutOfTheCard)

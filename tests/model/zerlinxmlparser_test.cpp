@@ -58,8 +58,12 @@ public:
     }
     static std::u16string Unescape(std::u16string s)
     {
-        for (auto [from, to] : {std::pair<std::u16string, std::u16string>{u"&gt;", u">"}, {u"&lt;", u"<"},
-                                {u"&quot;", u"\""}, {u"&apos;", u"'"}, {u"&amp;", u"&"}}) {
+        std::vector<std::pair<std::u16string, std::u16string>> passes = {
+            {u"&gt;", u">"}, {u"&lt;", u"<"}, {u"&quot;", u"\""}, {u"&apos;", u"'"}};
+        for (char16_t code = 1; code <= 32; ++code)
+            passes.push_back({u"&#" + WideString(IntToStr(code)).str() + u";", std::u16string(1, code)});
+        passes.push_back({u"&amp;", u"&"});
+        for (const auto &[from, to] : passes) {
             size_t at;
             while ((at = s.find(from)) != std::u16string::npos)
                 s.replace(at, from.size(), to);
@@ -363,6 +367,9 @@ TEST(ZerlinXMLParser, UnescapeTable)
     } cases[] = {
         {u"&amp;lt;", u"&lt;"}, {u"&amp;amp;", u"&"}, {u"&amp;amp;amp;x", u"&x"}, {u"a&b", u"a&b"},
         {u"&gt&lt;", u"&gt<"},  {u"&&amp;", u"&&"},   {u"&quot;&apos;", u"\"'"},  {u"", u""},
+        // The references the writer gives control characters and blanks.
+        {u"a&#13;&#10;b", u"a\r\nb"}, {u"&#9;&#32;&#1;", u"\t \x01"}, {u"&amp;#10;", u"&#10;"},
+        {u"&#0;&#33;&#010;&#10&#;&#x0A;", u"&#0;&#33;&#010;&#10&#;&#x0A;"}, {u"&&#10;", u"&\n"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TZerlinXMLParser::Unescape(c.in).str(), c.out);

@@ -94,7 +94,12 @@ TEST(ZerlinXMLWriter, EscapesTheFiveReservedCharacters)
         {u"\"q\" 'a'", u"&quot;q&quot; &apos;a&apos;"},
         {u"x{\u00B0#\u00B0}y", u"x&amp;y"},      // the marker stands for "&amp;"
         {u"{\u00B0#\u00B0", u"{\u00B0#\u00B0"},
-        {u"tab\there\r\nline", u"tab\there\r\nline"},
+        {u"tab\there\r\nline", u"tab\there&#13;&#10;line"},  // line breaks as references
+        {u"\x01\x1F\x7F", u"&#1;&#31;\x7F"},                // so are control characters
+        {u"  ", u"&#32; "},                                   // blanks alone would read back empty
+        {u"\t ", u"&#9; "},
+        {u" a\t", u" a\t"},
+        {u"&#10;", u"&amp;#10;"},                             // a reference typed as text stays text
         {u"", u""},
         {u"\u00E9\u4E2D", u"\u00E9\u4E2D"},
     };
