@@ -584,6 +584,16 @@ void TStaticText::AdjustSize()
     SetBounds(GetLeft(), GetTop(), size.width() + 2 * border, size.height() + 2 * border);
 }
 
+void TStaticText::WndProc(TMessage &Message)
+{
+    // A transparent one leaves its background as its parent painted it.
+    if (Message.Msg == WM_ERASEBKGND && Transparent) {
+        Message.Result = 1;
+        return;
+    }
+    TCustomControl::WndProc(Message);
+}
+
 void TStaticText::Paint()
 {
     QPainter *p = PainterOf(GetCanvas()->GetHandle());

@@ -195,9 +195,10 @@ enum TStaticBorderStyle { sbsNone, sbsSingle, sbsSunken };
 
 // A windowed label: the caption word-wrapped in the control, placed by
 // Alignment, on its parent's colour (or its own once SetColor is called),
-// in its font's colour. "&" marks the hot key unless ShowAccelChar is
-// cleared. AutoSize (off here by default) fits the width to a one-line
-// caption, keeping the left edge.
+// in its font's colour; with Transparent set, on whatever its parent shows
+// there. "&" marks the hot key unless ShowAccelChar is cleared. AutoSize
+// (off here by default) fits the width to a one-line caption, keeping the
+// left edge.
 class TStaticText : public TCustomControl {
 public:
     explicit TStaticText(TComponent *Owner);
@@ -212,10 +213,12 @@ public:
     void SetShowAccelChar(bool Value);
     bool GetAutoSize() const { return m_autoSize; }
     void SetAutoSize(bool Value);
+    bool Transparent = false;
 
 protected:
     void Paint() override;
     void FontChanged() override;
+    void WndProc(TMessage &Message) override;
 
 private:
     void AdjustSize();

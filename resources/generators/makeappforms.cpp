@@ -1,8 +1,8 @@
 // Makes the pictures of the splash screen, the about box and the language
 // and online-update dialogs that the program loads from beside itself:
 //   Resources/Splash.jpg              501 x 362, the splash picture; the
-//                                     version panel (6, 184, 187 x 175) is of
-//                                     one colour, RGB(30, 58, 110)
+//                                     version is written on its dark ground
+//                                     at (6, 184, 187 x 175)
 //   Resources/About.jpg               505 x 369, the about picture; the
 //                                     version band at (10, 184, 183 x 67) is
 //                                     RGB(184, 54, 54)
@@ -141,12 +141,6 @@ QImage splash()
     p.setPen(QColor(200, 215, 240));
     p.drawText(QRect(24, 134, 300, 24), Qt::AlignLeft | Qt::AlignVCenter,
                QStringLiteral("Audio-guide content for Calyra players"));
-    // The panel behind the version text, framed by a light line.
-    p.setRenderHint(QPainter::Antialiasing, false);
-    p.setPen(QPen(QColor(120, 160, 220), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRect(4, 182, 190, 178));
-    p.fillRect(QRect(6, 184, 187, 175), QColor(30, 58, 110));
     p.end();
     return img;
 }

@@ -203,3 +203,38 @@ TEST(SplashPrint, PaintsItselfAndItsPictureForTheFadeOnly)
     for (QPoint p : {QPoint(100, 100), QPoint(300, 50), QPoint(450, 300)})
         EXPECT_EQ(printed.pixel(p), picture.pixel(p)) << p.x() << "," << p.y();
 }
+
+TEST(SplashVersion, WrittenOnThePictureWithoutABox)
+{
+    SetProductVersionSource([] { return WideString(u"5.0.0.9"); });
+    TFormSplash splash(nullptr);
+    ASSERT_NE(splash.ImageSplash->GetPicture(), nullptr);
+    const QImage picture = splash.ImageSplash->GetPicture()->Image().convertToFormat(QImage::Format_RGB32);
+    splash.Show();
+    const QImage shown = splash.Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Inside the label's bounds only the text's pixels differ from the
+    // picture, and they lie at the top right (the text is right-aligned).
+    const TRect label = splash.LabelVersion->GetBoundsRect();
+    QRect ink;
+    for (int y = label.Top; y < label.Bottom; ++y)
+        for (int x = label.Left; x < label.Right; ++x)
+            if (shown.pixel(x, y) != picture.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_LT(ink.height(), 30);
+    EXPECT_GT(ink.left(), label.Left + label.Width() / 3);
+    // The picture has no framed panel there: its edges look like the
+    // ground beside them.
+    auto near = [&](QPoint a, QPoint b) {
+        const QColor ca = picture.pixelColor(a), cb = picture.pixelColor(b);
+        return std::abs(ca.red() - cb.red()) + std::abs(ca.green() - cb.green()) + std::abs(ca.blue() - cb.blue()) <
+               24;
+    };
+    for (int y : {label.Top + 40, label.Top + 120}) {
+        EXPECT_TRUE(near(QPoint(label.Left - 2, y), QPoint(label.Left - 6, y))) << y;
+        EXPECT_TRUE(near(QPoint(label.Left + 3, y), QPoint(label.Left - 6, y))) << y;
+        EXPECT_TRUE(near(QPoint(label.Right + 1, y), QPoint(label.Right + 6, y))) << y;
+    }
+    splash.Hide();
+    SetProductVersionSource({});
+}

@@ -50,8 +50,8 @@ TFormSplash::TFormSplash(TComponent *Owner) : TFramelessForm(Owner, htNone)
     LabelVersion->SetBounds(6, 184, 187, 175);
     LabelVersion->SetAlignment(taRightJustify);
     LabelVersion->SetShowAccelChar(false);
-    // The picture's panel behind the version is of this colour.
-    LabelVersion->SetColor(TColor(0x6E3A1E));
+    // Written on the picture.
+    LabelVersion->Transparent = true;
     LabelVersion->GetFont()->SetName(u"Arial Black");
     LabelVersion->GetFont()->SetHeight(-15);
     LabelVersion->GetFont()->SetColor(clWhite);
