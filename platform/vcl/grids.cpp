@@ -1,5 +1,6 @@
 // Grids over a plain widget: the cells are painted by the grid itself from
-// its layout; two Qt scroll bars and a line edit are its only child widgets.
+// its layout; two Qt scroll bars, the corner between them and a line edit are
+// its only child widgets.
 #include "grids.h"
 
 #include "controls_qt.h"
@@ -56,6 +57,8 @@ private:
 struct TCustomGrid::Impl {
     QScrollBar *hbar = nullptr;
     QScrollBar *vbar = nullptr;
+    // Fills the corner between the two bars, where no cell belongs.
+    QWidget *corner = nullptr;
     QLineEdit *editor = nullptr;
     GridEditorFilter *filter = nullptr;
     bool updatingBars = false;
@@ -71,6 +74,10 @@ TCustomGrid::TCustomGrid(TComponent *Owner) : TCustomControl(Owner), m_impl(std:
     m_impl->vbar = new QScrollBar(Qt::Vertical, w);
     m_impl->hbar->hide();
     m_impl->vbar->hide();
+    m_impl->corner = new QWidget(w);
+    m_impl->corner->setAutoFillBackground(true);
+    m_impl->corner->setBackgroundRole(QPalette::Window);
+    m_impl->corner->hide();
     m_impl->hbar->setFocusPolicy(Qt::NoFocus);
     m_impl->vbar->setFocusPolicy(Qt::NoFocus);
     QObject::connect(m_impl->hbar, &QScrollBar::valueChanged, w, [this](int) { ScrollBarMoved(); });
@@ -344,6 +351,9 @@ void TCustomGrid::UpdateScrollBars()
         v->setPageStep(std::max(1, VisibleRowCount()));
         v->setValue(GetTopRow());
     }
+    m_impl->corner->setVisible(needV && needH);
+    if (needV && needH)
+        m_impl->corner->setGeometry(W - vw, H - hh, vw, hh);
     if (needH) {
         h->setGeometry(0, H - hh, W - (needV ? vw : 0), hh);
         h->setRange(GetFixedCols(), m_layout.MaxLeftCol());

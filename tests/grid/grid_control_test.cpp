@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QImage>
 #include <QKeyEvent>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <vector>
@@ -248,6 +249,32 @@ TEST(StringGrid, FixedCellsPaintInTheFixedColour)
     EXPECT_EQ(CentreColour(img, g->CellRect(0, 0)), COLORREF(0x123456));
     EXPECT_EQ(CentreColour(img, g->CellRect(2, 0)), COLORREF(0x123456));
     EXPECT_EQ(CentreColour(img, g->CellRect(2, 2)), COLORREF(0x0A0B0C));
+}
+
+TEST(StringGrid, TheCornerBetweenTheScrollBarsShowsNoCell)
+{
+    // Cells of a colour of their own; both scroll bars shown.
+    auto g = MakeGrid(10, 30);
+    g->SetFixedColor(0x123456);
+    g->SetColor(0x0A0B0C);
+    const QImage img = g->Widget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect vertical, horizontal;
+    for (QScrollBar *bar : g->Widget()->findChildren<QScrollBar *>())
+        if (bar->isVisibleTo(g->Widget()))
+            (bar->orientation() == Qt::Vertical ? vertical : horizontal) = bar->geometry();
+    ASSERT_FALSE(vertical.isNull());
+    ASSERT_FALSE(horizontal.isNull());
+    const QRect corner(QPoint(vertical.left(), horizontal.top()), QPoint(g->GetWidth() - 1, g->GetHeight() - 1));
+    ASSERT_FALSE(corner.isEmpty());
+    const QRgb first = img.pixel(corner.topLeft());
+    for (int y = corner.top(); y <= corner.bottom(); ++y)
+        for (int x = corner.left(); x <= corner.right(); ++x) {
+            const QRgb c = img.pixel(x, y);
+            ASSERT_EQ(c, first) << x << "," << y;
+            const COLORREF ref = COLORREF(qRed(c) | (qGreen(c) << 8) | (qBlue(c) << 16));
+            ASSERT_NE(ref, COLORREF(0x0A0B0C)) << x << "," << y;
+            ASSERT_NE(ref, COLORREF(0x123456)) << x << "," << y;
+        }
 }
 
 }  // namespace
