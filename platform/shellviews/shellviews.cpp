@@ -205,6 +205,8 @@ void TShellFolderComboBox::Place()
 struct TShellFolderTree::Impl {
     QTreeView *view = nullptr;
     QFileSystemModel *model = nullptr;
+    // The current folder was in view before the model changed its rows.
+    bool currentInView = false;
 };
 
 TShellFolderTree::TShellFolderTree(TComponent *Owner) : TShellView(Owner), m_impl(std::make_unique<Impl>())
@@ -240,21 +242,47 @@ void TShellFolderTree::Show()
         for (int c = 1; c < model->columnCount(); ++c)
             v->hideColumn(c);
         v->setRootIndex(model->index(QStringLiteral("/")).parent());
+        // The model reads folders on a thread of its own and sorts what it
+        // read later: rows arrive and move around the current folder after
+        // it was scrolled to. A current folder that was in view stays in
+        // view; one the user scrolled away from is left where it is.
+        auto remember = [this] {
+            const QModelIndex c = m_impl->view->currentIndex();
+            m_impl->currentInView =
+                c.isValid() && m_impl->view->viewport()->rect().intersects(m_impl->view->visualRect(c));
+        };
+        auto keep = [this] {
+            const QModelIndex c = m_impl->view->currentIndex();
+            if (m_impl->currentInView && c.isValid())
+                m_impl->view->scrollTo(c);
+        };
+        QObject::connect(model, &QAbstractItemModel::layoutAboutToBeChanged, Widget(), remember);
+        QObject::connect(model, &QAbstractItemModel::layoutChanged, Widget(), keep);
+        QObject::connect(model, &QAbstractItemModel::rowsAboutToBeInserted, Widget(), remember);
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, Widget(), keep);
         QObject::connect(v->selectionModel(), &QItemSelectionModel::currentChanged, Widget(),
                          [this](const QModelIndex &current) {
                              if (current.isValid() && m_impl->model)
                                  UserChose(FromQ(m_impl->model->filePath(current)));
                          });
     }
-    if (!GetPath().IsEmpty()) {
-        const QModelIndex index = m_impl->model->index(ToQ(GetPath()));
-        if (index.isValid()) {
-            const QSignalBlocker block(v->selectionModel());
-            v->setCurrentIndex(index);
-            v->scrollTo(index);
-            v->expand(index);
-        }
+    Reveal();
+}
+
+void TShellFolderTree::Reveal()
+{
+    QTreeView *v = m_impl->view;
+    if (!m_impl->model || GetPath().IsEmpty())
+        return;
+    const QModelIndex index = m_impl->model->index(ToQ(GetPath()));
+    if (!index.isValid())
+        return;
+    {
+        const QSignalBlocker block(v->selectionModel());
+        v->setCurrentIndex(index);
     }
+    v->scrollTo(index);
+    v->expand(index);
 }
 
 void TShellFolderTree::Selected(std::vector<WideString> &Paths) const
@@ -268,6 +296,8 @@ void TShellFolderTree::Selected(std::vector<WideString> &Paths) const
 void TShellFolderTree::Place()
 {
     m_impl->view->setGeometry(0, 0, GetWidth(), GetHeight());
+    if (m_impl->view->currentIndex().isValid())
+        m_impl->view->scrollTo(m_impl->view->currentIndex());
 }
 
 // ---- the file list ----

@@ -84,7 +84,8 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
-// The folders below "/" (no files), the current one selected and expanded to.
+// The folders below "/" (no files), the current one selected, opened down
+// to and kept in view while the folders above it are read.
 class TShellFolderTree : public TShellView {
 public:
     explicit TShellFolderTree(TComponent *Owner);
@@ -97,6 +98,9 @@ protected:
     void Place() override;
 
 private:
+    // Selects the current folder, opens the folders down to it and scrolls
+    // it into view.
+    void Reveal();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };

@@ -18,11 +18,13 @@
 #include "platform/vcl/appexception.h"
 #include "platform/sound/sound.h"
 #include "settings/frameeditsettings.h"
+#include "shell/core/persistentparameters.h"
 #include "settings/framesettingslogo.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "components/zerlinfilecopy.h"
 #include "shell/mainform/mainmessages.h"
 #include "shell/mainform/shellseams.h"
+#include "tests/support/foldertree.h"
 #include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/scopedenv.h"
@@ -40,6 +42,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <QTreeView>
 
 #include <string>
 #include <sys/stat.h>
@@ -569,5 +572,30 @@ TEST_F(MainForm, ThePOITabActivatesItsExplorerAndDropTargetAndTakesTheStoredFold
     form->Show();
     EXPECT_EQ(FrameEditPOIs->VirtualExplorerCombobox->GetPath(), WideString::FromUtf8(folder.path()));
     EXPECT_EQ(FrameEditPOIs->VirtualExplorerEasyListview->GetPath(), WideString::FromUtf8(folder.path()));
+    form->Hide();
+}
+
+TEST_F(MainForm, AfterARestartTheExplorerTreeOpensDownToTheStoredFolder)
+{
+    TempDir folder;
+    ::mkdir(folder.file("music").c_str(), 0755);
+    ::mkdir(folder.file("music/tour").c_str(), 0755);
+    const std::string stored = folder.file("music/tour");
+    rebuild([&] {
+        TPersistentParameters p(nullptr, "Calyra Manager 5.0\\Main Application");
+        p.Load();
+        p.ExplorerPath = AnsiString(stored);
+        p.Save();
+    });
+    form->SetBounds(0, 0, 1280, 900);
+    form->Show();
+    // The user opens the points-of-interest tab.
+    ClickStrip(form->CalyraManagerMainTab, TabCentre(form->CalyraManagerMainTab, 2), 10);
+    ASSERT_TRUE(FrameEditPOIs->GetVisible());
+    EXPECT_EQ(FrameEditPOIs->VirtualExplorerCombobox->GetPath(), WideString::FromUtf8(stored));
+    QTreeView *view = FrameEditPOIs->VirtualExplorerTreeview->Widget()->findChild<QTreeView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::WaitForFoldersAbove(view, QString::fromStdString(stored)));
+    EXPECT_TRUE(testsupport::TreeShows(view, QString::fromStdString(stored)));
     form->Hide();
 }

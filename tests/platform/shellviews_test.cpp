@@ -4,6 +4,7 @@
 #include "platform/shellviews/shellviews_qt.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/messages.h"
+#include "tests/support/foldertree.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/tempdir.h"
 
@@ -104,6 +105,27 @@ TEST_F(ShellViews, ListShowsFilesOnlyAndFollowsTheOthers)
 
     list->SetActive(false);
     EXPECT_EQ(list->GetItemCount(), 0);
+}
+
+TEST_F(ShellViews, AnActivatedTreeOpensDownToTheFolderTheOthersShowAndScrollsToIt)
+{
+    // As after a restart: the folder is set while the views are inactive
+    // (the tab is not shown yet), then they are activated.
+    form->Show();
+    tree->SetBounds(0, 30, 250, 120);
+    const QString target = QString::fromStdString(dir.file("sub/inner"));
+    combo->SetPath(WideString::FromUtf8(dir.file("sub/inner")));
+    combo->SetActive(true);
+    tree->SetActive(true);
+    list->SetActive(true);
+    QTreeView *view = tree->Widget()->findChild<QTreeView *>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(testsupport::WaitForFoldersAbove(view, target));
+    EXPECT_TRUE(testsupport::TreeShows(view, target));
+    TTntStringList selected;
+    tree->GetSelectedPaths(&selected);
+    ASSERT_EQ(selected.Count(), 1);
+    EXPECT_EQ(selected.Get(0), WideString::FromUtf8(dir.file("sub/inner")));
 }
 
 TEST(ShellViewParent, TheFolderAbove)
