@@ -153,6 +153,10 @@ public:
     // only when the whole document reached the disk. Clears Modified on
     // success; false (Modified unchanged) otherwise.
     bool Save();
+    // Why the last Save failed, as a system error code (ERROR_PATH_NOT_FOUND,
+    // ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ...); ERROR_SUCCESS (0) after a
+    // Save that succeeded.
+    uint32_t GetSaveError() const { return m_saveError; }
     // Reads the project file (".calyra") or device configuration (".xml")
     // named by FileName, asking and warning through the message box; false on
     // any failure or refusal (the caller then makes the project new).
@@ -188,6 +192,7 @@ private:
     WideString m_fileName;
     std::array<TCalyraProjectRoute *, MaxRoutes> m_routes{};
     bool m_modified = false;
+    uint32_t m_saveError = 0;
     bool m_imported = false;
     std::unique_ptr<std::array<AnsiString, MaxButtonNumbers>> m_buttonNumbers;
     std::unique_ptr<TCalyraSettings> m_settings;

@@ -142,22 +142,30 @@ bool TCalyraProjectFile::WriteDocument(TZerlinXMLWriter &W, bool DeviceForm, con
 
 bool TCalyraProjectFile::Save()
 {
+    m_saveError = ERROR_SUCCESS;
+    auto fail = [this](int Errno) {
+        // Creating the file finds no folder: the path, not the file, is missing.
+        m_saveError = Errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(Errno ? Errno : EIO);
+        return false;
+    };
     try {
         TSafeFileWriter file(m_fileName);
         if (!file.Open())
-            return false;
+            return fail(file.GetError());
         {
             TZerlinXMLWriter writer;
+            // A write the file refuses leaves the system's reason in errno.
+            errno = 0;
             if (!writer.Attach(file.GetStream()) || !WriteDocument(writer, false, FolderOf(m_fileName)) ||
                 !writer.Detach())
-                return false;
+                return fail(errno);
         }
         if (!file.Commit())
-            return false;
+            return fail(file.GetError());
         m_modified = false;
         return true;
     } catch (...) {
-        return false;
+        return fail(0);
     }
 }
 

@@ -185,6 +185,9 @@ bool TTntOpenDialog::Run(TChooserRequest::TKind Kind)
             for (WideString &file : answer.Files)
                 if (extensionOf(file).empty() && !file.IsEmpty() && file.str().back() != u'/')
                     file += WideString(u"." + defaultExt);
+        for (WideString &file : answer.Files)
+            if (!file.IsEmpty() && file.str().back() != u'/')
+                file = Target(file);
 
         WideString refusal;
         for (const WideString &file : answer.Files) {

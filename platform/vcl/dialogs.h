@@ -115,6 +115,8 @@ public:
 
 protected:
     bool Run(TChooserRequest::TKind Kind);
+    // The file that choosing File stands for (File itself here).
+    virtual WideString Target(const WideString &File) const { return File; }
 
 private:
     // The reason a chosen file is refused (empty: accepted).
@@ -129,6 +131,15 @@ public:
     explicit TTntSaveDialog(TComponent *Owner) : TTntOpenDialog(Owner) {}
     AnsiString ClassName() const override { return "TTntSaveDialog"; }
     bool Execute() override;
+
+    // For a caller that writes a chosen name under another name (another
+    // extension, say): gives that name for the chosen one, after the default
+    // extension was added. The checks and the overwrite question are about
+    // that name, and FileName and Files receive it. Empty: the chosen name.
+    std::function<WideString(const WideString &Chosen)> WrittenName;
+
+protected:
+    WideString Target(const WideString &File) const override { return WrittenName ? WrittenName(File) : File; }
 };
 
 // The folder chooser: Caption above the folders, starting at Directory when

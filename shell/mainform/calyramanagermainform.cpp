@@ -250,6 +250,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     TntSaveDialogMain->DefaultExt = u"calyra";
     TntSaveDialogMain->Filter = u"Calyra Manager Files|*.calyra";
     TntSaveDialogMain->Options |= ofOverwritePrompt;
+    TntSaveDialogMain->WrittenName = &TCalyraManagerMainForm::ProjectPathFor;
 
     CalyraManagerButtonFileMenu->OnClick = [this](TObject *s) { CalyraManagerButtonFileMenuClick(s); };
     CalyraManagerButtonToolsMenu->OnClick = [this](TObject *s) { CalyraManagerButtonToolsMenuClick(s); };
@@ -1230,7 +1231,7 @@ void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
         return;
     }
     if (!SaveProjectFile())
-        throw Exception("Error while saving project !");
+        throw Exception(SaveErrorMessage());
     RefreshProjectTitle(this);
 }
 
@@ -1258,10 +1259,11 @@ void TCalyraManagerMainForm::SaveProjectAs(const WideString &Path)
     const WideString previous = ProjectFile->GetFileName();
     ProjectFile->SetFileName(Path);
     if (!SaveProjectFile()) {
+        const WideString message = SaveErrorMessage();
         // The project keeps the name it could be saved under before.
         ProjectFile->SetFileName(previous);
         RefreshProjectTitle(this);
-        throw Exception("Error while saving project !");
+        throw Exception(message);
     }
 }
 

@@ -60,29 +60,23 @@ void TCalyraManagerMainForm::ActionFileOpenExecute(TObject *)
 
 void TCalyraManagerMainForm::ActionFileSaveAsExecute(TObject *)
 {
+    // The dialog offers, asks about and answers the name that is written:
+    // a device configuration's "calyra.xml" is offered as "calyra.calyra".
     TTntSaveDialog *dialog = TntSaveDialogMain;
     const WideString current = ProjectFile->GetFileName();
     if (!current.IsEmpty()) {
         dialog->InitialDir = FolderOf(current);
-        dialog->FileName = NameOf(current);
-    }
-    if (!dialog->Execute())
-        return;
-    SaveProjectAs(ProjectPathFor(dialog->FileName));
-    RefreshProjectTitle(this);
-}
-
-void TCalyraManagerMainForm::ActionFileSaveAsFromImportExecute(TObject *)
-{
-    TTntSaveDialog *dialog = TntSaveDialogMain;
-    const WideString current = ProjectFile->GetFileName();
-    if (!current.IsEmpty()) {
-        dialog->InitialDir = FolderOf(current);
-        // The card's "calyra.xml" is offered as "calyra.calyra".
         dialog->FileName = NameOf(ProjectPathFor(current));
     }
     if (!dialog->Execute())
         return;
-    SaveProjectAs(ProjectPathFor(dialog->FileName));
+    SaveProjectAs(dialog->FileName);
     RefreshProjectTitle(this);
+}
+
+void TCalyraManagerMainForm::ActionFileSaveAsFromImportExecute(TObject *Sender)
+{
+    // The imported project is the card's configuration: saved as any
+    // project read from a device configuration is.
+    ActionFileSaveAsExecute(Sender);
 }

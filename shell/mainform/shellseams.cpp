@@ -1,6 +1,8 @@
 #include "shellseams.h"
 
+#include "model/calyrautils.h"
 #include "model/projectfile.h"
+#include "platform/win/syserror.h"
 
 namespace {
 TTranslationEngineMaker s_engineMaker;
@@ -34,4 +36,14 @@ bool LoadProjectFile()
 bool SaveProjectFile()
 {
     return ProjectFile && ProjectFile->Save();
+}
+
+WideString SaveErrorMessage()
+{
+    const WideString text(u"Error while saving project !");
+    if (!ProjectFile)
+        return text;
+    const uint32_t code = ProjectFile->GetSaveError();
+    return text + u" '" + ProjectFile->GetFileName() + u"'.\r\n\r\n" +
+           GetSystemErrorText(int(code ? code : uint32_t(ERROR_GEN_FAILURE)));
 }

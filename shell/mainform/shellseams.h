@@ -25,3 +25,6 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine);
 bool LoadProjectFile();
 // Writes the project to its file name; false when writing fails.
 bool SaveProjectFile();
+// What a failed SaveProjectFile raises: "Error while saving project !", the
+// file in single quotes and, after a blank line, the system's reason.
+WideString SaveErrorMessage();

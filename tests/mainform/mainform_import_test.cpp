@@ -550,7 +550,9 @@ TEST_F(MainFormImport, AFailedSaveOfTheImportedProjectIsReported)
     form->ActionFileImport->Execute();
     ASSERT_TRUE(runToEnd());
     ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"Error while saving project !"));
+    // The project file's place is taken by a folder.
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+              "Error while saving project ! '" + out + "/app/calyra.calyra'.\r\n\r\nAccess is denied.\r\n");
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
     EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
     EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,

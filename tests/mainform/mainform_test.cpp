@@ -507,7 +507,8 @@ TEST_F(MainForm, AnExceptionOfAnEventHandlerEndsInTheMessageBox)
     ASSERT_EQ(shell.boxes.size(), 3u);
     EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ProjectHasChanged"));
     EXPECT_EQ(shell.boxes[2].CaptionKey, WideString(u"Exception"));
-    EXPECT_EQ(shell.boxes[2].Text, WideString(u"Error while saving project !"));
+    EXPECT_EQ(shell.boxes[2].Text.ToUtf8(), "Error while saving project ! '" + dir.file("no such folder/tour.calyra") +
+                                                "'.\r\n\r\nThe system cannot find the path specified.\r\n");
 }
 
 TEST_F(MainForm, StatusBarPictureAndDropTargetOfTheFirstShowing)

@@ -13,6 +13,7 @@
 #include "model/nativerecords.h"
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
+#include "platform/files/safefile.h"
 #include "platform/process/launcher.h"
 #include "platform/registry/registry.h"
 #include "platform/vcl/actnlist.h"
@@ -36,7 +37,10 @@
 #include <QWidget>
 #include <QTimer>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 #include <map>
 #include <string>
@@ -558,7 +562,8 @@ TEST_F(MainMenus, SaveWritesANamedProjectAndAFailureEndsInTheExceptionBox)
     SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_TRUE(ProjectFile->IsModified());
     ASSERT_FALSE(shell.boxes.empty());
-    EXPECT_EQ(shell.boxes.back().Text, WideString(u"Error while saving project !"));
+    EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), "Error while saving project ! '" + dir.file("no such folder/Tour.calyra") +
+                                                   "'.\r\n\r\nThe system cannot find the path specified.\r\n");
     EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Exception"));
     EXPECT_THROW(form->SaveProjectBeforeTransfer(), Exception);
 }
@@ -602,7 +607,11 @@ TEST_F(MainMenus, SaveAsWritesTheProjectUnderTheChosenNameWithItsExtension)
         if (!current.empty()) {
             const std::string folder = current.substr(0, current.rfind('/'));
             EXPECT_EQ(asked.InitialDir, WideString::FromUtf8(folder));
-            EXPECT_EQ(asked.FileName, WideString::FromUtf8(current.substr(current.rfind('/') + 1)));
+            // A device configuration is offered under its project file's name.
+            std::string offered = current.substr(current.rfind('/') + 1);
+            if (current == device)
+                offered = "calyra.calyra";
+            EXPECT_EQ(asked.FileName, WideString::FromUtf8(offered));
         }
         const std::string written = dir.file(c.written);
         EXPECT_TRUE(hostpath::IsRegularFile(written)) << c.written;
@@ -657,6 +666,163 @@ TEST_F(MainMenus, SaveAsAfterAnImportOffersTheProjectName)
     EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(dir.file("Tour.calyra")));
     EXPECT_TRUE(hostpath::IsRegularFile(dir.file("Tour.calyra")));
     EXPECT_EQ(TempDir::read(device), "device configuration");
+}
+
+// A failed Save or Save as names the file and says why, in the system's
+// words. As root a folder's permissions stop nothing, so the folders that
+// cannot take the file are a missing one and a file in place of one; the
+// read-only file is the attribute; the full disk is a write the stream
+// refuses with ENOSPC.
+TEST_F(MainMenus, AFailedSaveNamesTheFileAndTheSystemsReason)
+{
+    DialogDoubles dialogs;
+    struct Case {
+        const char *name;
+        std::string file;    // in dir
+        std::string reason;  // the system's text
+    } cases[] = {
+        {"MissingFolder", "no such folder/Tour.calyra", "The system cannot find the path specified."},
+        {"FileInPlaceOfAFolder", "plain/Tour.calyra", "The system cannot find the path specified."},
+        {"ReadOnlyFile", "locked/Tour.calyra", "Access is denied."},
+        {"FullDisk", "full/Tour.calyra", "There is not enough space on the disk."},
+    };
+    for (bool saveAs : {false, true}) {
+        for (const Case &c : cases) {
+            TempDir dir;
+            dir.write("plain", "a file");
+            const std::string locked = dir.write("locked/Tour.calyra", "read-only project");
+            ASSERT_EQ(::chmod(locked.c_str(), 0444), 0);
+            std::filesystem::create_directories(dir.file("full"));
+            struct FullDisk : TStream {
+                int64_t Read(void *, int64_t) override { return 0; }
+                int64_t Write(const void *, int64_t) override
+                {
+                    errno = ENOSPC;
+                    return 0;
+                }
+                int64_t Seek(int64_t, TSeekOrigin) override { return 0; }
+            };
+            if (std::string(c.name) == "FullDisk")
+                TSafeFileWriter::SetStreamFilter([](TStream *) { return std::make_unique<FullDisk>(); });
+            ProjectSynchronizer->Clear();
+            ProjectFile->New();
+            ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+            const std::string path = dir.file(c.file);
+            const std::string before = saveAs ? dir.file("Before.calyra") : path;
+            ProjectFile->SetFileName(WideString::FromUtf8(before));
+            ProjectFile->SetModified();
+            shell.boxes.clear();
+            shell.answers = {IDYES};  // replace the read-only file
+            if (saveAs) {
+                dialogs.ChooseFile(WideString::FromUtf8(path));
+                SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+            } else {
+                SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+            }
+            TSafeFileWriter::SetStreamFilter(nullptr);
+            const std::string label = std::string(c.name) + (saveAs ? " (Save as)" : " (Save)");
+            ASSERT_FALSE(shell.boxes.empty()) << label;
+            EXPECT_EQ(shell.boxes.back().Text.ToUtf8(),
+                      "Error while saving project ! '" + path + "'.\r\n\r\n" + c.reason + "\r\n")
+                << label;
+            EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Exception")) << label;
+            EXPECT_TRUE(ProjectFile->IsModified()) << label;
+            EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(before)) << label;
+            EXPECT_EQ(TempDir::read(locked), "read-only project") << label;
+        }
+    }
+}
+
+// The chooser offers, and the overwrite question names, the file that the
+// save will write: a typed ".xml" name or a name of another extension is
+// written under a ".calyra" name, which may be another existing file.
+TEST_F(MainMenus, TheOverwriteQuestionNamesTheFileThatIsWritten)
+{
+    DialogDoubles dialogs;
+    enum TCommand { Save, SaveAs, SaveAsFromImport };
+    struct Case {
+        const char *name;
+        TCommand command;
+        std::string current;           // the project's file name, in dir
+        std::string offered;           // the name the chooser offers
+        std::string typed;             // the name the person gives
+        std::vector<std::string> existing;
+        std::string asked;             // the file the question names; "" none
+        int answer;                    // to the question
+        std::string written;           // the file that then holds the project; "" none
+    } cases[] = {
+        {"XmlNameReplacesItsProjectFile", SaveAs, "Old.calyra", "Old.calyra", "other.xml", {"other.calyra"},
+         "other.calyra", IDYES, "other.calyra"},
+        {"NoKeepsTheOtherProjectFile", SaveAs, "Old.calyra", "Old.calyra", "other.xml", {"other.calyra"},
+         "other.calyra", IDNO, ""},
+        {"ATypedFileThatIsNotWrittenIsNotAsked", SaveAs, "Old.calyra", "Old.calyra", "notes.txt", {"notes.txt"}, "",
+         0, "notes.txt.calyra"},
+        {"CardConfigurationOffersItsProjectName", Save, "app/calyra.xml", "calyra.calyra", "app/calyra.xml", {}, "",
+         0, "app/calyra.calyra"},
+        {"CardProjectFileIsAskedAbout", Save, "app/calyra.xml", "calyra.calyra", "app/calyra.calyra",
+         {"app/calyra.calyra"}, "app/calyra.calyra", IDYES, "app/calyra.calyra"},
+        {"ImportsSaveAsAsksAboutTheProjectFile", SaveAsFromImport, "app/calyra.xml", "calyra.calyra", "app/other.xml",
+         {"app/other.calyra"}, "app/other.calyra", IDNO, ""},
+    };
+    for (const Case &c : cases) {
+        TempDir dir;
+        const std::string device = dir.write("app/calyra.xml", "device configuration");
+        for (const std::string &e : c.existing)
+            dir.write(e, "kept");
+        ProjectSynchronizer->Clear();
+        ProjectFile->New();
+        ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+        const std::string current = dir.file(c.current);
+        ProjectFile->SetFileName(WideString::FromUtf8(current));
+        ProjectFile->SetModified();
+        dialogs.choosers.clear();
+        dialogs.chooserAnswers.clear();
+        dialogs.ChooseFile(WideString::FromUtf8(dir.file(c.typed)));
+        dialogs.CancelChooser();  // asked again after a No
+        shell.boxes.clear();
+        shell.answers.clear();
+        if (!c.asked.empty())
+            shell.answers.push_back(c.answer);
+        if (c.command == Save)
+            SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+        else if (c.command == SaveAs)
+            SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            form->ActionFileSaveAsFromImport->Execute();
+
+        ASSERT_FALSE(dialogs.choosers.empty()) << c.name;
+        EXPECT_EQ(dialogs.choosers[0].FileName, WideString::FromUtf8(c.offered)) << c.name;
+        std::vector<std::string> questions;
+        for (const MessageBoxCall &b : shell.boxes)
+            if (b.Plain)
+                questions.push_back(b.Text.ToUtf8());
+        if (c.asked.empty()) {
+            EXPECT_TRUE(questions.empty()) << c.name << ": " << ::testing::PrintToString(questions);
+        } else {
+            EXPECT_EQ(questions, std::vector<std::string>{dir.file(c.asked) +
+                                                          " already exists.\r\nDo you want to replace it?"})
+                << c.name;
+        }
+        for (const std::string &e : c.existing) {
+            if (e != c.written) {
+                EXPECT_TRUE(TempDir::read(dir.file(e)) == "kept") << c.name << ": " << e << " was replaced";
+            }
+        }
+        EXPECT_TRUE(TempDir::read(device) == "device configuration") << c.name;
+        if (c.written.empty()) {
+            // Declined: the chooser came back, was cancelled, nothing changed.
+            EXPECT_EQ(dialogs.choosers.size(), 2u) << c.name;
+            EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), current) << c.name;
+            EXPECT_TRUE(ProjectFile->IsModified()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), dir.file(c.written)) << c.name;
+        EXPECT_FALSE(ProjectFile->IsModified()) << c.name;
+        TCalyraProjectFile reread(nullptr);
+        reread.SetFileName(WideString::FromUtf8(dir.file(c.written)));
+        EXPECT_TRUE(reread.Load() && reread.GetRoute(0) && reread.GetRoute(0)->GetLabel() == WideString(u"Garden"))
+            << c.name << ": the project was not written to " << c.written;
+    }
 }
 
 TEST_F(MainMenus, OpenAsksInTheProjectsFolderAndNamesAFileThatFailed)
