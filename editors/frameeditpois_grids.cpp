@@ -73,6 +73,9 @@ void TFrameEditPOIs::CalyraManagerGridTracksGetCellText(TObject *, int ACol, int
     if (media) {
         Value = ShownName(media->GetFileName());
         missing = media->IsMissing();
+    } else {
+        // A POI of a picture or a subtitle alone is shown by its title.
+        Value = poi->GetExpandedTitle();
     }
     crossout = !poi->GetIncludeInTransfer();
 }
@@ -129,7 +132,7 @@ void TFrameEditPOIs::CalyraManagerGridTracksUserDrawIcon(TObject *, TCanvas *ACa
                                                         int ARow)
 {
     TCalyraProjectPOI *poi = POIAt(ACol, ARow);
-    if (!poi || !ACanvas || !ACanvas->HandleAllocated() || (!poi->HasAudio() && !poi->HasVideo()))
+    if (!poi || !ACanvas || !ACanvas->HandleAllocated())
         return;
     gdiplus::Graphics g(ACanvas->GetHandle());
     auto draw = [&](int kind, bool present, int x, int y) {
@@ -502,7 +505,7 @@ void TFrameEditPOIs::CalyraManagerGridNumbersSetEditText(TObject *, int ACol, in
     if (ACol != 1 || ARow < 1 || ARow > LastRow)
         return;
     const AnsiString text = Value.ToAnsi();
-    if (UnpackButtonNumber(PackButtonNumber(text)) == text) {
+    if (IsStoredButtonNumber(text)) {
         if (ProjectSynchronizer)
             ProjectSynchronizer->SetButtonNumber(ARow - 1, text);
         for (int c = 0; c < CalyraManagerGridTracks->GetColCount(); ++c)

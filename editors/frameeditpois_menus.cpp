@@ -11,6 +11,7 @@
 #include "components/calyravalueeditor.h"
 #include "editors/projectsynchronizer.h"
 #include "model/calyrautils.h"
+#include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
@@ -27,7 +28,6 @@
 #include "shell/core/translationengine.h"
 
 #include <algorithm>
-#include <climits>
 #include <string>
 
 namespace {
@@ -304,6 +304,13 @@ void TFrameEditPOIs::PasteSelection()
         text.resize(PasteLimit);
         const size_t lf = text.rfind(u'\n');
         text.resize(lf == std::u16string::npos ? 0 : lf);
+    } else if (!text.empty() && text.back() == u'\n') {
+        // Editors and spreadsheets end what they copy with a line break: it
+        // ends the last line and starts no row (whose empty field would
+        // erase the title of the POI below the block).
+        text.pop_back();
+        if (!text.empty() && text.back() == u'\r')
+            text.pop_back();
     }
 
     TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
@@ -592,13 +599,13 @@ void TFrameEditPOIs::GuessButtonNumber(int ARow)
         std::string run;
         for (size_t i = begin; i < stop && path[i] >= u'0' && path[i] <= u'9'; ++i)
             run += char(path[i]);
-        // The run as a number without its leading zeros, or as it stands
-        // when it is too large for a 32-bit integer.
-        static const std::string largest = std::to_string(INT_MAX);
+        // The run as a number without its leading zeros, when the device
+        // can hold it (as a typed number); otherwise the row keeps its
+        // number rather than get one that the transfer cannot pack.
         const size_t nonZero = run.find_first_not_of('0');
-        const std::string digits = nonZero == std::string::npos ? "0" : run.substr(nonZero);
-        const bool fits = digits.size() < largest.size() || (digits.size() == largest.size() && digits <= largest);
-        ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString(fits ? digits : run));
+        const AnsiString digits(nonZero == std::string::npos ? std::string("0") : run.substr(nonZero));
+        if (IsStoredButtonNumber(digits))
+            ProjectSynchronizer->SetButtonNumber(ARow - 1, digits);
         return;
     }
     ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString());

@@ -182,3 +182,8 @@ AnsiString UnpackButtonNumber(uint32_t Code)
     }
     return AnsiString(std::move(text));
 }
+
+bool IsStoredButtonNumber(const AnsiString &Number)
+{
+    return UnpackButtonNumber(PackButtonNumber(Number)) == Number;
+}

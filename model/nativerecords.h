@@ -251,3 +251,7 @@ uint32_t PackButtonNumber(const AnsiString &Number);
 // A button code as its button number, lower-case letters; zero digits are
 // skipped wherever they stand, so code 0 gives the empty text.
 AnsiString UnpackButtonNumber(uint32_t Code);
+// True when Number survives packing and unpacking unchanged: a number in the
+// form the device holds, or the empty text (no number). Upper-case letters,
+// texts of more than 8 characters and any other character fail.
+bool IsStoredButtonNumber(const AnsiString &Number);

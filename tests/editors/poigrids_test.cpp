@@ -105,7 +105,7 @@ TEST_F(POITab, IconsAreDrawnInTheirPlacesOnlyForTheFilesSet)
     AddRoutes(1);
     TCalyraProjectPOI *poi = AddPOI(0, 0, "/m/a.mp3");
     poi->GetSubtitle()->SetFileName(u"/s/a.srt");
-    AddPOI(0, 1, "")->GetImage()->SetFileName(u"/i/a.png");  // no audio, no video: no icon at all
+    AddPOI(0, 1, "")->GetImage()->SetFileName(u"/i/a.png");  // a picture alone still has its icon
     int width = 0;
     frame->CalyraManagerGridTracksGetUserIconWidth(Tracks(), width);
     EXPECT_EQ(width, 24);
@@ -122,7 +122,7 @@ TEST_F(POITab, IconsAreDrawnInTheirPlacesOnlyForTheFilesSet)
     EXPECT_TRUE(painted(*a, 197 + 11, 12));   // subtitle, top right
     EXPECT_FALSE(painted(*a, 197 + 11, 30));  // no image
     auto b = draw(2);
-    EXPECT_FALSE(painted(*b, 197 + 11, 30));
+    EXPECT_TRUE(painted(*b, 197 + 11, 30));
     EXPECT_FALSE(painted(*b, 12, 12));
 }
 

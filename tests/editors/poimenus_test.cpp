@@ -5,6 +5,7 @@
 #include "poitabfixture.h"
 
 #include "components/calyramediaplayer.h"
+#include "model/nativerecords.h"
 #include "model/projectpoi.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/shellviews/shellviews.h"
@@ -17,6 +18,9 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QImage>
+#include <QPixmap>
+#include <QString>
 #include <QWidget>
 
 #include <stdexcept>
@@ -188,6 +192,34 @@ TEST_F(POIMenus, DeleteAsksThenDeletesTheBlock)
     EXPECT_EQ(U8(shell.progress[1].text), "DeletingFiles");
     EXPECT_EQ(shell.progress.back().kind, ProgressEvent::Destroyed);
     EXPECT_FALSE(sync.OnActionComplete);
+}
+
+// Both grids ask the question the routes tab asks; with the English pack it
+// speaks of what is selected, not of routes.
+TEST_F(POIMenus, TheDeleteQuestionFitsPOIsAndNumbers)
+{
+    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+                               u"0x0809");
+    TranslationEngine = &english;
+    AddRoutes(1);
+    Fill(0, {0});
+    sync.SetButtonNumber(1, "12");
+    shell.answers = {IDNO, IDNO};
+    UserClick(Tracks(), 0, 1);
+    UserKey(Tracks(), Qt::Key_Delete);
+    UserClick(Numbers(), 1, 2);
+    UserKey(Numbers(), Qt::Key_Delete);
+    TranslationEngine = &shell.engine;
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    for (const MessageBoxCall &box : shell.boxes) {
+        EXPECT_EQ(box.CaptionKey, WideString(u"POIs"));
+        EXPECT_EQ(box.Flags, 36);
+        const std::string text = U8(box.Text);
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(QString::fromStdString(text).indexOf("route", 0, Qt::CaseInsensitive), -1) << text;
+    }
+    EXPECT_NE(sync.GetPOI(0, 0), nullptr);
+    EXPECT_EQ(U8(sync.GetButtonNumber(1)), "12");
 }
 
 struct GapCase {
@@ -365,6 +397,87 @@ TEST_F(POIMenus, PastingNumberedLinesAfterARowNumberClick)
     EXPECT_EQ(File(0, 1), "/m/two.mp3");
     EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetTitle()), "two");
     EXPECT_EQ(sync.GetPOI(1, 0), nullptr);
+}
+
+struct LineEndCase {
+    const char *name;
+    const char16_t *between;  // the break between the lines
+    const char16_t *last;     // after the last line
+};
+
+class POIPasteEnd : public POIMenus, public ::testing::WithParamInterface<LineEndCase> {};
+
+// Editors and spreadsheets end the text they copy with a line break: it
+// ends the last line and starts no row of its own, so the POI below the
+// pasted block keeps its title.
+TEST_P(POIPasteEnd, AFinalLineBreakAddsNoRow)
+{
+    AddRoutes(1);
+    Fill(0, {0, 1, 2});
+    sync.GetPOI(0, 2)->SetTitle(u"Crypt");
+    clipboard.SetText(WideString(std::u16string(u"Chapel") + GetParam().between + u"Hall" + GetParam().last));
+    UserClick(Tracks(), 0, 1);
+    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(U8(sync.GetPOI(0, 0)->GetTitle()), "Chapel");
+    EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetTitle()), "Hall");
+    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetTitle()), "Crypt");
+    const TGridRect t = Tracks()->GetSelection();
+    EXPECT_EQ((std::vector<int>{t.Left, t.Top, t.Right, t.Bottom}), (std::vector<int>{0, 1, 0, 2}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, POIPasteEnd,
+                         ::testing::Values(LineEndCase{"CrLf", u"\r\n", u"\r\n"}, LineEndCase{"Lf", u"\n", u"\n"},
+                                           LineEndCase{"NoFinalBreak", u"\r\n", u""}),
+                         [](const auto &i) { return std::string(i.param.name); });
+
+// A picture or subtitle pasted into an empty cell makes a POI without
+// audio or video; its cell shows its title and the icon of what it has.
+TEST_F(POIMenus, APOIWithoutAudioOrVideoShowsItsTitleAndIcons)
+{
+    AddRoutes(1);
+    clipboard.SetText(u"/m/Cover.jpg");
+    UserClick(Tracks(), 0, 1);
+    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    clipboard.SetText(u"/m/Guide.srt");
+    UserClick(Tracks(), 0, 2);
+    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(project->GetPOICount(), 2);
+    // Away from the cells, so that they are painted unselected.
+    UserClick(Tracks(), 0, 6);
+
+    const QImage shot = Tracks()->Widget()->grab().toImage();
+    // Pixels of a part of a cell that differ from the cell's own tint.
+    auto inked = [&](int row, int left, int top, int right, int bottom) {
+        const TRect cell = Tracks()->CellRect(0, row);
+        TColor tint = clWhite;
+        frame->CalyraManagerGridTracksGetCellColor(Tracks(), 0, row, WideString(), tint);
+        const QRgb back = qRgb(uint32_t(tint) & 0xFF, (uint32_t(tint) >> 8) & 0xFF, (uint32_t(tint) >> 16) & 0xFF);
+        int n = 0;
+        for (int y = cell.Top + top; y < cell.Top + bottom; ++y)
+            for (int x = cell.Left + left; x < cell.Left + right; ++x)
+                n += (shot.pixel(x, y) & 0xFFFFFF) != (back & 0xFFFFFF);
+        return n;
+    };
+    const int half = Tracks()->GetDefaultRowHeight() / 2;
+    for (int row : {1, 2}) {
+        // The title on the first line, between the icon strip and the right-hand icons.
+        EXPECT_GT(inked(row, 27, 3, 190, half - 2), 20) << "title of row " << row;
+        WideString text;
+        bool missing = false, minimize = false, crossout = false;
+        frame->CalyraManagerGridTracksGetCellText(Tracks(), 0, row, 220, text, missing, minimize, crossout);
+        EXPECT_EQ(U8(text), row == 1 ? "Cover" : "Guide");
+    }
+    // The picture's icon at the bottom right, the subtitle's at the top
+    // right; the two overlap in the middle of a cell, so each is looked for
+    // where it lies alone.
+    const int bottom = Tracks()->CellRect(0, 1).Height();
+    EXPECT_GT(inked(1, 199, bottom - 8, 218, bottom - 2), 10) << "picture icon";
+    EXPECT_EQ(inked(1, 199, 2, 218, 9), 0) << "no subtitle icon";
+    EXPECT_GT(inked(2, 199, 2, 218, 9), 10) << "subtitle icon";
+    EXPECT_EQ(inked(2, 199, bottom - 8, 218, bottom - 2), 0) << "no picture icon";
+    // Neither has an audio or a video icon.
+    EXPECT_EQ(inked(1, 2, 2, 24, bottom - 2), 0);
+    EXPECT_EQ(inked(2, 2, 2, 24, bottom - 2), 0);
 }
 
 TEST_F(POIMenus, APasteCutByTheLimitDropsItsLastLine)
@@ -559,17 +672,32 @@ TEST_P(POIExtract, TheFirstDigitRunOfTheFirstFile)
     // Route 0 has no POI on the row; route 1's file gives the number.
     if (*GetParam().file)
         AddPOI(1, 0, GetParam().file);
-    SelectNumbers(1, 1);
-    frame->PopupNumbersGuessFromFilenames->Click();
+    // A right click on the row's number and the menu's Extract item.
+    SetPopupMenuBackend([this](TPopupMenu *Menu, int, int) -> TMenuItem * {
+        return Menu == frame->TntPopupMenuNumbers && frame->PopupNumbersGuessFromFilenames->GetEnabled()
+                   ? frame->PopupNumbersGuessFromFilenames
+                   : nullptr;
+    });
+    UserClick(Numbers(), 1, 1, Qt::RightButton);
+    SetPopupMenuBackend({});
     EXPECT_EQ(U8(sync.GetButtonNumber(0)), GetParam().number);
+    // What is stored is a number the transfer can pack.
+    if (!sync.GetButtonNumber(0).IsEmpty()) {
+        EXPECT_NE(PackButtonNumber(sync.GetButtonNumber(0)), 0u);
+    }
 }
 
+// Digits that the device cannot hold as a number (nine and more without
+// the leading zeros) leave the row's number as it was.
 INSTANTIATE_TEST_SUITE_P(Names, POIExtract,
                          ::testing::Values(ExtractCase{"/m/Track_012_v2.mp3", "12"},
                                            ExtractCase{"/m/007.mp3", "7"}, ExtractCase{"/m/00.mp3", "0"},
-                                           ExtractCase{"/m/2147483647.mp3", "2147483647"},
-                                           ExtractCase{"/m/2147483648.mp3", "2147483648"},
-                                           ExtractCase{"/m/00099999999999.mp3", "00099999999999"},
+                                           ExtractCase{"/m/12345678.mp3", "12345678"},
+                                           ExtractCase{"/m/000012345678.mp3", "12345678"},
+                                           ExtractCase{"/m/123456789.mp3", "5"},
+                                           ExtractCase{"/m/2147483647.mp3", "5"},
+                                           ExtractCase{"/m/2147483648.mp3", "5"},
+                                           ExtractCase{"/m/00099999999999.mp3", "5"},
                                            ExtractCase{"/d1/name.mp3", ""}, ExtractCase{"/m/none.mp3", ""},
                                            ExtractCase{"", ""}));
 

@@ -19,8 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 class POITab : public ::testing::Test {
@@ -133,5 +140,50 @@ protected:
         Centre(g, c, r, x, y);
         g->Perform(WM_LBUTTONDOWN, keys, At(x, y));
         g->Perform(WM_LBUTTONUP, keys & ~WPARAM(MK_LBUTTON), At(x, y));
+    }
+
+    // What a person does: a press and a release of Button on the centre of
+    // a cell (the right button then asks for the context menu, as the
+    // system does), and a key pressed and released on a grid.
+    void UserClick(TCalyraManagerGrid *g, int c, int r, Qt::MouseButton Button = Qt::LeftButton)
+    {
+        int x = 0, y = 0;
+        Centre(g, c, r, x, y);
+        QWidget *w = g->Widget();
+        const QPointF local(x, y);
+        QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Button, Button, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Button, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+        if (Button == Qt::RightButton) {
+            // The press posted for an unselected cell comes first.
+            ProcessMessages();
+            QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(x, y), w->mapToGlobal(QPoint(x, y)));
+            QCoreApplication::sendEvent(w, &menu);
+        }
+        Settle();
+    }
+    // The modifier keys are pressed before the key and released after it.
+    void UserKey(TCalyraManagerGrid *g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QWidget *w = g->Widget();
+        auto send = [w](QEvent::Type Type, int Key, Qt::KeyboardModifiers Held) {
+            QKeyEvent e(Type, Key, Held);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        const std::pair<Qt::KeyboardModifier, Qt::Key> modifiers[] = {{Qt::ControlModifier, Qt::Key_Control},
+                                                                       {Qt::ShiftModifier, Qt::Key_Shift},
+                                                                       {Qt::AltModifier, Qt::Key_Alt}};
+        Qt::KeyboardModifiers held;
+        for (const auto &[flag, key] : modifiers)
+            if (m & flag)
+                send(QEvent::KeyPress, key, held |= flag);
+        send(QEvent::KeyPress, k, m);
+        send(QEvent::KeyRelease, k, m);
+        for (const auto &[flag, key] : modifiers)
+            if (m & flag)
+                send(QEvent::KeyRelease, key, held &= ~flag);
+        Settle();
     }
 };
