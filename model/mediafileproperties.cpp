@@ -306,10 +306,19 @@ AnsiString TCalyraMediaFileProperties::TagText(int Offset, int Length) const
 {
     if (!m_analysis || !m_analysis->hasID3v1)
         return AnsiString();
-    const char *start = reinterpret_cast<const char *>(m_analysis->id3v1Tag) + Offset;
-    const void *zero = std::memchr(start, 0, size_t(Length));
-    const size_t n = zero ? size_t(static_cast<const char *>(zero) - start) : size_t(Length);
-    return AnsiString(start, n);
+    // The tag's text is ISO-8859-1, one byte a character; 8-bit text here
+    // is UTF-8, so each byte from 0x80 on becomes its two-byte form.
+    std::string text;
+    for (int i = Offset; i < Offset + Length && m_analysis->id3v1Tag[i] != 0; ++i) {
+        const unsigned char c = m_analysis->id3v1Tag[i];
+        if (c < 0x80) {
+            text += char(c);
+        } else {
+            text += char(0xC0 | (c >> 6));
+            text += char(0x80 | (c & 0x3F));
+        }
+    }
+    return AnsiString(std::move(text));
 }
 
 AnsiString TCalyraMediaFileProperties::GetID3Title() const { return TagText(3, 30); }

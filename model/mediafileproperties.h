@@ -61,6 +61,7 @@ public:
 
     // The ID3v1 fields of the last examination, up to the first zero byte
     // with trailing blanks kept; the empty text (track 0) without a tag.
+    // The tag's ISO-8859-1 bytes come as the program's 8-bit text (UTF-8).
     // These do not examine the file.
     AnsiString GetID3Title() const;
     AnsiString GetID3Artist() const;
