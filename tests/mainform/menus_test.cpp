@@ -34,6 +34,7 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QTimer>
 
@@ -119,6 +120,55 @@ void SendKey(QWidget *Target, int Key, Qt::KeyboardModifiers Modifiers)
     QKeyEvent up(QEvent::KeyRelease, Key, Modifiers);
     QCoreApplication::sendEvent(Target, &up);
 }
+
+// A person's click on a control: the pointer comes over its middle, the left
+// button goes down and up there.
+void ClickMiddle(TWinControl *Control)
+{
+    QWidget *w = Control->Widget();
+    const QPointF at(w->width() / 2, w->height() / 2);
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent move(QEvent::MouseMove, at, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &release);
+}
+
+// A desktop of the test's own: its MIME database names a PDF viewer only
+// once InstallPdfViewer ran, no "xdg-open" is on the path, and the programs
+// the desktop would start are recorded instead (program, then arguments).
+class ScriptedDesktop {
+public:
+    ScriptedDesktop()
+        : m_data("XDG_DATA_HOME", m_home.file("data")), m_dataDirs("XDG_DATA_DIRS", m_home.file("data")),
+          m_config("XDG_CONFIG_HOME", m_home.file("config")), m_configDirs("XDG_CONFIG_DIRS", m_home.file("config")),
+          m_path("PATH", m_home.file("bin"))
+    {
+        SetStartProgramBackend([this](const std::string &Program, const std::vector<std::string> &Arguments) {
+            std::vector<std::string> call{Program};
+            call.insert(call.end(), Arguments.begin(), Arguments.end());
+            started.push_back(call);
+            return true;
+        });
+    }
+    ~ScriptedDesktop() { SetStartProgramBackend({}); }
+
+    // "/opt/viewer" becomes the program that opens PDF files.
+    void InstallPdfViewer()
+    {
+        m_home.write("data/mime/globs2", "50:application/pdf:*.pdf\n");
+        m_home.write("data/applications/viewer.desktop", "[Desktop Entry]\nName=Viewer\nExec=/opt/viewer %f\n");
+        m_home.write("data/applications/mimeinfo.cache", "[MIME Cache]\napplication/pdf=viewer.desktop;\n");
+    }
+
+    std::vector<std::vector<std::string>> started;
+
+private:
+    TempDir m_home;
+    ScopedEnv m_data, m_dataDirs, m_config, m_configDirs, m_path;
+};
 
 } // namespace
 
@@ -426,22 +476,10 @@ TEST_F(MainMenus, HelpOpensTheLanguagesPdfOrSaysWhatIsMissing)
     TempDir program;
     const std::string savedFolder = hostpath::ProgramFolder();
     hostpath::SetProgramFolder(program.path());
-    // No association for ".pdf" in the tests' own desktop database.
-    ScopedEnv data("XDG_DATA_HOME", program.file("data"));
-    ScopedEnv dirs("XDG_DATA_DIRS", program.file("data"));
-    ScopedEnv config("XDG_CONFIG_HOME", program.file("config"));
-    ScopedEnv configDirs("XDG_CONFIG_DIRS", program.file("config"));
-    ScopedEnv path("PATH", program.file("bin"));
-    std::vector<std::vector<std::string>> started;
-    SetStartProgramBackend([&](const std::string &p, const std::vector<std::string> &a) {
-        std::vector<std::string> call {p};
-        call.insert(call.end(), a.begin(), a.end());
-        started.push_back(call);
-        return true;
-    });
+    ScriptedDesktop desktop;
 
-    // No help file.
-    form->CalyraManagerButtonHelpClick(form->CalyraManagerButtonHelp);
+    // No help file: the Help button says so.
+    ClickMiddle(form->CalyraManagerButtonHelp);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"MissingHelpFile"));
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ResourceMissing"));
@@ -453,19 +491,39 @@ TEST_F(MainMenus, HelpOpensTheLanguagesPdfOrSaysWhatIsMissing)
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[1].Text, WideString(u"MissingPDFViewer"));
     EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ResourceMissing"));
-    EXPECT_TRUE(started.empty());
+    EXPECT_TRUE(desktop.started.empty());
 
     // A viewer registered for PDF files opens it.
-    program.write("data/mime/globs2", "50:application/pdf:*.pdf\n");
-    program.write("data/applications/viewer.desktop", "[Desktop Entry]\nName=Viewer\nExec=/opt/viewer %f\n");
-    program.write("data/applications/mimeinfo.cache", "[MIME Cache]\napplication/pdf=viewer.desktop;\n");
-    form->ActionHelp->Execute();
+    desktop.InstallPdfViewer();
+    ClickMiddle(form->CalyraManagerButtonHelp);
     EXPECT_EQ(shell.boxes.size(), 2u);
-    ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0], (std::vector<std::string> {"/opt/viewer", pdf}));
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0], (std::vector<std::string> {"/opt/viewer", pdf}));
 
-    SetStartProgramBackend({});
     hostpath::SetProgramFolder(savedFolder);
+}
+
+TEST_F(MainMenus, HelpOpensTheManualThatTheBuildPutBesideTheProgram)
+{
+    // The tests run from the build's program folder, where the build writes
+    // the English manual; "Help" is found there without regard to case.
+    const std::string manual = hostpath::ProgramFolder() + "/Help/0x0809.pdf";
+    ASSERT_TRUE(hostpath::IsRegularFile(manual)) << manual;
+    ScriptedDesktop desktop;
+
+    // No PDF viewer on this desktop: Help says so and starts nothing.
+    ClickMiddle(form->CalyraManagerButtonHelp);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"MissingPDFViewer"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ResourceMissing"));
+    EXPECT_TRUE(desktop.started.empty());
+
+    // With one, F1 has it open exactly that file.
+    desktop.InstallPdfViewer();
+    SendKey(form->Widget(), Qt::Key_F1, Qt::NoModifier);
+    EXPECT_EQ(shell.boxes.size(), 1u);
+    ASSERT_EQ(desktop.started.size(), 1u);
+    EXPECT_EQ(desktop.started[0], (std::vector<std::string> {"/opt/viewer", manual}));
 }
 
 TEST_F(MainMenus, RefreshAndTranslationRebuildTheViews)

@@ -1,0 +1,146 @@
+// The English manual that Help opens: a whole PDF file in the program's
+// "Help" folder, one page per page the build laid out, every chapter of the
+// text in its order and every picture the text names.
+#include "platform/files/hostpath.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Record {
+    int Pages = 0;
+    std::vector<std::pair<int, std::string>> Chapters;  // page, title
+    struct Picture {
+        int Page;
+        int Width;
+        int Height;
+    };
+    std::map<std::string, std::vector<Picture>> Pictures;
+};
+
+Record ReadRecord()
+{
+    Record r;
+    std::istringstream in(TempDir::read(CALYRA_HELP_RECORD));
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "pages") {
+            words >> r.Pages;
+        } else if (kind == "chapter") {
+            int page = 0;
+            std::string title;
+            words >> page >> std::ws;
+            std::getline(words, title);
+            r.Chapters.emplace_back(page, title);
+        } else if (kind == "picture") {
+            Record::Picture p{};
+            std::string name;
+            char x = 0;
+            words >> p.Page >> name >> p.Width >> x >> p.Height;
+            r.Pictures[name].push_back(p);
+        }
+    }
+    return r;
+}
+
+// The text's chapters ("# " headings) and the pictures it names, outside
+// its comments.
+void ReadText(std::vector<std::string> &Chapters, std::vector<std::string> &Pictures)
+{
+    std::string text = TempDir::read(CALYRA_HELP_TEXT);
+    text = std::regex_replace(text, std::regex("<!--[^]*?-->"), "");
+    std::istringstream in(text);
+    std::string line;
+    const std::regex picture(R"(!\[[^\]]*\]\(([^)\s]+)\))");
+    while (std::getline(in, line)) {
+        if (line.rfind("# ", 0) == 0)
+            Chapters.push_back(line.substr(2));
+        for (std::sregex_iterator it(line.begin(), line.end(), picture), end; it != end; ++it)
+            Pictures.push_back((*it)[1]);
+    }
+}
+
+size_t Count(const std::string &Haystack, const std::string &Needle)
+{
+    size_t n = 0;
+    for (size_t at = Haystack.find(Needle); at != std::string::npos; at = Haystack.find(Needle, at + 1))
+        ++n;
+    return n;
+}
+
+// The manual as the program finds it.
+std::string ManualPath()
+{
+    return hostpath::FindNoCase(hostpath::ProgramFile("Help"), "0x0809.pdf");
+}
+
+} // namespace
+
+TEST(Manual, IsAWholePdfBesideTheProgramWithEveryPageLaidOut)
+{
+    const std::string path = ManualPath();
+    ASSERT_TRUE(hostpath::IsRegularFile(path)) << path;
+    const std::string pdf = TempDir::read(path);
+    ASSERT_EQ(pdf.compare(0, 5, "%PDF-"), 0);
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() - 16), std::string::npos) << "the file ends before its trailer";
+    // The title the viewer shows, as the writer stores it (UTF-16, high byte first).
+    std::string title = "\xFE\xFF";
+    for (char c : std::string("Calyra Manager - User manual"))
+        title += std::string(1, '\0') + c;
+    EXPECT_NE(pdf.find("/Title (" + title + ")"), std::string::npos);
+
+    const Record record = ReadRecord();
+    // A title page, the contents, then the chapters.
+    EXPECT_GE(record.Pages, int(record.Chapters.size()) + 2);
+    EXPECT_EQ(int(Count(pdf, "/Type /Page\n")), record.Pages);
+}
+
+TEST(Manual, HasEveryChapterOfTheTextInItsOrder)
+{
+    std::vector<std::string> chapters, pictures;
+    ReadText(chapters, pictures);
+    const Record record = ReadRecord();
+    ASSERT_GE(chapters.size(), 8u);
+    ASSERT_EQ(record.Chapters.size(), chapters.size());
+    int previous = 2;  // the contents end on page 2 at the earliest
+    for (size_t i = 0; i < chapters.size(); ++i) {
+        EXPECT_EQ(record.Chapters[i].second, chapters[i]);
+        // Each chapter starts a page of its own, after the one before.
+        EXPECT_GT(record.Chapters[i].first, previous) << chapters[i];
+        EXPECT_LE(record.Chapters[i].first, record.Pages) << chapters[i];
+        previous = record.Chapters[i].first;
+    }
+}
+
+TEST(Manual, HoldsEveryPictureTheTextNames)
+{
+    std::vector<std::string> chapters, pictures;
+    ReadText(chapters, pictures);
+    const Record record = ReadRecord();
+    ASSERT_GE(pictures.size(), 10u);
+    for (const std::string &name : pictures) {
+        const auto found = record.Pictures.find(name);
+        ASSERT_NE(found, record.Pictures.end()) << name;
+        for (const Record::Picture &p : found->second) {
+            // A window as the program draws it, not an empty stand-in.
+            EXPECT_GE(p.Width, 300) << name;
+            EXPECT_GE(p.Height, 200) << name;
+            EXPECT_GE(p.Page, 3) << name;
+            EXPECT_LE(p.Page, record.Pages) << name;
+        }
+    }
+    // Each distinct picture is stored once in the file.
+    const std::string pdf = TempDir::read(ManualPath());
+    EXPECT_GE(Count(pdf, "/Subtype /Image"), record.Pictures.size());
+}
