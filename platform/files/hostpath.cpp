@@ -42,6 +42,72 @@ std::string ToHost(const AnsiString &path)
 
 WideString FromHost(const std::string &path) { return WideString::FromUtf8(path); }
 
+namespace {
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The local path of one URI; false when it names no file of this machine.
+bool localPathOf(std::string_view uri, std::string &path)
+{
+    if (uri.size() < 5 || ::strncasecmp(uri.data(), "file:", 5) != 0)
+        return false;
+    uri.remove_prefix(5);
+    if (uri.substr(0, 2) == "//") {
+        uri.remove_prefix(2);
+        const size_t slash = uri.find('/');
+        const std::string_view host = uri.substr(0, slash);
+        if (!host.empty() && !(host.size() == 9 && ::strncasecmp(host.data(), "localhost", 9) == 0))
+            return false;
+        if (slash == std::string_view::npos)
+            return false;
+        uri.remove_prefix(slash);
+    }
+    // Query and fragment are no part of the name (a name's own "?" and "#"
+    // come percent-encoded).
+    uri = uri.substr(0, uri.find_first_of("?#"));
+    if (uri.empty() || uri[0] != '/')
+        return false;
+    path.clear();
+    for (size_t i = 0; i < uri.size(); ++i) {
+        int hi, lo;
+        if (uri[i] == '%' && i + 2 < uri.size() && (hi = hexValue(uri[i + 1])) >= 0 &&
+            (lo = hexValue(uri[i + 2])) >= 0) {
+            path += char(hi * 16 + lo);
+            i += 2;
+        } else {
+            path += uri[i];
+        }
+    }
+    return true;
+}
+} // namespace
+
+std::vector<std::string> FromUriList(std::string_view list)
+{
+    std::vector<std::string> paths;
+    while (!list.empty()) {
+        size_t end = list.find('\n');
+        std::string_view line = list.substr(0, end);
+        list = end == std::string_view::npos ? std::string_view() : list.substr(end + 1);
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+            line.remove_suffix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
+        std::string path;
+        if (!line.empty() && line[0] != '#' && localPathOf(line, path))
+            paths.push_back(std::move(path));
+    }
+    return paths;
+}
+
 std::string Join(const std::string &folder, const std::string &name)
 {
     if (folder.empty())

@@ -1,11 +1,14 @@
 // The one place where paths held by documents and the model become host
 // paths. Documents keep their own forms (".\x" relative paths, "a\b" device
-// folders); the host spells paths with "/" and UTF-8.
+// folders); the host spells paths with "/" and UTF-8, and a name may hold
+// bytes that are no UTF-8, which the program's text keeps byte for byte.
 #pragma once
 
 #include "../vcl/ustring.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace hostpath {
 
@@ -15,6 +18,11 @@ std::string ToHost(const WideString &path);
 std::string ToHost(const AnsiString &path);
 // A host path back as a model path (UTF-16, "/" kept as the host spells it).
 WideString FromHost(const std::string &path);
+
+// The local paths of a "text/uri-list" (one URI a line, "#" lines left out):
+// "file:" URIs without a host or with "localhost", their percent-encoded
+// bytes decoded as they are, in order. Other URIs are left out.
+std::vector<std::string> FromUriList(std::string_view list);
 
 // Joins a folder and a name with exactly one "/" between them.
 std::string Join(const std::string &folder, const std::string &name);

@@ -10,7 +10,6 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMimeData>
-#include <QUrl>
 
 #include <map>
 #include <memory>
@@ -31,7 +30,9 @@ namespace {
 
 thread_local int t_oleCount = 0;
 
-// The data of a Qt drag: local file URLs make a file list.
+// The data of a Qt drag: local file URLs make a file list. The URLs are
+// read as the bytes they carry: QUrl would decode a name that is no UTF-8
+// with U+FFFD in place of its bytes, and so name another file.
 class QtDataObject : public IDataObject {
 public:
     explicit QtDataObject(const QMimeData *mime) : m_mime(mime) {}
@@ -40,9 +41,8 @@ public:
         names.clear();
         if (!m_mime || !m_mime->hasUrls())
             return DV_E_FORMATETC;
-        for (const QUrl &u : m_mime->urls())
-            if (u.isLocalFile())
-                names.push_back(hostpath::FromHost(u.toLocalFile().toStdString()));
+        for (const std::string &path : hostpath::FromUriList(m_mime->data(QStringLiteral("text/uri-list")).toStdString()))
+            names.push_back(hostpath::FromHost(path));
         return names.empty() ? DV_E_FORMATETC : S_OK;
     }
 

@@ -4,6 +4,7 @@
 // the frame that longjmp leaves: the pixels go into a malloc'ed buffer.
 #include "imageio.h"
 
+#include <QFile>
 #include <QImageReader>
 
 #include <csetjmp>
@@ -132,9 +133,20 @@ QImage LoadPicture(const std::string &hostPath)
     std::fclose(f);
     if (n == 2 && magic[0] == 0xFF && magic[1] == 0xD8)
         return LoadJpeg(hostPath);
-    QImageReader reader(QString::fromStdString(hostPath));
+    // Opened by its own bytes: Qt would decode a name that is no UTF-8.
+    f = std::fopen(hostPath.c_str(), "rb");
+    if (!f)
+        return {};
+    QFile file;
+    if (!file.open(f, QIODevice::ReadOnly)) {
+        std::fclose(f);
+        return {};
+    }
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     QImage img = reader.read();
+    file.close();
+    std::fclose(f);
     if (img.isNull())
         return {};
     return img.convertToFormat(QImage::Format_ARGB32_Premultiplied);

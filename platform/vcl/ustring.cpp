@@ -2,6 +2,20 @@
 
 #include <climits>
 
+// A byte that is no part of valid UTF-8 is kept as the lone low surrogate
+// U+DC00 + byte (only bytes 0x80..0xFF can be such, so U+DC80..U+DCFF), and
+// that unit turns back into the byte. Host file names are bytes: a name from
+// an old Latin-1 archive goes into the program's text and back unchanged,
+// and no valid UTF-8 can clash with it (encoded surrogates are invalid).
+namespace {
+constexpr char16_t kByteEscape = 0xDC00;
+
+bool isByteEscape(char32_t u)
+{
+    return u >= 0xDC80 && u <= 0xDCFF;
+}
+} // namespace
+
 std::u16string Utf8ToUtf16(std::string_view s)
 {
     std::u16string out;
@@ -16,8 +30,8 @@ std::u16string Utf8ToUtf16(std::string_view s)
         else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
         else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
         else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out += u'\xFFFD'; ++i; continue; }
-        if (i + len > n) { out += u'\xFFFD'; ++i; continue; }
+        else { out += char16_t(kByteEscape + c); ++i; continue; }
+        if (i + len > n) { out += char16_t(kByteEscape + c); ++i; continue; }
         bool ok = true;
         for (size_t k = 1; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
@@ -26,7 +40,8 @@ std::u16string Utf8ToUtf16(std::string_view s)
         }
         static const char32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || cp < minFor[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += u'\xFFFD';
+            // Only the lead byte is kept as it is; the rest is looked at again.
+            out += char16_t(kByteEscape + c);
             ++i;
             continue;
         }
@@ -51,6 +66,9 @@ std::string Utf16ToUtf8(std::u16string_view s)
         if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
+        } else if (isByteEscape(cp)) {
+            out += char(cp - kByteEscape);
+            continue;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
         }

@@ -1,6 +1,7 @@
 // Text types of the class library: WideString is UTF-16, AnsiString is 8-bit.
 // The program's 8-bit "system code page" is UTF-8, so widening and narrowing
-// never lose characters. Indexes in SubString/Pos/operator[] are 1-based, as
+// never lose characters, and 8-bit text that is no UTF-8 (a host file name)
+// comes back byte for byte. Indexes in SubString/Pos/operator[] are 1-based, as
 // the class library counts them; std-style access goes through str().
 #pragma once
 
@@ -94,8 +95,9 @@ private:
     std::string m_s;
 };
 
-// UTF-8 <-> UTF-16. Invalid UTF-8 bytes become U+FFFD; lone surrogates are
-// written as U+FFFD when narrowing.
+// UTF-8 <-> UTF-16, lossless for every byte string: a byte that is no part
+// of valid UTF-8 (a Latin-1 file name) becomes the lone unit U+DC00 + byte
+// and narrows back to that byte. Other lone surrogates narrow to U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view s);
 std::string Utf16ToUtf8(std::u16string_view s);
 

@@ -1,11 +1,14 @@
 // The points-of-interest tab's calls into the main window: a single project
-// file dropped on the tracks grid is opened as a drop on the window, and a
-// drop without routes shows the routes tab.
+// file dropped on the tracks grid is opened as a drop on the window (also
+// one whose name is no UTF-8), and a drop without routes shows the routes
+// tab.
 #include "components/calyramanagergrid.h"
 #include "components/calyramanagertab.h"
 #include "editors/frameeditpois.h"
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
+#include "model/projectroute.h"
+#include "platform/files/hostpath.h"
 #include "platform/registry/registry.h"
 #include "platform/sound/sound.h"
 #include "platform/vcl/stringlist.h"
@@ -14,6 +17,11 @@
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QWidget>
 
 namespace {
 
@@ -78,4 +86,36 @@ TEST_F(MainFormPOITools, ADropWithoutRoutesShowsTheRoutesTab)
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"NoRouteCreated"));
     EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 1);
     EXPECT_EQ(ProjectFile->GetPOICount(), 0);
+}
+
+TEST_F(MainFormPOITools, AProjectNamedInLatin1DroppedFromTheShellIsOpenedByItsOwnBytes)
+{
+    // The single byte E9 (a Latin-1 "é") is no UTF-8.
+    TempDir dir;
+    const std::string tour = dir.file("Visite guid\xE9" "e.calyra");
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Jardin"), 0);
+    ProjectFile->SetFileName(hostpath::FromHost(tour));
+    ASSERT_TRUE(ProjectFile->Save());
+    ASSERT_TRUE(hostpath::IsRegularFile(tour));
+    ProjectSynchronizer->Clear();
+    ProjectFile->New();
+
+    form->Show();
+    // The points-of-interest tab: its grid takes drops from then on.
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    TCalyraManagerGrid *tracks = FrameEditPOIs->CalyraManagerGridTracks;
+    const TRect cell = tracks->CellRect(0, 1);
+    const QPoint at((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+    QMimeData mime;
+    mime.setData("text/uri-list", "file://" + QByteArray::fromStdString(tour).toPercentEncoding("/") + "\r\n");
+    QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tracks->Widget(), &enter);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tracks->Widget(), &drop);
+
+    for (const auto &box : shell.boxes)
+        EXPECT_NE(box.Text.Pos(u"FileOpenError"), 1) << box.Text.ToUtf8();
+    EXPECT_EQ(hostpath::ToHost(ProjectFile->GetFileName()), tour);
+    ASSERT_EQ(ProjectFile->GetRouteCount(), 1);
+    EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Jardin"));
 }

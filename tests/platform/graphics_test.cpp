@@ -1,11 +1,14 @@
 // Canvas edge rules, picture loading (PNG alpha, JPEG through libjpeg with
 // damaged files refused) and the drawing library's gradients and hit pixels.
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/files/hostpath.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/imageio.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #include <QFontInfo>
 #include <QImage>
@@ -131,6 +134,25 @@ TEST_F(Pictures, JpegDecodesThroughLibjpeg)
     uint32_t c = b.PixelARGB(8, 4);
     EXPECT_NEAR(int(GetRValue(c)), 200, 6);
     EXPECT_NEAR(int(GetGValue(c)), 40, 6);
+}
+
+TEST_F(Pictures, PicturesNamedInLatin1AreReadByTheirOwnBytes)
+{
+    // The single byte E9 (a Latin-1 "é") is no UTF-8; each kind of reader.
+    const std::string png = dir.file("Caf\xE9.png");
+    const std::string jpg = dir.file("Cr\xE8me.jpg");
+    ASSERT_EQ(std::rename(pngWithAlpha().c_str(), png.c_str()), 0);
+    ASSERT_EQ(std::rename(jpeg().c_str(), jpg.c_str()), 0);
+    struct Case {
+        std::string path;
+        int width, height;
+    } cases[] = {{png, 4, 3}, {jpg, 16, 8}};
+    for (const Case &c : cases) {
+        TBitmap b;
+        EXPECT_TRUE(b.LoadFromFile(hostpath::FromHost(c.path))) << c.path;
+        EXPECT_EQ(b.GetWidth(), c.width);
+        EXPECT_EQ(b.GetHeight(), c.height);
+    }
 }
 
 TEST_F(Pictures, EveryTruncationOfAJpegIsRefusedWithoutCrashing)

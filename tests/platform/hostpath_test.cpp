@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 TEST(HostPathTest, BackslashesBecomeSlashes)
 {
@@ -34,4 +36,28 @@ TEST(HostPathTest, DirectoryIsNotARegularFile)
     EXPECT_FALSE(hostpath::IsRegularFile(dir.path()));
     EXPECT_TRUE(hostpath::IsDirectory(dir.path()));
     EXPECT_FALSE(hostpath::IsRegularFile(dir.file("missing")));
+}
+
+TEST(HostPathTest, AUriListGivesTheLocalPathsByTheirOwnBytes)
+{
+    struct Case {
+        std::string list;
+        std::vector<std::string> paths;
+    } cases[] = {
+        {"file:///tmp/a%20b.mp3\r\nfile:///tmp/c.mp3\r\n", {"/tmp/a b.mp3", "/tmp/c.mp3"}},
+        // Bytes that are no UTF-8 stay as they are; so do UTF-8 ones.
+        {"file:///m/Caf%E9.mp3\r\nfile:///m/Gr%C3%BC%C3%9Fe.mp3", {"/m/Caf\xE9.mp3", "/m/Gr\xC3\xBC\xC3\x9F" "e.mp3"}},
+        {"file://localhost/x.calyra\n", {"/x.calyra"}},
+        {"FILE:/y.calyra", {"/y.calyra"}},
+        // Comments, other machines, other schemes and relative forms are left out.
+        {"# dragged\r\nfile://elsewhere/x.mp3\r\nhttp://h/x.mp3\r\nfile:x.mp3\r\n\r\nfile:///z.mp3",
+         {"/z.mp3"}},
+        // A query or fragment is no part of the name; an encoded "#" is.
+        {"file:///q.mp3?v=1\r\nfile:///r%23s.mp3#t", {"/q.mp3", "/r#s.mp3"}},
+        // A "%" without two hex digits is kept.
+        {"file:///100%.mp3\r\nfile:///p%zz.mp3\r\nfile:///e%4", {"/100%.mp3", "/p%zz.mp3", "/e%4"}},
+        {"", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(hostpath::FromUriList(c.list), c.paths) << c.list;
 }
