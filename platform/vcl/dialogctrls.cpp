@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QTextOption>
 
+#include <cmath>
 #include <map>
 
 TLabel::TLabel(TComponent *Owner) : TGraphicControl(Owner) { ParentColor = true; }
@@ -29,7 +30,40 @@ Qt::Alignment alignmentOf(TAlignment a)
     default: return Qt::AlignLeft;
     }
 }
+
+// How a label lays out its caption, shared by painting and measuring.
+struct LabelText {
+    QString text;
+    QTextOption option;
+};
+
+LabelText labelText(const TLabel &label)
+{
+    const Qt::Alignment vertical = label.Layout == tlCenter   ? Qt::AlignVCenter
+                                   : label.Layout == tlBottom ? Qt::AlignBottom
+                                                              : Qt::AlignTop;
+    LabelText t{QString::fromStdU16String(label.GetCaption().str()), QTextOption(alignmentOf(label.Alignment) | vertical)};
+    t.option.setWrapMode(!label.WordWrap        ? QTextOption::NoWrap
+                         : label.BreakLongWords ? QTextOption::WrapAtWordBoundaryOrAnywhere
+                                                : QTextOption::WordWrap);
+    t.text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t;
+}
 } // namespace
+
+TPoint TLabel::TextExtentAt(int Width) const
+{
+    const LabelText t = labelText(*this);
+    if (t.text.isEmpty())
+        return TPoint{0, 0};
+    // Laid out by a painter as Paint lays it out; the font is sized in
+    // pixels, so the device's resolution does not matter.
+    QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&device);
+    p.setFont(GetFont()->ToQFont());
+    const QRectF r = p.boundingRect(QRectF(0, 0, std::max(1, Width), 1e6), t.text, t.option);
+    return TPoint{int(std::ceil(r.width())), int(std::ceil(r.height()))};
+}
 
 void TLabel::Paint()
 {
@@ -41,14 +75,8 @@ void TLabel::Paint()
         p->fillRect(r, QColorOf(ColorToRGB(GetColor())));
     p->setFont(GetFont()->ToQFont());
     p->setPen(QColorOf(ColorToRGB(GetFont()->GetColor())));
-    const Qt::Alignment vertical = Layout == tlCenter   ? Qt::AlignVCenter
-                                   : Layout == tlBottom ? Qt::AlignBottom
-                                                        : Qt::AlignTop;
-    QTextOption option(alignmentOf(Alignment) | vertical);
-    option.setWrapMode(WordWrap ? QTextOption::WordWrap : QTextOption::NoWrap);
-    QString text = QString::fromStdU16String(GetCaption().str());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    p->drawText(r, text, option);
+    const LabelText t = labelText(*this);
+    p->drawText(r, t.text, t.option);
 }
 
 TImage::TImage(TComponent *Owner) : TGraphicControl(Owner) {}

@@ -15,10 +15,17 @@ public:
     explicit TLabel(TComponent *Owner);
     AnsiString ClassName() const override { return "TLabel"; }
     void SetCaption(const WideString &c) override;
+    // The size the caption takes when the label is Width pixels wide, laid
+    // out as it is painted: the widest line and the height of all lines.
+    // 0 x 0 for an empty caption.
+    TPoint TextExtentAt(int Width) const;
 
     TAlignment Alignment = taLeftJustify;
     TTextLayout Layout = tlTop;
     bool WordWrap = false;
+    // With WordWrap, a word wider than the label (a long path) is broken
+    // where the line is full instead of running past the label's edge.
+    bool BreakLongWords = false;
     bool Transparent = true;
 
 protected:

@@ -3,11 +3,86 @@
 #include "components/calyramanagerbutton.h"
 #include "components/programfile.h"
 #include "platform/sound/sound.h"
+#include "platform/vcl/extctrls.h"
 #include "platform/win/input.h"
 #include "shell/core/messagebox.h"
 #include "shell/core/translationengine.h"
 
+#include <algorithm>
+#include <memory>
+
 TMessageBoxForm *MessageBoxForm = nullptr;
+
+namespace {
+
+// The box as designed; a long text makes it taller, never wider.
+constexpr int kBoxWidth = 449, kBoxHeight = 273;
+constexpr int kTextLeft = 114, kTextTop = 104, kTextWidth = 319, kTextHeight = 121;
+constexpr int kButtonTop = 232;
+// A text taller than its designed area ends this far above the line over
+// the buttons (at 222), which the designed area reaches into.
+constexpr int kTextRoom = 222 - 8 - kTextTop;
+// Rows of the background drawn as they are above and below the rows that
+// stretch: the caption band with the emblem, and the line with the
+// buttons' band.
+constexpr int kKeptTop = 180, kKeptBottom = 215;
+
+// The background Height rows tall: its top and bottom as drawn, the plain
+// rows between them stretched.
+std::unique_ptr<TBitmap> StretchBackground(TBitmap *Designed, int Height)
+{
+    const int w = Designed->GetWidth(), h = Designed->GetHeight();
+    auto out = std::make_unique<TBitmap>();
+    out->SetSize(w, Height);
+    const int grown = Height - h;
+    TCanvas *c = out->Canvas();
+    c->CopyRect(Rect(0, 0, w, kKeptTop), Designed->Canvas(), Rect(0, 0, w, kKeptTop));
+    c->CopyRect(Rect(0, kKeptTop, w, kKeptBottom + grown), Designed->Canvas(), Rect(0, kKeptTop, w, kKeptBottom));
+    c->CopyRect(Rect(0, kKeptBottom + grown, w, Height), Designed->Canvas(), Rect(0, kKeptBottom, w, h));
+    return out;
+}
+
+// The text's area when the text is taller than the box may grow: it
+// scrolls over the box's own background and drags the box as the text
+// does elsewhere.
+class TMessageTextScroller : public TTntScrollBox {
+public:
+    explicit TMessageTextScroller(TMessageBoxForm *Box) : TTntScrollBox(Box), m_box(Box) {}
+
+protected:
+    // Before the presses reach the label under them.
+    void WndProc(TMessage &Message) override
+    {
+        switch (Message.Msg) {
+        case WM_LBUTTONDOWN:
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONUP:
+            Message.Result = m_box->Perform(Message.Msg, Message.WParam,
+                                            MakeMouseLParam(GET_X_LPARAM(Message.LParam) + GetLeft(),
+                                                            GET_Y_LPARAM(Message.LParam) + GetTop()));
+            return;
+        default:
+            TTntScrollBox::WndProc(Message);
+        }
+    }
+    void Dispatch(TMessage &Message) override
+    {
+        const TBitmap *picture = m_box->ImageMessageBox->GetPicture();
+        if (Message.Msg == WM_ERASEBKGND && picture) {
+            TCanvas canvas;
+            canvas.SetHandle(reinterpret_cast<HDC>(Message.WParam));
+            canvas.Draw(-GetLeft(), -GetTop(), picture);
+            Message.Result = 1;
+            return;
+        }
+        TTntScrollBox::Dispatch(Message);
+    }
+
+private:
+    TMessageBoxForm *m_box;
+};
+
+} // namespace
 
 TMessageBoxLayout TMessageBoxLayout::FromFlags(int Flags)
 {
@@ -65,7 +140,7 @@ TTntLabel *label(TMessageBoxForm *form, const char *name, int l, int t, int w, i
 TMessageBoxForm::TMessageBoxForm(TComponent *Owner) : TFramelessForm(Owner, htPicture)
 {
     SetName(u"MessageBoxForm");
-    SetBounds(0, 0, 449, 273);
+    SetBounds(0, 0, kBoxWidth, kBoxHeight);
     SetPosition(poScreenCenter);
     DoubleBuffered = true;
     KeyPreview = true;
@@ -73,7 +148,7 @@ TMessageBoxForm::TMessageBoxForm(TComponent *Owner) : TFramelessForm(Owner, htPi
     ImageMessageBox = new TImage(this);
     ImageMessageBox->SetName(u"ImageMessageBox");
     ImageMessageBox->SetParent(this);
-    ImageMessageBox->SetBounds(0, 0, 449, 273);
+    ImageMessageBox->SetBounds(0, 0, kBoxWidth, kBoxHeight);
 
     TntLabelCaption = label(this, "TntLabelCaption", 24, 16, 409, 33, 22, true);
     TntLabelCaption->Alignment = taCenter;
@@ -94,14 +169,16 @@ TMessageBoxForm::TMessageBoxForm(TComponent *Owner) : TFramelessForm(Owner, htPi
     TntLabelText2->WordWrap = true;
     TntLabelText2->SetVisible(false);
 
-    TntLabelText = label(this, "TntLabelText", 114, 104, 319, 121, 17, false);
+    TntLabelText = label(this, "TntLabelText", kTextLeft, kTextTop, kTextWidth, kTextHeight, 17, false);
     TntLabelText->WordWrap = true;
+    // A path longer than a line is shown whole, broken where the line ends.
+    TntLabelText->BreakLongWords = true;
 
     for (int i = 0; i < 3; ++i) {
         auto *b = new TCalyraManagerButton(this);
         b->SetName(WideString("CalyraManagerButton" + std::to_string(i + 1)));
         b->SetParent(this);
-        b->SetBounds(221, 232, 105, 30);
+        b->SetBounds(221, kButtonTop, 105, 30);
         b->Sound = u".\\Sounds\\Click.wav";
         b->OnClick = [this](TObject *Sender) { buttonClick(Sender); };
         Buttons[i] = b;
@@ -136,7 +213,6 @@ void TMessageBoxForm::Prepare(const WideString &Text, const WideString &CaptionK
         return TranslateText(WideString(section), key);
     };
     const TMessageBoxLayout l = TMessageBoxLayout::FromFlags(Flags);
-    ImageMessageBox->SetPicture(DrawMessageBoxBackground(l.Kind).get());
     const WideString picture(l.ButtonPicture);
     Buttons[0]->SetGDIplusFileName(picture);
     const bool transfer = CaptionKey == WideString(u"Transfer");
@@ -163,6 +239,49 @@ void TMessageBoxForm::Prepare(const WideString &Text, const WideString &CaptionK
             Buttons[i]->SetGDIplusFileName(picture);
         Buttons[i]->SetLeft(l.Left[i]);
     }
+    FitText(l.Kind);
+}
+
+void TMessageBoxForm::FitText(TMessageKind Kind)
+{
+    if (m_textScroller) {
+        TntLabelText->SetParent(this);
+        delete m_textScroller;
+        m_textScroller = nullptr;
+    }
+    const int needed = TntLabelText->TextExtentAt(kTextWidth).y;
+    const int most = std::max(kBoxHeight, ScreenWorkArea().Height() * 4 / 5);
+    const int height = needed <= kTextHeight ? kBoxHeight : std::min(kBoxHeight + needed - kTextRoom, most);
+    const int grown = height - kBoxHeight;
+    SetBounds(GetLeft(), GetTop(), kBoxWidth, height);
+
+    auto background = DrawMessageBoxBackground(Kind);
+    if (grown > 0)
+        background = StretchBackground(background.get(), background->GetHeight() + grown);
+    ImageMessageBox->SetBounds(0, 0, kBoxWidth, height);
+    ImageMessageBox->SetPicture(background.get());
+    for (TCalyraManagerButton *b : Buttons)
+        b->SetTop(kButtonTop + grown);
+
+    if (needed <= kTextHeight) {
+        TntLabelText->SetBounds(kTextLeft, kTextTop, kTextWidth, kTextHeight);
+        return;
+    }
+    const TRect area = Bounds(kTextLeft, kTextTop, kTextWidth, kTextRoom + grown);
+    if (needed <= area.Height()) {
+        TntLabelText->SetBounds(area.Left, area.Top, area.Width(), needed);
+        return;
+    }
+    // Taller than the screen allows: the text scrolls in its area, beside
+    // the scroll bar.
+    m_textScroller = new TMessageTextScroller(this);
+    m_textScroller->SetName(u"ScrollBoxText");
+    m_textScroller->SetParent(this);
+    m_textScroller->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+    const int width = area.Width() - m_textScroller->ScrollBarWidth();
+    TntLabelText->SetParent(m_textScroller);
+    TntLabelText->SetBounds(0, 0, width, TntLabelText->TextExtentAt(width).y);
+    m_textScroller->UpdateScrollBars();
 }
 
 int TMessageBoxForm::Execute(const WideString &Text, const WideString &CaptionKey, int Flags)

@@ -7,6 +7,7 @@
 #include "framelessform.h"
 
 class TCalyraManagerButton;
+class TTntScrollBox;
 
 // What a flag word asks of the box: kind, buttons and focus.
 struct TMessageBoxLayout {
@@ -46,6 +47,13 @@ public:
 
 private:
     void buttonClick(TObject *Sender);
+    // Sizes the box to its text: as designed when the text fits the label;
+    // else taller, the background stretched between its caption band and
+    // its buttons' band, up to four fifths of the screen's height, beyond
+    // which the text scrolls.
+    void FitText(TMessageKind Kind);
+
+    TTntScrollBox *m_textScroller = nullptr;
 };
 
 // The box of the ShowMessageBox call in progress; null otherwise.
