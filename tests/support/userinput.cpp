@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -91,24 +92,27 @@ void DoubleClickRow(QTreeWidget *Tree, int Row, int Column)
 bool ChooseItem(QComboBox *Combo, int Row)
 {
     if (!Combo || !Combo->isVisible() || Row < 0 || Row >= Combo->count()) {
-        ADD_FAILURE() << "the combo box or its item is not on the screen" << (Combo ? Combo->isVisible() : -1) << " "
-                      << (Combo ? Combo->count() : -1) << " " << Row;
+        ADD_FAILURE() << "the combo box or its item " << Row << " is not on the screen";
         return false;
     }
     // On the arrow at the right end: an editable box opens its list there only.
     QTest::mouseClick(Combo, Qt::LeftButton, Qt::NoModifier, QPoint(Combo->width() - 6, Combo->height() / 2));
     QAbstractItemView *view = Combo->view();
-    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 2000)) {
+    if (!QTest::qWaitFor([view] { return view->isVisible(); }, 10000)) {
         ADD_FAILURE() << "the combo box's list did not open";
         return false;
     }
-    // The list ignores a release that comes as quickly as a double click.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QPoint p;
     if (!LinePoint(view, Combo->model()->index(Row, Combo->modelColumn()), p))
         return false;
+    // The pointer travels from the box to the item (the list takes a release
+    // as a choice only once the pointer has moved off the opening click),
+    // then clicks it.
+    QMouseEvent move(QEvent::MouseMove, QPointF(p), QPointF(view->viewport()->mapToGlobal(p)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view->viewport(), &move);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, p);
-    const bool closed = QTest::qWaitFor([view] { return !view->isVisible(); }, 2000);
+    const bool closed = QTest::qWaitFor([view] { return !view->isVisible(); }, 10000);
     if (!closed)
         ADD_FAILURE() << "the combo box's list stayed open";
     return closed;

@@ -45,9 +45,8 @@ QTreeWidgetItem *FindItem(QTreeWidget *Tree, const QString &Text);
 // A double click on line Row of a tree widget.
 void DoubleClickRow(QTreeWidget *Tree, int Row, int Column = 0);
 
-// Opens Combo's list with a click on the box and clicks item Row of the
-// list (after the time in which the box ignores a release of the opening
-// click). False when the list did not open.
+// Opens Combo's list with a click on the box's arrow, moves the pointer to
+// item Row and clicks it. False when the list did not open or close.
 bool ChooseItem(QComboBox *Combo, int Row);
 // The same, choosing the item whose text is Text.
 bool ChooseItem(QComboBox *Combo, const QString &Text);
