@@ -11,6 +11,10 @@ int TSplitterLayout::Bar() const
         p = 3;
     else if (p > Extent - Size - 3)
         p = Extent - Size - 3;
+    if (p > GreatestBar)
+        p = GreatestBar;
+    if (p < LeastBar)
+        p = LeastBar;
     return p;
 }
 
@@ -81,7 +85,40 @@ TSplitterLayout TCalyraSplitter::Layout() const
     l.Size = SplitterSize;
     l.Position = SplitterPosition;
     l.LockSide = LockSide;
+    // First pane from b to p - 1 - b, second from p + S + 1 to E - b.
+    const TCalyraPane *first = Reverse ? Pane2 : Pane1;
+    const TCalyraPane *second = Reverse ? Pane1 : Pane2;
+    auto least = [this](const TCalyraPane *pane) {
+        return !pane ? 0 : Orientation == osVertical ? pane->GetMinWidth() : pane->GetMinHeight();
+    };
+    const int m1 = least(first), m2 = least(second);
+    if (m1 > 0)
+        l.LeastBar = m1 + 1 + (first->DrawBorder ? 1 : 0);
+    if (m2 > 0)
+        l.GreatestBar = l.Extent - l.Size - 1 - (second->DrawBorder ? 1 : 0) - m2;
     return l;
+}
+
+int TCalyraSplitter::MinExtent(bool Width) const
+{
+    // Along the division the parts add up, each also giving up the pixel
+    // beside the bar; across it the larger one counts.
+    int sum = SplitterSize + 2, most = 0;
+    for (const TCalyraPane *pane : {Pane1, Pane2}) {
+        if (!pane)
+            continue;
+        const int least = (Width ? pane->GetMinWidth() : pane->GetMinHeight()) + (pane->DrawBorder ? 2 : 0);
+        sum += least;
+        most = std::max(most, least);
+    }
+    return (Orientation == osVertical) == Width ? sum : most;
+}
+
+void TCalyraSplitter::MinimumChanged()
+{
+    if (auto *holder = dynamic_cast<TCalyraPane *>(GetParent()))
+        if (TCalyraSplitter *outer = holder->GetSplitter())
+            outer->RealignPanes(this);
 }
 
 void TCalyraSplitter::SetPosition(int Value)
@@ -98,6 +135,7 @@ void TCalyraSplitter::SetSplitterSize(int Value)
         return;
     SplitterSize = Value;
     RealignPanes(this);
+    MinimumChanged();
 }
 
 void TCalyraSplitter::SetReverse(bool Value)
@@ -132,6 +170,7 @@ void TCalyraSplitter::SetOrientation(TCalyraSplitterOrientation Value)
     RealignPanes(this);
     FDoubleClick = false;
     UpdateCursor();
+    MinimumChanged();
 }
 
 void TCalyraSplitter::SetPreventSizing(bool Value)
@@ -175,6 +214,7 @@ void TCalyraSplitter::SetPane(TCalyraPane *&Slot, TCalyraPane *Other, TCalyraPan
         Value->BringToFront();
     }
     RealignPanes(this);
+    MinimumChanged();
 }
 
 void TCalyraSplitter::PlacePane(TCalyraPane *Pane, const TSplitterLayout::Span &s)
@@ -320,8 +360,10 @@ void TCalyraPane::SetDrawBorder(bool Value)
         return;
     DrawBorder = Value;
     Invalidate();
-    if (FSplitter)
+    if (FSplitter) {
         FSplitter->RealignPanes(this);
+        FSplitter->MinimumChanged();
+    }
 }
 
 void TCalyraPane::SetNoBackground(bool Value)
@@ -332,6 +374,27 @@ void TCalyraPane::SetNoBackground(bool Value)
     Invalidate();
     if (FSplitter)
         FSplitter->RealignPanes(this);
+}
+
+void TCalyraPane::SetMinSize(int Width, int Height)
+{
+    if (Width == FMinWidth && Height == FMinHeight)
+        return;
+    FMinWidth = Width;
+    FMinHeight = Height;
+    if (FSplitter) {
+        FSplitter->RealignPanes(this);
+        FSplitter->MinimumChanged();
+    }
+}
+
+int TCalyraPane::MinExtent(bool Width) const
+{
+    int least = Width ? FMinWidth : FMinHeight;
+    for (int i = 0; i < ControlCount(); ++i)
+        if (auto *held = dynamic_cast<const TCalyraSplitter *>(GetControl(i)); held && held->GetVisible())
+            least = std::max(least, Width ? held->GetMinWidth() : held->GetMinHeight());
+    return least;
 }
 
 void TCalyraPane::InterceptMessages(TMessage &Message)

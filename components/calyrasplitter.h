@@ -9,6 +9,8 @@
 
 #include "platform/vcl/controls.h"
 
+#include <climits>
+
 enum TCalyraSplitterOrientation { osVertical = 0, osHorizontal = 1 };
 enum TCalyraSplitterLockSide { osTopLeft = 0, osBottomRight = 1 };
 
@@ -22,8 +24,14 @@ struct TSplitterLayout {
     int Size = 5;    // S
     int Position = 128;
     TCalyraSplitterLockSide LockSide = osTopLeft;
+    // The bar's least and greatest first pixel that leave each pane its
+    // least length (no limit by default).
+    int LeastBar = 0;
+    int GreatestBar = INT_MAX;
 
-    // The bar's first pixel along the division, kept 3 pixels off the edges.
+    // The bar's first pixel along the division, kept 3 pixels off the edges
+    // and where both panes keep their least lengths (the first pane wins
+    // when the splitter is too small for both).
     int UnclampedBar() const { return LockSide == osTopLeft ? Position : Extent - Position; }
     int Bar() const;
     struct Span {
@@ -67,6 +75,11 @@ public:
     void SetPane1(TCalyraPane *Value);
     void SetPane2(TCalyraPane *Value);
 
+    // The least size that leaves both panes their least sizes (the bar and
+    // the panes' borders included).
+    int GetMinWidth() const { return MinExtent(true); }
+    int GetMinHeight() const { return MinExtent(false); }
+
     // Places both panes over their parts.
     void RealignPanes(TObject *Sender);
     void PaintTo(HDC DC, int X, int Y);
@@ -74,12 +87,16 @@ public:
 
     // Platform-internal: a bound pane goes away.
     void PaneDestroyed(TCalyraPane *Pane);
+    // The least sizes changed (of this splitter or of a bound pane): the
+    // splitter whose pane holds this one realigns.
+    void MinimumChanged();
 
 protected:
     void InterceptMessages(TMessage &Message);
 
 private:
     void SetPane(TCalyraPane *&Slot, TCalyraPane *Other, TCalyraPane *Value);
+    int MinExtent(bool Width) const;
     void UpdateCursor();
     void PlacePane(TCalyraPane *Pane, const TSplitterLayout::Span &Span);
 
@@ -108,6 +125,13 @@ public:
     bool GetNoBackground() const { return NoBackground; }
     // Never erases its background.
     void SetNoBackground(bool Value);
+    // The least size its own content needs; the splitter never makes the
+    // pane smaller while its own size allows. 0 x 0 by default.
+    void SetMinSize(int Width, int Height);
+    // The least size: its own, and at least what the splitters it holds
+    // need.
+    int GetMinWidth() const { return MinExtent(true); }
+    int GetMinHeight() const { return MinExtent(false); }
     TCalyraSplitter *GetSplitter() const { return FSplitter; }
 
 protected:
@@ -115,8 +139,11 @@ protected:
 
 private:
     friend class TCalyraSplitter;
+    int MinExtent(bool Width) const;
     bool DrawBorder = false;
     bool NoBackground = false;
+    int FMinWidth = 0;
+    int FMinHeight = 0;
     TWndMethod FOldWindowProc;
     TCalyraSplitter *FSplitter = nullptr;
 };

@@ -118,6 +118,7 @@ TFrameEditPOIs::TFrameEditPOIs(TComponent *Owner) : TFrame(Owner)
     CalyraSplitterMediaControl->SetPane2(CalyraPaneMediaPlayer);
     CalyraManagerGridNumbers->SetColWidths(0, 17);
     CalyraManagerGridNumbers->SetColWidths(1, 75);
+    SetPaneMinimums();
     FRAME_TRACE();
     for (int i = 0; i < 4; ++i)
         RestoreSplitter(i);
@@ -609,11 +610,36 @@ void TFrameEditPOIs::ToggleSplitter(TCalyraSplitter *Splitter)
 {
     if (GetAsyncKeyState(VK_CONTROL) < 0) {
         Splitter->SetOrientation(Splitter->GetOrientation() == osVertical ? osHorizontal : osVertical);
+        if (OnMinimumSizeChanged)
+            OnMinimumSizeChanged();
     } else {
         Splitter->SetReverse(!Splitter->GetReverse());
         Splitter->SetLockSide(Splitter->GetLockSide() == osTopLeft ? osBottomRight : osTopLeft);
     }
 }
+
+void TFrameEditPOIs::SetPaneMinimums()
+{
+    // However the splitters are dragged or the window sized, the grids keep
+    // eight rows and one route column, the file list eight lines, the folder
+    // tree its path box and four lines, and the player its controls.
+    TCalyraManagerGrid *numbers = CalyraManagerGridNumbers, *tracks = CalyraManagerGridTracks;
+    CalyraPaneGrids->SetMinSize(numbers->GetWidth() + tracks->WidthForCols(1),
+                                std::max(numbers->HeightForRows(8), tracks->HeightForRows(8)));
+    CalyraPaneExplorerTree->SetMinSize(160, PanelBrowse->GetHeight() + LinesHeight(VirtualExplorerTreeview, 4));
+    CalyraPaneExplorerList->SetMinSize(160, LinesHeight(VirtualExplorerEasyListview, 8));
+    CalyraPaneFileInfo->SetMinSize(ValueEditor->GetMaxLabelsWidth() + 120, 4 * ValueEditor->GetRowHeight());
+    int right = 0, bottom = 0;
+    for (int i = 0; i < CalyraPaneMediaPlayer->ControlCount(); ++i) {
+        const TControl *c = CalyraPaneMediaPlayer->GetControl(i);
+        right = std::max(right, c->GetLeft() + c->GetWidth());
+        bottom = std::max(bottom, c->GetTop() + c->GetHeight());
+    }
+    CalyraPaneMediaPlayer->SetMinSize(right + 4, bottom + 4);
+}
+
+int TFrameEditPOIs::GetMinWidth() const { return CalyraSplitterMain->GetMinWidth(); }
+int TFrameEditPOIs::GetMinHeight() const { return CalyraSplitterMain->GetMinHeight(); }
 
 void TFrameEditPOIs::CalyraSplitterMainDblClick(TObject *) { ToggleSplitter(CalyraSplitterMain); }
 void TFrameEditPOIs::CalyraSplitterCommentariesDblClick(TObject *) { ToggleSplitter(CalyraSplitterCommentaries); }

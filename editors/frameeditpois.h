@@ -129,6 +129,11 @@ public:
     std::function<void(TObject *Sender, int X, int Y, TShiftState Shift, TTntStringList *FileList)>
         OnProjectFileDropped;
     std::function<void(int Tab)> OnShowTab;
+    // The least size of the tab: what its panes need in their current
+    // arrangement. OnMinimumSizeChanged tells when a splitter's turn changed it.
+    int GetMinWidth() const;
+    int GetMinHeight() const;
+    std::function<void()> OnMinimumSizeChanged;
 
     // Activates the tab's shell views that are not active yet; a combo box
     // without a folder starts at the explorer's folder (home by default).
@@ -305,6 +310,7 @@ private:
     void SetValueLabels();
     void RepaintGrids();
     void ToggleSplitter(TCalyraSplitter *Splitter);
+    void SetPaneMinimums();
     // Calls F(column, row, POI) for every selected tracks cell that holds a POI.
     template <class F>
     void ForEachSelectedPOI(F &&f);

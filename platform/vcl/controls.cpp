@@ -9,16 +9,20 @@
 #include "platform/win/gdi_qt.h"
 #include "platform/win/windowwidget.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QWindowStateChangeEvent>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollBar>
+#include <QTreeView>
 
 #include <algorithm>
 #include <unordered_map>
@@ -1254,3 +1258,21 @@ HDC BeginPaint(HWND Wnd)
 }
 
 void EndPaint(HWND) {}
+
+int LinesHeight(const TWinControl *Control, int Lines)
+{
+    const auto *view = Control ? Control->Widget()->findChild<QAbstractItemView *>() : nullptr;
+    if (!view)
+        return 0;
+    // A line as the view draws its first one; without lines, as its font and
+    // pictures need.
+    int line = view->model() && view->model()->rowCount() > 0 ? view->sizeHintForRow(0) : 0;
+    if (line <= 0)
+        line = std::max(view->fontMetrics().height(), view->iconSize().height()) + 4;
+    int h = Lines * line + 2 * view->frameWidth();
+    if (const auto *tree = qobject_cast<const QTreeView *>(view); tree && !tree->isHeaderHidden())
+        h += tree->header()->sizeHint().height();
+    if (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        h += view->horizontalScrollBar()->sizeHint().height();
+    return h;
+}

@@ -361,3 +361,7 @@ HWND GetFocus();
 char16_t GetHotkey(const WideString &Caption);
 // True when the character VK is the caption's hot key (case-insensitive).
 bool IsAccel(uint16_t VK, const WideString &Caption);
+// The height at which a control that lists lines (a list box, a list or
+// tree view, the shell's lists) shows Lines whole lines, with its column
+// header, frame and horizontal scroll bar; 0 for a control that lists none.
+int LinesHeight(const TWinControl *Control, int Lines);

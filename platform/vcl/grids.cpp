@@ -324,6 +324,22 @@ void TCustomGrid::SetScrollBars(TScrollStyle s)
     Invalidate();
 }
 
+int TCustomGrid::HeightForRows(int Rows) const
+{
+    const int lw = GetGridLineWidth();
+    const bool bar = m_scrollBars == ssHorizontal || m_scrollBars == ssBoth;
+    return m_layout.FixedHeight() + Rows * (GetDefaultRowHeight() + lw) - lw +
+           (bar ? m_impl->hbar->sizeHint().height() : 0);
+}
+
+int TCustomGrid::WidthForCols(int Cols) const
+{
+    const int lw = GetGridLineWidth();
+    const bool bar = m_scrollBars == ssVertical || m_scrollBars == ssBoth;
+    return m_layout.FixedWidth() + Cols * (GetDefaultColWidth() + lw) - lw +
+           (bar ? m_impl->vbar->sizeHint().width() : 0);
+}
+
 void TCustomGrid::UpdateScrollBars()
 {
     if (m_impl->updatingBars)

@@ -113,6 +113,11 @@ public:
     void SetLeftCol(int c);
     int VisibleRowCount() const { return m_layout.VisibleRowCount(); }
     int VisibleColCount() const { return m_layout.VisibleColCount(); }
+    // The height at which Rows rows of the default height show whole below
+    // the fixed rows, room for the horizontal scroll bar included when the
+    // grid may show one; WidthForCols the same across.
+    int HeightForRows(int Rows) const;
+    int WidthForCols(int Cols) const;
 
     // The cell's rectangle in client coordinates, empty when not on view.
     TRect CellRect(int ACol, int ARow) const { return m_layout.CellRect(ACol, ARow); }

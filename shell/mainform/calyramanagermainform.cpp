@@ -331,6 +331,8 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
         FileDropTargetDrop(s, x, y, sh, l);
     };
     FrameEditPOIs->OnShowTab = [this](int tab) { CalyraManagerMainTab->SetActiveTab(tab); };
+    FrameEditPOIs->OnMinimumSizeChanged = [this] { ApplyMinimumSize(); };
+    ApplyMinimumSize();
     MAIN_STEP("FrameProjectSummary");
     FrameProjectSummary = new TFrameProjectSummary(this);
     place(FrameProjectSummary);
@@ -444,9 +446,25 @@ void TCalyraManagerMainForm::ApplyNormalBounds()
 {
     // The window is never smaller than its smallest size (stored bounds of
     // 0 x 0 included).
+    const QSize least = Widget()->minimumSize();
     SetBounds(PersistentParameters->NormalSizeLeft, PersistentParameters->NormalSizeTop,
-              std::max(PersistentParameters->NormalSizeWidth, kMinWidth),
-              std::max(PersistentParameters->NormalSizeHeight, kMinHeight));
+              std::max(PersistentParameters->NormalSizeWidth, least.width()),
+              std::max(PersistentParameters->NormalSizeHeight, least.height()));
+}
+
+void TCalyraManagerMainForm::ApplyMinimumSize()
+{
+    // The design's smallest size, or larger where the points-of-interest
+    // tab's panes need more (a tab fills the work area, whose margins are
+    // the window's own), but never larger than the screen's work area.
+    int w = kMinWidth, h = kMinHeight;
+    if (FrameEditPOIs) {
+        w = std::max(w, FrameEditPOIs->GetMinWidth() + GetClientWidth() - FrameEditPOIs->GetWidth());
+        h = std::max(h, FrameEditPOIs->GetMinHeight() + GetClientHeight() - FrameEditPOIs->GetHeight());
+    }
+    const TRect area = ScreenWorkArea();
+    Widget()->setMinimumSize(std::min(w, std::max(kMinWidth, area.Width())),
+                             std::min(h, std::max(kMinHeight, area.Height())));
 }
 
 void TCalyraManagerMainForm::PlaceControls()

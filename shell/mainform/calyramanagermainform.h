@@ -279,6 +279,7 @@ private:
     void PlaceControls();
     void PlaceStatusBar();
     void ApplyNormalBounds();
+    void ApplyMinimumSize();
     TCalyraManagerButton *MakeButton(const WideString &Name, const WideString &Caption);
 
     bool FFirstShow = false;

@@ -304,8 +304,7 @@ void TCalyraManagerMainForm::RestoreWindow()
     PersistentParameters->Maximized = false;
     CalyraManagerButtonMaximize->SetVisible(true);
     CalyraManagerButtonRestore->SetVisible(false);
-    SetBounds(PersistentParameters->NormalSizeLeft, PersistentParameters->NormalSizeTop,
-              PersistentParameters->NormalSizeWidth, PersistentParameters->NormalSizeHeight);
+    ApplyNormalBounds();
     Invalidate();
 }
 

@@ -159,6 +159,103 @@ TEST_F(Splitter, DraggingKeepsTheBarCentredOnThePointerOnBothLockSides)
     }
 }
 
+TEST_F(Splitter, DraggingStopsWhereAPaneWouldGoBelowItsLeastSize)
+{
+    splitter->SetPane1(pane1);
+    splitter->SetPane2(pane2);
+    pane1->SetMinSize(100, 0);
+    pane2->SetMinSize(80, 0);
+    const struct {
+        TCalyraSplitterLockSide side;
+        int dragTo;
+        int first, second;  // the panes' widths afterwards
+    } drags[] = {
+        {osTopLeft, 20, 100, 149},      // the first keeps 100
+        {osTopLeft, 240, 169, 80},      // the second keeps 80
+        {osTopLeft, 140, 137, 112},     // in between the bar follows
+        {osBottomRight, 20, 100, 149},  // the same whichever side is locked
+        {osBottomRight, 240, 169, 80},
+    };
+    for (const auto &d : drags) {
+        splitter->SetLockSide(d.side);
+        Mouse(splitter, QEvent::MouseButtonPress, 129, 50, Qt::LeftButton, Qt::LeftButton);
+        Mouse(splitter, QEvent::MouseMove, d.dragTo, 50, Qt::LeftButton);
+        Mouse(splitter, QEvent::MouseButtonRelease, d.dragTo, 50, Qt::NoButton, Qt::LeftButton);
+        EXPECT_EQ(pane1->GetWidth(), d.first) << d.dragTo << " side " << d.side;
+        EXPECT_EQ(pane2->GetWidth(), d.second) << d.dragTo << " side " << d.side;
+        // The position is kept as dragged: the bar stands where the panes allow.
+        EXPECT_EQ(splitter->GetSplitterPosition(), splitter->Layout().DragPosition(d.dragTo));
+        Mouse(splitter, QEvent::MouseButtonPress, splitter->Layout().Bar() + 2, 50, Qt::LeftButton, Qt::LeftButton);
+        Mouse(splitter, QEvent::MouseMove, 129, 50, Qt::LeftButton);
+        Mouse(splitter, QEvent::MouseButtonRelease, 129, 50, Qt::NoButton, Qt::LeftButton);
+    }
+}
+
+TEST_F(Splitter, ShrinkingKeepsThePanesTheirLeastSizesAndGrowingGivesTheLockedSideBack)
+{
+    splitter->SetWidth(600);
+    splitter->SetPane1(pane1);
+    splitter->SetPane2(pane2);
+    splitter->SetLockSide(osBottomRight);
+    splitter->SetPosition(200);
+    pane1->SetMinSize(150, 0);
+    pane2->SetMinSize(60, 0);
+    EXPECT_EQ(pane2->GetWidth(), 194);
+    splitter->SetWidth(300);  // the locked side would leave the first pane 94
+    EXPECT_EQ(pane1->GetWidth(), 150);
+    EXPECT_EQ(pane2->GetWidth(), 143);
+    splitter->SetWidth(216);  // too small for both: the first pane wins
+    EXPECT_EQ(pane1->GetWidth(), 150);
+    EXPECT_EQ(pane2->GetWidth(), 59);
+    splitter->SetWidth(600);
+    EXPECT_EQ(splitter->GetSplitterPosition(), 200);
+    EXPECT_EQ(pane2->GetWidth(), 194);
+}
+
+TEST_F(Splitter, LeastSizesAddUpThroughNestedSplittersAndFollowTheirTurns)
+{
+    // An outer splitter, panes above each other; the upper pane holds an
+    // inner splitter with two panes side by side.
+    splitter->SetBounds(0, 0, 500, 400);
+    splitter->SetOrientation(osHorizontal);
+    splitter->SetPane1(pane1);
+    splitter->SetPane2(pane2);
+    auto *inner = new TCalyraSplitter(form);
+    inner->SetParent(pane1);
+    inner->SetAlign(alClient);
+    auto *left = new TCalyraPane(form);
+    left->SetParent(pane1);
+    auto *right = new TCalyraPane(form);
+    right->SetParent(pane1);
+    right->SetDrawBorder(true);
+    inner->SetPane1(left);
+    inner->SetPane2(right);
+    left->SetMinSize(100, 50);
+    right->SetMinSize(80, 70);
+    pane2->SetMinSize(40, 30);
+
+    EXPECT_EQ(inner->GetMinWidth(), 100 + 82 + 5 + 2);
+    EXPECT_EQ(inner->GetMinHeight(), 72);
+    EXPECT_EQ(pane1->GetMinWidth(), 189);
+    EXPECT_EQ(pane1->GetMinHeight(), 72);
+    EXPECT_EQ(splitter->GetMinWidth(), 189);
+    EXPECT_EQ(splitter->GetMinHeight(), 72 + 30 + 5 + 2);
+
+    // Dragged to the top, the upper pane keeps what the inner panes need.
+    Mouse(splitter, QEvent::MouseButtonPress, 250, 129, Qt::LeftButton, Qt::LeftButton);
+    Mouse(splitter, QEvent::MouseMove, 250, 10, Qt::LeftButton);
+    Mouse(splitter, QEvent::MouseButtonRelease, 250, 10, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(pane1->GetHeight(), 72);
+    // The inner panes turned above each other need more height: the outer
+    // bar moves down at once.
+    inner->SetOrientation(osHorizontal);
+    EXPECT_EQ(splitter->GetMinWidth(), 100);
+    EXPECT_EQ(splitter->GetMinHeight(), 50 + 72 + 7 + 30 + 7);
+    EXPECT_EQ(pane1->GetHeight(), 50 + 72 + 7);
+    EXPECT_GE(left->GetHeight(), 50);
+    EXPECT_GE(right->GetHeight(), 70);
+}
+
 TEST_F(Splitter, NoDraggingWhenPreventedOrAfterADoubleClick)
 {
     int dbl = 0;

@@ -4,6 +4,7 @@
 // while a dialog is open.
 #include "components/calyramanagerbutton.h"
 #include "components/calyramanagertab.h"
+#include "components/calyrasplitter.h"
 #include "components/droptargets.h"
 #include "components/zerlingdiplusimage.h"
 #include "components/calyramanagergrid.h"
@@ -29,7 +30,9 @@
 #include "tests/support/shelldoubles.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
 #include "tests/support/whileserving.h"
+#include "tests/support/pumpuntil.h"
 #include "transfer/framedownload.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +44,7 @@
 #include <QMouseEvent>
 #include <QTest>
 #include <QThread>
+#include <QTreeView>
 #include <QTimer>
 #include <QTreeView>
 
@@ -482,6 +486,62 @@ TEST_F(MainForm, LongerTabCaptionsBringTheScrollButtons)
     EXPECT_FALSE(form->CalyraManagerMainTab->GetAllTabsVisible());
     EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetVisible());
     EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
+}
+
+TEST_F(MainForm, ThePointsTabStaysUsableWhenTheWindowIsMadeSmallAgain)
+{
+    TempDir files;
+    for (int i = 0; i < 12; ++i)
+        files.write("clip" + std::to_string(i) + ".mp3", "x");
+    form->Show();
+    // Maximised on a screen of 1280 x 900, the user gives the media area
+    // most of the height.
+    form->SetBounds(0, 0, 1280, 900);
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    TFrameEditPOIs *pois = FrameEditPOIs;
+    pois->VirtualExplorerEasyListview->SetPath(WideString::FromUtf8(files.path()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return pois->VirtualExplorerEasyListview->GetItemCount() == 12; }));
+    QWidget *bar = pois->CalyraSplitterMain->Widget();
+    const QPoint grip(bar->width() / 2, pois->CalyraSplitterMain->Layout().Bar() + 2);
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+    QTest::mouseMove(bar, QPoint(grip.x(), 40));
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(grip.x(), 40));
+    ASSERT_LT(pois->CalyraPaneCommentaries->GetHeight(), 400);
+    const int mediaHeight = pois->CalyraPaneMediaControl->GetHeight();
+
+    // Whole lines of a list's view that lie fully on view.
+    auto wholeLines = [](TWinControl *View) {
+        auto *tree = userinput::Inner<QTreeView>(View);
+        int n = 0;
+        for (int r = 0; tree && r < tree->model()->rowCount(tree->rootIndex()); ++r)
+            n += tree->viewport()->rect().contains(tree->visualRect(tree->model()->index(r, 0, tree->rootIndex())));
+        return n;
+    };
+    const QSize least = form->Widget()->minimumSize();
+    EXPECT_GE(least.width(), 800);
+    EXPECT_GE(least.height(), 595);
+    EXPECT_LE(least.height(), 900);
+    const struct {
+        const char *size;
+        int width, height;
+    } sizes[] = {{"restored", 975, 697}, {"smallest", least.width(), least.height()}, {"maximised", 1280, 900}};
+    for (const auto &sz : sizes) {
+        SCOPED_TRACE(sz.size);
+        form->SetBounds(0, 0, sz.width, sz.height);
+        ProcessMessages();
+        EXPECT_GE(pois->CalyraManagerGridNumbers->VisibleRowCount(), 8);
+        EXPECT_GE(pois->CalyraManagerGridTracks->VisibleRowCount(), 8);
+        EXPECT_GE(wholeLines(pois->VirtualExplorerEasyListview), 8);
+        // The player's controls all lie inside its pane.
+        TCalyraPane *player = pois->CalyraPaneMediaPlayer;
+        for (int i = 0; i < player->ControlCount(); ++i) {
+            const TControl *c = player->GetControl(i);
+            EXPECT_LE(c->GetTop() + c->GetHeight(), player->GetHeight()) << c->GetName().ToUtf8();
+            EXPECT_LE(c->GetLeft() + c->GetWidth(), player->GetWidth()) << c->GetName().ToUtf8();
+        }
+    }
+    // Back at the large size, the media area has again what the user gave it.
+    EXPECT_EQ(pois->CalyraPaneMediaControl->GetHeight(), mediaHeight);
 }
 
 TEST_F(MainForm, AnExceptionOfAnEventHandlerEndsInTheMessageBox)
