@@ -8,6 +8,7 @@
 #include "model/calyrautils.h"
 #include "model/messagepack.h"
 #include "model/nativerecords.h"
+#include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/files/writeall.h"
 #include "platform/vcl/dialogs.h"
@@ -51,16 +52,16 @@ bool EndsWithLng(const std::string &name)
     return ext == ".lng";
 }
 
-// Copies Source to Dest: without replacing (Exclusive) or replacing it.
+// Copies Source over Dest.
 // 0 when done, else the system's error number.
-int CopyWhole(const std::string &Source, const std::string &Dest, bool Exclusive)
+int CopyWhole(const std::string &Source, const std::string &Dest)
 {
     if (Source.empty() || Dest.empty())
         return ENOENT;
     const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0)
         return errno;
-    const int out = ::open(Dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (Exclusive ? O_EXCL : O_TRUNC), 0644);
+    const int out = ::open(Dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_TRUNC, 0644);
     if (out < 0) {
         const int error = errno;
         ::close(in);
@@ -84,8 +85,6 @@ int CopyWhole(const std::string &Source, const std::string &Dest, bool Exclusive
     ::close(in);
     if (::close(out) != 0 && error == 0)
         error = errno;
-    if (error != 0 && Exclusive)
-        ::unlink(Dest.c_str());
     return error;
 }
 
@@ -142,7 +141,8 @@ bool TEditRouteForm::ListMessagePacks(std::vector<WideString> &Names)
         return false;
     while (dirent *entry = ::readdir(dir)) {
         const std::string name = entry->d_name;
-        if (!EndsWithLng(name))
+        // A copy that is not whole yet, or that a killed import left, is no pack.
+        if (!EndsWithLng(name) || name.rfind(kPartialCopyPrefix, 0) == 0)
             continue;
         const WideString pack = WideString::FromUtf8(name.substr(0, name.size() - 4));
         if (!IsValidMessagePackName(pack) || !hostpath::IsRegularFile(folder + "/" + name))
@@ -681,6 +681,12 @@ void TEditRouteForm::ImportPacks()
     dialog.Title = TranslateText(u"TEditRouteForm", u"DialogImportPacks");
     if (!dialog.Execute())
         return;
+    // A pack takes its name only when it was copied whole; what an import
+    // that was killed left in the folder goes first. The folder itself is
+    // never made here.
+    const std::string folder = hostpath::ProgramFile("Messages");
+    if (hostpath::IsDirectory(folder))
+        ForceDirectories(folder);
     // Each file that is not imported is named with its reason.
     WideString refused;
     TTntStringList *files = dialog.GetFiles();
@@ -704,8 +710,8 @@ void TEditRouteForm::ImportPacks()
                 listed = items->Get(j).UpperCase() == upper;
             if (listed)
                 reason = TranslateText(u"Warnings", u"DuplicateMessagePack");
-            else if (const int error = CopyWhole(path, MessagePackFilePath(pack), true))
-                reason = GetSystemErrorText(int(ErrorCodeFromErrno(error))).TrimRight();
+            else if (const uint32_t error = CopyFileWithProgress(path, MessagePackFilePath(pack), true, nullptr, {}))
+                reason = GetSystemErrorText(int(error)).TrimRight();
         }
         if (reason.IsEmpty())
             ComboBoxExVisitorMessages->GetItems()->Add(pack);
@@ -737,7 +743,7 @@ void TEditRouteForm::ExportPack()
     bool ok = !source.empty() && ::stat(source.c_str(), &a) == 0;
     if (ok && ::stat(target.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
         ok = false;
-    ok = ok && CopyWhole(source, target, false) == 0;
+    ok = ok && CopyWhole(source, target) == 0;
     if (!ok)
         ShowMessageBox(this, TranslateText(u"Errors", u"CannotExportMessagePack"), u"MessagePacks", MB_OK);
 }
