@@ -52,42 +52,6 @@ bool EndsWithLng(const std::string &name)
     return ext == ".lng";
 }
 
-// Copies Source over Dest.
-// 0 when done, else the system's error number.
-int CopyWhole(const std::string &Source, const std::string &Dest)
-{
-    if (Source.empty() || Dest.empty())
-        return ENOENT;
-    const int in = ::open(Source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return errno;
-    const int out = ::open(Dest.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_TRUNC, 0644);
-    if (out < 0) {
-        const int error = errno;
-        ::close(in);
-        return error;
-    }
-    int error = 0;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            error = n == 0 ? 0 : errno;
-            break;
-        }
-        if (!WriteAll(out, buffer, size_t(n), &error)) {
-            error = error ? error : EIO;
-            break;
-        }
-    }
-    ::close(in);
-    if (::close(out) != 0 && error == 0)
-        error = errno;
-    return error;
-}
-
 }  // namespace
 
 bool IsForbiddenRouteNameChar(char16_t Ch)
@@ -738,14 +702,22 @@ void TEditRouteForm::ExportPack()
         return;
     const std::string source = MessagePackFilePath(pack);
     const std::string target = dialog.FileName.ToUtf8();
-    // Onto the pack file itself the copy would empty it.
-    struct stat a, b;
-    bool ok = !source.empty() && ::stat(source.c_str(), &a) == 0;
-    if (ok && ::stat(target.c_str(), &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
-        ok = false;
-    ok = ok && CopyWhole(source, target) == 0;
-    if (!ok)
-        ShowMessageBox(this, TranslateText(u"Errors", u"CannotExportMessagePack"), u"MessagePacks", MB_OK);
+    // The chosen file is replaced only by a whole copy: the copy goes to a
+    // temporary file beside it and takes its name when complete, so a
+    // failed or killed export leaves the old file as it was. What a killed
+    // export left there goes first. Nothing is written through a link, and
+    // the pack file itself is never copied onto.
+    const size_t slash = target.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
+    if (hostpath::IsDirectory(folder))
+        ForceDirectories(folder);
+    const uint32_t error = source.empty() ? uint32_t(ERROR_FILE_NOT_FOUND)
+                                          : CopyFileWithProgress(source, target, false, nullptr, {});
+    if (error)
+        ShowMessageBox(this,
+                       TranslateText(u"Errors", u"CannotExportMessagePack") + u"\r\n\r\n'" + dialog.FileName +
+                           u"': " + GetSystemErrorText(int(error)).TrimRight(),
+                       u"MessagePacks", MB_OK);
 }
 
 void TEditRouteForm::DeletePack()

@@ -1,5 +1,6 @@
-// Importing message packs under faults: a pack appears under its name only
-// when it was copied whole, and nothing else is left in the pack folder.
+// Importing and exporting message packs under faults: a pack, or an
+// exported file, appears under its name only when it was copied whole, and
+// no temporary file is left behind.
 #include "tests/editors/routesfixture.h"
 
 #include "platform/files/copyfile.h"
@@ -22,15 +23,22 @@
 namespace {
 
 using PackImport = RoutesFixture;
+using PackExport = RoutesFixture;
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string &Folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(Folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 // The names in the pack folder, sorted.
 std::vector<std::string> PackFolder(const TempDir &Folder)
 {
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(Folder.file("Messages")))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return Names(Folder.file("Messages"));
 }
 
 std::vector<std::string> ComboItems(TEditRouteForm &Form)
@@ -48,6 +56,48 @@ void ClickImport(TEditRouteForm &Form)
     SetPopupMenuBackend([&Form](TPopupMenu *, int, int) { return Form.PopupItemImport; });
     userinput::Click(Form.TntButtonEditMessages);
     SetPopupMenuBackend({});
+}
+
+// Export chosen through the "..." button's menu.
+void ClickExport(TEditRouteForm &Form)
+{
+    SetPopupMenuBackend([&Form](TPopupMenu *, int, int) { return Form.PopupItemExport; });
+    userinput::Click(Form.TntButtonEditMessages);
+    SetPopupMenuBackend({});
+}
+
+// Runs Act in a child process that may write at most 16 KiB to any file:
+// writing past that ends it at once, as a kill does. True when the child
+// was cut off so; a child still running after 10 s fails the test.
+bool CutOffMidway(const std::function<void()> &Act)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const rlimit size{16 * 1024, 16 * 1024};
+        const rlimit core{0, 0};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        ::setrlimit(RLIMIT_CORE, &core);
+        ::signal(SIGXFSZ, SIG_DFL);
+        Act();
+        ::_exit(0);
+    }
+    EXPECT_GT(child, 0);
+    if (child <= 0)
+        return false;
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 1000 && ended == 0; ++i) {
+        ended = ::waitpid(child, &status, WNOHANG);
+        if (ended == 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (ended == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        ADD_FAILURE() << "the child did not end within 10 s";
+        return false;
+    }
+    return WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
 }
 
 // Feeds a named pipe whenever someone opens it for reading, until stopped,
@@ -139,31 +189,7 @@ TEST_F(PackImport, AnImportKilledMidwayLeavesNoPack)
     dialogs.ChooseFiles({WideString::FromUtf8(source)});
     TEditRouteForm form(nullptr);
     form.Show();
-    const pid_t child = ::fork();
-    if (child == 0) {
-        // Writing past 16 KiB ends the process at once, as a kill does.
-        const rlimit size{16 * 1024, 16 * 1024};
-        const rlimit core{0, 0};
-        ::setrlimit(RLIMIT_FSIZE, &size);
-        ::setrlimit(RLIMIT_CORE, &core);
-        ::signal(SIGXFSZ, SIG_DFL);
-        ClickImport(form);
-        ::_exit(0);
-    }
-    ASSERT_GT(child, 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 1000 && ended == 0; ++i) {
-        ended = ::waitpid(child, &status, WNOHANG);
-        if (ended == 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (ended == 0) {
-        ::kill(child, SIGKILL);
-        ::waitpid(child, &status, 0);
-        FAIL() << "the import did not end within 10 s";
-    }
-    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ) << "the copy was not cut off midway";
+    ASSERT_TRUE(CutOffMidway([&form] { ClickImport(form); })) << "the copy was not cut off midway";
 
     EXPECT_FALSE(std::filesystem::exists(folder.file("Messages/Large.lng")));
     std::vector<WideString> packs;
@@ -176,4 +202,93 @@ TEST_F(PackImport, AnImportKilledMidwayLeavesNoPack)
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_EQ(PackFolder(folder), (std::vector<std::string>{"Beta.lng", "Large.lng"}));
     EXPECT_EQ(TempDir::read(folder.file("Messages/Large.lng")), bytes);
+}
+
+// An export that fails on its way, from a pack file that is not a regular
+// file, or onto a link: the chosen file stays as it was, no temporary file
+// is left beside it, and the box names the file with the system's reason.
+TEST_F(PackExport, AFailedExportLeavesTheChosenFileAsItWas)
+{
+    WritePack("Beta", {u"beta"});
+    const std::string out = folder.write("out/x.lng", "old");
+    const std::string other = folder.write("out/other.lng", "other");
+    struct Case {
+        const char *name;
+        std::string pack;
+        std::string target;
+        TMediumHook medium;
+    } cases[] = {
+        // The medium fails after the first chunk.
+        {"Broken", "Beta", out, [](const std::atomic<uint32_t> *) { return EIO; }},
+        {"Pipe", "Pipe", out, {}},
+        {"Link", "Beta", folder.file("out/link.lng"), {}},
+        {"Itself", "Beta", folder.file("Messages/Beta.lng"), {}},
+    };
+    ASSERT_EQ(::symlink(other.c_str(), folder.file("out/link.lng").c_str()), 0);
+    const std::vector<std::string> before = Names(folder.file("out"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.pack == "Pipe")
+            WritePack("Pipe");
+        TEditRouteForm form(nullptr);
+        form.Show();
+        ASSERT_TRUE(form.SelectPack(WideString::FromUtf8(c.pack)));
+        form.PackSelected();
+        // The pack file turns into a pipe after it was listed.
+        std::unique_ptr<PipeWriter> writer;
+        if (c.pack == "Pipe") {
+            ::unlink(folder.file("Messages/Pipe.lng").c_str());
+            writer = std::make_unique<PipeWriter>(folder.file("Messages/Pipe.lng"));
+        }
+        dialogs.ChooseFile(WideString::FromUtf8(c.target));
+        const size_t asked = dialogs.choosers.size();
+        shell.boxes.clear();
+        shell.answers = {IDYES};
+        SetMediumHook(c.medium);
+        ClickExport(form);
+        SetMediumHook({});
+        writer.reset();
+        ::unlink(folder.file("Messages/Pipe.lng").c_str());
+
+        EXPECT_EQ(dialogs.choosers.size(), asked + 1);
+
+        EXPECT_EQ(TempDir::read(out), "old");
+        EXPECT_EQ(TempDir::read(other), "other");
+        struct stat st;
+        EXPECT_TRUE(::lstat(folder.file("out/link.lng").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+        EXPECT_EQ(Names(folder.file("out")), before);
+        EXPECT_EQ(PackFolder(folder), std::vector<std::string>{"Beta.lng"});
+        EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
+        const std::string text = shell.boxes.empty() ? std::string() : shell.boxes.back().Text.ToUtf8();
+        const std::string named = "[Errors::CannotExportMessagePack]\r\n\r\n'" + c.target + "': ";
+        EXPECT_EQ(text.rfind(named, 0), 0u) << text;
+        EXPECT_GT(text.size(), named.size()) << "a reason is given";
+    }
+}
+
+// An export killed in the middle of the copy leaves the chosen file as it
+// was; the next export into that folder clears away what the killed one
+// left and replaces the file whole.
+TEST_F(PackExport, AnExportKilledMidwayLeavesTheChosenFileAsItWas)
+{
+    const std::string bytes(256 * 1024, 'L');
+    folder.write("Messages/Large.lng", bytes);
+    const std::string out = folder.write("out/x.lng", "old");
+    TEditRouteForm form(nullptr);
+    form.Show();
+    ASSERT_EQ(form.ComboBoxExVisitorMessages->GetText().ToUtf8(), "Large");
+    dialogs.ChooseFile(WideString::FromUtf8(out));
+    shell.answers = {IDYES};
+    ASSERT_TRUE(CutOffMidway([&form] { ClickExport(form); })) << "the copy was not cut off midway";
+    EXPECT_TRUE(TempDir::read(out) == "old");
+
+    dialogs.ChooseFile(WideString::FromUtf8(out));
+    shell.boxes.clear();
+    shell.answers = {IDYES};
+    ClickExport(form);
+    // Only the question before replacing the file.
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_TRUE(shell.boxes[0].Plain);
+    EXPECT_EQ(Names(folder.file("out")), std::vector<std::string>{"x.lng"});
+    EXPECT_TRUE(TempDir::read(out) == bytes);
 }

@@ -405,7 +405,10 @@ TEST_F(PackFiles, ExportCopiesAndRefusesThePackFileItself)
     shell.answers = {IDYES};
     form.ExportPack();
     ASSERT_EQ(shell.boxes.size(), 2u);
-    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Errors::CannotExportMessagePack]"));
+    EXPECT_EQ(shell.boxes[1].Text.ToUtf8().rfind("[Errors::CannotExportMessagePack]\r\n\r\n'" +
+                                                  folder.file("Messages/Beta.lng") + "': ",
+                                              0),
+              0u);
     EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
 }
 
