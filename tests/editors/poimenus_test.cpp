@@ -62,11 +62,8 @@ protected:
         Tracks()->ChangeSelection(l, t, r, b);
         frame->RefreshValueEditor();
     }
-    void Key(TCalyraManagerGrid *g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
-    {
-        QKeyEvent e(QEvent::KeyPress, k, m);
-        QCoreApplication::sendEvent(g->Widget(), &e);
-    }
+    // A key stroke on a grid, its handling left waiting.
+    void Key(TCalyraManagerGrid *g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) { userinput::Key(g, k, m); }
     void HoldShift(bool held)
     {
         SetKeyStateBackend([held](int vk) { return held && (vk == VKS_SHIFT || vk == VKS_LSHIFT); });

@@ -16,11 +16,13 @@
 #include "shell/core/persistentparameters.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -56,6 +58,10 @@ protected:
 
     void TearDown() override
     {
+        // Qt keeps the modifiers of the last key event for the whole
+        // process: one left held here would turn the next test's clicks and
+        // selections into Ctrl- or Shift-clicks.
+        EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier) << "a modifier key was left held";
         delete form;
         form = nullptr;
         frame = nullptr;
@@ -167,23 +173,7 @@ protected:
     // The modifier keys are pressed before the key and released after it.
     void UserKey(TCalyraManagerGrid *g, Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
-        QWidget *w = g->Widget();
-        auto send = [w](QEvent::Type Type, int Key, Qt::KeyboardModifiers Held) {
-            QKeyEvent e(Type, Key, Held);
-            QCoreApplication::sendEvent(w, &e);
-        };
-        const std::pair<Qt::KeyboardModifier, Qt::Key> modifiers[] = {{Qt::ControlModifier, Qt::Key_Control},
-                                                                       {Qt::ShiftModifier, Qt::Key_Shift},
-                                                                       {Qt::AltModifier, Qt::Key_Alt}};
-        Qt::KeyboardModifiers held;
-        for (const auto &[flag, key] : modifiers)
-            if (m & flag)
-                send(QEvent::KeyPress, key, held |= flag);
-        send(QEvent::KeyPress, k, m);
-        send(QEvent::KeyRelease, k, m);
-        for (const auto &[flag, key] : modifiers)
-            if (m & flag)
-                send(QEvent::KeyRelease, key, held &= ~flag);
+        userinput::Key(g, k, m);
         Settle();
     }
 };

@@ -9,9 +9,12 @@
 #include "platform/vcl/controls.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QWidget>
+
+#include <utility>
 
 class QAbstractItemView;
 class QComboBox;
@@ -91,10 +94,31 @@ inline QWidget *KeyTarget(QWidget *Widget)
 inline void Type(QWidget *Widget, const QString &Text) { QTest::keyClicks(KeyTarget(Widget), Text); }
 inline void Type(TWinControl *Control, const QString &Text) { Type(Control->Widget(), Text); }
 
-// Presses and releases Key on Control.
+// Presses and releases Key on Control, the modifier keys pressed before it
+// and released after it. Each modifier's release carries the modifiers
+// still held once it is up: Qt takes that as the application's keyboard
+// state (QGuiApplication::keyboardModifiers), and QTest's own release, which
+// still carries the modifier, would leave it "held" for the rest of the
+// process, turning later clicks and selections into Ctrl- or Shift-clicks.
 inline void Key(QWidget *Widget, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
-    QTest::keyClick(KeyTarget(Widget), Key, Modifiers);
+    QPointer<QWidget> target = KeyTarget(Widget);
+    QTest::keyPress(target, Key, Modifiers);
+    QString text;
+    if (const char c = QTest::keyToAscii(Key))
+        text = QChar::fromLatin1(c);
+    if (target)
+        QTest::simulateEvent(target, false, Key, Modifiers, text, false);
+    const std::pair<Qt::KeyboardModifier, Qt::Key> modifiers[] = {{Qt::MetaModifier, Qt::Key_Meta},
+                                                                   {Qt::AltModifier, Qt::Key_Alt},
+                                                                   {Qt::ControlModifier, Qt::Key_Control},
+                                                                   {Qt::ShiftModifier, Qt::Key_Shift}};
+    Qt::KeyboardModifiers held = Modifiers;
+    for (const auto &[flag, key] : modifiers)
+        if ((held & flag) && target) {
+            held &= ~flag;
+            QTest::simulateEvent(target, false, key, held, QString(), false);
+        }
 }
 inline void Key(TWinControl *Control, Qt::Key K, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
