@@ -6,12 +6,19 @@
 
 #include <gtest/gtest.h>
 
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStringList>
+
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -144,3 +151,60 @@ TEST(Manual, HoldsEveryPictureTheTextNames)
     const std::string pdf = TempDir::read(ManualPath());
     EXPECT_GE(Count(pdf, "/Subtype /Image"), record.Pictures.size());
 }
+
+#ifdef CALYRA_MAKEHELP
+TEST(Manual, ThePicturesAreTheSameInEveryBuildAndTheBuildLeavesNoTemporaryFiles)
+{
+    namespace fs = std::filesystem;
+    // A program folder of its own in the build tree (the generator writes
+    // "Help" into it), sharing the build's resources.
+    struct Folder {
+        fs::path Path;
+        ~Folder()
+        {
+            std::error_code ec;
+            fs::remove_all(Path, ec);
+        }
+    } root{fs::path(CALYRA_BUILD_DIR) / ("manual-test-" + std::to_string(getpid()))};
+    const fs::path program = root.Path / "program";
+    fs::create_directories(program);
+    for (const fs::directory_entry &e : fs::directory_iterator(CALYRA_PROGRAM_BUILD_DIR))
+        if (e.path().filename() != "Help")
+            fs::create_symlink(e.path(), program / e.path().filename());
+    // The builder's temporary folder.
+    TempDir tmp;
+
+    auto run = [&](const fs::path &Pictures, std::string &Errors) {
+        QProcess maker;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.path()));
+        maker.setProcessEnvironment(env);
+        maker.start(QStringLiteral(CALYRA_MAKEHELP),
+                    {QString::fromStdString(program.string()), QStringLiteral(CALYRA_HELP_TEXT),
+                     QString::fromStdString((root.Path / "record.txt").string()), QStringLiteral("1.0"),
+                     QString::fromStdString(Pictures.string())});
+        const bool ended = maker.waitForFinished(180000);
+        if (!ended) {
+            maker.kill();
+            maker.waitForFinished();
+        }
+        Errors = maker.readAllStandardError().toStdString();
+        return ended && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
+    };
+    std::string errors;
+    ASSERT_TRUE(run(root.Path / "first", errors)) << errors;
+    if (errors.find("no private /tmp") != std::string::npos)
+        GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
+    ASSERT_TRUE(run(root.Path / "second", errors)) << errors;
+    // The pictures that show the demo project's paths (the status bar, the
+    // explorer, the file properties) and the tabs around them.
+    for (const char *name : {"summary", "routes", "points", "settings", "transfer"}) {
+        const std::string file = std::string(name) + ".png";
+        const std::string first = TempDir::read((root.Path / "first" / file).string());
+        EXPECT_FALSE(first.empty()) << name;
+        EXPECT_TRUE(first == TempDir::read((root.Path / "second" / file).string())) << name;
+    }
+    EXPECT_TRUE(fs::is_regular_file(program / "Help" / "0x0809.pdf"));
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
+}
+#endif

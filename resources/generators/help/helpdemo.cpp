@@ -106,7 +106,7 @@ WideString wide(const fs::path &Path) { return WideString::FromUtf8(Path.string(
 
 bool MakeHelpDemo(const std::string &Folder, THelpDemo &Demo)
 {
-    const fs::path root = fs::path(Folder) / "Museum";
+    const fs::path root = fs::path(Folder);
     const fs::path media = root / "Media";
     std::error_code ec;
     for (const char *sub : {"English", "French", "German", "Children", "Pictures", "Subtitles", "Films"})

@@ -26,6 +26,63 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The folder of the demo project, as the pictures show it (the explorer,
+// the status bar, the file properties): the same in every build.
+const char kDemoFolder[] = "/tmp/Museum guide";
+
+bool writeSmallFile(const char *Path, const std::string &Text)
+{
+    const int fd = open(Path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, Text.data(), Text.size()) == ssize_t(Text.size());
+    close(fd);
+    return written;
+}
+
+// Gives this process a /tmp of its own: an empty file system that no other
+// program sees and that goes with the process. False when the system allows
+// no private mount namespace, or when a file the generator reads or writes
+// lies under /tmp (it would be hidden).
+bool privateTmp(const std::vector<std::string> &Used)
+{
+    for (const std::string &path : Used) {
+        std::error_code ec;
+        const std::string full = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec).string();
+        if (ec || full == "/tmp" || full.rfind("/tmp/", 0) == 0)
+            return false;
+    }
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWNS) != 0) {
+        // Without the right to make one, as a user namespace of our own that
+        // maps the user onto itself, so the files written keep their owner.
+        if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        writeSmallFile("/proc/self/setgroups", "deny");
+        if (!writeSmallFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
+            !writeSmallFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
+            return false;
+    }
+    // Mounts made here stay here.
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        return false;
+    return mount("calyra-help", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") == 0;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -38,19 +95,44 @@ int main(int argc, char **argv)
     setenv("QT_FONT_DPI", "96", 1);
     // The program writes nothing of the builder's own: preferences, runtime
     // files and the demo live in folders of their own, gone at the end. The
-    // demo's is apart from the rest, as the pictures show its path.
-    QTemporaryDir work(QDir::tempPath() + QStringLiteral("/calyra-work-XXXXXX"));
-    QTemporaryDir demoFolder(QDir::tempPath() + QStringLiteral("/calyra-XXXXXX"));
-    if (!work.isValid() || !demoFolder.isValid()) {
+    // demo lies at the same path in every build, in a /tmp of the
+    // generator's own; where the system allows none, in a private temporary
+    // folder, whose path the pictures then show.
+    std::vector<std::string> used(argv + 1, argv + 4);
+    if (argc > 5)
+        used.push_back(argv[5]);
+    const bool fixedDemo = privateTmp(used);
+    if (fixedDemo)
+        setenv("TMPDIR", "/tmp", 1);
+    else
+        std::fprintf(stderr, "makehelp: no private /tmp here; the pictures show a temporary folder's path\n");
+    std::optional<QTemporaryDir> work, scratch;
+    QString workFolder, demoFolder;
+    if (fixedDemo) {
+        workFolder = QStringLiteral("/tmp/.calyra");
+        demoFolder = QString::fromUtf8(kDemoFolder);
+    } else {
+        work.emplace(QDir::tempPath() + QStringLiteral("/calyra-work-XXXXXX"));
+        scratch.emplace(QDir::tempPath() + QStringLiteral("/calyra-XXXXXX"));
+        if (work->isValid() && scratch->isValid()) {
+            workFolder = work->path();
+            demoFolder = scratch->path() + QStringLiteral("/Museum guide");
+        }
+    }
+    if (workFolder.isEmpty() || !QDir().mkpath(workFolder) || !QDir().mkpath(demoFolder)) {
         std::fprintf(stderr, "makehelp: cannot make a working folder in %s\n", qPrintable(QDir::tempPath()));
         return 1;
     }
-    const std::string folder = work.path().toStdString();
+    const std::string folder = workFolder.toStdString();
     setenv("HOME", folder.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+    // Made here, so that the program takes it rather than one of its own
+    // beside the demo.
+    const std::string runtime = folder + "/runtime";
+    mkdir(runtime.c_str(), 0700);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     runtimefolder::EnsureRuntimeFolder();
 
     QApplication app(argc, argv);
@@ -72,7 +154,7 @@ int main(int argc, char **argv)
     });
 
     THelpDemo demo;
-    if (!MakeHelpDemo(demoFolder.path().toStdString(), demo))
+    if (!MakeHelpDemo(demoFolder.toStdString(), demo))
         return 1;
     THelpPictures pictures;
     if (!TakeHelpPictures(demo, folder, pictures))
