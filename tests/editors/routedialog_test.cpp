@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QPixmap>
+#include <QSize>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -150,6 +151,8 @@ TEST_F(RouteDialog, ThePackEditorOpensInFrontOfTheDialog)
         bool shown = false;
         QWindow *parent = nullptr;
         bool onTop = false, modal = false;
+        Qt::WindowFlags flags;
+        QSize size, least, most;
     } editor;
     // The route dialog shown as the routes tab shows it; in it the user
     // chooses Add new... of the pack menu.
@@ -161,6 +164,10 @@ TEST_F(RouteDialog, ThePackEditorOpensInFrontOfTheDialog)
             editor.parent = w->windowHandle() ? w->windowHandle()->transientParent() : nullptr;
             editor.onTop = (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0;
             editor.modal = w->isModal();
+            editor.flags = w->windowFlags();
+            editor.size = w->size();
+            editor.least = w->minimumSize();
+            editor.most = w->maximumSize();
             EndModal(MessageEditorForm, mrCancel);
         });
         form.PopupItemAdd->Click();
@@ -171,6 +178,13 @@ TEST_F(RouteDialog, ThePackEditorOpensInFrontOfTheDialog)
     EXPECT_EQ(editor.parent, form.Widget()->windowHandle());
     EXPECT_TRUE(editor.onTop);  // the route dialog stays on top
     EXPECT_TRUE(editor.modal);
+    // A frame with a close box alone, of a size the user cannot change.
+    EXPECT_FALSE(editor.flags & Qt::FramelessWindowHint);
+    EXPECT_TRUE(editor.flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(editor.flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(editor.flags & Qt::WindowMaximizeButtonHint);
+    EXPECT_EQ(editor.least, editor.size);
+    EXPECT_EQ(editor.most, editor.size);
 }
 
 TEST_F(RouteDialog, WithoutPackFilesTheComboIsEmptyAndTheMenuMostlyOff)
