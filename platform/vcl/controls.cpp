@@ -856,6 +856,14 @@ void TWinControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight)
 void TWinControl::BoundsChanged(bool moved, bool resized)
 {
     m_widget->setGeometry(m_left, m_top, m_width, m_height);
+    // A window stays between its least and largest sizes: asked for a size
+    // outside them, it takes the nearest, and so do the controls anchored
+    // to its edges (no resize event says so when it had that size already).
+    if (m_widget->isWindow() && (m_widget->width() != m_width || m_widget->height() != m_height)) {
+        m_width = m_widget->width();
+        m_height = m_widget->height();
+        resized = true;
+    }
     if (moved)
         Perform(WM_MOVE, 0, MakeMouseLParam(m_left, m_top));
     if (resized)

@@ -660,3 +660,61 @@ TEST_F(MainForm, AfterARestartTheExplorerTreeOpensDownToTheStoredFolder)
     EXPECT_TRUE(testsupport::TreeShows(view, QString::fromStdString(stored)));
     form->Hide();
 }
+
+TEST_F(MainForm, TheStatusBarStaysInsideTheWindowAtEverySize)
+{
+    form->Show();
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    ProcessMessages();
+    // The bar and its texts inside the window's client area, the tab above it.
+    auto expectInside = [&] {
+        const QRect client = form->Widget()->rect();
+        TZerlinGDIplusImage *bar = form->ZerlinGDIplusImageStatusBar;
+        const QRect barRect(bar->GetLeft(), bar->GetTop(), bar->GetWidth(), bar->GetHeight());
+        EXPECT_TRUE(client.contains(barRect)) << barRect.bottom() << " in " << client.height();
+        // Along the bottom edge, as designed.
+        EXPECT_EQ(barRect.top(), client.height() - barRect.height() - 6);
+        for (TMainStatusText *t : {form->StaticTextProjectName, form->StaticTextProjectRevision,
+                                   form->StaticTextProjectSize})
+            EXPECT_TRUE(client.contains(QRect(t->GetLeft(), t->GetTop(), t->GetWidth(), t->GetHeight())))
+                << t->GetName().ToUtf8();
+        EXPECT_LE(form->ShapeContextualFrame->GetBoundsRect().Bottom, barRect.top());
+        EXPECT_LE(FrameEditPOIs->GetTop() + FrameEditPOIs->GetHeight(), barRect.top());
+    };
+    // The panes as designed, then each splitter turned (which asks a larger
+    // least size of the window).
+    for (bool turned : {false, true}) {
+        SCOPED_TRACE(turned ? "splitters turned" : "splitters as designed");
+        if (turned) {
+            // Turned while the window is at its least size, which then grows.
+            form->Widget()->resize(form->Widget()->minimumSize());
+            ProcessMessages();
+            for (TCalyraSplitter *s : {FrameEditPOIs->CalyraSplitterMain, FrameEditPOIs->CalyraSplitterCommentaries,
+                                       FrameEditPOIs->CalyraSplitterExplorer, FrameEditPOIs->CalyraSplitterMediaControl})
+                s->SetOrientation(s->GetOrientation() == osVertical ? osHorizontal : osVertical);
+            FrameEditPOIs->OnMinimumSizeChanged();
+            ProcessMessages();
+            expectInside();
+        }
+        const QSize least = form->Widget()->minimumSize();
+        for (const QSize size : {QSize(975, 697), least, QSize(1280, 900)}) {
+            SCOPED_TRACE(std::to_string(size.width()) + "x" + std::to_string(size.height()));
+            // As the window system sizes it, never below its least size.
+            form->Widget()->resize(size);
+            ProcessMessages();
+            expectInside();
+        }
+        // Asked for less than its least size (a stored size, the program's
+        // own sizing), the window takes its least size, the bar at its bottom.
+        for (const QSize size : {least, QSize(1280, 900)}) {
+            form->Widget()->resize(size);
+            form->SetBounds(0, 0, least.width() - 100, least.height() - 100);
+            ProcessMessages();
+            EXPECT_EQ(form->Widget()->size(), least);
+            EXPECT_EQ(QSize(form->GetWidth(), form->GetHeight()), least);
+            expectInside();
+        }
+        if (const char *dir = std::getenv("CALYRA_SHOT_DIR"))
+            form->Widget()->grab().save(QString::fromUtf8(dir) + (turned ? "/least-turned.png" : "/least.png"));
+    }
+}
