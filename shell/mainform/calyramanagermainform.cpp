@@ -518,6 +518,8 @@ void TCalyraManagerMainForm::PlaceStatusBar()
     const int cw = GetClientWidth();
     const int ch = GetClientHeight();
     TZerlinGDIplusImage *bar = ZerlinGDIplusImageStatusBar;
+    if (!bar || !StaticTextProjectName || !StaticTextProjectRevision || !StaticTextProjectSize)
+        return;
     bar->SetBounds(136, ch - bar->GetHeight() - 6, cw - 144, bar->GetHeight());
     // The three texts share the bar, each on a line centred in its height.
     const int th = 22;

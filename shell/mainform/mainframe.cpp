@@ -326,6 +326,9 @@ void TCalyraManagerMainForm::WMSize(TMessage &Message)
 {
     const int oldW = FShapeWidth, oldH = FShapeHeight;
     Realign();
+    // The status bar's texts keep their shares of its width, which anchors
+    // cannot do.
+    PlaceStatusBar();
     FShapeWidth = ShapeContextualFrame ? ShapeContextualFrame->GetWidth() : 0;
     FShapeHeight = ShapeContextualFrame ? ShapeContextualFrame->GetHeight() : 0;
     const int cw = GET_X_LPARAM(Message.LParam) & 0xFFFF, ch = (uint32_t(Message.LParam) >> 16) & 0xFFFF;

@@ -674,6 +674,13 @@ TEST_F(MainForm, TheStatusBarStaysInsideTheWindowAtEverySize)
         EXPECT_TRUE(client.contains(barRect)) << barRect.bottom() << " in " << client.height();
         // Along the bottom edge, as designed.
         EXPECT_EQ(barRect.top(), client.height() - barRect.height() - 6);
+        // The texts share the bar's width at every size: the name its first
+        // half, the revision its middle third, the size its last third.
+        const int inner = barRect.width() - 16;
+        EXPECT_EQ(form->StaticTextProjectName->GetWidth(), inner / 2);
+        EXPECT_EQ(form->StaticTextProjectRevision->GetWidth(), inner / 3);
+        EXPECT_EQ(form->StaticTextProjectSize->GetLeft() + form->StaticTextProjectSize->GetWidth(),
+                  barRect.left() + 8 + inner * 2 / 3 + inner / 3);
         for (TMainStatusText *t : {form->StaticTextProjectName, form->StaticTextProjectRevision,
                                    form->StaticTextProjectSize})
             EXPECT_TRUE(client.contains(QRect(t->GetLeft(), t->GetTop(), t->GetWidth(), t->GetHeight())))
