@@ -42,19 +42,6 @@ TCalyraManagerButton *makeButton(TFrameEditSettings *Frame, TWinControl *Parent,
     return b;
 }
 
-// The height an editor needs to show all its controls: they keep their
-// distance to its top.
-int NeededHeight(const TFrameSettingsEditor *Editor)
-{
-    int bottom = 0;
-    for (int i = 0; i < Editor->ControlCount(); ++i) {
-        const TControl *c = Editor->GetControl(i);
-        if (c->GetVisible() && c->GetAlign() == alNone)
-            bottom = std::max(bottom, c->GetTop() + c->GetHeight());
-    }
-    return bottom;
-}
-
 TTntLabel *makeTitle(TFrameEditSettings *Frame, TWinControl *Parent, const char16_t *Name, int Left, int Top,
                      TColor Colour)
 {
@@ -366,7 +353,7 @@ void TFrameEditSettings::CalyraPaneCurrentParameterResize(TObject *)
     }
     // Below the picture: a gap, the title and the editor, which gets at
     // least 256 pixels, and all that its controls need.
-    const int t = toDefault->GetTop() - 52 - std::max(256, FCurrentEditor ? NeededHeight(FCurrentEditor) : 0);
+    const int t = toDefault->GetTop() - 52 - std::max(256, FCurrentEditor ? FCurrentEditor->NeededHeight() : 0);
     ImageCurrentParameter->SetHeight(t < 128 ? t : 128);
     ImageCurrentParameter->SetStretch(t < 128);
     TntLabelCurrentParameter->SetTop(ImageCurrentParameter->GetHeight() + 18);

@@ -10,6 +10,8 @@
 
 #include "../platform/vcl/forms.h"
 
+#include <algorithm>
+
 class TCalyraSettings;
 struct TTableOfContentsRecord;
 
@@ -51,6 +53,18 @@ public:
     virtual bool SetToDefault() { return false; }
     // Whether the controls show the item's defaults; base: false.
     virtual bool IsDefault() { return false; }
+    // The height that shows every shown control as designed: by default
+    // down to the lowest one's bottom (they keep their distance to the top).
+    virtual int NeededHeight() const
+    {
+        int bottom = 0;
+        for (int i = 0; i < ControlCount(); ++i) {
+            const TControl *c = GetControl(i);
+            if (c->GetVisible() && c->GetAlign() == alNone)
+                bottom = std::max(bottom, c->GetTop() + c->GetHeight());
+        }
+        return bottom;
+    }
     // Whether the settings tab shows its send button; false for every kind.
     virtual bool CanSendToDevice() { return false; }
 

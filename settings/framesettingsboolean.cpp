@@ -15,6 +15,16 @@ bool TFrameSettingsEditorBoolean::LastRemoteSendingIR = false;
 
 namespace {
 
+// The frame's design size, which the remote-sensing controls' places below
+// refer to.
+constexpr int kDesignWidth = 876, kDesignHeight = 537;
+// The pictures' design height and the least they shrink to when the frame
+// is shorter than the controls' design bottom.
+constexpr int kPictureTop = 57, kPictureHeight = 128, kLeastPictureHeight = 32;
+constexpr int kRemoteSensingBottom = 382 + 20;
+// The least gap between a narrowed column and the frame's edge.
+constexpr int kColumnMargin = 6;
+
 TCheckBox *makeBox(TFrameSettingsEditor *Frame, const char16_t *Name, const char16_t *Caption, int Left, int Top,
                    int Width, int Height)
 {
@@ -45,7 +55,7 @@ TImage *makePicture(TFrameSettingsEditor *Frame, const char16_t *Name, const cha
     auto *i = new TImage(Frame);
     i->SetName(Name);
     i->SetParent(Frame);
-    i->SetBounds(Left, 57, Width, 128);
+    i->SetBounds(Left, kPictureTop, Width, kPictureHeight);
     i->SetCenter(true);
     i->SetProportional(true);
     i->SetAnchors(akTop);
@@ -65,7 +75,7 @@ TFrameSettingsEditorBoolean::TFrameSettingsEditorBoolean(TComponent *Owner) : TF
 {
     SetName(u"FrameSettingsEditorBoolean");
     // The design size: the controls' anchors take it as their reference.
-    SetBounds(0, 0, 876, 537);
+    SetBounds(0, 0, kDesignWidth, kDesignHeight);
 
     CheckBoxBoolean = makeBox(this, u"CheckBoxBoolean", u"Enabled", 384, 24, 241, 41);
     CheckBoxBoolean->GetFont()->SetName(u"MS Shell Dlg 2");
@@ -116,12 +126,58 @@ TFrameSettingsEditorBoolean::TFrameSettingsEditorBoolean(TComponent *Owner) : TF
                         static_cast<TControl *>(TntLabelRemoteSensingFadeOutDelay),
                         static_cast<TControl *>(TntLabelRemoteSensingFadeOutDelayCurrentValue),
                         static_cast<TControl *>(TntLabelTrackBarStart), static_cast<TControl *>(TrackBarFadeOutCurrentValue),
-                        static_cast<TControl *>(TntLabelTrackBarEnd)})
+                        static_cast<TControl *>(TntLabelTrackBarEnd)}) {
         c->SetVisible(false);
+        // Placed by PlaceRemoteSensing at every size.
+        c->SetAnchors(akLeft | akTop);
+    }
+    PlaceRemoteSensing();
 
     FFadeOutDefault = 1500;
     FFadeOutMin = 0;
     FFadeOutMax = 3000;
+}
+
+int TFrameSettingsEditorBoolean::NeededHeight() const
+{
+    if (TrackBarFadeOutCurrentValue->GetVisible())
+        return kRemoteSensingBottom;
+    return TFrameSettingsEditor::NeededHeight();
+}
+
+void TFrameSettingsEditorBoolean::Resize()
+{
+    PlaceRemoteSensing();
+    TFrameSettingsEditor::Resize();
+}
+
+void TFrameSettingsEditorBoolean::PlaceRemoteSensing()
+{
+    // Each picture heads a column with its box below, whose centre keeps
+    // its designed share of the width; a column narrower than designed
+    // where the frame leaves less room on either side of that centre. The
+    // rows below span the width. A frame shorter than designed takes the
+    // difference from the pictures' height.
+    const int w = GetClientWidth(), h = GetClientHeight();
+    // The frame takes its design size before it holds its controls.
+    if (!TntLabelTrackBarEnd || w <= 0 || h <= 0)
+        return;
+    const int shorter = std::clamp(kRemoteSensingBottom - h, 0, kPictureHeight - kLeastPictureHeight);
+    auto column = [&](TControl *c, int Left, int Top, int Width, int Height) {
+        const int centre = int((2LL * Left + Width) * w / (2 * kDesignWidth));
+        const int width = std::max(0, std::min(Width, 2 * (std::min(centre, w - centre) - kColumnMargin)));
+        c->SetBounds(centre - width / 2, Top, width, Height);
+    };
+    column(ImageCurrentParameterRF, 95, kPictureTop, 231, kPictureHeight - shorter);
+    column(ImageCurrentParameterIR, 542, kPictureTop, 233, kPictureHeight - shorter);
+    column(CheckBoxBooleanRemoteSendingRF, 95, 192 - shorter, 241, 25);
+    column(CheckBoxBooleanRemoteSendingIR, 542, 192 - shorter, 241, 25);
+    auto row = [&](TControl *c, int Top, int Height) { c->SetBounds(24, Top - shorter, std::max(0, w - 48), Height); };
+    row(TntLabelRemoteSensingFadeOutDelay, 241, 32);
+    row(TntLabelRemoteSensingFadeOutDelayCurrentValue, 281, 20);
+    row(TntLabelTrackBarStart, 310, 20);
+    row(TrackBarFadeOutCurrentValue, 335, 43);
+    row(TntLabelTrackBarEnd, 382, 20);
 }
 
 void TFrameSettingsEditorBoolean::ProductChanged()

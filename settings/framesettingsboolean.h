@@ -24,6 +24,8 @@ public:
     bool CanSetToDefault() override { return true; }
     bool SetToDefault() override;
     bool IsDefault() override;
+    // The remote-sensing controls as designed, whatever room they have now.
+    int NeededHeight() const override;
 
     void CheckBoxBooleanClick(TObject *Sender);
     void CheckBoxBooleanJackDetectClick(TObject *Sender);
@@ -41,19 +43,24 @@ public:
     static bool LastRemoteSendingRF;
     static bool LastRemoteSendingIR;
 
-    TCheckBox *CheckBoxBoolean;
-    TCheckBox *CheckBoxBooleanJackDetect;
-    TImage *ImageCurrentParameterRF;
-    TImage *ImageCurrentParameterIR;
-    TCheckBox *CheckBoxBooleanRemoteSendingRF;
-    TCheckBox *CheckBoxBooleanRemoteSendingIR;
-    TTntLabel *TntLabelRemoteSensingFadeOutDelay;
-    TTntLabel *TntLabelRemoteSensingFadeOutDelayCurrentValue;
-    TTntLabel *TntLabelTrackBarStart;
-    TTrackBar *TrackBarFadeOutCurrentValue;
-    TTntLabel *TntLabelTrackBarEnd;
+    TCheckBox *CheckBoxBoolean = nullptr;
+    TCheckBox *CheckBoxBooleanJackDetect = nullptr;
+    TImage *ImageCurrentParameterRF = nullptr;
+    TImage *ImageCurrentParameterIR = nullptr;
+    TCheckBox *CheckBoxBooleanRemoteSendingRF = nullptr;
+    TCheckBox *CheckBoxBooleanRemoteSendingIR = nullptr;
+    TTntLabel *TntLabelRemoteSensingFadeOutDelay = nullptr;
+    TTntLabel *TntLabelRemoteSensingFadeOutDelayCurrentValue = nullptr;
+    TTntLabel *TntLabelTrackBarStart = nullptr;
+    TTrackBar *TrackBarFadeOutCurrentValue = nullptr;
+    TTntLabel *TntLabelTrackBarEnd = nullptr;
+
+protected:
+    void Resize() override;
 
 private:
+    // Places the remote-sensing controls in the frame's size.
+    void PlaceRemoteSensing();
     // A sensing box changed: the warning when it went off, the flag and the
     // derived mode, both notifications.
     void RemoteSendingClicked(bool Checked, bool &Last, bool Infrared);

@@ -1,11 +1,12 @@
-// Every window of the program, at the main window's design size and on a
-// 1280 x 900 screen: no visible control reaches past its parent's client
+// Every window of the program, at the main window's least size, at its
+// design size and on a 1280 x 900 screen: no visible control reaches past its parent's client
 // area, but for the few that are meant to scroll or be clipped.
 #include "programwindows.h"
 
 #include "platform/vcl/extctrls.h"
 #include "shell/mainform/calyramanagermainform.h"
 
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -63,14 +64,25 @@ TEST_P(EveryWindow, TheMainWindowsControlsStayInsideTheirParents)
     ProgramWindows windows;
     const auto [width, height] = GetParam();
     windows.VisitMainWindow(width, height, [&](const std::string &state) {
+        const QSize least = windows.Main()->Widget()->minimumSize();
+        EXPECT_GE(windows.Main()->GetWidth(), least.width()) << state;
+        EXPECT_GE(windows.Main()->GetHeight(), least.height()) << state;
+        if (width == 0) {
+            EXPECT_EQ(windows.Main()->GetWidth(), least.width()) << state;
+            EXPECT_EQ(windows.Main()->GetHeight(), least.height()) << state;
+        }
         for (const std::string &line : ReachingOut(windows.Main()))
             ADD_FAILURE() << state << ": " << line;
     });
 }
 
-// The main window's design size and a 1280 x 900 screen.
-INSTANTIATE_TEST_SUITE_P(Sizes, EveryWindow, ::testing::Values(std::pair{975, 697}, std::pair{1280, 900}),
+// The main window's least size (asked for 0 x 0, it takes the nearest size
+// it allows), its design size and a 1280 x 900 screen.
+INSTANTIATE_TEST_SUITE_P(Sizes, EveryWindow,
+                         ::testing::Values(std::pair{0, 0}, std::pair{975, 697}, std::pair{1280, 900}),
                          [](const auto &info) {
+                             if (info.param.first == 0)
+                                 return std::string("LeastSize");
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
 

@@ -111,6 +111,56 @@ TEST_F(BooleanEditor, RemoteSensingShowsItsGroupInsteadOfTheItemBox)
     EXPECT_FALSE(other->TrackBarFadeOutCurrentValue->GetVisible());
 }
 
+// The remote-sensing group at any size its pane gives: every control stays
+// inside the editor, in its designed order from top to bottom, without
+// overlapping its neighbours; back at the design size each control is where
+// it was designed, however small the editor was in between.
+TEST_F(BooleanEditor, RemoteSensingGroupFitsTheEditorAndKeepsItsDesign)
+{
+    auto *e = Show("Remote Sensing parameters");
+    ASSERT_NE(e, nullptr);
+    const TControl *group[] = {e->ImageCurrentParameterRF,
+                               e->ImageCurrentParameterIR,
+                               e->CheckBoxBooleanRemoteSendingRF,
+                               e->CheckBoxBooleanRemoteSendingIR,
+                               e->TntLabelRemoteSensingFadeOutDelay,
+                               e->TntLabelRemoteSensingFadeOutDelayCurrentValue,
+                               e->TntLabelTrackBarStart,
+                               e->TrackBarFadeOutCurrentValue,
+                               e->TntLabelTrackBarEnd};
+    const int designWidth = e->GetWidth(), designHeight = e->GetHeight();
+    std::vector<TRect> design;
+    for (const TControl *c : group)
+        design.push_back(c->GetBoundsRect());
+
+    const struct {
+        int width, height;
+    } sizes[] = {{351, 377}, {300, 310}, {640, 402}, {1200, 700}, {designWidth, designHeight}};
+    for (const auto &size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + " x " + std::to_string(size.height));
+        e->SetBounds(0, 0, size.width, size.height);
+        for (const TControl *c : group) {
+            const TRect b = c->GetBoundsRect();
+            SCOPED_TRACE(c->GetName().ToUtf8());
+            EXPECT_GE(b.Left, 0);
+            EXPECT_GE(b.Top, 0);
+            EXPECT_LE(b.Right, e->GetClientWidth());
+            EXPECT_LE(b.Bottom, e->GetClientHeight());
+            EXPECT_GT(b.Width(), 0);
+            EXPECT_GT(b.Height(), 0);
+        }
+        // The RF column lies left of the IR column; each box below its
+        // picture; the rows below the boxes, one under the other.
+        EXPECT_LE(e->ImageCurrentParameterRF->GetBoundsRect().Right, e->ImageCurrentParameterIR->GetLeft());
+        EXPECT_LE(e->CheckBoxBooleanRemoteSendingRF->GetBoundsRect().Right, e->CheckBoxBooleanRemoteSendingIR->GetLeft());
+        EXPECT_LE(e->ImageCurrentParameterRF->GetBoundsRect().Bottom, e->CheckBoxBooleanRemoteSendingRF->GetTop());
+        for (size_t i = 4; i < std::size(group); ++i)
+            EXPECT_LE(group[i - 1]->GetBoundsRect().Bottom, group[i]->GetTop()) << group[i]->GetName().ToUtf8();
+    }
+    for (size_t i = 0; i < std::size(group); ++i)
+        EXPECT_EQ(group[i]->GetBoundsRect(), design[i]) << group[i]->GetName().ToUtf8();
+}
+
 TEST_F(BooleanEditor, SwitchingSensingOffWarnsAndClearsTheAlarmTrigger)
 {
     Rec().RemoteSendingRF = 1;
