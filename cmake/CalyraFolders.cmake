@@ -7,8 +7,19 @@ function(calyra_sources var folder)
   set(${var} ${srcs} PARENT_SCOPE)
 endfunction()
 
+# calyra_add_subfolders(): adds every folder right below the current one that
+# has a CMakeLists.txt.
+function(calyra_add_subfolders)
+  file(GLOB dirs LIST_DIRECTORIES true CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(dir ${dirs})
+    if(IS_DIRECTORY ${dir} AND EXISTS ${dir}/CMakeLists.txt)
+      add_subdirectory(${dir})
+    endif()
+  endforeach()
+endfunction()
+
 # calyra_test_folder(<name> LIBS <libs...> [RESOURCE_LOCK <lock>]): one test
-# program per folder of tests/, built from every .cpp in it, each GoogleTest
+# program per folder of tests/ (not counting its subfolders), built from every .cpp in it, each GoogleTest
 # case a CTest test. Tests that share something of the user's (the
 # single-instance channel) name a lock, so CTest never runs two at once.
 function(calyra_test_folder name)

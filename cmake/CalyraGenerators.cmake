@@ -18,3 +18,7 @@ function(calyra_add_picture_generator tool source target comment)
     COMMENT "${comment}")
   add_custom_target(${target} ALL DEPENDS ${outputs})
 endfunction()
+
+# The players' built-in screens are C++ source, made by a generator of
+# resources/ and compiled into the editors.
+set(CALYRA_SCREEN_PICTURES_SOURCE "${CMAKE_BINARY_DIR}/resources/screenpictures.cpp")

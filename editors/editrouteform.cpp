@@ -19,8 +19,8 @@
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
 #include "platform/win/syserror.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
 
 #include <dirent.h>
 #include <fcntl.h>

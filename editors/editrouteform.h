@@ -4,7 +4,7 @@
 // after OK.
 #pragma once
 
-#include "shell/dialogs/framelessform.h"
+#include "dialogs/framelessform.h"
 
 #include <functional>
 #include <string>

@@ -4,7 +4,7 @@
 #include "../platform/shellviews/shellviews.h"
 
 #include "../platform/files/hostpath.h"
-#include "../shell/core/persistentparameters.h"
+#include "../services/persistentparameters.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -21,8 +21,8 @@
 #include "platform/vcl/stringlist.h"
 #include "platform/win/input.h"
 #include "platform/win/keystate.h"
-#include "shell/core/persistentparameters.h"
-#include "shell/core/translationengine.h"
+#include "services/persistentparameters.h"
+#include "services/translationengine.h"
 
 #include <string>
 

@@ -19,11 +19,11 @@
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/vcl/stringlist.h"
-#include "shell/core/externalapp.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/persistentparameters.h"
-#include "shell/core/processbox.h"
-#include "shell/core/translationengine.h"
+#include "services/externalapp.h"
+#include "services/messagebox.h"
+#include "services/persistentparameters.h"
+#include "services/processbox.h"
+#include "services/translationengine.h"
 
 #include <algorithm>
 

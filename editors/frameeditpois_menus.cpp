@@ -23,9 +23,9 @@
 #include "platform/vcl/stringlist.h"
 #include "platform/win/input.h"
 #include "platform/win/keystate.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/processbox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/processbox.h"
+#include "services/translationengine.h"
 
 #include <algorithm>
 #include <string>

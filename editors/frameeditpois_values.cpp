@@ -14,9 +14,9 @@
 #include "model/projectroute.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/persistentparameters.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/persistentparameters.h"
+#include "services/translationengine.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -20,8 +20,8 @@
 #include "platform/vcl/stdctrls.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
 
 #include <QImage>
 #include <QPainter>

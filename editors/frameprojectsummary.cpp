@@ -13,10 +13,10 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/htmllabel.h"
 #include "platform/vcl/treeview.h"
-#include "shell/core/externalapp.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
-#include "shell/dialogs/chooseproductform.h"
+#include "services/externalapp.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
+#include "dialogs/chooseproductform.h"
 
 #include <memory>
 #include <string>

@@ -5,7 +5,7 @@
 #include "platform/files/hostpath.h"
 #include "platform/win/beep.h"
 #include "platform/win/msgbox.h"
-#include "shell/core/translationengine.h"
+#include "services/translationengine.h"
 
 TMessageEditorForm *MessageEditorForm = nullptr;
 

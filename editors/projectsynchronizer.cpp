@@ -8,7 +8,7 @@
 #include "model/projectroute.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/stringlist.h"
-#include "shell/core/translationengine.h"
+#include "services/translationengine.h"
 
 #include <algorithm>
 #include <numeric>

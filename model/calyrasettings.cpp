@@ -9,7 +9,7 @@
 #include "../settings/framesettingskeyboard.h"
 #include "../settings/framesettingslogo.h"
 #include "../settings/framesettingstrackbar.h"
-#include "../shell/core/translationengine.h"
+#include "../services/translationengine.h"
 
 const TSettingsItem SettingsItems[SettingsItemCount] = {
     {"General", 0, sekSelectSubCategory},

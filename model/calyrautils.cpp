@@ -2,7 +2,7 @@
 
 #include "../platform/files/hostpath.h"
 #include "../platform/win/syserror.h"
-#include "../shell/core/translationengine.h"
+#include "../services/translationengine.h"
 
 #include <sys/stat.h>
 

@@ -8,8 +8,8 @@
 #include "version.h"
 
 #include "../platform/vcl/stringlist.h"
-#include "../shell/core/processbox.h"
-#include "../shell/core/translationengine.h"
+#include "../services/processbox.h"
+#include "../services/translationengine.h"
 
 #include <cstring>
 #include <mutex>

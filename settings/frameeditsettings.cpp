@@ -10,8 +10,8 @@
 #include "platform/sound/sound.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/imglist.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
 
 #include <sys/stat.h>
 

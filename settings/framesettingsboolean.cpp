@@ -5,8 +5,8 @@
 #include "../platform/vcl/comctrls.h"
 #include "../platform/vcl/dialogctrls.h"
 #include "../platform/vcl/stdctrls.h"
-#include "../shell/core/messagebox.h"
-#include "../shell/core/translationengine.h"
+#include "../services/messagebox.h"
+#include "../services/translationengine.h"
 
 #include <string>
 

@@ -3,7 +3,7 @@
 #include "../model/nativerecords.h"
 #include "../platform/vcl/dialogctrls.h"
 #include "../platform/vcl/stdctrls.h"
-#include "../shell/core/translationengine.h"
+#include "../services/translationengine.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "../platform/vcl/menus.h"
 #include "../platform/win/input.h"
 #include "../platform/win/messages.h"
-#include "../shell/core/translationengine.h"
+#include "../services/translationengine.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include "../platform/vcl/dialogctrls.h"
 #include "../platform/vcl/dialogs.h"
 #include "../platform/vcl/stdctrls.h"
-#include "../shell/core/messagebox.h"
-#include "../shell/core/translationengine.h"
+#include "../services/messagebox.h"
+#include "../services/translationengine.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "../platform/vcl/comctrls.h"
 #include "../platform/vcl/dialogctrls.h"
 #include "../platform/vcl/stdctrls.h"
-#include "../shell/core/translationengine.h"
+#include "../services/translationengine.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "platform/volumes/volumes.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
-#include "shell/core/translationengine.h"
+#include "services/translationengine.h"
 
 #include <dirent.h>
 #include <memory>

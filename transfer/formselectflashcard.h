@@ -5,7 +5,7 @@
 // test whether a card is empty.
 #pragma once
 
-#include "shell/dialogs/framelessform.h"
+#include "dialogs/framelessform.h"
 
 #include <functional>
 

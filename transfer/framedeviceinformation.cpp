@@ -2,7 +2,7 @@
 
 #include "model/calyrautils.h"
 #include "platform/vcl/htmllabel.h"
-#include "shell/core/translationengine.h"
+#include "services/translationengine.h"
 
 #include <cstdio>
 

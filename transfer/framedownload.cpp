@@ -22,10 +22,10 @@
 #include "platform/volumes/volumes.h"
 #include "platform/win/keystate.h"
 #include "platform/win/syserror.h"
-#include "shell/core/externalapp.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
-#include "shell/mainform/mainmessages.h"
+#include "services/externalapp.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
+#include "services/mainmessages.h"
 
 #include <chrono>
 #include <cmath>

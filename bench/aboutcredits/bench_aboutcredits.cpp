@@ -3,7 +3,7 @@
 // background. One frame is timed against one copy of the background (the
 // least a frame does) and against the tick itself. Target: a frame takes at
 // most a tenth of the tick.
-#include "shell/dialogs/appforms/formabout.h"
+#include "shell/appforms/formabout.h"
 
 #include <QApplication>
 #include <QImage>

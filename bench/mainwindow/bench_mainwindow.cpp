@@ -19,7 +19,7 @@
 #include "platform/registry/registry.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/dialogs.h"
-#include "shell/core/messagebox.h"
+#include "services/messagebox.h"
 #include "shell/mainform/calyramanagermainform.h"
 
 #include <QApplication>

@@ -25,7 +25,7 @@
 #include "model/projectroute.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/messages.h"
-#include "shell/core/persistentparameters.h"
+#include "services/persistentparameters.h"
 
 #include <QApplication>
 #include <QWidget>

@@ -19,10 +19,10 @@
 #include "platform/clipboard/clipboard.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/menus.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/persistentparameters.h"
-#include "shell/core/processbox.h"
-#include "shell/dialogs/messageboxform.h"
+#include "services/messagebox.h"
+#include "services/persistentparameters.h"
+#include "services/processbox.h"
+#include "dialogs/messageboxform.h"
 
 #include <QApplication>
 

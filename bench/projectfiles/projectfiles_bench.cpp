@@ -16,7 +16,7 @@
 #include "model/mediafileproperties.h"
 #include "model/calyrasettings.h"
 #include "model/zerlinxmlparser.h"
-#include "shell/core/messagebox.h"
+#include "services/messagebox.h"
 
 #include <algorithm>
 #include <chrono>

@@ -14,7 +14,7 @@
 #include "platform/files/hostpath.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/stdctrls.h"
-#include "shell/core/messagebox.h"
+#include "services/messagebox.h"
 
 #include <QApplication>
 

@@ -14,7 +14,7 @@
 #include "model/projectroute.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/htmllabel.h"
-#include "shell/core/translationengine.h"
+#include "services/translationengine.h"
 
 #include <QApplication>
 #include <QPixmap>

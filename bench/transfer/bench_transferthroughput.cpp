@@ -39,7 +39,7 @@
 #include "platform/volumes/foldervolumes.h"
 #include "platform/win/keystate.h"
 #include "platform/win/messages.h"
-#include "shell/core/messagebox.h"
+#include "services/messagebox.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "transfer/formselectflashcard.h"
 #include "transfer/framedownload.h"

@@ -2,7 +2,7 @@
 // and picture of its MB_ flags, shown above the program's windows. It is
 // the box of a few untranslated English texts (a hung program, a failed
 // worker thread); the program's own translated box lives in the shell
-// (shell/core/messagebox.h) and shares the flags and results defined here.
+// (services/messagebox.h) and shares the flags and results defined here.
 //
 // The box is behind a replaceable backend. Without one installed, the text
 // goes to standard error and the default button of the flags answers, so

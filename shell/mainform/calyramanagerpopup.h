@@ -6,7 +6,7 @@
 // never freed by closing.
 #pragma once
 
-#include "shell/dialogs/framelessform.h"
+#include "dialogs/framelessform.h"
 
 class TCalyraManagerFormPopup : public TFramelessForm {
 public:

@@ -1,7 +1,7 @@
 #include "formanimation.h"
 
 #include "calyramanagermainform.h"
-#include "shell/core/persistentparameters.h"
+#include "services/persistentparameters.h"
 
 #include <QPropertyAnimation>
 #include <QVariant>

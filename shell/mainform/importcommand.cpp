@@ -8,8 +8,8 @@
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/volumes/volumes.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
 #include "transfer/formselectflashcard.h"
 #include "transfer/framedownload.h"
 

@@ -5,14 +5,14 @@
 #include "calyramanagerpopup.h"
 #include "components/programfile.h"
 #include "formanimation.h"
-#include "mainmessages.h"
+#include "services/mainmessages.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/monitors.h"
 #include "platform/win/trayicon.h"
 #include "secondaryforms.h"
-#include "shell/core/persistentparameters.h"
-#include "shell/core/translationengine.h"
+#include "services/persistentparameters.h"
+#include "services/translationengine.h"
 
 #include <QWidget>
 

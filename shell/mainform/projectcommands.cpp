@@ -6,8 +6,8 @@
 #include "model/projectfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/vcl/dialogs.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
 
 #include <QWidget>
 

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "platform/vcl/controls.h"
-#include "shell/core/persistentparameters.h"
-#include "shell/core/translationengine.h"
+#include "services/persistentparameters.h"
+#include "services/translationengine.h"
 
 #include <functional>
 

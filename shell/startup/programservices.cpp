@@ -4,10 +4,10 @@
 #include "platform/vcl/controls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/win/msgbox.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/processbox.h"
-#include "shell/dialogs/messageboxform.h"
-#include "shell/dialogs/processboxform.h"
+#include "services/messagebox.h"
+#include "services/processbox.h"
+#include "dialogs/messageboxform.h"
+#include "dialogs/processboxform.h"
 
 #include <cstdio>
 #include <cstdlib>

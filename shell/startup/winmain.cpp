@@ -4,13 +4,13 @@
 #include "platform/instance/instancechannel.h"
 #include "platform/process/runtimefolder.h"
 #include "platform/win/keystate.h"
-#include "shell/core/messagebox.h"
-#include "shell/core/watchdog.h"
-#include "shell/dialogs/appforms/appforms.h"
+#include "services/messagebox.h"
+#include "shell/startup/watchdog.h"
+#include "shell/appforms/appforms.h"
 #include "shell/startup/programservices.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
-#include "shell/mainform/mainmessages.h"
+#include "services/mainmessages.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,7 +1,7 @@
 #include "components/calyramanagerbutton.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/win/input.h"
-#include "shell/dialogs/chooseproductform.h"
+#include "dialogs/chooseproductform.h"
 #include "tests/support/shelldoubles.h"
 
 #include <gtest/gtest.h>

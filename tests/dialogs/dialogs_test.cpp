@@ -2,10 +2,10 @@
 #include "platform/files/hostpath.h"
 #include "platform/sound/sound.h"
 #include "platform/win/gdi_qt.h"
-#include "shell/core/messagebox.h"
-#include "shell/dialogs/framelessform.h"
-#include "shell/dialogs/messageboxform.h"
-#include "shell/dialogs/processboxform.h"
+#include "services/messagebox.h"
+#include "dialogs/framelessform.h"
+#include "dialogs/messageboxform.h"
+#include "dialogs/processboxform.h"
 #include "tests/support/shelldoubles.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,9 @@
 #include "components/calyramanagerbutton.h"
 #include "platform/sound/sound.h"
 #include "platform/vcl/extctrls.h"
-#include "shell/core/messagebox.h"
-#include "shell/dialogs/dialogskins.h"
-#include "shell/dialogs/messageboxform.h"
+#include "services/messagebox.h"
+#include "dialogs/dialogskins.h"
+#include "dialogs/messageboxform.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/userinput.h"
 

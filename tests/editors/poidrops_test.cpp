@@ -14,7 +14,7 @@
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/stdctrls.h"
-#include "shell/core/processbox.h"
+#include "services/processbox.h"
 #include "tests/support/pumpuntil.h"
 
 #include <QCoreApplication>

@@ -12,7 +12,7 @@
 #include "platform/vcl/controls_qt.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/keystate.h"
-#include "shell/core/processbox.h"
+#include "services/processbox.h"
 #include "tests/support/pumpuntil.h"
 
 #include <QCoreApplication>

@@ -13,7 +13,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stringlist.h"
 #include "platform/win/messages.h"
-#include "shell/core/persistentparameters.h"
+#include "services/persistentparameters.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/userinput.h"

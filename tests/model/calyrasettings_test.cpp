@@ -7,7 +7,7 @@
 #include "settings/framesettingskeyboard.h"
 #include "settings/framesettingslogo.h"
 #include "settings/framesettingstrackbar.h"
-#include "shell/core/translationengine.h"
+#include "services/translationengine.h"
 
 #include <gtest/gtest.h>
 

@@ -32,8 +32,8 @@ TEST(GStreamerInit, OnlyOnePlaceInitialisesAndNothingIsUnloaded)
     const std::regex unload(R"(\b(dlclose|g_module_close)\s*\(|\.unload\s*\(\s*\))");
     int initPlaces = 0;
     const fs::path root(CALYRA_SOURCE_DIR);
-    for (const char *top : {"app", "bench", "components", "editors", "mediaplayer", "model", "platform", "resources",
-                            "settings", "shell", "tests", "transfer", "videocapture"}) {
+    for (const char *top : {"app", "bench", "components", "dialogs", "editors", "mediaplayer", "model", "platform",
+                            "resources", "services", "settings", "shell", "tests", "transfer", "videocapture"}) {
         std::error_code ec;
         // Folders that other test programs make and remove meanwhile are
         // skipped, not fatal.

@@ -6,9 +6,9 @@
 // previous state back when it goes.
 #pragma once
 
-#include "shell/core/messagebox.h"
-#include "shell/core/processbox.h"
-#include "shell/core/translationengine.h"
+#include "services/messagebox.h"
+#include "services/processbox.h"
+#include "services/translationengine.h"
 
 #include <deque>
 #include <map>

@@ -11,7 +11,7 @@
 #include "platform/process/launcher.h"
 #include "platform/volumes/foldervolumes.h"
 #include "settings/framesettingslogo.h"
-#include "shell/mainform/mainmessages.h"
+#include "services/mainmessages.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/heldmedium.h"

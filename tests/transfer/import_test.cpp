@@ -6,7 +6,7 @@
 #include "model/projectfile.h"
 #include "platform/process/launcher.h"
 #include "platform/volumes/foldervolumes.h"
-#include "shell/mainform/mainmessages.h"
+#include "services/mainmessages.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"

@@ -13,7 +13,7 @@
 #include "platform/volumes/foldervolumes.h"
 #include "platform/win/keystate.h"
 #include "platform/process/launcher.h"
-#include "shell/mainform/mainmessages.h"
+#include "services/mainmessages.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/heldmedium.h"
 #include "tests/support/shelldoubles.h"

@@ -16,7 +16,7 @@
 #include "platform/process/launcher.h"
 #include "platform/process/runtimefolder.h"
 #include "platform/registry/registry.h"
-#include "shell/core/messagebox.h"
+#include "services/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

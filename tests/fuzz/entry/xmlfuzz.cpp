@@ -2,7 +2,7 @@
 
 #include "model/projectfile.h"
 #include "model/zerlinxmlparser.h"
-#include "shell/core/messagebox.h"
+#include "services/messagebox.h"
 #include "tests/support/exactstream.h"
 
 #include <cstdlib>

@@ -1,0 +1,15 @@
+#include "../../settings/framesettingsinteger.h"
+
+#include "../nativerecords.h"
+
+bool TFrameSettingsEditorInteger::IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+{
+    if (!AContents)
+        return true;
+    const TTableOfContentsRecord &r = *AContents->Record;
+    if (AItemName == u"Auto-play")
+        return r.AutoPlayPOICode == 0;
+    if (AItemName == u"Main-stream")
+        return r.MainStreamCode == 0;
+    return true;
+}

@@ -1,0 +1,11 @@
+#include "../../settings/framesettingslogo.h"
+
+#include "../nativerecords.h"
+
+bool TFrameSettingsEditorLogo::IsDefaultValue(const WideString &, TTableOfContents *AContents)
+{
+    if (!AContents)
+        return true;
+    const TTableOfContentsRecord &r = *AContents->Record;
+    return r.CustomJingle == 0 && r.CustomLogo == 0 && r.CustomVideo == 0 && r.CustomSubtitle == 0;
+}

@@ -1,0 +1,226 @@
+#include "onlineupdateform.h"
+
+#include "components/calyramanagerbutton.h"
+#include "components/programfile.h"
+#include "components/zerlinonlineupdate.h"
+#include "model/calyrautils.h"
+#include "model/projectxmlvalues.h"
+#include "platform/win/input.h"
+#include "productversion.h"
+#include "services/messagebox.h"
+#include "services/translationengine.h"
+#include "shell/mainform/calyramanagermainform.h"
+
+#include <QCoreApplication>
+
+TOnlineUpdateForm *OnlineUpdateForm = nullptr;
+
+namespace {
+
+constexpr int kErrorOk = MB_OK | MB_ICONERROR;           // 16
+constexpr int kInformationOk = MB_OK | MB_ICONINFORMATION;  // 64
+constexpr int kQuestionYesNo = MB_YESNO | MB_ICONQUESTION;  // 36
+
+WideString Text(const char16_t *Key)
+{
+    return TranslateText(u"OnlineUpdate", Key);
+}
+
+TTntLabel *MakeLabel(TOnlineUpdateForm *Form, const char16_t *Name, int L, int T, int W, int H)
+{
+    auto *l = new TTntLabel(Form);
+    l->SetName(Name);
+    l->SetParent(Form);
+    l->SetBounds(L, T, W, H);
+    return l;
+}
+
+} // namespace
+
+TOnlineUpdateForm::TOnlineUpdateForm(TComponent *Owner) : TFramelessForm(Owner, htSurface)
+{
+    SetName(u"OnlineUpdateForm");
+    SetCaption(u"Online update");
+    SetColor(clWhite);
+    DoubleBuffered = true;
+    KeyPreview = true;
+    SetBounds(0, 0, 495, 271);
+    SetPosition(poScreenCenter);
+    SetStayOnTop(this, true);
+
+    ZerlinOnlineUpdate = new TZerlinOnlineUpdate(this);
+    ZerlinOnlineUpdate->SetName(u"ZerlinOnlineUpdate");
+    ZerlinOnlineUpdate->SetApplicationName("CalyraManager5000");
+    ZerlinOnlineUpdate->SetLocalPath("%TEMP%\\");
+    ZerlinOnlineUpdate->OnNotifyDownloadProgression = [this](TObject *s, int p, int r) {
+        ZerlinOnlineUpdateNotifyDownloadProgression(s, p, r);
+    };
+
+    ImageBkgnd = new TImage(this);
+    ImageBkgnd->SetName(u"ImageBkgnd");
+    ImageBkgnd->SetParent(this);
+    ImageBkgnd->SetVisible(false);
+    ImageBkgnd->LoadPicture(WideString::FromUtf8(ResolveProgramRelativeName(u".\\Resources\\DialogBackground.png")));
+    ImageInnerBox = new TImage(this);
+    ImageInnerBox->SetName(u"ImageInnerBox");
+    ImageInnerBox->SetParent(this);
+    ImageInnerBox->SetBounds(24, 68, 449, 189);
+    ImageInnerBox->SetStretch(true);
+    ImageInnerBox->LoadPicture(WideString::FromUtf8(ResolveProgramRelativeName(u".\\Resources\\InnerBox.png")));
+
+    TntLabelTitle = MakeLabel(this, u"TntLabelTitle", 58, 5, 378, 54);
+    TntLabelTitle->Alignment = taCenter;
+    TntLabelTitle->Layout = tlCenter;
+    TntLabelTitle->WordWrap = true;
+    TntLabelTitle->GetFont()->SetName(u"MS Shell Dlg 2");
+    TntLabelTitle->GetFont()->SetHeight(-20);
+    TntLabelTitle->SetCaption(u"Online update");
+
+    TntLabelCurrentVersion = MakeLabel(this, u"TntLabelCurrentVersion", 41, 98, 175, 16);
+    TntLabelCurrentVersion->Alignment = taRightJustify;
+    TntLabelCurrentVersion->SetCaption(u"Current version");
+
+    TntEditCurrentVersion = new TTntEdit(this);
+    TntEditCurrentVersion->SetName(u"TntEditCurrentVersion");
+    TntEditCurrentVersion->SetParent(this);
+    TntEditCurrentVersion->SetBounds(260, 94, 173, 24);
+    TntEditCurrentVersion->SetReadOnly(true);
+    TntEditCurrentVersion->SetEnabled(false);
+    TntEditCurrentVersion->GetFont()->SetStyle(fsBold);
+    TntEditCurrentVersion->GetFont()->SetColor(clGray);
+    TntEditCurrentVersion->SetText(ProductVersionText());
+
+    CalyraManagerButtonCheck = new TCalyraManagerButton(this);
+    CalyraManagerButtonCheck->SetName(u"CalyraManagerButtonCheck");
+    CalyraManagerButtonCheck->SetParent(this);
+    CalyraManagerButtonCheck->SetBounds(188, 140, 129, 31);
+    CalyraManagerButtonCheck->SetCaption(u"&Check now");
+    CalyraManagerButtonCheck->SetGDIplusFileName(u".\\Resources\\CalyraManagerButton.png");
+    CalyraManagerButtonCheck->Sound = u".\\Sounds\\Click.wav";
+    CalyraManagerButtonCheck->OnClick = [this](TObject *s) { CalyraManagerButtonCheckClick(s); };
+
+    CalyraManagerButtonClose = new TCalyraManagerButton(this);
+    CalyraManagerButtonClose->SetName(u"CalyraManagerButtonClose");
+    CalyraManagerButtonClose->SetParent(this);
+    CalyraManagerButtonClose->SetBounds(460, 8, 24, 23);
+    CalyraManagerButtonClose->SetCaption(WideString());
+    CalyraManagerButtonClose->SetHint(u"Close");
+    CalyraManagerButtonClose->SetShowHint(true);
+    CalyraManagerButtonClose->SetGDIplusFileName(u".\\Resources\\SmallButtonClose.png");
+    CalyraManagerButtonClose->OnClick = [this](TObject *s) { CalyraManagerButtonCloseClick(s); };
+
+    TntLabelPosition = MakeLabel(this, u"TntLabelPosition", 60, 172, 388, 16);
+    TntLabelPosition->Alignment = taRightJustify;
+    TntLabelPosition->SetCaption(WideString());
+
+    ProgressBarDownload = new TProgressBar(this);
+    ProgressBarDownload->SetName(u"ProgressBarDownload");
+    ProgressBarDownload->SetParent(this);
+    ProgressBarDownload->SetBounds(84, 215, 331, 21);
+    ProgressBarDownload->SetMin(0);
+    ProgressBarDownload->SetMax(100);
+
+    OnKeyDown = [this](TObject *s, uint16_t &Key, TShiftState Shift) { FormKeyDown(s, Key, Shift); };
+    UseTiledBackground(ImageBkgnd);
+
+    if (auto *main = dynamic_cast<TCalyraManagerMainForm *>(Owner)) {
+        OwnerCloseQuery = [main] {
+            bool canClose = true;
+            main->FormCloseQuery(main, canClose);
+            return canClose;
+        };
+        CloseOwner = [main] {
+            // The close query has been answered already.
+            main->FormClose(main);
+            QCoreApplication::exit(0);
+        };
+    } else if (auto *form = dynamic_cast<TForm *>(Owner)) {
+        OwnerCloseQuery = [] { return true; };
+        CloseOwner = [form] { form->Close(); };
+    }
+}
+
+TOnlineUpdateForm::~TOnlineUpdateForm()
+{
+    if (OnlineUpdateForm == this)
+        OnlineUpdateForm = nullptr;
+}
+
+WideString TOnlineUpdateForm::DownloadQuestion(const AnsiString &LatestVersion, uint32_t UpdateFileSize)
+{
+    WideString text = Text(u"NewVersionAvailable") + u"\r\n\r\n==> V" + LatestVersion.ToWide() + u"   ";
+    if (UpdateFileSize != 0)
+        text += u"(" + FormatByteSize(int64_t(UpdateFileSize)) + u")";
+    return text + u"\r\n\r\n" + Text(u"AskForDownload");
+}
+
+void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
+{
+    if (FBusy)
+        return;
+    FBusy = true;
+    CalyraManagerButtonCheck->SetEnabled(false);
+    CalyraManagerButtonClose->SetEnabled(false);
+    Repaint();
+    // Back to idle at the end of every path, also after an error.
+    struct Idle {
+        TOnlineUpdateForm *f;
+        ~Idle()
+        {
+            f->CalyraManagerButtonCheck->SetEnabled(true);
+            f->CalyraManagerButtonClose->SetEnabled(true);
+            f->TntLabelPosition->SetCaption(WideString());
+            f->ProgressBarDownload->SetPosition(0);
+            f->FBusy = false;
+        }
+    } idle{this};
+
+    auto message = [this](const char16_t *Key, int Flags) { return ShowMessageBox(this, Text(Key), u"OnlineUpdate", Flags); };
+    if (!ZerlinOnlineUpdate->CheckForUpdate(this)) {
+        message(u"CannotConnect", kErrorOk);
+        return;
+    }
+    // Compared part by part as numbers: 5.0.0.10 is newer than 5.0.0.9.
+    if (projectxml::CompareVersions(ZerlinOnlineUpdate->GetLatestVersion(), AnsiString(GetProductVersion())) <= 0) {
+        message(u"NoNewVersion", kInformationOk);
+        return;
+    }
+    if (ShowMessageBox(this, DownloadQuestion(ZerlinOnlineUpdate->GetLatestVersion(), ZerlinOnlineUpdate->GetUpdateFileSize()),
+                       u"OnlineUpdate", kQuestionYesNo) != IDYES)
+        return;
+    if (!ZerlinOnlineUpdate->DownloadUpdate(this)) {
+        message(u"ErrorUpdating", kErrorOk);
+        return;
+    }
+    if (ShowMessageBox(this, Text(u"DownloadSucceeded") + u"\r\n\r\n" + Text(u"AskForInstall"), u"OnlineUpdate",
+                       kQuestionYesNo) != IDYES)
+        return;
+    if (!OwnerCloseQuery || !OwnerCloseQuery())
+        return;
+    // The installer starts only once its size and SHA-256 match the check.
+    if (ZerlinOnlineUpdate->UpdateNow(this)) {
+        if (CloseOwner)
+            CloseOwner();
+        EndModal(this, mrOk);
+    } else {
+        message(u"CannotInstall", kErrorOk);
+    }
+}
+
+void TOnlineUpdateForm::ZerlinOnlineUpdateNotifyDownloadProgression(TObject *, int Position, int Range)
+{
+    ProgressBarDownload->SetMax(Range);
+    ProgressBarDownload->SetPosition(Position);
+    TntLabelPosition->SetCaption(FormatByteSize(Position));
+}
+
+void TOnlineUpdateForm::CalyraManagerButtonCloseClick(TObject *)
+{
+    EndModal(this, mrCancel);
+}
+
+void TOnlineUpdateForm::FormKeyDown(TObject *, uint16_t &Key, TShiftState)
+{
+    if (Key == VK_ESCAPE && CalyraManagerButtonClose->GetEnabled())
+        EndModal(this, mrCancel);
+}

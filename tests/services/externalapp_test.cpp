@@ -1,0 +1,199 @@
+#include "platform/process/launcher.h"
+#include "services/externalapp.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <map>
+
+namespace {
+
+struct Launch {
+    std::string program;
+    std::vector<std::string> args;
+};
+
+// A private desktop: MIME database, applications, lists and a PATH.
+struct ExternalAppTest : ::testing::Test {
+    TempDir dir;
+    std::vector<Launch> launches;
+    bool answer = true;
+    std::map<std::string, std::string> saved;
+
+    void setEnv(const char *name, const std::string &value)
+    {
+        if (!saved.count(name)) {
+            const char *old = std::getenv(name);
+            saved[name] = old ? old : std::string("\x01");
+        }
+        setenv(name, value.c_str(), 1);
+    }
+
+    void SetUp() override
+    {
+        setEnv("XDG_DATA_HOME", dir.file("home-data"));
+        setEnv("XDG_DATA_DIRS", dir.file("data"));
+        setEnv("XDG_CONFIG_HOME", dir.file("config"));
+        setEnv("XDG_CONFIG_DIRS", dir.file("etc"));
+        setEnv("PATH", dir.file("bin"));
+        dir.write("data/mime/globs2",
+                  "# comment\n"
+                  "50:application/pdf:*.pdf\n"
+                  "50:text/html:*.htm\n"
+                  "50:text/plain:*.txt\n"
+                  "40:application/x-low:*.dat\n"
+                  "60:application/x-high:*.dat\n"
+                  "50:application/x-viewer2:*.v2\n");
+        dir.write("data/applications/viewer.desktop",
+                  "[Desktop Entry]\nName=Viewer\nExec=\"/opt/My Viewer/viewer\" --page 1 %f\n");
+        dir.write("data/applications/hidden.desktop", "[Desktop Entry]\nHidden=true\nExec=hidden %f\n");
+        dir.write("data/applications/browser.desktop", "[Desktop Entry]\nExec=browser --new-window %u %i\n");
+        dir.write("data/applications/mail.desktop", "[Desktop Entry]\nExec=mailer %U\n");
+        dir.write("data/applications/viewer2.desktop", "[Desktop Entry]\nExec=viewer2 --file=%f\n");
+        dir.write("data/applications/high.desktop", "[Desktop Entry]\nExec=high\n");
+        dir.write("data/applications/mimeinfo.cache",
+                  "[MIME Cache]\n"
+                  "application/pdf=hidden.desktop;viewer.desktop;\n"
+                  "text/html=browser.desktop;\n"
+                  "application/x-viewer2=viewer2.desktop;\n"
+                  "application/x-high=high.desktop;\n");
+        dir.write("config/mimeapps.list",
+                  "[Default Applications]\n"
+                  "x-scheme-handler/mailto=missing.desktop;mail.desktop\n");
+        SetStartProgramBackend([this](const std::string &program, const std::vector<std::string> &args) {
+            launches.push_back({program, args});
+            return answer;
+        });
+    }
+
+    void TearDown() override
+    {
+        SetStartProgramBackend({});
+        for (const auto &[name, value] : saved) {
+            if (value == "\x01")
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
+        }
+    }
+
+    void installXdgOpen()
+    {
+        const std::string p = dir.write("bin/xdg-open", "#!/bin/sh\n");
+        ::chmod(p.c_str(), 0755);
+    }
+};
+
+} // namespace
+
+TEST(ExternalAppCommandTest, SplitCommand)
+{
+    using V = std::vector<std::string>;
+    EXPECT_EQ(externalapp::SplitCommand("\"/opt/My Viewer/viewer\" --page 1"), (V{"/opt/My Viewer/viewer", "--page", "1"}));
+    EXPECT_EQ(externalapp::SplitCommand("  a  \"\"  b\t"), (V{"a", "", "b"}));
+    EXPECT_EQ(externalapp::SplitCommand("x\"y z\"w"), (V{"xy zw"}));
+    EXPECT_TRUE(externalapp::SplitCommand("").empty());
+}
+
+TEST(ExternalAppCommandTest, DesktopExecBecomesACommand)
+{
+    struct Case {
+        const char *exec;
+        const char *command;
+    } cases[] = {
+        {"evince %U", "evince \"%1\""},
+        {"\"/opt/My App/app\" %f", "\"/opt/My App/app\" \"%1\""},
+        {"app --url=%u --icon %i %c %k", "app --url=%1 --icon"},
+        {"app 100%%", "app 100%"},
+        {"app \"quoted \\\\\\\\ arg\"", "app \"quoted \\ arg\""},
+        {"app\\sname", "app name"},  // "\s" is a blank, which separates
+        {"app \"unterminated", ""},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(externalapp::CommandFromDesktopExec(c.exec), c.command) << c.exec;
+}
+
+TEST_F(ExternalAppTest, PdfViewerIsCutBeforeItsQuotedFileArgument)
+{
+    EXPECT_EQ(GetShellOpenCommand(".pdf"), "\"/opt/My Viewer/viewer\" --page 1");
+    EXPECT_EQ(GetShellOpenCommand(".PDF"), "\"/opt/My Viewer/viewer\" --page 1");
+    ASSERT_TRUE(ExecuteExternalApp(".pdf", "\"/prog/Help/0x0809.pdf\""));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "/opt/My Viewer/viewer");
+    EXPECT_EQ(launches[0].args, (std::vector<std::string>{"--page", "1", "/prog/Help/0x0809.pdf"}));
+}
+
+TEST_F(ExternalAppTest, CommandWithoutQuotedArgumentIsKeptWholeAndFilledIn)
+{
+    EXPECT_EQ(GetShellOpenCommand(".v2"), "viewer2 --file=%1");
+    ASSERT_TRUE(ExecuteExternalApp(".v2", "/a b/c.v2"));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "viewer2");
+    EXPECT_EQ(launches[0].args, (std::vector<std::string>{"--file=/a b/c.v2"}));
+}
+
+TEST_F(ExternalAppTest, AssociationLookupOrder)
+{
+    // The highest glob weight names the type.
+    EXPECT_EQ(GetShellOpenCommand(".dat"), "high");
+    // A default application of mimeapps.list comes first; a missing desktop
+    // file is passed over.
+    EXPECT_EQ(GetShellOpenCommand("mailto"), "mailer");
+    ASSERT_TRUE(ExecuteExternalApp("mailto:", "someone@example.org"));
+    EXPECT_EQ(launches.back().program, "mailer");
+    EXPECT_EQ(launches.back().args, (std::vector<std::string>{"someone@example.org"}));
+    EXPECT_EQ(GetShellOpenCommand(".htm"), "browser --new-window");
+}
+
+TEST_F(ExternalAppTest, NoAssociationStartsNothing)
+{
+    EXPECT_EQ(GetShellOpenCommand(".stat"), "");
+    EXPECT_EQ(GetShellOpenCommand(""), "");
+    EXPECT_FALSE(ExecuteExternalApp(".stat", ""));
+    EXPECT_FALSE(ExecuteExternalApp("", "x"));
+    // A known type without application and no opener either.
+    EXPECT_EQ(GetShellOpenCommand(".txt"), "");
+    EXPECT_FALSE(ExecuteExternalApp(".txt", "a.txt"));
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(ExternalAppTest, TheDesktopOpenerStandsInForUnnamedApplications)
+{
+    installXdgOpen();
+    EXPECT_EQ(GetShellOpenCommand(".txt"), "xdg-open");
+    EXPECT_EQ(GetShellOpenCommand(".stat"), "");  // unknown type: still nothing
+    ASSERT_TRUE(ExecuteExternalApp("explorer.exe", "E:\\"));
+    ASSERT_TRUE(ExecuteExternalApp("Explorer.exe", "\"/media/card/My Route\""));
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[0].program, "xdg-open");
+    EXPECT_EQ(launches[0].args, (std::vector<std::string>{"E:\\"}));
+    EXPECT_EQ(launches[1].args, (std::vector<std::string>{"/media/card/My Route"}));
+}
+
+TEST_F(ExternalAppTest, ArgumentsAreNeverReadByAShellNorExpanded)
+{
+    setEnv("MY_TOOLS", "/opt/my tools");
+    ASSERT_TRUE(ExecuteExternalApp("%MY_TOOLS%/tool", "a; rm -rf ~ $(x) %MY_TOOLS%"));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "/opt/my tools/tool");
+    EXPECT_EQ(launches[0].args, (std::vector<std::string>{"a; rm -rf ~ $(x) %MY_TOOLS%"}));
+}
+
+TEST_F(ExternalAppTest, WithoutArgumentNoPlaceholderIsPassed)
+{
+    ASSERT_TRUE(ExecuteExternalApp("tool \"%1\" -x", ""));
+    ASSERT_TRUE(ExecuteExternalApp("tool", "%1"));
+    EXPECT_EQ(launches[0].args, (std::vector<std::string>{"-x"}));
+    EXPECT_TRUE(launches[1].args.empty());
+}
+
+TEST_F(ExternalAppTest, AFailedStartIsReported)
+{
+    answer = false;
+    EXPECT_FALSE(ExecuteExternalApp("tool", "x"));
+    EXPECT_EQ(launches.size(), 1u);
+}

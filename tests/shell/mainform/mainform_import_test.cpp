@@ -1,0 +1,566 @@
+// Import from a card through the main window: a card written by a real
+// card transfer is read back into a folder, opened and saved as a project;
+// every other end of an import; the Import command's refusals.
+#include "components/calyramanagertab.h"
+#include "components/zerlinfilecopy.h"
+#include "editors/projectsynchronizer.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "platform/files/hostpath.h"
+#include "platform/process/launcher.h"
+#include "platform/registry/registry.h"
+#include "platform/vcl/actnlist.h"
+#include "platform/vcl/dialogs.h"
+#include "platform/volumes/foldervolumes.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "services/mainmessages.h"
+#include "tests/support/pumpuntil.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/transfer/transferfixture.h"
+#include "transfer/formselectflashcard.h"
+#include "transfer/framedownload.h"
+
+#include <QDir>
+#include <QImage>
+#include <QRegularExpression>
+#include <QString>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using namespace transferfixture;
+using testsupport::PumpUntil;
+
+namespace {
+
+// The configuration file as text, its project name and the folders of the
+// custom media (where the copy was made from) blanked.
+std::string Normalised(const std::string &Utf16)
+{
+    QString text = QString::fromUtf16(reinterpret_cast<const char16_t *>(Utf16.data()), qsizetype(Utf16.size() / 2));
+    text.replace(QRegularExpression(QStringLiteral("<Absolute>[^<]*</Absolute>")), QStringLiteral("<Absolute/>"));
+    const QRegularExpression name(QStringLiteral("<Name>[^<]*</Name>|<Name/>"));
+    const auto m = name.match(text);
+    if (m.hasMatch())
+        text.replace(m.capturedStart(), m.capturedLength(), QStringLiteral("<Name/>"));
+    return text.toStdString();
+}
+
+// What a project holds, media as host paths: for comparing two loads.
+std::vector<std::string> Summary(TCalyraProjectFile *P)
+{
+    std::vector<std::string> out;
+    for (int k = 0; k < 8; ++k)
+        out.push_back("#" + std::to_string(k) + "=" + P->GetButtonNumber(k).str());
+    for (int i = 0; i < P->GetRouteCount(); ++i) {
+        TCalyraProjectRoute *r = P->GetRoute(i);
+        if (!r)
+            continue;
+        out.push_back("route " + std::to_string(i) + " " + r->GetLabel().ToUtf8());
+        for (int k = 0; k < 8; ++k) {
+            TCalyraProjectPOI *poi = r->GetPOI(k);
+            if (!poi)
+                continue;
+            std::string line = " poi " + std::to_string(k) + " " + poi->GetTitle().ToUtf8();
+            for (TCalyraMediaFileProperties *m : {poi->GetAudio(), poi->GetImage(), poi->GetSubtitle(), poi->GetVideo()})
+                line += " [" + hostpath::ToHost(m->GetFileName()) + "]";
+            out.push_back(line);
+        }
+    }
+    const TCalyraSettings *s = P->GetSettings();
+    for (const WideString &f : {s->LogoFile, s->JingleFile, s->VideoFile, s->SubtitleFile})
+        out.push_back("intro [" + hostpath::ToHost(f) + "]");
+    return out;
+}
+
+class MainFormImport : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry::SetFolder(config.path());
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        formEngine = TranslationEngine;
+        TranslationEngine = &shell.engine;
+        form->SetTabCaptions();
+        const TWndMethod inner = form->GetWindowProc();
+        form->SetWindowProc([this, inner](TMessage &m) {
+            if (m.Msg == WM_TRANSFER_STARTED || m.Msg == WM_TRANSFER_FINISHED || m.Msg == WM_IMPORT_STARTED ||
+                m.Msg == WM_IMPORT_FINISHED)
+                messages.push_back(m.Msg);
+            inner(m);
+        });
+        fs::create_directories(dir.file("cards"));
+        cards = std::make_shared<TFolderVolumeBackend>(dir.file("cards"));
+        volumes::SetBackend(cards);
+        TFolderVolumeBackend::Card card;
+        card.Name = "CARD";
+        card.Label = u"GUIDE";
+        card.Capacity = uint64_t(1) << 30;
+        card.Free = uint64_t(1) << 30;
+        cardRoot = cards->AddCard(card);
+        SetStartProgramBackend([this](const std::string &p, const std::vector<std::string> &) {
+            launches.push_back(p);
+            return true;
+        });
+        SetSelectFlashCardRunner([this](TSelectFlashCardForm *f) {
+            ++cardDialogs;
+            if (!cardAnswer)
+                return int(mrCancel);
+            f->ListViewSelectDriveDblClick(f);
+            return f->GetModalResult();
+        });
+        SetChooserBackend([this](const TChooserRequest &r, TChooserAnswer &a) {
+            requests.push_back(r);
+            const std::string chosen = r.Kind == TChooserRequest::ckFolder ? folderAnswer : saveAnswer;
+            if (chosen.empty())
+                return false;
+            a.Files = {W(chosen)};
+            return true;
+        });
+        out = dir.file("Import");
+        fs::create_directories(out);
+        folderAnswer = out;
+        saveAnswer = dir.file("elsewhere/mine.calyra");
+        fs::create_directories(dir.file("elsewhere"));
+    }
+    void TearDown() override
+    {
+        SetChooserBackend({});
+        SetSelectFlashCardRunner(nullptr);
+        SetStartProgramBackend(nullptr);
+        volumes::SetBackend(nullptr);
+        TranslationEngine = formEngine;
+        delete form;
+        registry::SetFolder(std::string());
+    }
+
+    // The card: the fixture written by a card transfer, its routes without
+    // a gap and naming the system's message pack (a load closes gaps and
+    // names a pack, with a warning each). The project is then emptied, as
+    // after a fresh start.
+    void makeCard()
+    {
+        fixture.build(ProjectFile, dir);
+        ProjectFile->GetRoute(2)->MoveTo(1, false);
+        for (int i : {0, 1})
+            ProjectFile->GetRoute(i)->SetMessagePackName(u"English (System)");
+        ASSERT_TRUE(FrameDownload->StartTransfer(FrameDownload, W(cardRoot), false));
+        ASSERT_TRUE(PumpUntil([] { return !FrameDownload->TransferInProgress; }));
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        ASSERT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFTransferSuccess]"));
+        ProjectFile->New();
+        ProjectSynchronizer->Clear();
+        shell.boxes.clear();
+        messages.clear();
+        cardTree = Fixture::tree(cardRoot);
+    }
+    std::string cardConfiguration() const { return cardRoot + "app/calyra.xml"; }
+    // Opens the card's configuration as the Import command does.
+    void openCard()
+    {
+        ASSERT_TRUE(form->OpenProject(AnsiString(cardConfiguration())));
+        shell.boxes.clear();
+    }
+    // Holds the import after its Count-th copied file until release runs.
+    void holdAtFile(int Count)
+    {
+        resume = form->FileCopyManager->OnFileDone;
+        form->FileCopyManager->OnFileDone = [this, Count](TObject *s) {
+            if (++filesDone == Count)
+                held = true;
+            else
+                resume(s);
+        };
+    }
+    void release()
+    {
+        form->FileCopyManager->OnFileDone = resume;
+        resume(form->FileCopyManager);
+    }
+    bool runToEnd()
+    {
+        return PumpUntil([] { return !FrameDownload->TransferInProgress && !FrameDownload->IsImportOpen(); });
+    }
+    std::vector<std::string> boxTexts() const
+    {
+        std::vector<std::string> t;
+        for (const MessageBoxCall &b : shell.boxes)
+            t.push_back(b.Text.ToUtf8());
+        return t;
+    }
+    void expectUnlocked(const char *Row)
+    {
+        EXPECT_FALSE(form->IsLocked()) << Row;
+        EXPECT_FALSE(form->IsImportBlinking()) << Row;
+        EXPECT_TRUE(form->CalyraManagerMainTab->GetVisible()) << Row;
+        EXPECT_TRUE(form->CalyraManagerMainTab->GetEnabled()) << Row;
+        EXPECT_TRUE(form->CalyraManagerButtonFileMenu->GetEnabled()) << Row;
+        EXPECT_EQ(form->CalyraManagerMainTab->GetTabs()->Get(0), WideString(u"[Tabs::TabStrings[0]]")) << Row;
+    }
+
+    TempDir config;
+    TempDir dir;
+    ShellDoubles shell;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *formEngine = nullptr;
+    std::shared_ptr<TFolderVolumeBackend> cards;
+    std::string cardRoot;
+    std::string out;
+    std::string folderAnswer;
+    std::string saveAnswer;
+    bool cardAnswer = true;
+    int cardDialogs = 0;
+    std::vector<TChooserRequest> requests;
+    std::vector<UINT> messages;
+    std::vector<std::string> launches;
+    std::map<std::string, std::string> cardTree;
+    Fixture fixture;
+    TNotifyEvent resume;
+    bool held = false;
+    int filesDone = 0;
+};
+
+} // namespace
+
+TEST_F(MainFormImport, ACardIsCopiedOpenedAndSavedAsAProject)
+{
+    // Shown first: the first showing sets up the start-up project.
+    form->SetVisible(true);
+    ProcessMessages();
+    form->SetBounds(0, 0, 1000, 700);
+    makeCard();
+    form->ActionFileImport->Execute();
+    EXPECT_EQ(cardDialogs, 1);
+    ASSERT_TRUE(FrameDownload->TransferInProgress);
+    ASSERT_EQ(requests.size(), 1u);
+    // The folder chooser starts in the card's app folder.
+    EXPECT_EQ(requests[0].Kind, TChooserRequest::ckFolder);
+    EXPECT_EQ(requests[0].Title, WideString(u"Select output directory"));
+    EXPECT_EQ(requests[0].FileName, W(cardRoot + "app"));
+    EXPECT_EQ(FrameDownload->DownloadDestination, ddFromImportFile);
+    EXPECT_EQ(FrameDownload->FImportFolder, W(out));
+    // The close query ends any transfer state first (1845).
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED}));
+    EXPECT_TRUE(shell.boxes.empty()) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
+
+    // Held in its course: locked, "ImportingData" on every tab, blinking.
+    holdAtFile(1);
+    ASSERT_TRUE(PumpUntil([this] { return held; }));
+    EXPECT_TRUE(form->IsLocked());
+    EXPECT_TRUE(form->IsImportBlinking());
+    EXPECT_FALSE(form->CalyraManagerButtonFileMenu->GetEnabled());
+    TTntStringList *tabs = form->CalyraManagerMainTab->GetTabs();
+    for (int i = 0; i < tabs->Count(); ++i)
+        EXPECT_EQ(tabs->Get(i), WideString(u"[Progress::ImportingData]")) << i;
+    form->CalyraManagerMainTab->SetActiveTab(4);
+    form->CalyraManagerMainTabTabActivated(form->CalyraManagerMainTab, 4);
+    ASSERT_TRUE(PumpUntil([this] { return !form->CalyraManagerMainTab->GetVisible(); }));
+    ASSERT_TRUE(PumpUntil([this] { return form->CalyraManagerMainTab->GetVisible(); }));
+    {
+        // A picture of the main window during the import, in English.
+        TTranslationEngine english {u"Calyra Manager",
+                                    WideString::FromUtf8(hostpath::ProgramFile("Language Packs")), u"0x0809"};
+        TranslationEngine = &english;
+        for (int i = 0; i < tabs->Count(); ++i)
+            tabs->Put(i, TranslateText(u"Progress", u"ImportingData"));
+        ProcessMessages();
+        const QImage shot = form->Widget()->grab().toImage();
+        QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+        shot.save(QString(CALYRA_SCREENSHOT_DIR) + "/main-window-importing.png");
+        EXPECT_EQ(shot.width(), 1000);
+        TranslationEngine = &shell.engine;
+    }
+    release();
+    ASSERT_TRUE(runToEnd());
+
+    // 1846, 1845, 1847 once each, in that order; no launch; the success box.
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                            WM_IMPORT_FINISHED}));
+    EXPECT_TRUE(launches.empty());
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0x40);
+    expectUnlocked("success");
+
+    // The Save as after the import offered calyra.calyra beside the copy.
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Kind, TChooserRequest::ckSave);
+    EXPECT_EQ(requests[1].FileName, WideString(u"calyra.calyra"));
+    EXPECT_EQ(requests[1].InitialDir, W(out + "/app"));
+    EXPECT_TRUE(fs::exists(saveAnswer));
+
+    // The media and intro files are the card's, byte for byte, and nothing
+    // more; both configuration files are equal, and the card's but for the
+    // project's name and the folder the intro media came from.
+    auto copied = Fixture::tree(out);
+    auto card = cardTree;
+    const std::string xml = copied["app/calyra.xml"];
+    EXPECT_EQ(copied["app/calyra_bak.xml"], xml);
+    EXPECT_NE(xml, card["app/calyra.xml"]);
+    EXPECT_EQ(Normalised(xml), Normalised(card["app/calyra.xml"]));
+    EXPECT_EQ(card["app/calyra_bak.xml"], card["app/calyra.xml"]);
+    for (auto *t : {&copied, &card}) {
+        t->erase("app/calyra.xml");
+        t->erase("app/calyra_bak.xml");
+    }
+    EXPECT_TRUE(copied.count("app/calyra.calyra"));
+    copied.erase("app/calyra.calyra");
+    EXPECT_EQ(copied, card);
+    EXPECT_TRUE(copied.count("app/_INTRO_/my logo.bmp"));
+
+    // The project is the copy, named beside it, written there, and loads as
+    // the same project.
+    const std::string projectPath = out + "/app/calyra.calyra";
+    EXPECT_EQ(ProjectFile->GetFileName(), W(projectPath));
+    EXPECT_FALSE(ProjectFile->IsModified());
+    const auto before = Summary(ProjectFile);
+    for (const std::string &line : before) {
+        if (line.find('[') != std::string::npos && line.find("[]") == std::string::npos) {
+            EXPECT_NE(line.find(out + "/app/"), std::string::npos) << line;
+        }
+    }
+    ASSERT_TRUE(form->OpenProject(AnsiString(projectPath)));
+    EXPECT_FALSE(ProjectFile->IsImported());
+    EXPECT_EQ(Summary(ProjectFile), before);
+}
+
+TEST_F(MainFormImport, EveryOtherEndLeavesTheCardsProjectOpen)
+{
+    makeCard();
+    struct Row {
+        const char *name;
+        // Prepares the folder (given) before the start.
+        std::function<void(const std::string &)> prepare;
+        // Runs at the first progress of a copy.
+        std::function<void()> during;
+        std::vector<std::u16string> boxStarts;
+        std::vector<std::u16string> captions;
+        std::vector<int> flags;
+        bool starts = true;
+    };
+    const std::string card = cardRoot + "app/";
+    const Row rows[] = {
+        {"stop", nullptr,
+         [&] {
+             shell.answers = {IDYES};
+             FrameDownload->CalyraManagerButtonAbortTransferClick(FrameDownload);
+         },
+         {u"[Warnings::AbortTransferConfirmation]"}, {u"Transfer"}, {0x134}},
+        // The copy fails: its target is a folder.
+        {"copy error", [](const std::string &o) { fs::create_directories(o + "/app/Tour 1/audio/Hall_one.mp3/x"); },
+         nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0}},
+        // The copy is refused: source and target are one file.
+        {"refused",
+         [&](const std::string &o) {
+             fs::create_directories(o + "/app/Tour 1/audio");
+             fs::copy_file(card + "Tour 1/audio/Hall_one.mp3", o + "/app/Tour 1/audio/Hall_one.mp3");
+             ProjectFile->GetRoute(0)->GetPOI(0)->GetAudio()->SetFileName(W(o + "/app/Tour 1/audio/Hall_one.mp3"));
+         },
+         nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0x10}},
+        // The configuration cannot be written.
+        {"export",
+         [](const std::string &o) {
+             fs::create_directories(o + "/app/calyra.xml/x");
+             fs::create_directories(o + "/app/calyra_bak.xml/x");
+         },
+         nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0x10}},
+        // The main window closes (the close query ends the import).
+        {"close", nullptr,
+         [&] {
+             shell.answers = {IDYES};
+             bool canClose = false;
+             form->FormCloseQuery(form, canClose);
+             EXPECT_TRUE(canClose);
+         },
+         {u"[Warnings::AbortTransferConfirmation]"}, {u"TransferInProgress"}, {MB_YESNO | MB_ICONQUESTION}},
+        // Too little room, and No: the import never starts.
+        {"free space No", [&](const std::string &) {
+             cards->OtherFree = 100;
+             shell.answers = {IDNO};
+         },
+         nullptr, {u"[Warnings::DiskTooSmall]"}, {u"Transfer"}, {0x134}, false},
+    };
+    const auto progression = form->FileCopyManager->OnFileProgression;
+    // The relay is put back however the loop ends.
+    struct Restore {
+        TZerlinFileCopy *copy;
+        decltype(copy->OnFileProgression) saved;
+        ~Restore() { copy->OnFileProgression = saved; }
+    } restore {form->FileCopyManager, progression};
+    for (const Row &r : rows) {
+        openCard();
+        messages.clear();
+        cards->OtherFree.reset();
+        const std::string o = dir.file(std::string("out-") + r.name);
+        fs::create_directories(o);
+        if (r.prepare)
+            r.prepare(o);
+        bool acted = false;
+        form->FileCopyManager->OnFileProgression = [&](TObject *s, int64_t p, int64_t n) {
+            progression(s, p, n);
+            if (r.during && !acted) {
+                acted = true;
+                r.during();
+            }
+        };
+        EXPECT_EQ(FrameDownload->StartImport(form, W(o)), r.starts) << r.name;
+        ASSERT_TRUE(runToEnd()) << r.name;
+        ASSERT_TRUE(PumpUntil([&] { return !form->FileCopyManager->GetBusy(); })) << r.name;
+        ProcessMessages();
+        EXPECT_EQ(acted, bool(r.during)) << r.name;
+
+        // One message; 1847 right after 1845, none when the import never
+        // started.
+        ASSERT_EQ(shell.boxes.size(), r.boxStarts.size()) << r.name << ::testing::PrintToString(boxTexts());
+        for (size_t i = 0; i < r.boxStarts.size(); ++i) {
+            EXPECT_EQ(shell.boxes[i].Text.str().substr(0, r.boxStarts[i].size()), r.boxStarts[i]) << r.name;
+            EXPECT_EQ(shell.boxes[i].CaptionKey, WideString(r.captions[i])) << r.name;
+            EXPECT_EQ(shell.boxes[i].Flags, r.flags[i]) << r.name;
+        }
+        const std::vector<UINT> ends = r.starts
+                                           ? std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                                                WM_IMPORT_FINISHED}
+                                           : std::vector<UINT> {WM_TRANSFER_FINISHED};
+        EXPECT_EQ(messages, ends) << r.name;
+        expectUnlocked(r.name);
+        // Nothing opened: the card's configuration is still the project.
+        EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration())) << r.name;
+        EXPECT_TRUE(ProjectFile->IsImported()) << r.name;
+        EXPECT_EQ(ProjectFile->GetRouteCount(), 2) << r.name;
+        EXPECT_FALSE(fs::exists(o + "/app/calyra.calyra")) << r.name;
+        EXPECT_EQ(requests.size(), 0u) << r.name;
+        EXPECT_TRUE(launches.empty()) << r.name;
+        EXPECT_EQ(FrameDownload->GetQueue()->Count(), 0) << r.name;
+        shell.boxes.clear();
+    }
+}
+
+TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
+{
+    struct Row {
+        const char *name;
+        std::function<void()> prepare;  // after the card is made
+        std::u16string lastBox;         // "" for none
+        bool plain = false;
+        bool folderAsked = false;
+        bool projectEmpty = false;
+    };
+    const std::string configuration = dir.file("cards/CARD/app/calyra.xml");
+    const std::u16string openError = u"[Errors::FileOpenError] '" + W(configuration).str() + u"'.";
+    const Row rows[] = {
+        {"card cancelled", [&] { cardAnswer = false; }, u""},
+        {"missing medium", [&] { fs::remove(dir.file("cards/CARD/app/Tour 1/video/clip.mp4")); },
+         u"[Errors::IncompleteProject]"},
+        {"no configuration", [&] { fs::remove(configuration); }, openError, false, false, true},
+        {"damaged configuration", [&] { dir.write("cards/CARD/app/calyra.xml", std::string("\xFF\xFE<\0C\0", 6)); },
+         openError, false, false, true},
+        {"partition root", [&] { folderAnswer = cardRoot; }, u"Cannot select a partition root as output directory",
+         true, true},
+        {"folder cancelled", [&] { folderAnswer.clear(); }, u"", false, true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(dir.file("cards/CARD"));
+        fs::create_directories(dir.file("cards/CARD"));
+        fs::remove_all(dir.file("src"));
+        ProjectFile->New();
+        ProjectSynchronizer->Clear();
+        cardAnswer = true;
+        folderAnswer = out;
+        fixture = Fixture();
+        makeCard();
+        if (r.prepare)
+            r.prepare();
+        requests.clear();
+        cardDialogs = 0;
+        form->ActionFileImport->Execute();
+        EXPECT_EQ(cardDialogs, 1);
+        // Nothing started, nothing copied.
+        EXPECT_FALSE(FrameDownload->TransferInProgress);
+        EXPECT_EQ(messages, std::vector<UINT> {WM_TRANSFER_FINISHED});
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_EQ(requests.size(), r.folderAsked ? 1u : 0u);
+        if (r.lastBox.empty()) {
+            EXPECT_TRUE(shell.boxes.empty()) << ::testing::PrintToString(boxTexts());
+        } else {
+            ASSERT_FALSE(shell.boxes.empty());
+            EXPECT_EQ(shell.boxes.back().Text, WideString(r.lastBox));
+            EXPECT_EQ(shell.boxes.back().Plain, r.plain);
+            if (!r.plain) {
+                EXPECT_EQ(shell.boxes.back().Flags, MB_ICONERROR);
+            }
+        }
+        if (r.projectEmpty) {
+            EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Import"));
+            EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+            EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+        }
+        expectUnlocked(r.name);
+        shell.boxes.clear();
+        messages.clear();
+    }
+}
+
+TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
+{
+    makeCard();
+    form->ActionFileImport->Execute();
+    ASSERT_TRUE(FrameDownload->TransferInProgress);
+    messages.clear();
+    // The copy is whole (the configuration comes last); it is damaged just
+    // before it is opened.
+    const auto open = FrameDownload->OnOpenProject;
+    FrameDownload->OnOpenProject = [&](const AnsiString &File) {
+        EXPECT_TRUE(fs::exists(out + "/app/calyra.xml"));
+        dir.write("Import/app/calyra.xml", std::string("\xFF\xFE<\0C\0A\0", 8));
+        return open(File);
+    };
+    ASSERT_TRUE(runToEnd());
+    FrameDownload->OnOpenProject = open;
+
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Errors::FileOpenError] '" + W(out).str() + u"/app/calyra.xml'."));
+    EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Import"));
+    EXPECT_EQ(shell.boxes.back().Flags, 0x10);
+    for (const MessageBoxCall &b : shell.boxes)
+        EXPECT_NE(b.Text, WideString(u"[Info::CFImportSuccess]"));
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
+    expectUnlocked("damaged copy");
+    // An empty project, neither named nor saved; no Save as offered.
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    EXPECT_FALSE(fs::exists(out + "/app/calyra.calyra"));
+    EXPECT_EQ(requests.size(), 1u);
+}
+
+TEST_F(MainFormImport, AFailedSaveOfTheImportedProjectIsReported)
+{
+    makeCard();
+    // Save as cancelled; the project file beside the copy cannot be written.
+    saveAnswer.clear();
+    fs::create_directories(out + "/app/calyra.calyra/x");
+    form->ActionFileImport->Execute();
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    // The project file's place is taken by a folder.
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+              "Error while saving project ! '" + out + "/app/calyra.calyra'.\r\n\r\nAccess is denied.\r\n");
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Exception"));
+    EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
+    EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                            WM_IMPORT_FINISHED}));
+    expectUnlocked("failed save");
+    // The copy is the project, under its name beside the copy, unsaved.
+    EXPECT_EQ(ProjectFile->GetFileName(), W(out + "/app/calyra.calyra"));
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 2);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].Kind, TChooserRequest::ckSave);
+}

@@ -1,0 +1,307 @@
+// Two real starts of the program, headless: the second hands its project
+// path, made absolute, to the first and ends with status 0; the first takes
+// it over. And the second start's decisions, scripted in-process.
+#include "platform/instance/instancechannel.h"
+#include "platform/win/keystate.h"
+#include "shell/startup/programservices.h"
+#include "services/mainmessages.h"
+#include "shell/startup/winmain.h"
+#include "tests/support/scopedenv.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/whileserving.h"
+#include "tests/shell/startup/startedprogram.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
+{
+    TempDir runtime, config, work;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedEnv a("XDG_RUNTIME_DIR", runtime.path());
+    ScopedEnv b("XDG_CONFIG_HOME", config.path());
+    ScopedEnv c("QT_QPA_PLATFORM", "offscreen");
+    // The program's messages go to a log instead of a box that waits for a
+    // click.
+    const std::string messages = work.file("messages.log");
+    ScopedEnv d(MessageLogVariable, messages);
+    work.write("tours/Old Town.calyra", "not a project yet");
+
+    std::string firstErr = work.file("first.err");
+    pid_t first = startProgram(work.path(), {}, firstErr);
+    ASSERT_GT(first, 0);
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << TempDir::read(firstErr);
+
+    // The second start gives a path relative to its own folder.
+    pid_t second = startProgram(work.path() + "/tours", {"./Old Town.calyra"}, work.file("second.err"));
+    int status = -1;
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << TempDir::read(work.file("second.err"));
+
+    // The first instance opened the absolute path (the file holds no project,
+    // so its message names it by its full name).
+    const std::string expected = " '" + work.path() + "/tours/Old Town.calyra'.\n";
+    EXPECT_TRUE(waitFor([&] { return TempDir::read(messages).find(expected) != std::string::npos; }))
+        << TempDir::read(messages) << TempDir::read(firstErr);
+    const std::string log = TempDir::read(messages);
+    const size_t line = log.rfind('\n', log.find(expected));
+    EXPECT_EQ(log.compare(line == std::string::npos ? 0 : line + 1, 15, "[ProjectError] "), 0) << log;
+
+    // Still the one instance, still running.
+    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
+    kill(first, SIGTERM);
+    waitpid(first, &status, 0);
+}
+
+TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
+{
+    ProgramEnvironment env;
+    env.Work().write("tour.calyra", "not a project");
+    Program first(env.Work().path(), {}, env.Work().file("first.err"));
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Errors();
+
+    // Another program of the same user speaks the channel's protocol and
+    // sends the main window's other messages; each with a path, so that a
+    // window that took them for a hand-over would open it.
+    const WideString bogus = WideString::FromUtf8(env.Work().file("bogus.calyra"));
+    const UINT hostile[] = {WM_CLOSE, WM_QUIT, WM_REDUCE_APPLICATION, WM_TRANSFER_STARTED, WM_IMPORT_STARTED,
+                            WM_TRANSFER_NEXT_COMMAND, WM_TRAY_ICON_NOTIFY, WM_WATCHDOG_PING};
+    for (UINT msg : hostile) {
+        EXPECT_EQ(instancechannel::SendToRunningInstance(msg, 1, bogus, 4000),
+                  instancechannel::TSendResult::Answered)
+            << msg;
+        EXPECT_FALSE(first.WaitForEnd(300)) << "message " << msg << " ended the program";
+    }
+    // A real hand-over is still taken.
+    const std::string tour = env.Work().file("tour.calyra");
+    EXPECT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour), 4000),
+              instancechannel::TSendResult::Answered);
+    EXPECT_TRUE(waitFor([&] { return env.Messages().find(" '" + tour + "'.") != std::string::npos; }))
+        << env.Messages() << first.Errors();
+    EXPECT_EQ(env.Messages().find("bogus"), std::string::npos) << env.Messages();
+    EXPECT_TRUE(first.Running());
+}
+
+TEST(TwoInstances, StartsCloseTogetherLeaveOneInstanceThatHasBothPaths)
+{
+    // The second start follows the first after this many milliseconds;
+    // either may come first.
+    for (int delayMs : {0, 20, 50}) {
+        SCOPED_TRACE("second start " + std::to_string(delayMs) + " ms after the first");
+        ProgramEnvironment env;
+        const std::string pathA = env.Work().write("a.calyra", "not a project");
+        const std::string pathB = env.Work().write("b.calyra", "not a project");
+        Program a(env.Work().path(), {pathA}, env.Work().file("a.err"));
+        std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+        Program b(env.Work().path(), {pathB}, env.Work().file("b.err"));
+
+        // One of them hands its path over and ends with status 0.
+        if (!waitFor([&] { return !a.Running() || !b.Running(); })) {
+            ADD_FAILURE() << "both keep running\n" << a.Errors() << b.Errors();
+            continue;
+        }
+        Program &ended = a.Running() ? b : a;
+        Program &running = a.Running() ? a : b;
+        EXPECT_TRUE(WIFEXITED(ended.Status()) && WEXITSTATUS(ended.Status()) == 0) << ended.Errors();
+        // The other keeps running and opens both paths: its own and the one
+        // handed over (neither file holds a project, so each open names its
+        // file in the message log, which only a running instance writes).
+        EXPECT_TRUE(waitFor([&] {
+            const std::string log = env.Messages();
+            return log.find(" '" + pathA + "'.") != std::string::npos && log.find(" '" + pathB + "'.") != std::string::npos;
+        })) << env.Messages() << running.Errors();
+        EXPECT_FALSE(running.WaitForEnd(500)) << running.Errors();
+    }
+}
+
+TEST(TwoInstances, ARelativeArgumentIsMadeAbsoluteAgainstTheWorkingFolder)
+{
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    std::string here = cwd;
+    if (here == "/")
+        here.clear();
+    struct Case {
+        const char *arg;
+        std::string expected;
+    } cases[] = {
+        {"p.calyra", here + "/p.calyra"},
+        {"./sub/../p.calyra", here + "/p.calyra"},
+        {"/abs/q.calyra", "/abs/q.calyra"},
+        {"Führung.calyra", here + "/Führung.calyra"},
+        {"", ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HandOverPath(c.arg).ToUtf8(), c.expected) << c.arg;
+}
+
+namespace {
+
+// The in-process half: a listening channel in this test and the second
+// start's function on another thread.
+class HandOverDecision : public ::testing::Test {
+protected:
+    void SetUp() override { chmod(m_runtime.path().c_str(), 0700); }
+    void TearDown() override { SetKeyStateBackend({}); }
+
+    bool runSecondStart(std::vector<std::string> args)
+    {
+        args.insert(args.begin(), "CalyraManager");
+        std::vector<char *> argv;
+        for (std::string &s : args)
+            argv.push_back(s.data());
+        return WhileServing([&] { return HandOverToRunningInstance(int(argv.size()), argv.data(), m_lock); });
+    }
+
+    TempDir m_runtime;
+    ScopedEnv m_env {"XDG_RUNTIME_DIR", m_runtime.path()};
+    // The second start's own claim on the first place.
+    instancechannel::TInstanceLock m_lock;
+    std::vector<std::pair<WPARAM, WideString>> m_received;
+    instancechannel::TInstanceServer m_server {[this](UINT, WPARAM w) {
+        WideString t;
+        instancechannel::ReadHandOverText(t);
+        m_received.push_back({w, t});
+    }};
+};
+
+} // namespace
+
+TEST_F(HandOverDecision, LeftCtrlHeldStartsAnIndependentInstance)
+{
+    ASSERT_TRUE(m_server.Listen());
+    SetKeyStateBackend([](int vk) { return vk == VKS_LCONTROL; });
+    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_TRUE(m_received.empty());
+}
+
+TEST_F(HandOverDecision, WithoutAnArgumentTheRunningInstanceOnlyComesForward)
+{
+    ASSERT_TRUE(m_server.Listen());
+    SetKeyStateBackend([](int) { return false; });
+    EXPECT_TRUE(runSecondStart({}));
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(m_received[0].first, 0u);
+    EXPECT_TRUE(m_received[0].second.IsEmpty());
+}
+
+TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
+{
+    ASSERT_TRUE(m_server.Listen());
+    SetKeyStateBackend([](int) { return false; });
+    std::string longPath = "/" + std::string(1100, 'a') + ".calyra";
+    EXPECT_TRUE(runSecondStart({longPath}));
+    ASSERT_EQ(m_received.size(), 1u);
+    EXPECT_EQ(m_received[0].first, 0u);
+    EXPECT_TRUE(m_received[0].second.IsEmpty());
+}
+
+TEST_F(HandOverDecision, WithoutARunningInstanceTheStartGoesOn)
+{
+    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+}
+
+TEST(HandOverForwarding, OnlyTheHandOverReachesTheMainWindow)
+{
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+    std::vector<std::pair<UINT, WPARAM>> got;
+    HWND window = AllocateHWnd([&](TMessage &m) {
+        got.push_back({m.Msg, m.WParam});
+        m.Result = 0;
+    });
+    {
+        instancechannel::TInstanceServer server(HandOverForwarder([&] { return window; }));
+        ASSERT_TRUE(server.Listen());
+        struct Case {
+            UINT msg;
+            WPARAM wParam;
+            const char16_t *text;
+            bool passes;
+            WPARAM passedWParam;
+        } cases[] = {
+            {WM_INSTANCE_OPEN_FILE, 1, u"/a.calyra", true, 1},
+            {WM_INSTANCE_OPEN_FILE, 0, u"", true, 0},
+            // Claims a path but brings none; or a path with an odd wParam.
+            {WM_INSTANCE_OPEN_FILE, 1, u"", true, 0},
+            {WM_INSTANCE_OPEN_FILE, 0x7777, u"/b.calyra", true, 1},
+            {WM_CLOSE, 0, u"", false, 0},
+            {WM_QUIT, 0, u"", false, 0},
+            {WM_REDUCE_APPLICATION, 0, u"", false, 0},
+            {WM_TRANSFER_STARTED, 0, u"", false, 0},
+            {WM_TRANSFER_NEXT_COMMAND, 0, u"", false, 0},
+            {WM_TRANSFER_FINISHED, 0, u"", false, 0},
+            {WM_IMPORT_STARTED, 0, u"", false, 0},
+            {WM_IMPORT_FINISHED, 0, u"", false, 0},
+            {WM_TRAY_ICON_NOTIFY, 0, u"", false, 0},
+            {WM_WATCHDOG_PING, 0, u"", false, 0},
+            // The main window's own timers (2 opens a pending hand-over).
+            {WM_TIMER, 2, u"/c.calyra", false, 0},
+            {WM_INSTANCE_OPEN_FILE + 0x10000, 1, u"/d.calyra", false, 0},
+        };
+        for (const Case &c : cases) {
+            got.clear();
+            EXPECT_EQ(WhileServing([&] {
+                          return instancechannel::SendToRunningInstance(c.msg, c.wParam, WideString(c.text), 4000);
+                      }),
+                      instancechannel::TSendResult::Answered)
+                << c.msg;
+            if (c.passes) {
+                ASSERT_EQ(got.size(), 1u) << c.msg;
+                EXPECT_EQ(got[0].first, UINT(WM_INSTANCE_OPEN_FILE));
+                EXPECT_EQ(got[0].second, c.passedWParam) << c.msg << " " << c.wParam;
+            } else {
+                EXPECT_TRUE(got.empty()) << "message " << c.msg << " reached the window";
+            }
+        }
+    }
+    DeallocateHWnd(window);
+}
+
+TEST_F(HandOverDecision, AStartWaitsForAFirstInstanceThatIsStillStarting)
+{
+    SetKeyStateBackend([](int) { return false; });
+    // The first instance holds its place but opens its channel only later.
+    instancechannel::TInstanceLock place;
+    ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
+    std::vector<WideString> received;
+    instancechannel::TInstanceServer first(
+        [&](UINT, WPARAM) {
+            WideString t;
+            instancechannel::ReadHandOverText(t);
+            received.push_back(t);
+        },
+        std::move(place));
+    QTimer::singleShot(300, [&] { EXPECT_TRUE(first.Listen()); });
+    EXPECT_TRUE(runSecondStart({"/x.calyra"}));
+    EXPECT_FALSE(m_lock.IsHeld());
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], WideString(u"/x.calyra"));
+}
+
+TEST_F(HandOverDecision, AStartTakesThePlaceOfAFirstInstanceThatEndsBeforeListening)
+{
+    SetKeyStateBackend([](int) { return false; });
+    auto place = std::make_unique<instancechannel::TInstanceLock>();
+    ASSERT_EQ(place->Claim(), instancechannel::TClaimResult::First);
+    QTimer::singleShot(300, [&] { place.reset(); });
+    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_TRUE(m_lock.IsHeld());
+    EXPECT_TRUE(m_received.empty());
+}
