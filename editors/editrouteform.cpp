@@ -648,9 +648,7 @@ void TEditRouteForm::ImportPacks()
     // A pack takes its name only when it was copied whole; what an import
     // that was killed left in the folder goes first. The folder itself is
     // never made here.
-    const std::string folder = hostpath::ProgramFile("Messages");
-    if (hostpath::IsDirectory(folder))
-        ForceDirectories(folder);
+    RemovePartialCopies(hostpath::ProgramFile("Messages"));
     // Each file that is not imported is named with its reason.
     WideString refused;
     TTntStringList *files = dialog.GetFiles();
@@ -709,8 +707,7 @@ void TEditRouteForm::ExportPack()
     // the pack file itself is never copied onto.
     const size_t slash = target.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string(".") : target.substr(0, slash + 1);
-    if (hostpath::IsDirectory(folder))
-        ForceDirectories(folder);
+    RemovePartialCopies(folder);
     const uint32_t error = source.empty() ? uint32_t(ERROR_FILE_NOT_FOUND)
                                           : CopyFileWithProgress(source, target, false, nullptr, {});
     if (error)

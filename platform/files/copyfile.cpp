@@ -420,6 +420,13 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
     return result(ERROR_SUCCESS);
 }
 
+void RemovePartialCopies(const std::string &Folder)
+{
+    Fd folder(::open(Folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() >= 0)
+        removePartialCopies(folder.get());
+}
+
 uint32_t ForceDirectories(const std::string &Path, int RootFd)
 {
     if (RootFd >= 0) {
@@ -440,9 +447,7 @@ uint32_t ForceDirectories(const std::string &Path, int RootFd)
         path.pop_back();
     struct stat st;
     auto done = [&] {
-        Fd folder(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-        if (folder.get() >= 0)
-            removePartialCopies(folder.get());
+        RemovePartialCopies(path);
         return ERROR_SUCCESS;
     };
     if (::stat(path.c_str(), &st) == 0)

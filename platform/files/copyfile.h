@@ -49,6 +49,10 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
 // ERROR_ACCESS_DENIED, and nothing is made outside the folder.
 uint32_t ForceDirectories(const std::string &Path, int RootFd = -1);
 
+// Removes the temporary files that interrupted copies left in Folder (a
+// host path). A missing folder stays missing.
+void RemovePartialCopies(const std::string &Folder);
+
 // The name of every temporary file of a copy begins with this.
 extern const char kPartialCopyPrefix[];
 
