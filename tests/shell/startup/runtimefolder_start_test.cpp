@@ -1,12 +1,12 @@
 // The program starts without a usable runtime folder: it makes a private one
 // and Qt has nothing to warn about.
 #include "shell/startup/programservices.h"
+#include "tests/shell/startup/startedprogram.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,23 +16,14 @@
 namespace {
 
 // Runs the program until it has shown its window once and ended by itself
-// (the screenshot run); returns what it wrote on standard error.
+// (the screenshot run); returns what it wrote on standard error. A start
+// that does not end within 60 s is killed and fails the test.
 std::string runOnce(const TempDir &work, int &status)
 {
-    const std::string err = work.file("start.err");
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            dup2(fd, 2);
-            close(fd);
-        }
-        execl(CALYRA_PROGRAM, CALYRA_PROGRAM, static_cast<char *>(nullptr));
-        _exit(91);
-    }
-    status = -1;
-    waitpid(pid, &status, 0);
-    return TempDir::read(err);
+    Program program(work.path(), {}, work.file("start.err"));
+    EXPECT_TRUE(program.WaitForEnd(60000)) << "the program did not end by itself";
+    status = program.Status();
+    return program.Errors();
 }
 
 } // namespace

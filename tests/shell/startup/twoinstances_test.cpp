@@ -30,42 +30,33 @@
 
 TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
 {
-    TempDir runtime, config, work;
-    chmod(runtime.path().c_str(), 0700);
-    ScopedEnv a("XDG_RUNTIME_DIR", runtime.path());
-    ScopedEnv b("XDG_CONFIG_HOME", config.path());
-    ScopedEnv c("QT_QPA_PLATFORM", "offscreen");
-    // The program's messages go to a log instead of a box that waits for a
-    // click.
-    const std::string messages = work.file("messages.log");
-    ScopedEnv d(MessageLogVariable, messages);
+    ProgramEnvironment env;
+    TempDir &work = env.Work();
     work.write("tours/Old Town.calyra", "not a project yet");
 
-    std::string firstErr = work.file("first.err");
-    pid_t first = startProgram(work.path(), {}, firstErr);
-    ASSERT_GT(first, 0);
-    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << TempDir::read(firstErr);
+    Program first(work.path(), {}, work.file("first.err"));
+    ASSERT_GT(first.Pid(), 0);
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Errors();
 
     // The second start gives a path relative to its own folder.
-    pid_t second = startProgram(work.path() + "/tours", {"./Old Town.calyra"}, work.file("second.err"));
-    int status = -1;
-    ASSERT_EQ(waitpid(second, &status, 0), second);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << TempDir::read(work.file("second.err"));
+    Program second(work.path() + "/tours", {"./Old Town.calyra"}, work.file("second.err"));
+    ASSERT_TRUE(second.WaitForEnd(20000)) << second.Errors();
+    EXPECT_TRUE(WIFEXITED(second.Status()));
+    EXPECT_EQ(WEXITSTATUS(second.Status()), 0) << second.Errors();
 
     // The first instance opened the absolute path (the file holds no project,
     // so its message names it by its full name).
     const std::string expected = " '" + work.path() + "/tours/Old Town.calyra'.\n";
-    EXPECT_TRUE(waitFor([&] { return TempDir::read(messages).find(expected) != std::string::npos; }))
-        << TempDir::read(messages) << TempDir::read(firstErr);
-    const std::string log = TempDir::read(messages);
+    EXPECT_TRUE(waitFor([&] { return env.Messages().find(expected) != std::string::npos; }))
+        << env.Messages() << first.Errors();
+    const std::string log = env.Messages();
     const size_t line = log.rfind('\n', log.find(expected));
     EXPECT_EQ(log.compare(line == std::string::npos ? 0 : line + 1, 15, "[ProjectError] "), 0) << log;
 
     // Still the one instance, still running.
-    EXPECT_EQ(waitpid(first, &status, WNOHANG), 0);
-    kill(first, SIGTERM);
-    waitpid(first, &status, 0);
+    EXPECT_TRUE(first.Running());
+    kill(first.Pid(), SIGTERM);
+    EXPECT_TRUE(first.WaitForEnd(20000)) << first.Errors();
 }
 
 TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
