@@ -9,7 +9,6 @@
 #include "tests/support/userinput.h"
 
 #include <QComboBox>
-#include <QTest>
 #include <QTreeWidget>
 
 namespace {
@@ -117,9 +116,7 @@ TEST_F(POIPropertiesMouse, AYesOrNoChosenWithTheMouseIsWrittenToThePOI)
     // A click on the row's label selects the row and shows its combo box.
     const int rh = editor->GetRowHeight();
     const QPoint label(20, prIncludeInTransfer * rh + rh / 2);
-    QWidget *surface = editor->Widget();
-    QWidget *target = surface->childAt(label) ? surface->childAt(label) : surface;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(surface, label));
+    userinput::Click(editor, label);
     ASSERT_EQ(editor->GetSelectedIndex(), int(prIncludeInTransfer));
     QComboBox *combo = userinput::Inner<QComboBox>(editor->ComboBox());
     ASSERT_TRUE(editor->ComboBox()->GetVisible());

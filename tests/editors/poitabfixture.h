@@ -14,6 +14,7 @@
 #include "platform/vcl/stringlist.h"
 #include "platform/win/messages.h"
 #include "services/persistentparameters.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/userinput.h"
@@ -24,7 +25,6 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMouseEvent>
 #include <QWidget>
 
 #include <memory>
@@ -156,12 +156,7 @@ protected:
         int x = 0, y = 0;
         Centre(g, c, r, x, y);
         QWidget *w = g->Widget();
-        const QPointF local(x, y);
-        QMouseEvent press(QEvent::MouseButtonPress, local, w->mapToGlobal(local), Button, Button, Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, local, w->mapToGlobal(local), Button, Qt::NoButton,
-                            Qt::NoModifier);
-        QCoreApplication::sendEvent(w, &release);
+        testsupport::ClickAt(w, QPointF(x, y), Button);
         if (Button == Qt::RightButton) {
             // The press posted for an unselected cell comes first.
             ProcessMessages();

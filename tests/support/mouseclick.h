@@ -1,5 +1,6 @@
-// A click of the left button at a point of a widget, as the window system
-// delivers it: a press, then a release at the same point.
+// A click of a mouse button (the left one unless told) at a point of a
+// widget, as the window system delivers it: a press, then a release at the
+// same point.
 #pragma once
 
 #include <QCoreApplication>
@@ -8,13 +9,12 @@
 
 namespace testsupport {
 
-inline void ClickAt(QWidget *Widget, QPointF Point)
+inline void ClickAt(QWidget *Widget, QPointF Point, Qt::MouseButton Button = Qt::LeftButton)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, Point, Widget->mapToGlobal(Point), Qt::LeftButton, Qt::LeftButton,
-                      Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, Point, Widget->mapToGlobal(Point), Button, Button, Qt::NoModifier);
     QCoreApplication::sendEvent(Widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, Point, Widget->mapToGlobal(Point), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, Point, Widget->mapToGlobal(Point), Button, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(Widget, &release);
 }
 
