@@ -444,12 +444,10 @@ TCalyraManagerMainForm::~TCalyraManagerMainForm()
 
 void TCalyraManagerMainForm::ApplyNormalBounds()
 {
-    // The window is never smaller than its smallest size (stored bounds of
-    // 0 x 0 included).
-    const QSize least = Widget()->minimumSize();
+    // Stored bounds smaller than the window's least size (0 x 0 included)
+    // give the least size: the window keeps itself between its limits.
     SetBounds(PersistentParameters->NormalSizeLeft, PersistentParameters->NormalSizeTop,
-              std::max(PersistentParameters->NormalSizeWidth, least.width()),
-              std::max(PersistentParameters->NormalSizeHeight, least.height()));
+              PersistentParameters->NormalSizeWidth, PersistentParameters->NormalSizeHeight);
 }
 
 void TCalyraManagerMainForm::ApplyMinimumSize()

@@ -15,6 +15,7 @@
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
 #include "services/mainmessages.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 
@@ -243,6 +244,41 @@ TEST_F(MainFrame, MaximisesOnTheMonitorUnderTheCursorAndRestoresAlsoAfterARestar
     EXPECT_EQ(form->GetBoundsRect(), Rect(100, 50, 1100, 750));
     EXPECT_TRUE(PersistentParameters->Maximized);
     EXPECT_FALSE(form->IsMaximized());
+}
+
+TEST_F(MainFrame, AStoredSizeBelowTheLeastSizeGivesTheLeastSize)
+{
+    const QSize least = form->Widget()->minimumSize();
+    ASSERT_GE(least.width(), 800);
+    auto expectLeast = [&] {
+        EXPECT_EQ(form->Widget()->size(), least);
+        EXPECT_EQ(QSize(form->GetWidth(), form->GetHeight()), least);
+        // The status bar keeps to the bottom edge of the window it got.
+        TZerlinGDIplusImage *bar = form->ZerlinGDIplusImageStatusBar;
+        EXPECT_EQ(bar->GetTop() + bar->GetHeight(), form->GetClientHeight() - 6);
+    };
+    // The normal bounds as a damaged or hand-edited setting leaves them.
+    PersistentParameters->NormalSizeWidth = 0;
+    PersistentParameters->NormalSizeHeight = 0;
+    {
+        SCOPED_TRACE("first shown while at its least size");
+        form->SetBounds(100, 50, least.width(), least.height());
+        form->Show();
+        expectLeast();
+    }
+    {
+        SCOPED_TRACE("restored from maximised");
+        Application->SetActiveOverride(1);
+        SendMessage(form->GetHandle(), WM_ACTIVATE, WA_CLICKACTIVE, 0);
+        cursor = {300, 300};
+        testsupport::ClickAt(form->CalyraManagerButtonMaximize->Widget(), QPointF(12, 12));
+        ASSERT_TRUE(form->IsMaximized());
+        PersistentParameters->NormalSizeWidth = 300;
+        PersistentParameters->NormalSizeHeight = 200;
+        testsupport::ClickAt(form->CalyraManagerButtonRestore->Widget(), QPointF(12, 12));
+        ASSERT_FALSE(form->IsMaximized());
+        expectLeast();
+    }
 }
 
 TEST_F(MainFrame, FramePixelsInBothColourSets)
