@@ -5,7 +5,6 @@
 #include "../platform/files/hostpath.h"
 #include "../platform/vcl/stringlist.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,15 +25,11 @@ class ReadOnlyFile {
 public:
     explicit ReadOnlyFile(const WideString &fileName)
     {
-        const std::string host = hostpath::ToHost(fileName);
-        // O_NONBLOCK keeps a FIFO named like a media file from blocking us.
-        m_fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-        struct stat st{};
-        if (m_fd >= 0 && (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode))) {
-            ::close(m_fd);
-            m_fd = -1;
-        }
-        m_size = static_cast<int64_t>(st.st_size);
+        // A FIFO named like a media file is refused, not waited for.
+        struct stat st;
+        m_fd = hostpath::OpenRegularFile(hostpath::ToHost(fileName), st);
+        if (m_fd >= 0)
+            m_size = static_cast<int64_t>(st.st_size);
     }
     ~ReadOnlyFile()
     {

@@ -11,6 +11,7 @@
 #include "copyfile.h"
 
 #include "../win/syserror.h"
+#include "hostpath.h"
 #include "targetroot.h"
 #include "writeall.h"
 
@@ -353,18 +354,13 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
     if (Source.empty() || Destination.empty())
         return result(ERROR_INVALID_PARAMETER);
 
-    // Opened without waiting: a pipe would wait for a writer, some devices
-    // for a medium. What it is decides before anything is read.
+    // What the source is decides before anything is read.
     sourceFailed = true;
-    Fd in(::open(Source.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (in.get() < 0)
-        return result(openError(errno, Source));
     struct stat src;
-    if (::fstat(in.get(), &src) != 0)
-        return result(ErrorCodeFromErrno(errno));
-    if (!S_ISREG(src.st_mode))
-        return result(ERROR_ACCESS_DENIED);
-    // O_NONBLOCK changes nothing for a regular file: it may stay.
+    int openErr = 0;
+    Fd in(hostpath::OpenRegularFile(Source, src, &openErr));
+    if (in.get() < 0)
+        return result(openError(openErr, Source));
     sourceFailed = false;
     if (cancelled(Cancel))
         return result(ERROR_REQUEST_ABORTED);  // nothing created yet

@@ -1,9 +1,11 @@
 #include "hostpath.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <mutex>
 #include <strings.h>
@@ -197,6 +199,26 @@ bool IsDirectory(const std::string &path)
 {
     struct stat st;
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int OpenRegularFile(const std::string &path, struct stat &status, int *error)
+{
+    int err = 0;
+    // O_NONBLOCK changes nothing for a regular file, so the descriptor keeps it.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        err = errno;
+    else if (::fstat(fd, &status) != 0)
+        err = errno;
+    else if (!S_ISREG(status.st_mode))
+        err = EACCES;
+    else
+        return fd;
+    if (fd >= 0)
+        ::close(fd);
+    if (error)
+        *error = err;
+    return -1;
 }
 
 } // namespace hostpath

@@ -6,6 +6,8 @@
 
 #include "../vcl/ustring.h"
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,5 +51,13 @@ std::string ProgramFile(const std::string &relative);
 // True when `path` names an existing regular file (not a directory).
 bool IsRegularFile(const std::string &path);
 bool IsDirectory(const std::string &path);
+
+// Opens `path` for reading when it names a regular file (a link to one is
+// followed), never waiting: a plain open of a pipe waits for a writer, and
+// some devices wait for a medium. The descriptor (the caller closes it) with
+// `status` filled in; -1 otherwise, with `*error` (when given) the errno
+// value of the failure, EACCES for anything but a regular file (a folder, a
+// pipe, a device).
+int OpenRegularFile(const std::string &path, struct stat &status, int *error = nullptr);
 
 } // namespace hostpath

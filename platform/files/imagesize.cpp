@@ -1,12 +1,12 @@
 #include "imagesize.h"
 
+#include "hostpath.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -19,10 +19,11 @@ namespace {
 // device named as a picture is refused, not waited for).
 class PictureFile {
 public:
-    explicit PictureFile(const std::string &path) : m_fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC))
+    explicit PictureFile(const std::string &path)
     {
         struct stat st;
-        if (m_fd >= 0 && ::fstat(m_fd, &st) == 0 && S_ISREG(st.st_mode))
+        m_fd = hostpath::OpenRegularFile(path, st);
+        if (m_fd >= 0)
             m_size = int64_t(st.st_size);
     }
     ~PictureFile()
