@@ -178,9 +178,7 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     // The strip's events go to handlers that use the scroll buttons, so
     // they are bound once those exist.
     CalyraManagerMainTab->OnTabActivated = [this](TObject *s, int i) { CalyraManagerMainTabTabActivated(s, i); };
-    CalyraManagerMainTab->OnFirstVisibleTabChanged = [this](TObject *s, int f) {
-        CalyraManagerMainTabFirstVisibleTabChanged(s, f);
-    };
+    CalyraManagerMainTab->OnFirstVisibleTabChanged = [this](TObject *, int) { UpdateTabScrollButtons(); };
     CalyraManagerMainTab->OnTabAdded = [this](TObject *s, int i, const WideString &v) {
         CalyraManagerMainTabTabAdded(s, i, v);
     };
@@ -727,7 +725,7 @@ void TCalyraManagerMainForm::SetTabCaptions()
     for (int i = 0; i < tabs->Count(); ++i)
         tabs->Put(i, TranslateText(u"Tabs", (WideString(u"TabStrings[") + IntToStr(i) + u"]").c_bstr()));
     // Other captions may fit the strip differently.
-    CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
+    UpdateTabScrollButtons();
 }
 
 void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Index)
@@ -748,23 +746,24 @@ void TCalyraManagerMainForm::CalyraManagerMainTabTabActivated(TObject *, int Ind
         FrameEditSettings->TntTreeViewChange(FrameEditSettings->TntTreeView, FrameEditSettings->TntTreeView->GetSelected());
     if (Index == 4 && FrameDownload)
         FrameDownload->UpdateDisplay();
-    CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
+    UpdateTabScrollButtons();
 }
 
-void TCalyraManagerMainForm::CalyraManagerMainTabFirstVisibleTabChanged(TObject *, int First)
+void TCalyraManagerMainForm::UpdateTabScrollButtons()
 {
     // The scroll buttons are there only while some tab lies outside the strip.
     const bool scrolls = !CalyraManagerMainTab->GetAllTabsVisible();
+    const int first = CalyraManagerMainTab->GetFirstVisibleTab();
     CalyraManagerButtonMainTabScrollLeft->SetVisible(scrolls);
     CalyraManagerButtonMainTabScrollRight->SetVisible(scrolls);
-    CalyraManagerButtonMainTabScrollLeft->SetEnabled(First > 0);
-    CalyraManagerButtonMainTabScrollRight->SetEnabled(First + CalyraManagerMainTab->GetVisibleTabsCount() <
+    CalyraManagerButtonMainTabScrollLeft->SetEnabled(first > 0);
+    CalyraManagerButtonMainTabScrollRight->SetEnabled(first + CalyraManagerMainTab->GetVisibleTabsCount() <
                                                       CalyraManagerMainTab->GetTabs()->Count());
 }
 
 void TCalyraManagerMainForm::CalyraManagerMainTabTabAdded(TObject *, int, const WideString &)
 {
-    CalyraManagerMainTabFirstVisibleTabChanged(CalyraManagerMainTab, CalyraManagerMainTab->GetFirstVisibleTab());
+    UpdateTabScrollButtons();
 }
 
 void TCalyraManagerMainForm::CalyraManagerButtonMainTabScrollLeftClick(TObject *)

@@ -158,7 +158,6 @@ public:
     void RefreshProjectTitle(TComponent *Sender);
 
     void CalyraManagerMainTabTabActivated(TObject *Sender, int Index);
-    void CalyraManagerMainTabFirstVisibleTabChanged(TObject *Sender, int First);
     void CalyraManagerMainTabTabAdded(TObject *Sender, int Index, const WideString &Value);
     void CalyraManagerButtonMainTabScrollLeftClick(TObject *Sender);
     void CalyraManagerButtonMainTabScrollRightClick(TObject *Sender);
@@ -277,6 +276,9 @@ private:
     void LockMainWindow(bool Import);
     void UnlockMainWindow(bool Import);
     void PlaceControls();
+    // The tab scroll buttons as the strip now shows its tabs: there only
+    // while a tab lies outside it, each enabled while it can scroll.
+    void UpdateTabScrollButtons();
     void PlaceStatusBar();
     void ApplyNormalBounds();
     void ApplyMinimumSize();

@@ -488,6 +488,21 @@ TEST_F(MainForm, LongerTabCaptionsBringTheScrollButtons)
     EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
 }
 
+TEST_F(MainForm, TabsAddedBeyondTheStripBringTheScrollButtons)
+{
+    form->Show();
+    TCalyraManagerTab *strip = form->CalyraManagerMainTab;
+    ASSERT_TRUE(strip->GetAllTabsVisible());
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollRight->GetVisible());
+    for (int i = 0; strip->GetAllTabsVisible() && i < 20; ++i)
+        ASSERT_TRUE(strip->AddTab(strip, WideString(u"Extra " + std::u16string(1, char16_t(u'A' + i)))));
+    ASSERT_FALSE(strip->GetAllTabsVisible());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollLeft->GetVisible());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetVisible());
+    EXPECT_FALSE(form->CalyraManagerButtonMainTabScrollLeft->GetEnabled());
+    EXPECT_TRUE(form->CalyraManagerButtonMainTabScrollRight->GetEnabled());
+}
+
 TEST_F(MainForm, ThePointsTabStaysUsableWhenTheWindowIsMadeSmallAgain)
 {
     TempDir files;
