@@ -13,17 +13,12 @@
 
 extern char **environ;
 
-ChildTest::ChildTest(const std::string &Name, const std::vector<std::pair<std::string, std::string>> &Env,
-                     const std::string &OutputFile)
+ChildProcess::ChildProcess(const std::string &Program, const std::vector<std::string> &Args, const TEnvironment &Env,
+                           const std::string &OutputFile, const std::string &Folder)
     : m_output(OutputFile)
 {
     // Everything the child needs is made before the fork: after it only
     // calls that are safe in a copy of a threaded process are made.
-    char exe[4096] = {};
-    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
-    if (n <= 0)
-        return;
-    const std::string filter = "--gtest_filter=" + Name;
     std::vector<std::string> env;
     for (char **e = environ; *e; ++e) {
         bool replaced = false;
@@ -38,29 +33,35 @@ ChildTest::ChildTest(const std::string &Name, const std::vector<std::pair<std::s
     for (std::string &e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string also = "--gtest_also_run_disabled_tests";
-    std::vector<char *> argv = {exe, const_cast<char *>(filter.c_str()), also.data(), nullptr};
+    std::vector<std::string> args = {Program};
+    args.insert(args.end(), Args.begin(), Args.end());
+    std::vector<char *> argv;
+    for (std::string &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
     const int out = ::open(OutputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     m_pid = ::fork();
     if (m_pid == 0) {
+        if (!Folder.empty() && ::chdir(Folder.c_str()) != 0)
+            ::_exit(126);
         if (out >= 0) {
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
-        ::execve(exe, argv.data(), envp.data());
+        ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
     if (out >= 0)
         ::close(out);
 }
 
-ChildTest::~ChildTest()
+ChildProcess::~ChildProcess()
 {
     if (m_pid > 0 && m_status == -1)
         Kill();
 }
 
-bool ChildTest::WaitFor(int LimitMs)
+bool ChildProcess::WaitFor(int LimitMs)
 {
     if (m_pid <= 0)
         return false;
@@ -80,7 +81,7 @@ bool ChildTest::WaitFor(int LimitMs)
     }
 }
 
-void ChildTest::Kill()
+void ChildProcess::Kill()
 {
     if (m_pid <= 0 || m_status != -1)
         return;
@@ -90,12 +91,28 @@ void ChildTest::Kill()
         m_status = status;
 }
 
-bool ChildTest::Succeeded() const
+bool ChildProcess::Succeeded() const
 {
     return m_status != -1 && WIFEXITED(m_status) && WEXITSTATUS(m_status) == 0;
 }
 
-std::string ChildTest::Output() const
+std::string ChildProcess::Output() const
 {
     return TempDir::read(m_output);
+}
+
+namespace {
+
+std::string ThisProgram()
+{
+    char exe[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    return n > 0 ? std::string(exe, size_t(n)) : std::string();
+}
+
+} // namespace
+
+ChildTest::ChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile)
+    : ChildProcess(ThisProgram(), {"--gtest_filter=" + Name, "--gtest_also_run_disabled_tests"}, Env, OutputFile)
+{
 }

@@ -1,7 +1,7 @@
-// One test of this same program run in a child process, for what must be
-// watched from outside: a process that must end in time, or one killed in
-// the middle of its work. The child's test is a disabled one (so that it
-// runs only when asked for) and takes its orders from the environment.
+// Programs run in a child process, for what must be watched from outside: a
+// process that must end in time, or one killed in the middle of its work.
+// A child still running when its object goes is killed, so a failed test
+// leaves no process behind.
 #pragma once
 
 #include <sys/types.h>
@@ -10,23 +10,28 @@
 #include <utility>
 #include <vector>
 
-class ChildTest {
+class ChildProcess {
 public:
-    // Starts this program with only the test Name (e.g.
-    // "FileCopyChild.DISABLED_Run"), the caller's environment plus Env.
-    // Its output goes to OutputFile.
-    ChildTest(const std::string &Name, const std::vector<std::pair<std::string, std::string>> &Env,
-              const std::string &OutputFile);
-    // Kills a child that still runs.
-    ~ChildTest();
-    ChildTest(const ChildTest &) = delete;
-    ChildTest &operator=(const ChildTest &) = delete;
+    using TEnvironment = std::vector<std::pair<std::string, std::string>>;
 
+    // Starts Program with Args in Folder (this process's own when empty),
+    // with the caller's environment plus Env. Its standard output and
+    // standard error go to OutputFile.
+    ChildProcess(const std::string &Program, const std::vector<std::string> &Args, const TEnvironment &Env,
+                 const std::string &OutputFile, const std::string &Folder = std::string());
+    // Kills a child that still runs.
+    ~ChildProcess();
+    ChildProcess(const ChildProcess &) = delete;
+    ChildProcess &operator=(const ChildProcess &) = delete;
+
+    pid_t Pid() const { return m_pid; }
     // True once the child has ended, waiting at most LimitMs for it.
     bool WaitFor(int LimitMs);
+    // True while the child runs.
+    bool Running() { return m_pid > 0 && !WaitFor(0); }
     // Kills the child at once (SIGKILL) and waits for it.
     void Kill();
-    // The wait status of an ended child.
+    // The wait status of an ended child; -1 before.
     int Status() const { return m_status; }
     // True when it ended by itself with exit code 0.
     bool Succeeded() const;
@@ -36,4 +41,15 @@ private:
     pid_t m_pid = -1;
     int m_status = -1;
     std::string m_output;
+};
+
+// One test of this same program run in a child process. The child's test is
+// a disabled one (so that it runs only when asked for) and takes its orders
+// from the environment.
+class ChildTest : public ChildProcess {
+public:
+    // Starts this program with only the test Name (e.g.
+    // "FileCopyChild.DISABLED_Run"), the caller's environment plus Env.
+    // Its output goes to OutputFile.
+    ChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile);
 };

@@ -21,9 +21,9 @@ namespace {
 std::string runOnce(const TempDir &work, int &status)
 {
     Program program(work.path(), {}, work.file("start.err"));
-    EXPECT_TRUE(program.WaitForEnd(60000)) << "the program did not end by itself";
+    EXPECT_TRUE(program.WaitFor(60000)) << "the program did not end by itself";
     status = program.Status();
-    return program.Errors();
+    return program.Output();
 }
 
 } // namespace

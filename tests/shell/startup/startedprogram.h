@@ -4,41 +4,15 @@
 #pragma once
 
 #include "shell/startup/programservices.h"
+#include "tests/support/childtest.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 
 #include <chrono>
-#include <csignal>
-#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
-
-// Starts the program in Folder with Args; its standard error goes to ErrFile.
-inline pid_t startProgram(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile)
-{
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(Folder.c_str()) != 0)
-            _exit(90);
-        int fd = open(ErrFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd >= 0) {
-            dup2(fd, 2);
-            close(fd);
-        }
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(CALYRA_PROGRAM));
-        for (const std::string &a : Args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(CALYRA_PROGRAM, argv.data());
-        _exit(91);
-    }
-    return pid;
-}
 
 // Waits (bounded, so a broken program fails the test instead of hanging it).
 template <typename F>
@@ -52,46 +26,15 @@ bool waitFor(F condition, int ms = 20000)
     return condition();
 }
 
-// A started program that is killed, if it still runs, when the test ends,
-// so a failed test leaves no program behind.
-class Program {
+// A start of the program in Folder with Args, its output going to ErrFile;
+// killed, if it still runs, when the test ends, so a failed test leaves no
+// program behind.
+class Program : public ChildProcess {
 public:
     Program(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile)
-        : m_pid(startProgram(Folder, Args, ErrFile)), m_errFile(ErrFile)
+        : ChildProcess(CALYRA_PROGRAM, Args, {}, ErrFile, Folder)
     {
     }
-    ~Program()
-    {
-        if (Running()) {
-            kill(m_pid, SIGKILL);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    Program(const Program &) = delete;
-    Program &operator=(const Program &) = delete;
-
-    pid_t Pid() const { return m_pid; }
-    bool Running()
-    {
-        if (m_ended)
-            return false;
-        int status = 0;
-        if (m_pid <= 0 || waitpid(m_pid, &status, WNOHANG) == 0)
-            return m_pid > 0;
-        m_ended = true;
-        m_status = status;
-        return false;
-    }
-    // Waits at most Ms for the end; true when it ended.
-    bool WaitForEnd(int Ms) { return waitFor([this] { return !Running(); }, Ms); }
-    int Status() const { return m_status; }
-    std::string Errors() const { return TempDir::read(m_errFile); }
-
-private:
-    pid_t m_pid;
-    std::string m_errFile;
-    bool m_ended = false;
-    int m_status = -1;
 };
 
 // A private runtime folder, configuration folder and message log for the

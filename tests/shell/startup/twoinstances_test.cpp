@@ -36,19 +36,19 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
 
     Program first(work.path(), {}, work.file("first.err"));
     ASSERT_GT(first.Pid(), 0);
-    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Errors();
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Output();
 
     // The second start gives a path relative to its own folder.
     Program second(work.path() + "/tours", {"./Old Town.calyra"}, work.file("second.err"));
-    ASSERT_TRUE(second.WaitForEnd(20000)) << second.Errors();
+    ASSERT_TRUE(second.WaitFor(20000)) << second.Output();
     EXPECT_TRUE(WIFEXITED(second.Status()));
-    EXPECT_EQ(WEXITSTATUS(second.Status()), 0) << second.Errors();
+    EXPECT_EQ(WEXITSTATUS(second.Status()), 0) << second.Output();
 
     // The first instance opened the absolute path (the file holds no project,
     // so its message names it by its full name).
     const std::string expected = " '" + work.path() + "/tours/Old Town.calyra'.\n";
     EXPECT_TRUE(waitFor([&] { return env.Messages().find(expected) != std::string::npos; }))
-        << env.Messages() << first.Errors();
+        << env.Messages() << first.Output();
     const std::string log = env.Messages();
     const size_t line = log.rfind('\n', log.find(expected));
     EXPECT_EQ(log.compare(line == std::string::npos ? 0 : line + 1, 15, "[ProjectError] "), 0) << log;
@@ -56,7 +56,7 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     // Still the one instance, still running.
     EXPECT_TRUE(first.Running());
     kill(first.Pid(), SIGTERM);
-    EXPECT_TRUE(first.WaitForEnd(20000)) << first.Errors();
+    EXPECT_TRUE(first.WaitFor(20000)) << first.Output();
 }
 
 TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
@@ -64,7 +64,7 @@ TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
     ProgramEnvironment env;
     env.Work().write("tour.calyra", "not a project");
     Program first(env.Work().path(), {}, env.Work().file("first.err"));
-    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Errors();
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Output();
 
     // Another program of the same user speaks the channel's protocol and
     // sends the main window's other messages; each with a path, so that a
@@ -76,14 +76,14 @@ TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
         EXPECT_EQ(instancechannel::SendToRunningInstance(msg, 1, bogus, 4000),
                   instancechannel::TSendResult::Answered)
             << msg;
-        EXPECT_FALSE(first.WaitForEnd(300)) << "message " << msg << " ended the program";
+        EXPECT_FALSE(first.WaitFor(300)) << "message " << msg << " ended the program";
     }
     // A real hand-over is still taken.
     const std::string tour = env.Work().file("tour.calyra");
     EXPECT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour), 4000),
               instancechannel::TSendResult::Answered);
     EXPECT_TRUE(waitFor([&] { return env.Messages().find(" '" + tour + "'.") != std::string::npos; }))
-        << env.Messages() << first.Errors();
+        << env.Messages() << first.Output();
     EXPECT_EQ(env.Messages().find("bogus"), std::string::npos) << env.Messages();
     EXPECT_TRUE(first.Running());
 }
@@ -103,20 +103,20 @@ TEST(TwoInstances, StartsCloseTogetherLeaveOneInstanceThatHasBothPaths)
 
         // One of them hands its path over and ends with status 0.
         if (!waitFor([&] { return !a.Running() || !b.Running(); })) {
-            ADD_FAILURE() << "both keep running\n" << a.Errors() << b.Errors();
+            ADD_FAILURE() << "both keep running\n" << a.Output() << b.Output();
             continue;
         }
         Program &ended = a.Running() ? b : a;
         Program &running = a.Running() ? a : b;
-        EXPECT_TRUE(WIFEXITED(ended.Status()) && WEXITSTATUS(ended.Status()) == 0) << ended.Errors();
+        EXPECT_TRUE(WIFEXITED(ended.Status()) && WEXITSTATUS(ended.Status()) == 0) << ended.Output();
         // The other keeps running and opens both paths: its own and the one
         // handed over (neither file holds a project, so each open names its
         // file in the message log, which only a running instance writes).
         EXPECT_TRUE(waitFor([&] {
             const std::string log = env.Messages();
             return log.find(" '" + pathA + "'.") != std::string::npos && log.find(" '" + pathB + "'.") != std::string::npos;
-        })) << env.Messages() << running.Errors();
-        EXPECT_FALSE(running.WaitForEnd(500)) << running.Errors();
+        })) << env.Messages() << running.Output();
+        EXPECT_FALSE(running.WaitFor(500)) << running.Output();
     }
 }
 

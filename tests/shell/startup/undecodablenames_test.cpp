@@ -34,18 +34,18 @@ TEST(UndecodableNames, AProjectNamedInLatin1OpensAsArgumentAndThroughTheHandOver
     const std::string damaged = env.Work().write("D\xE9g\xE2t.calyra", "not a project");
 
     Program running(env.Work().path(), {first}, env.Work().file("first.err"));
-    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << running.Errors();
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << running.Output();
     for (const std::string &path : {second, damaged}) {
         Program later(env.Work().path(), {path}, env.Work().file("later.err"));
-        ASSERT_TRUE(later.WaitForEnd(20000)) << path;
-        EXPECT_TRUE(WIFEXITED(later.Status()) && WEXITSTATUS(later.Status()) == 0) << later.Errors();
+        ASSERT_TRUE(later.WaitFor(20000)) << path;
+        EXPECT_TRUE(WIFEXITED(later.Status()) && WEXITSTATUS(later.Status()) == 0) << later.Output();
     }
 
     // The damaged file's message names it by its own bytes, and it is the
     // only message: the two projects were found and opened.
     const std::string expected = "[ProjectError] Unable to open the project file '" + damaged + "'.\n";
     EXPECT_TRUE(waitFor([&] { return env.Messages().find(expected) != std::string::npos; }))
-        << env.Messages() << running.Errors();
+        << env.Messages() << running.Output();
     EXPECT_EQ(env.Messages(), expected);
     EXPECT_TRUE(running.Running());
 }
