@@ -125,27 +125,26 @@ QImage LoadJpeg(const std::string &hostPath)
 
 QImage LoadPicture(const std::string &hostPath)
 {
+    // Opened by its own bytes: Qt would decode a name that is no UTF-8.
     FILE *f = std::fopen(hostPath.c_str(), "rb");
     if (!f)
         return {};
     unsigned char magic[2] = {0, 0};
-    size_t n = std::fread(magic, 1, 2, f);
-    std::fclose(f);
-    if (n == 2 && magic[0] == 0xFF && magic[1] == 0xD8)
-        return LoadJpeg(hostPath);
-    // Opened by its own bytes: Qt would decode a name that is no UTF-8.
-    f = std::fopen(hostPath.c_str(), "rb");
-    if (!f)
-        return {};
-    QFile file;
-    if (!file.open(f, QIODevice::ReadOnly)) {
+    const size_t n = std::fread(magic, 1, 2, f);
+    if (n == 2 && magic[0] == 0xFF && magic[1] == 0xD8) {
         std::fclose(f);
-        return {};
+        return LoadJpeg(hostPath);
     }
-    QImageReader reader(&file);
-    reader.setDecideFormatFromContent(true);
-    QImage img = reader.read();
-    file.close();
+    std::rewind(f);
+    QImage img;
+    {
+        QFile file;
+        if (file.open(f, QIODevice::ReadOnly)) {
+            QImageReader reader(&file);
+            reader.setDecideFormatFromContent(true);
+            img = reader.read();
+        }
+    }
     std::fclose(f);
     if (img.isNull())
         return {};
