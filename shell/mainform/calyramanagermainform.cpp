@@ -200,7 +200,6 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     ZerlinGDIplusImageStatusBar->SetParent(this);
     ZerlinGDIplusImageStatusBar->SetStretchX(true);
     ZerlinGDIplusImageStatusBar->SetGDIplusFileName(".\\Resources\\StatusBar.png");
-    ZerlinGDIplusImageStatusBar->SetAnchors(akLeft | akRight | akBottom);
 
     FileDropTarget = new TFileDropTarget(this);
     FileDropTarget->SetName(u"FileDropTarget");
@@ -511,6 +510,8 @@ void TCalyraManagerMainForm::PlaceControls()
 
 void TCalyraManagerMainForm::PlaceStatusBar()
 {
+    // Placed here at every size of the window (no anchors: the texts keep
+    // their shares of the bar, which anchors cannot do).
     const int cw = GetClientWidth();
     const int ch = GetClientHeight();
     TZerlinGDIplusImage *bar = ZerlinGDIplusImageStatusBar;
@@ -524,8 +525,6 @@ void TCalyraManagerMainForm::PlaceStatusBar()
     StaticTextProjectName->SetBounds(bar->GetLeft() + 8, ty, inner / 2, th);
     StaticTextProjectRevision->SetBounds(bar->GetLeft() + 8 + inner / 3, ty, inner / 3, th);
     StaticTextProjectSize->SetBounds(bar->GetLeft() + 8 + inner * 2 / 3, ty, inner / 3, th);
-    for (TMainStatusText *t : {StaticTextProjectName, StaticTextProjectRevision, StaticTextProjectSize})
-        t->SetAnchors(akLeft | akBottom | akRight);
 }
 
 void TCalyraManagerMainForm::FormShow(TObject *)
