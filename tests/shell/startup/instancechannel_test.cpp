@@ -18,6 +18,7 @@
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -34,6 +35,28 @@ protected:
     TempDir m_runtime;
     ScopedEnv m_env {"XDG_RUNTIME_DIR", m_runtime.path()};
 };
+
+// A socket at the channel's path: bound to it (a listener of the test's
+// own) or connected to it (a peer). Its reads give up after 5 s, so a
+// server that never closes a refused connection fails the test instead of
+// hanging it. -1 when the bind or the connection fails.
+int ChannelSocket(const std::string &Path, bool Bind)
+{
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0)
+        return -1;
+    const timeval limit {5, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, Path.c_str());
+    const auto *a = reinterpret_cast<const sockaddr *>(&addr);
+    if ((Bind ? bind(fd, a, sizeof addr) : connect(fd, a, sizeof addr)) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
 
 struct Received {
     UINT msg;
@@ -113,11 +136,8 @@ TEST_F(InstanceChannel, OnlyOneInstanceListensAndAStaleSocketIsReplaced)
     }
     // A socket file whose listener has gone (a crashed instance).
     std::string path = ChannelPath();
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const int fd = ChannelSocket(path, true);
+    ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_FALSE(FindRunningInstance());
     TInstanceServer third([](UINT, WPARAM) {});
@@ -129,11 +149,8 @@ TEST_F(InstanceChannel, AHungInstanceGetsNoMoreThanTheTimeOut)
 {
     // A listener that never answers: the kernel still accepts the connection.
     std::string path = ChannelPath();
-    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr {};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, path.c_str());
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr), 0);
+    const int fd = ChannelSocket(path, true);
+    ASSERT_GE(fd, 0);
     ASSERT_EQ(listen(fd, 4), 0);
     EXPECT_TRUE(FindRunningInstance());
     EXPECT_EQ(SendToRunningInstance(1026, 1, WideString(u"/a.calyra"), 200), TSendResult::NoAnswer);
@@ -189,11 +206,8 @@ TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
     if (child == 0) {
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
-        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un addr {};
-        addr.sun_family = AF_UNIX;
-        std::strcpy(addr.sun_path, path.c_str());
-        if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+        const int fd = ChannelSocket(path, false);
+        if (fd < 0)
             _exit(4);
         // A well-formed hand-over of "/x".
         const unsigned char msg[] = {'C', 'M', 'I', '1', 0x02, 0x04, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0,
@@ -206,6 +220,8 @@ TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
         unsigned char answer[12];
         // The server closes the connection without an answer.
         ssize_t n = read(fd, answer, sizeof answer);
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            _exit(7);  // still open after the limit
         _exit(n == 0 || n < 0 ? 0 : 6);
     }
     int status = 0;
@@ -227,18 +243,17 @@ TEST_F(InstanceChannel, MalformedMessagesAreRefused)
     std::string path = ChannelPath();
     auto sendRaw = [&](std::vector<unsigned char> bytes) {
         return WhileServing([&] {
-            int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-            sockaddr_un addr {};
-            addr.sun_family = AF_UNIX;
-            std::strcpy(addr.sun_path, path.c_str());
-            if (connect(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0)
+            const int fd = ChannelSocket(path, false);
+            if (fd < 0)
                 return -1;
             if (write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
                 return -1;
             unsigned char answer[12];
             ssize_t n = read(fd, answer, sizeof answer);
+            const bool stillOpen = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
             close(fd);
-            return int(n);
+            // A connection still open after the limit is no refusal.
+            return stillOpen ? 1 : int(n);
         });
     };
     // Wrong magic; a length above the limit (1024 units).
