@@ -174,38 +174,31 @@ bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, Wid
     // ErrorText names the file that failed, calyra.xml or its backup.
     const WideString mainName = Folder + u"\\calyra.xml";
     const WideString backupName = Folder + u"\\calyra_bak.xml";
+    auto fail = [&ErrorText](const WideString &File, int Error) {
+        ErrorText = ExportErrorText(File, Error);
+        return false;
+    };
     try {
         TSafeFileWriter main(mainName);
         TSafeFileWriter backup(backupName);
-        if (!main.Open()) {
-            ErrorText = ExportErrorText(mainName, main.GetError());
-            return false;
-        }
-        if (!backup.Open()) {
-            ErrorText = ExportErrorText(backupName, backup.GetError());
-            return false;
-        }
+        if (!main.Open())
+            return fail(mainName, main.GetError());
+        if (!backup.Open())
+            return fail(backupName, backup.GetError());
         {
             // One document, written to both files byte for byte.
             TTwinStream both(main.GetStream(), backup.GetStream());
             TZerlinXMLWriter writer;
-            if (!writer.Attach(&both) || !WriteDocument(writer, true, Folder + u"\\") || !writer.Detach()) {
-                ErrorText = ExportErrorText(both.GetFailed() == 2 ? backupName : mainName, both.GetError());
-                return false;
-            }
+            if (!writer.Attach(&both) || !WriteDocument(writer, true, Folder + u"\\") || !writer.Detach())
+                return fail(both.GetFailed() == 2 ? backupName : mainName, both.GetError());
         }
-        if (!main.Commit()) {
-            ErrorText = ExportErrorText(mainName, main.GetError());
-            return false;
-        }
-        if (!backup.Commit()) {
-            ErrorText = ExportErrorText(backupName, backup.GetError());
-            return false;
-        }
+        if (!main.Commit())
+            return fail(mainName, main.GetError());
+        if (!backup.Commit())
+            return fail(backupName, backup.GetError());
         return true;
     } catch (...) {
-        ErrorText = ExportErrorText(mainName, EIO);
-        return false;
+        return fail(mainName, EIO);
     }
 }
 
