@@ -10,7 +10,6 @@
 #include "model/nativerecords.h"
 #include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
-#include "platform/files/writeall.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
