@@ -368,7 +368,8 @@ TEST_F(FileCopyTest, DestructionWhileCopyingCancelsAndWaits)
     const std::string dst = dir.file("partial");
     bool late = false;
     ASSERT_TRUE(copy->KsCopyFile(nullptr, W(big), W(dst)));
-    ASSERT_TRUE(PumpUntil([&] { return !rec.positions.empty(); }));
+    // A chunk's progress is told before the medium holds it: wait for both.
+    ASSERT_TRUE(PumpUntil([&] { return !rec.positions.empty() && medium.Chunks() > 0; }));
     rec.onEnd = [&] { late = true; };
     const int held = medium.Chunks();
     copy.reset();
