@@ -4,6 +4,8 @@
 // the frame that longjmp leaves: the pixels go into a malloc'ed buffer.
 #include "imageio.h"
 
+#include "platform/files/hostpath.h"
+
 #include <QFile>
 #include <QImageReader>
 
@@ -11,6 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <jpeglib.h>
@@ -96,11 +101,26 @@ bool decodeJpeg(FILE *f, Decoded *d)
     return true;
 }
 
+// A picture file opened by its own bytes (Qt would decode a name that is no
+// UTF-8), only when it is a regular file and without waiting: a pipe or a
+// device of that name gives no picture instead of a hang.
+FILE *openPicture(const std::string &hostPath)
+{
+    struct stat status;
+    const int fd = hostpath::OpenRegularFile(hostPath, status);
+    if (fd < 0)
+        return nullptr;
+    FILE *f = ::fdopen(fd, "rb");
+    if (!f)
+        ::close(fd);
+    return f;
+}
+
 } // namespace
 
 QImage LoadJpeg(const std::string &hostPath)
 {
-    FILE *f = std::fopen(hostPath.c_str(), "rb");
+    FILE *f = openPicture(hostPath);
     if (!f)
         return {};
     Decoded d{};
@@ -125,8 +145,7 @@ QImage LoadJpeg(const std::string &hostPath)
 
 QImage LoadPicture(const std::string &hostPath)
 {
-    // Opened by its own bytes: Qt would decode a name that is no UTF-8.
-    FILE *f = std::fopen(hostPath.c_str(), "rb");
+    FILE *f = openPicture(hostPath);
     if (!f)
         return {};
     unsigned char magic[2] = {0, 0};

@@ -4,16 +4,20 @@
 #include "platform/files/hostpath.h"
 #include "platform/vcl/graphics.h"
 #include "platform/vcl/imageio.h"
+#include "tests/support/fifo.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 
 #include <QFontInfo>
 #include <QImage>
 
 #include <fstream>
+#include <thread>
 
 namespace {
 
@@ -152,6 +156,30 @@ TEST_F(Pictures, PicturesNamedInLatin1AreReadByTheirOwnBytes)
         EXPECT_TRUE(b.LoadFromFile(hostpath::FromHost(c.path))) << c.path;
         EXPECT_EQ(b.GetWidth(), c.width);
         EXPECT_EQ(b.GetHeight(), c.height);
+    }
+}
+
+TEST_F(Pictures, APipeNamedAsAPictureGivesNoPictureWithoutWaiting)
+{
+    const struct {
+        const char *name;
+        QImage (*read)(const std::string &);
+    } readers[] = {{"pipe.png", imageio::LoadPicture}, {"pipe.jpg", imageio::LoadJpeg}};
+    for (const auto &r : readers) {
+        SCOPED_TRACE(r.name);
+        Fifo pipe(dir.file(r.name));
+        std::atomic<int> result{-1};
+        std::thread reader([&] { result = r.read(pipe.path()).isNull() ? 0 : 1; });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (result < 0 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        EXPECT_EQ(result, 0) << "waited for a writer";
+        // A reader that waits is let go on, as often as it opens again.
+        while (result < 0) {
+            pipe.Unblock();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        reader.join();
     }
 }
 
