@@ -66,6 +66,10 @@ bool folderExists(const std::string &path)
     return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The error code of a failure where ENOENT can only mean a missing folder:
+// one on the way to a folder, or the folder a file is made in.
+uint32_t folderError(int err) { return err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(err); }
+
 // ENOENT means a missing file or a missing folder on the way to it.
 uint32_t openError(int err, const std::string &path)
 {
@@ -116,13 +120,13 @@ int walkBeneath(int root, const std::vector<std::string> &parts, size_t count, b
 {
     Fd current(::openat(root, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
     if (current.get() < 0) {
-        code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+        code = folderError(errno);
         return -1;
     }
     for (size_t i = 0; i < count; ++i) {
         const std::string &name = parts[i];
         if (create && ::mkdirat(current.get(), name.c_str(), 0777) != 0 && errno != EEXIST) {
-            code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+            code = folderError(errno);
             return -1;
         }
         const int next = ::openat(current.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
@@ -131,7 +135,7 @@ int walkBeneath(int root, const std::vector<std::string> &parts, size_t count, b
             if (err == ENOTDIR || err == ELOOP)
                 code = notAFolder(current.get(), name, i + 1 == count);
             else
-                code = err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(err);
+                code = folderError(err);
             return -1;
         }
         current.reset(next);
@@ -168,7 +172,7 @@ int openBeneath(int root, const std::vector<std::string> &parts, size_t count, u
             code = ERROR_PATH_NOT_FOUND;
         return -1;
     }
-    code = errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno);
+    code = folderError(errno);
     return -1;
 }
 
@@ -391,7 +395,7 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
         out.reset(::openat(where.At, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
                            mode_t(src.st_mode & 0777)));
         if (out.get() < 0 && errno != EEXIST)
-            return result(errno == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(errno));
+            return result(folderError(errno));
     }
     if (out.get() < 0)
         return result(ERROR_FILE_EXISTS);
@@ -460,7 +464,7 @@ uint32_t ForceDirectories(const std::string &Path, int RootFd)
                 if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
                     return slash == std::string::npos ? ERROR_ALREADY_EXISTS : ERROR_PATH_NOT_FOUND;
             } else {
-                return err == ENOENT ? ERROR_PATH_NOT_FOUND : ErrorCodeFromErrno(err);
+                return folderError(err);
             }
         }
         if (slash == std::string::npos)

@@ -584,6 +584,7 @@ TEST_F(FileCopyFaults, BelowATargetRootNothingIsMadeOutsideItOrThroughALink)
         {"a folder that is a link", "", root + "/app/Tour", "direrror 5"},
         {"a folder below a link", "", root + "/app/Tour/audio", "direrror 5"},
         {"a copy into a linked folder", src, root + "/linked/a.mp3", "error 5"},
+        {"a copy into a missing folder", src, root + "/app/missing/a.mp3", "error 3"},
         {"a folder climbing out", "", root + "/app/../../escape", "refused"},
         {"a copy climbing out", src, root + "/app/../../escape.mp3", "refused"},
         {"another folder", "", outside + "/x", "refused"},
