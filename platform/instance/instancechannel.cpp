@@ -1,6 +1,9 @@
 // The hand-over channel: a Unix-domain stream socket. The sending end is
 // plain POSIX (a second start needs no event loop and no display); the
-// listening end is a QLocalServer on the running instance's GUI thread.
+// listening end accepts on the running instance's GUI thread and reads each
+// peer through a QLocalSocket. It accepts by itself rather than through
+// QLocalServer, which closes its socket for good when one accept fails (for
+// instance when the process has no descriptor left).
 //
 // One message on the wire, little-endian: "CMI1", the message number
 // (32 bits), wParam (64 bits), the text length in UTF-16 units (32 bits,
@@ -8,8 +11,8 @@
 // (64 bits).
 #include "instancechannel.h"
 
-#include <QLocalServer>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QVariant>
 
@@ -34,6 +37,14 @@ constexpr size_t kHeaderSize = 4 + 4 + 8 + 4;
 constexpr size_t kAnswerSize = 4 + 8;
 // A peer that connects and sends nothing complete is dropped after this.
 constexpr int kServerReadTimeoutMs = 4000;
+// Peers served at once; a connection beyond them is closed at once, so a
+// flood of idle connections cannot use up the process's descriptors.
+constexpr int kMaxPeers = 8;
+// Connections the system queues until they are accepted.
+constexpr int kListenBacklog = 50;
+// When not even a refused connection can be accepted, accepting is tried
+// again after this.
+constexpr int kAcceptRetryMs = 100;
 
 void putLE(std::vector<unsigned char> &out, uint64_t v, int bytes)
 {
@@ -313,8 +324,8 @@ TClaimResult TInstanceLock::Claim(std::string *Error)
 struct TInstanceServer::Impl {
     THandler handler;
     TInstanceLock lock;
-    std::unique_ptr<QLocalServer> server;
     int refused = 0;
+    int peers = 0;
     bool held = false;
     struct Call {
         UINT msg;
@@ -322,34 +333,121 @@ struct TInstanceServer::Impl {
         WideString text;
     };
     std::vector<Call> waiting;
+    // The listening socket and the path it is bound to; -1 and empty while
+    // not listening.
+    int listenFd = -1;
+    std::string path;
+    // Kept open for one purpose: when the process has no descriptor left,
+    // it is closed for a moment, so that a waiting connection can be
+    // accepted and closed instead of waiting in the queue.
+    int spareFd = -1;
+    // Parent of the peers' sockets and context of the delivered calls.
+    std::unique_ptr<QObject> owner = std::make_unique<QObject>();
+    std::unique_ptr<QSocketNotifier> notifier;
 
+    ~Impl();
+    void stop();
     void accept();
+    // Accepts one waiting connection and closes it at once.
+    bool refuseOneWithSpare();
+    void take(int fd);
     void receive(QLocalSocket *socket);
     void deliver(Call call);
 };
 
+TInstanceServer::Impl::~Impl()
+{
+    stop();
+}
+
+void TInstanceServer::Impl::stop()
+{
+    notifier.reset();
+    if (listenFd >= 0) {
+        close(listenFd);
+        listenFd = -1;
+        // Still the holder of the first place: nobody else bound this path.
+        unlink(path.c_str());
+    }
+    path.clear();
+    if (spareFd >= 0) {
+        close(spareFd);
+        spareFd = -1;
+    }
+}
+
+bool TInstanceServer::Impl::refuseOneWithSpare()
+{
+    if (spareFd < 0)
+        return false;
+    close(spareFd);
+    const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    return fd >= 0;
+}
+
 void TInstanceServer::Impl::accept()
 {
-    while (QLocalSocket *socket = server->nextPendingConnection()) {
-        if (!samePeerUser(int(socket->socketDescriptor()))) {
-            ++refused;
-            socket->abort();
-            socket->deleteLater();
+    // Whatever fails here, the socket keeps listening.
+    while (listenFd >= 0) {
+        const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            take(fd);
             continue;
         }
-        // Drop a peer that does not finish its message in time.
-        auto *timer = new QTimer(socket);
-        timer->setSingleShot(true);
-        QObject::connect(timer, &QTimer::timeout, socket, [socket] {
-            socket->abort();
-            socket->deleteLater();
+        const int err = errno;
+        if (err == EAGAIN || err == EWOULDBLOCK)
+            return;
+        if (err == EINTR || err == ECONNABORTED)
+            continue;
+        if ((err == EMFILE || err == ENFILE) && refuseOneWithSpare())
+            continue;
+        // Nothing to accept the waiting connection with (or a failure of
+        // the system): try again a little later instead of spinning.
+        notifier->setEnabled(false);
+        QTimer::singleShot(kAcceptRetryMs, owner.get(), [this] {
+            if (!notifier)
+                return;
+            notifier->setEnabled(true);
+            accept();
         });
-        timer->start(kServerReadTimeoutMs);
-        QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { receive(socket); });
-        QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        if (socket->bytesAvailable() > 0)
-            receive(socket);
+        return;
     }
+}
+
+void TInstanceServer::Impl::take(int fd)
+{
+    if (peers >= kMaxPeers) {
+        close(fd);
+        return;
+    }
+    if (!samePeerUser(fd)) {
+        ++refused;
+        close(fd);
+        return;
+    }
+    auto *socket = new QLocalSocket(owner.get());
+    if (!socket->setSocketDescriptor(fd)) {
+        close(fd);
+        delete socket;
+        return;
+    }
+    ++peers;
+    QObject::connect(socket, &QObject::destroyed, owner.get(), [this] { --peers; });
+    // Drop a peer that does not finish its message in time.
+    auto *timer = new QTimer(socket);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket] {
+        socket->abort();
+        socket->deleteLater();
+    });
+    timer->start(kServerReadTimeoutMs);
+    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { receive(socket); });
+    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    if (socket->bytesAvailable() > 0)
+        receive(socket);
 }
 
 void TInstanceServer::Impl::receive(QLocalSocket *socket)
@@ -399,7 +497,7 @@ void TInstanceServer::Impl::deliver(Call call)
 {
     // The handler runs from the event loop, not inside the socket's signal:
     // it may open a modal loop, during which the socket goes away.
-    QTimer::singleShot(0, server.get(), [this, call = std::move(call)] {
+    QTimer::singleShot(0, owner.get(), [this, call = std::move(call)] {
         s_handOverTexts.push_back(call.text);
         struct Pop {
             ~Pop() { s_handOverTexts.pop_back(); }
@@ -415,11 +513,7 @@ TInstanceServer::TInstanceServer(THandler Handler, TInstanceLock Lock) : d(std::
     d->lock = std::move(Lock);
 }
 
-TInstanceServer::~TInstanceServer()
-{
-    if (d->server)
-        d->server->close();
-}
+TInstanceServer::~TInstanceServer() = default;
 
 bool TInstanceServer::Listen(std::string *Error)
 {
@@ -462,20 +556,35 @@ bool TInstanceServer::Listen(std::string *Error)
             return fail("cannot remove the stale channel " + path + ": " + std::strerror(errno));
     }
 
-    d->server = std::make_unique<QLocalServer>();
-    d->server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!d->server->listen(QString::fromStdString(path))) {
-        std::string why = d->server->errorString().toStdString();
-        d->server.reset();
-        return fail("cannot listen on " + path + ": " + why);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return fail("cannot make the channel " + path + ": " + std::strerror(errno));
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+    if (bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) != 0) {
+        const int err = errno;
+        close(fd);
+        return fail("cannot listen on " + path + ": " + std::strerror(err));
     }
-    QObject::connect(d->server.get(), &QLocalServer::newConnection, d->server.get(), [this] { d->accept(); });
+    // For this user only (the folder is private as well).
+    if (chmod(path.c_str(), 0600) != 0 || listen(fd, kListenBacklog) != 0) {
+        const int err = errno;
+        close(fd);
+        unlink(path.c_str());
+        return fail("cannot listen on " + path + ": " + std::strerror(err));
+    }
+    d->listenFd = fd;
+    d->path = path;
+    d->spareFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    d->notifier = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->owner.get(), [this] { d->accept(); });
     return true;
 }
 
 bool TInstanceServer::IsListening() const
 {
-    return d->server && d->server->isListening();
+    return d->listenFd >= 0;
 }
 
 void TInstanceServer::SetHeld(bool Held)
