@@ -139,6 +139,7 @@ void TZerlinXMLParser::ResetState()
     m_path.clear();
     m_depth = 0;
     m_pushBack.clear();
+    m_afterClosing = false;
     LineCount = 0;
     ItemCount = 0;
     m_ordinal = 0;
@@ -318,6 +319,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                         m_path += m_mark;
                     }
                     m_pending.swap(m_mark);
+                    m_afterClosing = false;
                     m_mark.clear();
                     m_content.clear();
                     contentLen = 0;
@@ -329,7 +331,13 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                     return xpeMismatchedMark;
                 m_path.resize(m_path.size() - m_mark.size());
                 m_depth -= int(std::count(m_mark.begin(), m_mark.end(), u'/'));
-                if (contentLen == 0) {
+                // An element that held elements reports its end whatever
+                // stands before its closing mark (the readers stop at it),
+                // except the outermost one, whose end no reader waits for;
+                // any other element only when text stands before the mark.
+                const bool heldElements = m_afterClosing && !m_path.empty();
+                m_afterClosing = true;
+                if (contentLen == 0 && !heldElements) {
                     m_mark.clear();
                     inMark = false;
                     continue;
@@ -419,6 +427,7 @@ TZerlinXMLParser::State TZerlinXMLParser::Capture() const
     s.path = m_path;
     s.pushBack = m_pushBack;
     s.inQuotes = m_inQuotes;
+    s.afterClosing = m_afterClosing;
     s.lineCount = LineCount;
     return s;
 }
@@ -432,6 +441,7 @@ void TZerlinXMLParser::Restore(const State &S)
     m_depth = int(std::count(m_path.begin(), m_path.end(), u'/'));
     m_pushBack = S.pushBack;
     m_inQuotes = S.inQuotes;
+    m_afterClosing = S.afterClosing;
     LineCount = S.lineCount;
 }
 
@@ -502,8 +512,8 @@ int TZerlinXMLParser::Validate(int &Line)
     SetPosition(2);
     // The places of elements are noted only for a pass that starts the way
     // every Rewind starts.
-    const bool indexing = !m_indexPaths.empty() && m_path.empty() && m_pushBack.empty() && LineCount == 0 &&
-                          m_ordinal == 0;
+    const bool indexing = !m_indexPaths.empty() && m_path.empty() && m_pushBack.empty() && !m_afterClosing &&
+                          LineCount == 0 && m_ordinal == 0;
     m_index.clear();
     m_indexValid = false;
     m_passInStep = false;
@@ -540,6 +550,7 @@ int TZerlinXMLParser::Validate(int &Line)
             before.path = m_path;
             before.pushBack = m_pushBack;
             before.inQuotes = m_inQuotes;
+            before.afterClosing = m_afterClosing;
             before.lineCount = LineCount;
         }
     }

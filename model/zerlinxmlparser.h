@@ -1,7 +1,8 @@
 // Pull parser of the program's XML documents (project file, device
 // configuration, older project documents). Each Next reports one element as
 // name, parent path and unescaped text; containers are reported when their
-// first child starts and again at an indented closing mark. It accepts the
+// first child starts and again at their closing mark (the outermost one only
+// when text stands before it), whatever the layout. It accepts the
 // small grammar the writer produces, not general XML: element names such as
 // "0" are fine, attributes are dropped, self-closing marks are not supported.
 //
@@ -104,6 +105,7 @@ private:
         std::u16string path;
         std::u16string pushBack;
         bool inQuotes = false;
+        bool afterClosing = false;
         int lineCount = 0;
     };
 
@@ -123,6 +125,7 @@ private:
     int m_depth = 0;  // "/" characters in m_path
     std::u16string m_pushBack;
     bool m_inQuotes = false;
+    bool m_afterClosing = false;  // the last mark read was a closing mark
 
     std::vector<char16_t> m_buf;
     int64_t m_bufStart = 0;  // stream offset of m_buf[0]

@@ -29,6 +29,7 @@ public:
         m_pos = 0;
         m_path.clear();
         m_push.clear();
+        m_afterClosing = false;
         char16_t c;
         int rc = Read(c);
         if (rc)
@@ -40,6 +41,7 @@ public:
         m_pos = 2;
         m_path.clear();
         m_push.clear();
+        m_afterClosing = false;
         items = 0;
         lines = 0;
     }
@@ -97,6 +99,7 @@ public:
                                 return {14, {}, {}, {}};
                         }
                         pending = mark;
+                        m_afterClosing = false;
                         mark.clear();
                         content.clear();
                         inMark = false;
@@ -105,7 +108,12 @@ public:
                     if (m_path.size() < mark.size() || m_path.substr(m_path.size() - mark.size()) != mark)
                         return {11, {}, {}, {}};
                     m_path.resize(m_path.size() - mark.size());
-                    if (content.empty()) {
+                    // An element that held elements reports its end, except
+                    // the outermost one; any other element only when text
+                    // stands before its closing mark.
+                    const bool heldElements = m_afterClosing && !m_path.empty();
+                    m_afterClosing = true;
+                    if (content.empty() && !heldElements) {
                         mark.clear();
                         inMark = false;
                         continue;
@@ -156,6 +164,7 @@ private:
     std::string m_bytes;
     size_t m_pos = 0;
     std::u16string m_path, m_push;
+    bool m_afterClosing = false;  // the last mark read was a closing mark
 };
 
 std::vector<Item> AllItems(TZerlinXMLParser &p)
@@ -206,6 +215,51 @@ TEST(ZerlinXMLParser, ReportsTheWorkedExample)
     EXPECT_EQ(AllItems(p), expected);
     EXPECT_EQ(p.ItemCount, 6);
     EXPECT_EQ(p.LineCount, 7);
+}
+
+// A container's end is reported whatever stands before its closing mark:
+// the writer's layout, no indentation, line breaks alone and one line give
+// the same elements. Only the outermost element's end is left out, as in the
+// writer's layout, where no text stands before it.
+TEST(ZerlinXMLParser, ContainersEndWhateverStandsBeforeTheirClosingMark)
+{
+    struct Case {
+        const char *what;
+        std::u16string body;
+    } cases[] = {
+        {"indented", u"<R>\r\n\t<A>1</A>\r\n\t<B>\r\n\t\t<C>x</C>\r\n\t</B>\r\n\t<B>\r\n\t\t<C>y</C>\r\n\t</B>\r\n</R>\r\n"},
+        {"line breaks only", u"<R>\r\n<A>1</A>\r\n<B>\r\n<C>x</C>\r\n</B>\r\n<B>\r\n<C>y</C>\r\n</B>\r\n</R>\r\n"},
+        {"one line", u"<R><A>1</A><B><C>x</C></B><B><C>y</C></B></R>"},
+        {"blanks before some marks", u"<R> <A>1</A><B><C>x</C> </B><B> <C>y</C></B></R>"},
+    };
+    const std::vector<std::pair<std::u16string, std::u16string>> expected = {
+        {u"?xml", u""}, {u"R", u""},  {u"A", u"/R"}, {u"B", u"/R"}, {u"C", u"/R/B"},
+        {u"B", u"/R"},  {u"B", u"/R"}, {u"C", u"/R/B"}, {u"B", u"/R"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = Utf16Bytes(u"<?xml version=\"1.0\"?>" + c.body);
+        TMemoryStream s;
+        s.Data() = bytes;
+        TZerlinXMLParser p;
+        ASSERT_EQ(p.Open(&s), 0);
+        int line = 0;
+        ASSERT_EQ(p.Validate(line), 0);
+        const int checked = p.ItemCount;
+        ASSERT_EQ(p.Rewind(), 0);
+        std::vector<std::pair<std::u16string, std::u16string>> got;
+        for (const Item &i : AllItems(p))
+            if (i.rc == 0)
+                got.push_back({i.name, i.path});
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(checked, int(expected.size()));
+        // A search jumps over the second B the same way.
+        ASSERT_EQ(p.Rewind(), 0);
+        WideString v;
+        EXPECT_EQ(p.Find(u"/R/B", v, false), 0);
+        EXPECT_EQ(p.Find(u"/R/B/C", v, false), 0);
+        EXPECT_EQ(v.str(), u"x");
+    }
 }
 
 TEST(ZerlinXMLParser, OpenChecksTheByteOrderMark)
