@@ -1,6 +1,7 @@
 #include "translationengine.h"
 
 #include "../platform/files/hostpath.h"
+#include "../platform/files/safefile.h"
 #include "../platform/locale/locale.h"
 
 #include <dirent.h>
@@ -52,23 +53,13 @@ std::string readFile(const std::string &path)
     return bytes;
 }
 
-// Written beside and renamed over: a failed write leaves the old pack.
+// Through the safe writer: a failed save leaves the old pack, and a link at
+// the pack's path or beside it is never written through.
 void writeFile(const std::string &path, const std::string &bytes)
 {
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        out.flush();
-        if (!out) {
-            ::unlink(tmp.c_str());
-            throw std::runtime_error("cannot write: " + path);
-        }
-    }
-    if (std::rename(tmp.c_str(), path.c_str()) != 0) {
-        ::unlink(tmp.c_str());
-        throw std::runtime_error("cannot write: " + path);
-    }
+    TSafeFileWriter file(TSafeFileWriter::HostPath, path);
+    if (!(file.Open() && file.WriteAll(bytes.data(), int64_t(bytes.size())) && file.Commit()))
+        throw std::runtime_error("cannot write " + path + ": " + file.GetErrorText().ToUtf8());
 }
 
 bool endsWith(const std::u16string &s, std::u16string_view tail)
