@@ -23,6 +23,7 @@ class TCountedMediaSet;
 class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
+class TTargetRoot;
 
 class TCalyraProjectFile : public TObject {
 public:
@@ -167,8 +168,12 @@ public:
     // only when both files were written whole and reached the disk; the
     // previous files stay as they were otherwise. Modified is not touched:
     // the project file itself is not written. On failure ErrorText names the
-    // file that could not be written and gives the system's reason.
-    bool ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText);
+    // file that could not be written and gives the system's reason. With a
+    // Root (a transfer's target held open), Folder lies below it and both
+    // files are written as the transfer's copies are: reached from the root
+    // through no symbolic link, and only while the root is the folder it was.
+    bool ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText,
+                                   std::shared_ptr<const TTargetRoot> Root = nullptr);
     // The parser's progress callback during Load.
     void ParserProgress(TObject *Sender);
 

@@ -4,6 +4,7 @@
 
 #include "../platform/files/hostpath.h"
 #include "../platform/files/safefile.h"
+#include "../platform/files/targetroot.h"
 #include "../platform/win/syserror.h"
 #include "../services/messagebox.h"
 #include "../services/processbox.h"
@@ -169,7 +170,8 @@ bool TCalyraProjectFile::Save()
     }
 }
 
-bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText)
+bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText,
+                                                   std::shared_ptr<const TTargetRoot> Root)
 {
     // ErrorText names the file that failed, calyra.xml or its backup.
     const WideString mainName = Folder + u"\\calyra.xml";
@@ -178,9 +180,18 @@ bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, Wid
         ErrorText = ExportErrorText(File, Error);
         return false;
     };
+    std::string below;
+    if (Root && !Root->Relative(hostpath::ToHost(Folder), below))
+        return fail(mainName, EACCES);
+    auto makeWriter = [&](const WideString &File, const char *Name) {
+        return Root ? std::make_unique<TSafeFileWriter>(Root, below.empty() ? std::string(Name) : below + "/" + Name)
+                    : std::make_unique<TSafeFileWriter>(File);
+    };
     try {
-        TSafeFileWriter main(mainName);
-        TSafeFileWriter backup(backupName);
+        const std::unique_ptr<TSafeFileWriter> mainFile = makeWriter(mainName, "calyra.xml");
+        const std::unique_ptr<TSafeFileWriter> backupFile = makeWriter(backupName, "calyra_bak.xml");
+        TSafeFileWriter &main = *mainFile;
+        TSafeFileWriter &backup = *backupFile;
         if (!main.Open())
             return fail(mainName, main.GetError());
         if (!backup.Open())

@@ -684,7 +684,10 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
         if (!TargetStillThere())
             return;
         WideString errorText;
-        if (!ProjectFile || !ProjectFile->ExportDeviceConfiguration(folder, errorText)) {
+        if (!ProjectFile || !ProjectFile->ExportDeviceConfiguration(folder, errorText, FTargetRoot)) {
+            // A root that went meanwhile is told as such.
+            if (!TargetStillThere())
+                return;
             // An export that says nothing of its own: name the file it wrote.
             if (errorText.IsEmpty())
                 errorText = TranslateText(u"Errors", u"FileTransferError") + u" '" + WithSeparator(folder) +

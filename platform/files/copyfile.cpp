@@ -427,6 +427,16 @@ void RemovePartialCopies(const std::string &Folder)
         removePartialCopies(folder.get());
 }
 
+int OpenFolderBeneath(int RootFd, const std::string &Path, uint32_t &Code)
+{
+    std::vector<std::string> parts;
+    if (!PathComponents(Path, parts)) {
+        Code = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    return openBeneath(RootFd, parts, parts.size(), Code);
+}
+
 uint32_t ForceDirectories(const std::string &Path, int RootFd)
 {
     if (RootFd >= 0) {

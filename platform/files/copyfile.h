@@ -53,6 +53,14 @@ uint32_t ForceDirectories(const std::string &Path, int RootFd = -1);
 // host path). A missing folder stays missing.
 void RemovePartialCopies(const std::string &Folder);
 
+// Opens the folder Path below the root folder RootFd ("" is the root
+// itself) as ForceDirectories reaches it, through no symbolic link and never
+// above the root, without creating anything. The descriptor (O_PATH: for
+// the *at calls; the caller closes it), or -1 with Code set
+// (ERROR_ACCESS_DENIED for a link on the way, ERROR_PATH_NOT_FOUND for a
+// missing folder or a file in a folder's place).
+int OpenFolderBeneath(int RootFd, const std::string &Path, uint32_t &Code);
+
 // The name of every temporary file of a copy begins with this.
 extern const char kPartialCopyPrefix[];
 

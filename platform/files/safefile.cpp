@@ -1,6 +1,9 @@
 #include "safefile.h"
 
+#include "../win/syserror.h"
+#include "copyfile.h"
 #include "hostpath.h"
+#include "targetroot.h"
 
 #include <atomic>
 #include <cerrno>
@@ -49,15 +52,20 @@ pid_t TemporaryOwner(const std::string &Base, const std::string &Name)
     return pid_t(std::stol(Name.substr(prefix.size(), dash - prefix.size())));
 }
 
-// Removes the temporary files that saves of Base in Folder left when their
-// process died before it could remove them. A temporary file of a process
-// that still runs (an unrelated one may have taken over a dead one's id) is
-// left alone; so are those of this process, whose writers remove their own.
-void RemoveStaleTemporaries(const std::string &Folder, const std::string &Base)
+// Removes the temporary files that saves of Base in the open Folder left
+// when their process died before it could remove them. A temporary file of
+// a process that still runs (an unrelated one may have taken over a dead
+// one's id) is left alone; so are those of this process, whose writers
+// remove their own.
+void RemoveStaleTemporaries(int Folder, const std::string &Base)
 {
-    DIR *dir = ::opendir(Folder.c_str());
-    if (!dir)
+    const int fd = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!dir) {
+        if (fd >= 0)
+            ::close(fd);
         return;
+    }
     const int dirFd = ::dirfd(dir);
     while (const dirent *entry = ::readdir(dir)) {
         const pid_t owner = TemporaryOwner(Base, entry->d_name);
@@ -72,16 +80,6 @@ void RemoveStaleTemporaries(const std::string &Folder, const std::string &Base)
     ::closedir(dir);
 }
 
-bool SyncFolder(const std::string &folder)
-{
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-}
-
 } // namespace
 
 void TSafeFileWriter::SetStreamFilter(TStreamFilter Filter)
@@ -94,21 +92,57 @@ TSafeFileWriter::TSafeFileWriter(const WideString &FileName) : m_target(hostpath
 
 TSafeFileWriter::TSafeFileWriter(THostPath, const std::string &HostFileName) : m_target(HostFileName) {}
 
+TSafeFileWriter::TSafeFileWriter(std::shared_ptr<const TTargetRoot> Root, const std::string &RelativeName)
+    : m_target(RelativeName), m_root(std::move(Root))
+{
+}
+
 TSafeFileWriter::~TSafeFileWriter()
 {
     Discard();
+    CloseFolder();
+}
+
+bool TSafeFileWriter::OpenFolder()
+{
+    CloseFolder();
+    const size_t slash = m_target.rfind('/');
+    m_name = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+    if (m_target.empty() || (m_root && m_root->Check() != ERROR_SUCCESS))
+        return Fail(ENOENT);
+    if (m_name.empty() || m_name == "." || m_name == "..")
+        return Fail(EISDIR);
+    if (!m_root) {
+        // The folder is followed as the person named it.
+        m_folder = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return m_folder >= 0 || Fail(errno);
+    }
+    uint32_t code = ERROR_SUCCESS;
+    const std::string folder = slash == std::string::npos ? std::string() : m_target.substr(0, slash);
+    const int beneath = OpenFolderBeneath(m_root->GetFd(), folder, code);
+    if (beneath < 0)
+        return Fail(code == ERROR_ACCESS_DENIED ? EACCES : code == ERROR_PATH_NOT_FOUND ? ENOENT : EIO);
+    m_folder = ::openat(beneath, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int err = errno;
+    ::close(beneath);
+    return m_folder >= 0 || Fail(err);
+}
+
+void TSafeFileWriter::CloseFolder()
+{
+    if (m_folder >= 0)
+        ::close(m_folder);
+    m_folder = -1;
 }
 
 bool TSafeFileWriter::Open()
 {
-    if (m_stream)
+    if (m_stream || !OpenFolder())
         return false;
-    if (m_target.empty())
-        return Fail(ENOENT);
     // A symbolic link at the path is replaced by the new file, never written
     // through: the file it names stays as it is.
     struct stat st;
-    const bool present = ::lstat(m_target.c_str(), &st) == 0;
+    const bool present = ::fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     const bool exists = present && !S_ISLNK(st.st_mode);
     // The owner-write bit is the read-only attribute, whoever runs us.
     if (exists && !S_ISREG(st.st_mode))
@@ -117,13 +151,11 @@ bool TSafeFileWriter::Open()
         return Fail(EACCES);
 
     static std::atomic<unsigned> counter{0};
-    const std::string folder = FolderOf(m_target);
-    const std::string base = m_target.substr(m_target.rfind('/') == std::string::npos ? 0 : m_target.rfind('/') + 1);
-    RemoveStaleTemporaries(folder, base);
+    RemoveStaleTemporaries(m_folder, m_name);
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        std::string candidate = hostpath::Join(folder, TemporaryName(base, ::getpid(), counter++));
-        fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        std::string candidate = TemporaryName(m_name, ::getpid(), counter++);
+        fd = ::openat(m_folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd >= 0)
             m_temp = candidate;
         else if (errno != EEXIST)
@@ -133,7 +165,10 @@ bool TSafeFileWriter::Open()
         return Fail(EEXIST);
     if (exists)
         ::fchmod(fd, st.st_mode & 07777);
-    m_file = std::make_unique<TFileStream>(TFileStream::THandle{fd}, hostpath::FromHost(m_temp));
+    // The temporary file as the host names it, for messages.
+    const std::string path = m_root ? hostpath::Join(m_root->GetPath(), m_target) : m_target;
+    m_file = std::make_unique<TFileStream>(TFileStream::THandle{fd},
+                                           hostpath::FromHost(hostpath::Join(FolderOf(path), m_temp)));
     m_stream = m_file.get();
     TStreamFilter filter;
     {
@@ -161,7 +196,13 @@ bool TSafeFileWriter::Commit()
         ok = false;
         Fail(errno);
     }
-    if (ok && ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+    // Below a root the file takes its name only while the root still is the
+    // folder the write began in.
+    if (ok && m_root && m_root->Check() != ERROR_SUCCESS) {
+        ok = false;
+        Fail(ENOENT);
+    }
+    if (ok && ::renameat(m_folder, m_temp.c_str(), m_folder, m_name.c_str()) != 0) {
         ok = false;
         Fail(errno);
     }
@@ -174,7 +215,7 @@ bool TSafeFileWriter::Commit()
     m_file.reset();
     m_stream = nullptr;
     // The rename itself reaches the disk with the folder.
-    SyncFolder(FolderOf(m_target));
+    ::fsync(m_folder);
     return true;
 }
 
@@ -184,7 +225,8 @@ void TSafeFileWriter::Discard()
     m_file.reset();
     m_stream = nullptr;
     if (!m_temp.empty()) {
-        ::unlink(m_temp.c_str());
+        if (m_folder >= 0)
+            ::unlinkat(m_folder, m_temp.c_str(), 0);
         m_temp.clear();
     }
 }

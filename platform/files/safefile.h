@@ -15,6 +15,8 @@
 #include <memory>
 #include <string>
 
+class TTargetRoot;
+
 class TSafeFileWriter {
 public:
     // FileName is a model path (see hostpath::ToHost).
@@ -22,6 +24,12 @@ public:
     // A path already in the host's form.
     enum THostPath { HostPath };
     TSafeFileWriter(THostPath, const std::string &HostFileName);
+    // A file below a target folder held open (targetroot.h): RelativeName is
+    // reached from that folder through no symbolic link and never above it,
+    // as the transfer's copies are. The root is checked when the file is
+    // opened and again before it takes its name: a root that is no longer
+    // the folder it was fails the write (ENOENT) and nothing is left.
+    TSafeFileWriter(std::shared_ptr<const TTargetRoot> Root, const std::string &RelativeName);
     ~TSafeFileWriter();
     TSafeFileWriter(const TSafeFileWriter &) = delete;
     TSafeFileWriter &operator=(const TSafeFileWriter &) = delete;
@@ -57,9 +65,17 @@ public:
 
 private:
     bool Fail(int Error);
+    // Opens the folder the file goes into (m_folder); false with the error.
+    bool OpenFolder();
+    void CloseFolder();
 
+    // The file as the host names it (for messages), or its path below m_root.
     std::string m_target;
+    std::shared_ptr<const TTargetRoot> m_root;
     int m_error = 0;
+    // The folder held open from Open to the end, and the names in it.
+    int m_folder = -1;
+    std::string m_name;
     std::string m_temp;
     std::unique_ptr<TFileStream> m_file;
     std::unique_ptr<TStream> m_filtered;
