@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
@@ -103,6 +104,36 @@ const int kBitRates[5][16] = {
 
 // The first frame header must begin within this many bytes of the audio.
 constexpr size_t kFrameSearchPositions = 4095;
+
+// The frame count a Layer III frame at FrameStart carries for the stream it
+// begins: a Xing or Info header right after the side information, or a VBRI
+// header 32 bytes after the frame header. 0 when the frame has none, the
+// count is not given or the header runs past the end of the file. Vbr is set
+// for Xing and VBRI, cleared for Info (a constant rate).
+uint32_t StreamFrameCount(const ReadOnlyFile &file, int64_t frameStart, bool mpeg1, bool mono, bool &vbr)
+{
+    // Header (4), side information (up to 32), then the VBRI fields up to
+    // its frame count: the farthest any header reaches.
+    uint8_t b[4 + 32 + 18];
+    const size_t got = file.ReadAt(frameStart, b, sizeof(b));
+    auto bigEndian = [&](size_t at) {
+        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
+    };
+    const size_t xing = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
+    // Marker, flags (bit 0: the frame count follows), frame count.
+    if (got >= xing + 12 && (std::memcmp(b + xing, "Xing", 4) == 0 || std::memcmp(b + xing, "Info", 4) == 0)) {
+        if (!(bigEndian(xing + 4) & 1))
+            return 0;
+        vbr = b[xing] == 'X';
+        return bigEndian(xing + 8);
+    }
+    // Marker, version, delay, quality, byte count, frame count.
+    if (got >= 36 + 18 && std::memcmp(b + 36, "VBRI", 4) == 0) {
+        vbr = true;
+        return bigEndian(36 + 14);
+    }
+    return 0;
+}
 
 const char *const kGenres[148] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
@@ -401,6 +432,7 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     if (windowRead < 4)
         return false;
     uint32_t h = 0;
+    size_t at = 0;
     bool found = false;
     // Only a 0xFF byte can begin one: the search jumps from one to the next.
     const size_t positions = std::min(kFrameSearchPositions, windowRead - 3);
@@ -412,6 +444,7 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
         h = (uint32_t(window[p]) << 24) | (uint32_t(window[p + 1]) << 16) | (uint32_t(window[p + 2]) << 8) |
             uint32_t(window[p + 3]);
         if ((h & 0xFFE00000u) == 0xFFE00000u) {
+            at = p;
             found = true;
             break;
         }
@@ -461,6 +494,27 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     const uint64_t bytes = uint64_t(size);
     const uint64_t ms = bytes / bytesPerSecond * 1000 + bytes % bytesPerSecond * 1000 / bytesPerSecond;
     a.duration = ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+
+    // A variable rate stream says how many frames it has in a header of its
+    // first frame: then the duration is that many frames and the bit rate
+    // the stream's average (the tags left out). A count that would put the
+    // average outside the rates a frame can have belongs to a damaged header
+    // and is not believed.
+    bool vbr = false;
+    const int64_t frameStart = audioStart + int64_t(at);
+    const uint32_t frames =
+        layer == 1 && a.sampleRate > 0 ? StreamFrameCount(file, frameStart, version == 3, a.channels == 1, vbr) : 0;
+    if (frames > 0) {
+        const double seconds = double(frames) * (version == 3 ? 1152 : 576) / a.sampleRate;
+        const double average = double(size - frameStart - (a.hasID3v1 ? 128 : 0)) * 8 / seconds;
+        if (average >= 8000 && average <= 448000) {
+            a.duration = seconds * 1000 > INT_MAX ? INT_MAX : int(seconds * 1000);
+            a.vbr = vbr;
+            // An Info header's stream keeps one rate: the frame's own.
+            if (vbr)
+                a.bitRate = int(std::lround(average));
+        }
+    }
 
     a.audioFormatFound = true;
     return true;

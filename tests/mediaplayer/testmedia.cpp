@@ -53,6 +53,14 @@ bool MakeMp3(const std::string &path, int milliseconds)
                     Location(path));
 }
 
+bool MakeVbrMp3(const std::string &path, int milliseconds)
+{
+    return RunToEnd("audiotestsrc wave=sine samplesperbuffer=441 num-buffers=" + std::to_string(milliseconds / 10) +
+                    " ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! lamemp3enc target=quality quality=4 ! "
+                    "xingmux ! " +
+                    Location(path));
+}
+
 bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb)
 {
     return RunToEnd("videotestsrc pattern=solid-color foreground-color=" + std::to_string(0xFF000000u | rgb) +

@@ -11,6 +11,9 @@ namespace testmedia {
 bool MakeWav(const std::string &path, int milliseconds);
 // MPEG-1 layer 3 at 44.1 kHz; the duration read back includes encoder padding.
 bool MakeMp3(const std::string &path, int milliseconds);
+// The same tone encoded by LAME at a quality target (variable bit rate), with
+// a Xing header in its first frame that counts the stream's frames.
+bool MakeVbrMp3(const std::string &path, int milliseconds);
 // AVI of Motion-JPEG frames, 64x48 at 10 frames a second, every frame one
 // solid colour (0xRRGGBB); no audio.
 bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb);
