@@ -19,6 +19,7 @@
 #include <fcntl.h>
 #include <linux/openat2.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -42,10 +43,14 @@ namespace {
 // two on a slow card.
 constexpr size_t kChunk = size_t(1) << 20;
 constexpr size_t kMaxChunk = size_t(16) << 20;
+// Blocks a copy may take beyond its data: its folder entry and the file
+// system's own records of it.
+constexpr uint64_t kRoomMargin = 8;
 
 std::mutex g_hookMutex;
 TMediumHook g_hook;
 std::atomic<bool> g_hookSet{false};
+TFreeSpaceHook g_freeSpaceHook;
 
 bool cancelled(const std::atomic<uint32_t> *cancel) { return cancel && cancel->load(std::memory_order_relaxed) != 0; }
 
@@ -225,6 +230,44 @@ std::string temporaryName(const std::string &name)
     return out + "-" + name.substr(0, keep);
 }
 
+// The bytes still free for the program where a copy goes, and the file
+// system's block size; false when they cannot be told.
+bool freeSpace(const TDestination &where, uint64_t &bytes, uint64_t &block)
+{
+    TFreeSpaceHook hook;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        hook = g_freeSpaceHook;
+    }
+    if (hook) {
+        bytes = hook();
+        block = 4096;
+        return true;
+    }
+    struct statvfs st;
+    const int got = where.Folder.get() >= 0
+                        ? ::fstatvfs(where.Folder.get(), &st)
+                        : ::statvfs(where.Prefix.empty() ? "." : where.Prefix.c_str(), &st);
+    if (got != 0 || st.f_frsize == 0)
+        return false;
+    bytes = uint64_t(st.f_bavail) * uint64_t(st.f_frsize);
+    block = uint64_t(st.f_frsize);
+    return true;
+}
+
+// Whether the file old must go before a copy of size bytes replaces it: the
+// copy does not fit beside it, but does in its place. (Where it fits in
+// neither, the old file stays and the copy fails on its own; a file with
+// other names frees nothing.)
+bool mustMakeRoom(const TDestination &where, const struct stat &old, uint64_t size)
+{
+    uint64_t free = 0, block = 0;
+    if (old.st_nlink != 1 || !freeSpace(where, free, block))
+        return false;
+    const uint64_t data = (size + block - 1) / block * block;
+    return free < data + kRoomMargin * block && free + uint64_t(old.st_blocks) * 512 >= data;
+}
+
 // Removes the temporary files that interrupted copies left in Folder.
 void removePartialCopies(int folder)
 {
@@ -345,6 +388,12 @@ int RunMediumHook(const std::atomic<uint32_t> *Cancel)
     return hook ? hook(Cancel) : 0;
 }
 
+void SetFreeSpaceHook(TFreeSpaceHook Hook)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    g_freeSpaceHook = std::move(Hook);
+}
+
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress, bool *SourceFailed,
                               int RootFd)
@@ -386,6 +435,11 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
             return result(ERROR_SHARING_VIOLATION);
         if (!S_ISREG(dst.st_mode))
             return result(ERROR_ACCESS_DENIED);
+        // The copy is written beside the file it replaces; where the target
+        // has no room for both, the old file goes first, so that replacing
+        // it needs no more room than writing over it would.
+        if (mustMakeRoom(where, dst, uint64_t(src.st_size)))
+            ::unlinkat(where.At, name.c_str(), 0);
     }
 
     std::string temporary;

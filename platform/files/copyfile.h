@@ -31,6 +31,10 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 // (beginning with kPartialCopyPrefix) and takes its final name only when it
 // is whole, replacing an existing file then; a copy that fails or is
 // cancelled removes its temporary file, and the destination is as it was.
+// Only where the file system has no room for the copy beside the file it
+// replaces (but has in its place) is that file removed before the copy
+// starts: a replacement needs no more room than writing over the file would,
+// and a copy that then fails or is cancelled leaves nothing under the name.
 // Like cp without options, a new destination takes the source's permission
 // bits less the umask (a replaced file keeps its own) and the time of the
 // copy. SourceFailed (when given) tells whether the failure was the
@@ -72,3 +76,8 @@ using TMediumHook = std::function<int(const std::atomic<uint32_t> *Cancel)>;
 void SetMediumHook(TMediumHook Hook);
 // Runs the hook, if any; 0 without one.
 int RunMediumHook(const std::atomic<uint32_t> *Cancel);
+// For tests: stands in for the free space of the file system a copy is
+// written to (the bytes that are still free for the program). An empty hook
+// switches it off: the file system is asked.
+using TFreeSpaceHook = std::function<uint64_t()>;
+void SetFreeSpaceHook(TFreeSpaceHook Hook);

@@ -14,7 +14,7 @@
 extern char **environ;
 
 ChildProcess::ChildProcess(const std::string &Program, const std::vector<std::string> &Args, const TEnvironment &Env,
-                           const std::string &OutputFile, const std::string &Folder)
+                           const std::string &OutputFile, const std::string &Folder, const TSetup &Setup)
     : m_output(OutputFile)
 {
     // Everything the child needs is made before the fork: after it only
@@ -48,6 +48,9 @@ ChildProcess::ChildProcess(const std::string &Program, const std::vector<std::st
             ::dup2(out, 1);
             ::dup2(out, 2);
         }
+        if (Setup)
+            if (const int code = Setup())
+                ::_exit(code);
         ::execve(argv[0], argv.data(), envp.data());
         ::_exit(127);
     }
@@ -112,7 +115,9 @@ std::string ThisProgram()
 
 } // namespace
 
-ChildTest::ChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile)
-    : ChildProcess(ThisProgram(), {"--gtest_filter=" + Name, "--gtest_also_run_disabled_tests"}, Env, OutputFile)
+ChildTest::ChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
+                     const TSetup &Setup)
+    : ChildProcess(ThisProgram(), {"--gtest_filter=" + Name, "--gtest_also_run_disabled_tests"}, Env, OutputFile,
+                   std::string(), Setup)
 {
 }

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,12 +14,17 @@
 class ChildProcess {
 public:
     using TEnvironment = std::vector<std::pair<std::string, std::string>>;
+    // Run by the child before it starts the program: only plain system calls
+    // on data made before the fork (the child is a copy of a threaded
+    // process). A non-zero result ends the child with that exit code.
+    using TSetup = std::function<int()>;
 
     // Starts Program with Args in Folder (this process's own when empty),
     // with the caller's environment plus Env. Its standard output and
     // standard error go to OutputFile.
     ChildProcess(const std::string &Program, const std::vector<std::string> &Args, const TEnvironment &Env,
-                 const std::string &OutputFile, const std::string &Folder = std::string());
+                 const std::string &OutputFile, const std::string &Folder = std::string(),
+                 const TSetup &Setup = nullptr);
     // Kills a child that still runs.
     ~ChildProcess();
     ChildProcess(const ChildProcess &) = delete;
@@ -51,5 +57,6 @@ public:
     // Starts this program with only the test Name (e.g.
     // "FileCopyChild.DISABLED_Run"), the caller's environment plus Env.
     // Its output goes to OutputFile.
-    ChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile);
+    ChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
+              const TSetup &Setup = nullptr);
 };

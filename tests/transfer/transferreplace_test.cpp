@@ -1,0 +1,200 @@
+// A second transfer onto a target that holds the first: each medium is
+// replaced whole, never cut under its name, and a card too full to hold a
+// new copy beside the old one takes the transfer all the same, as it took
+// the first. The small card is a real 16 MB tmpfs where the system lets a
+// test mount one, and a card simulated through the copy's hooks everywhere.
+#include "transfer/framedownload.h"
+
+#include "platform/files/copyfile.h"
+#include "tests/support/tmpfschild.h"
+#include "transferfixture.h"
+
+#include <gtest/gtest.h>
+
+#include <linux/magic.h>
+#include <sys/statfs.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+using namespace transferfixture;
+
+namespace {
+
+using testsupport::PumpUntil;
+
+constexpr uint64_t kCardSize = 16 << 20;
+constexpr size_t kMediumSize = 9 << 20;
+
+// The medium's bytes as recorded the first or the second time: as long,
+// other sounds.
+std::string recording(int Take)
+{
+    std::string bytes(kMediumSize, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * (5 + 2 * Take) + i / 4096) & 0xFF);
+    return bytes;
+}
+
+// Bytes the files below Folder take on a card of 4 KB blocks, the copies
+// under way included.
+uint64_t usedBytes(const std::string &Folder)
+{
+    uint64_t used = 0;
+    for (const auto &e : fs::recursive_directory_iterator(Folder))
+        if (e.is_regular_file())
+            used += (e.file_size() + 4095) / 4096 * 4096;
+    return used;
+}
+
+class TransferReplace : public FrameTest {
+protected:
+    void TearDown() override
+    {
+        SetMediumHook(nullptr);
+        SetFreeSpaceHook(nullptr);
+        FrameTest::TearDown();
+    }
+
+    // What the medium's final name on the card held after each chunk of the
+    // second transfer's copy.
+    struct Seen {
+        std::atomic<int> oldFile{0};
+        std::atomic<int> nothing{0};
+        std::atomic<int> other{0};
+    };
+
+    // One transfer of the project onto Card, to its end within a time limit.
+    void transfer(const std::string &Card)
+    {
+        shell.boxes.clear();
+        ASSERT_TRUE(frame->StartTransfer(frame, W(Card), false));
+        if (!runToEnd(60000)) {
+            ADD_FAILURE() << "the transfer did not end in time";
+            frame->EndTransfer(nullptr);
+            PumpUntil([&] { return !copy->GetBusy(); }, 30000);
+        }
+        ASSERT_FALSE(shell.boxes.empty());
+        EXPECT_EQ(shell.boxes.back().Text.str(), u"[Info::CFTransferSuccess]");
+    }
+
+    // A project of one route with one 9 MB medium, transferred onto Card,
+    // then recorded again and transferred a second time. Full (when given)
+    // runs after every chunk copied and may fail it with an errno value, as
+    // a card that has no room left would.
+    void transferTwice(const std::string &Card, Seen &Watched, const std::function<int()> &Full = nullptr)
+    {
+        const std::string first = recording(1), second = recording(2);
+        const std::string source = dir.write("src/big.mp3", first);
+        ProjectFile->Clear();
+        ProjectFile->SetButtonNumber(0, "1");
+        auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+        ProjectFile->SetRoute(0, route);
+        fixture.poi(route, 0, source);
+        const std::string medium = Card + "/app/R/audio/big.mp3";
+
+        SetMediumHook([Full](const std::atomic<uint32_t> *Cancel) { return Cancel && Full ? Full() : 0; });
+        transfer(Card);
+        ASSERT_TRUE(TempDir::read(medium) == first);
+
+        dir.write("src/big.mp3", second);
+        SetMediumHook([&, Full](const std::atomic<uint32_t> *Cancel) {
+            if (!Cancel)
+                return 0;
+            if (const int err = Full ? Full() : 0)
+                return err;
+            if (!fs::exists(medium))
+                ++Watched.nothing;
+            else if (TempDir::read(medium) == first)
+                ++Watched.oldFile;
+            else
+                ++Watched.other;
+            return 0;
+        });
+        // The warning that the media may not fit is answered with going on.
+        shell.answers = {IDYES};
+        transfer(Card);
+        SetMediumHook(nullptr);
+        shell.answers.clear();
+        EXPECT_TRUE(TempDir::read(medium) == second);
+        EXPECT_TRUE(fs::exists(Card + "/app/calyra.xml"));
+        for (const auto &e : fs::recursive_directory_iterator(Card))
+            EXPECT_NE(e.path().filename().string().rfind(kPartialCopyPrefix, 0), 0u) << e.path();
+        // Whatever the final name held during the copy was a whole file.
+        EXPECT_EQ(Watched.other.load(), 0);
+    }
+};
+
+} // namespace
+
+TEST_F(TransferReplace, ASecondTransferReplacesTheMediumWholeAndNeedsNoMoreRoomThanIt)
+{
+    struct Case {
+        const char *name;
+        bool nearlyFull;  // a simulated 16 MB card, else this computer's disk
+    };
+    const Case cases[] = {
+        {"a 16 MB card", true},
+        {"a target with plenty of room", false},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string card = dir.file("card" + std::to_string(++n));
+        fs::create_directories(card);
+        std::function<int()> full;
+        if (c.nearlyFull) {
+            // The card holds 16 MB: a write beyond fails, and the free space
+            // the copy is told is what is left.
+            full = [card] { return usedBytes(card) > kCardSize ? ENOSPC : 0; };
+            SetFreeSpaceHook([card] { return kCardSize - std::min(kCardSize, usedBytes(card)); });
+        }
+        Seen seen;
+        transferTwice(card, seen, full);
+        SetFreeSpaceHook(nullptr);
+        if (c.nearlyFull) {
+            // No room beside the old file: it went before the new one came.
+            EXPECT_GT(seen.nothing.load(), 0);
+            EXPECT_EQ(seen.oldFile.load(), 0);
+        } else {
+            // The old file stays whole under its name until the new one replaces it.
+            EXPECT_GT(seen.oldFile.load(), 0);
+            EXPECT_EQ(seen.nothing.load(), 0);
+        }
+    }
+}
+
+// Run in a child process by the next test, with a 16 MB tmpfs mounted on
+// CALYRA_CHILD_CARD in a mount namespace of its own.
+TEST_F(TransferReplace, DISABLED_TransferTwiceOntoTheMountedCard)
+{
+    const char *card = std::getenv("CALYRA_CHILD_CARD");
+    ASSERT_TRUE(card);
+    struct statfs st {};
+    ASSERT_EQ(::statfs(card, &st), 0);
+    ASSERT_EQ(uint64_t(st.f_type), uint64_t(TMPFS_MAGIC));
+    ASSERT_EQ(uint64_t(st.f_blocks) * uint64_t(st.f_bsize), kCardSize);
+    Seen seen;
+    transferTwice(card, seen);
+    EXPECT_GT(seen.nothing.load(), 0);
+    EXPECT_EQ(seen.oldFile.load(), 0);
+}
+
+TEST_F(TransferReplace, ASecondTransferOntoANearlyFullTmpfsCardSucceeds)
+{
+    const std::string card = dir.file("card");
+    fs::create_directories(card);
+    TmpfsChildTest child("TransferReplace.DISABLED_TransferTwiceOntoTheMountedCard",
+                         {{"CALYRA_CHILD_CARD", card}, {"TMPDIR", dir.path()}}, dir.file("child.out"), card,
+                         kCardSize);
+    if (!child.WaitFor(120000)) {
+        child.Kill();
+        FAIL() << "the transfers onto the tmpfs did not end in time\n" << child.Output();
+    }
+    if (child.NoNamespace())
+        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
+    EXPECT_TRUE(child.Succeeded()) << child.Output();
+    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+}
