@@ -94,7 +94,9 @@ void TCalyraManagerMainForm::MakeFramePictures()
                   {CalyraManagerButtonMainTabScrollRight, u".\\Resources\\TabScrollRight.png"}};
     for (const auto &s : strips) {
         s.Button->SetGDIplusFileName(s.File);
-        s.Button->SetShowHint(true);
+        // The caption buttons explain themselves; the tab scroll buttons
+        // have no hint, so none is shown or looked up for them.
+        s.Button->SetShowHint(!s.Button->GetHint().IsEmpty());
         s.Button->SetHint(s.Button->GetHint());
     }
     ClearSymbolCaptions();

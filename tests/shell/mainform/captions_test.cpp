@@ -1,9 +1,10 @@
 // Every window reads in English: each form and frame is built as the program
 // builds it and translated with the English pack beside the program. A text
 // that a control had before a translation pass (caption, hint, list-view
-// column) and still lacks afterwards fails, and so does any key that a window
-// looks up by itself and the pack does not hold. Menus are opened so that
-// their items are translated and looked at too.
+// column) and still lacks afterwards fails, and so does any key that the pack
+// does not hold and that is looked up, by a window itself or by a translation
+// pass over its controls. Menus are opened so that their items are
+// translated and looked at too.
 #include "editors/editrouteform.h"
 #include "editors/frameeditpois.h"
 #include "editors/frameeditroutes.h"
@@ -89,11 +90,15 @@ void CollectTexts(TControl *Control, std::vector<TextSlot> &Texts)
                 CollectTexts(win->GetControl(i), Texts);
 }
 
+std::string EnglishPackPath()
+{
+    return hostpath::ResolveNoCase(hostpath::ProgramFolder(), "Language Packs/0x0809.txt");
+}
+
 std::set<std::string> PackNames()
 {
     std::set<std::string> names;
-    const std::string pack = hostpath::ResolveNoCase(hostpath::ProgramFolder(), "Language Packs/0x0809.txt");
-    for (const auto &line : languagepack::Decode(TempDir::read(pack))) {
+    for (const auto &line : languagepack::Decode(TempDir::read(EnglishPackPath()))) {
         const int eq = line.Pos(u"=");
         if (eq > 0)
             names.insert(line.SubString(1, eq - 1).UpperCase().ToUtf8());
@@ -104,14 +109,14 @@ std::set<std::string> PackNames()
 std::string Upper(const std::string &s) { return WideString::FromUtf8(s).UpperCase().ToUtf8(); }
 
 // The program's engine over the English pack, noting every text that a
-// translation pass emptied and every key looked up outside such a pass.
+// translation pass emptied and every key looked up.
 class CheckingEngine : public TTranslationEngine {
 public:
     using TTranslationEngine::TTranslationEngine;
 
     WideString Translate(const WideString &Section, const WideString &Key) override
     {
-        if (m_depth == 0 && !Key.IsEmpty())
+        if (!Key.IsEmpty())
             Found.Asked.insert(Section.IsEmpty() ? Key.ToUtf8() : Section.ToUtf8() + "::" + Key.ToUtf8());
         return TTranslationEngine::Translate(Section, Key);
     }
@@ -149,7 +154,15 @@ protected:
     {
         registry::SetFolder(m_config.path());
         SetTranslationEngineMaker([this](const WideString &Folder, const AnsiString &Language, bool RecordMissing) {
-            auto *engine = new CheckingEngine(u"Calyra Manager", Folder, Language.ToWide());
+            // A translator's setting: keys the pack lacks are recorded into
+            // a copy of it.
+            WideString folder = Folder;
+            if (m_recording) {
+                m_packCopy = m_translatorPacks.write("0x0809.txt", TempDir::read(EnglishPackPath()));
+                folder = WideString::FromUtf8(m_translatorPacks.path());
+                RecordMissing = true;
+            }
+            auto *engine = new CheckingEngine(u"Calyra Manager", folder, Language.ToWide());
             engine->SetRecordMissing(RecordMissing);
             engine->SelectLanguage(Language.ToWide());
             m_engine = engine;
@@ -190,7 +203,7 @@ protected:
             if (TextOf(slot).IsEmpty() && !kEmptyOnPurpose.count(slot.Name))
                 ADD_FAILURE() << Where << ": \"" << text << "\" became empty: " << slot.Name;
         for (const auto &name : m_engine->Found.Asked)
-            if (!m_pack.count(Upper(name)) && !kEmptyOnPurpose.count(name))
+            if (!m_pack.count(Upper(name)))
                 ADD_FAILURE() << Where << ": the English pack lacks " << name;
         m_engine->Found.Emptied.clear();
         m_engine->Found.Asked.clear();
@@ -221,7 +234,18 @@ protected:
         delete Dialog;
     }
 
+    // The walks of the tests below.
+    void WalkMainWindow();
+    void WalkSettingEditors();
+    void WalkMenus();
+    void WalkDialogs();
+
     TempDir m_config;
+    // With AutoCorrectDictionary on, the engine works on a copy of the pack
+    // in this folder.
+    bool m_recording = false;
+    TempDir m_translatorPacks;
+    std::string m_packCopy;
     CheckingEngine *m_engine = nullptr;
     CheckingEngine::Findings m_built;
     std::set<std::string> m_pack = PackNames();
@@ -241,7 +265,7 @@ void Click(TWinControl *Control)
     QCoreApplication::sendEvent(w, &release);
 }
 
-TEST_F(EnglishWindows, MainWindowAndItsFrames)
+void EnglishWindows::WalkMainWindow()
 {
     std::swap(m_built, m_engine->Found);
     ExpectEnglish("main window");
@@ -250,7 +274,7 @@ TEST_F(EnglishWindows, MainWindowAndItsFrames)
     ExpectEnglish("main window after a change of language");
 }
 
-TEST_F(EnglishWindows, EverySettingEditor)
+void EnglishWindows::WalkSettingEditors()
 {
     TTntTreeView *tree = FrameEditSettings->TntTreeView;
     const int count = tree->GetItems()->GetCount();
@@ -261,7 +285,7 @@ TEST_F(EnglishWindows, EverySettingEditor)
     }
 }
 
-TEST_F(EnglishWindows, MenusOfTheMainWindowAndItsTabs)
+void EnglishWindows::WalkMenus()
 {
     for (TPopupMenu *menu : {FrameEditPOIs->TntPopupMenuTracks, FrameEditPOIs->TntPopupMenuNumbers,
                              FrameEditRoutes->TntPopupMenu})
@@ -283,7 +307,7 @@ TEST_F(EnglishWindows, MenusOfTheMainWindowAndItsTabs)
     }
 }
 
-TEST_F(EnglishWindows, Dialogs)
+void EnglishWindows::WalkDialogs()
 {
     // The splash and the about box are translated when the window first shows.
     form->Show();
@@ -306,6 +330,48 @@ TEST_F(EnglishWindows, Dialogs)
         box.Prepare(u"Text", u"Information", buttons | MB_ICONINFORMATION);
         ExpectEnglish("message box " + std::to_string(buttons));
     }
+}
+
+TEST_F(EnglishWindows, MainWindowAndItsFrames)
+{
+    WalkMainWindow();
+}
+
+TEST_F(EnglishWindows, EverySettingEditor)
+{
+    WalkSettingEditors();
+}
+
+TEST_F(EnglishWindows, MenusOfTheMainWindowAndItsTabs)
+{
+    WalkMenus();
+}
+
+TEST_F(EnglishWindows, Dialogs)
+{
+    WalkDialogs();
+}
+
+class EnglishWindowsForATranslator : public EnglishWindows {
+protected:
+    void SetUp() override
+    {
+        m_recording = true;
+        EnglishWindows::SetUp();
+    }
+};
+
+TEST_F(EnglishWindowsForATranslator, NoWindowAddsAMissingLineToThePack)
+{
+    WalkMainWindow();
+    WalkSettingEditors();
+    WalkMenus();
+    WalkDialogs();
+    ASSERT_FALSE(m_packCopy.empty());
+    for (const auto &line : languagepack::Decode(TempDir::read(m_packCopy)))
+        EXPECT_EQ(line.Pos(u"***MISSING***"), 0) << line.ToUtf8();
+    // Nothing to purge or record: the pack is not rewritten.
+    EXPECT_EQ(TempDir::read(m_packCopy), TempDir::read(EnglishPackPath()));
 }
 
 } // namespace
