@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 
 class TCalyraProjectRoute;
@@ -191,6 +192,16 @@ private:
     int SumCount(int (TCalyraProjectRoute::*Count)() const) const;
     bool WriteDocument(TZerlinXMLWriter &Writer, bool DeviceForm, const WideString &Folder);
     bool ReadDocument(TZerlinXMLParser &Parser, bool &Updated43, bool &Converted);
+    // Routes read with an empty label, by slot, with the label as stored.
+    using TUnlabelledRoutes = std::map<int, WideString>;
+    // Places Route in slot Index as a reader does; a route without a label
+    // is noted in Unlabelled (a route it replaces no longer is).
+    bool PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const WideString &StoredLabel,
+                        TUnlabelledRoutes &Unlabelled);
+    // Gives each noted route a label of its own ("Route" and its slot's
+    // number, made unique), marks the project modified and keeps the
+    // warning that Load shows.
+    void NameUnlabelledRoutes(const TUnlabelledRoutes &Unlabelled);
 
     TComponent *m_mainForm;
     std::unique_ptr<TTableOfContents> m_tableOfContents;
@@ -204,6 +215,7 @@ private:
     int m_progressPosition = 0;
     int m_progressTotal = 0;
     WideString m_revision;
+    WideString m_labelWarning;  // routes the last load named, for its warning
 };
 
 // The one open project; null while none exists.

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 #include <memory>
+#include <set>
 #include <typeinfo>
 #include <vector>
 
@@ -243,6 +244,7 @@ bool TCalyraProjectFile::Load()
     bool updated43 = false;
     bool converted = false;
     bool ok = false;
+    m_labelWarning = WideString();
     std::unique_ptr<TFileStream> stream;
     std::unique_ptr<TZerlinXMLParser> parser;
     bool boxMade = false;
@@ -279,6 +281,8 @@ bool TCalyraProjectFile::Load()
         m_fileName = WithAddition(m_fileName, u" " + TranslateText(u"Project", u"Updated"));
         m_modified = true;
     }
+    if (!m_labelWarning.IsEmpty())
+        ShowMessageBox(m_mainForm, m_labelWarning, u"Routes", MB_OK | MB_ICONWARNING);
     // Hand-made files may leave route slots empty; the views number routes
     // by their place, so the routes move together and the user is told once.
     const TRouteCompaction compaction = CompactRouteSlots();
@@ -363,10 +367,12 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (P.Rewind() != xpeSuccess)
         return false;
 
+    TUnlabelledRoutes unlabelled;
     while (P.Find(u"/CALYRA_PROJECT/Route", value, false) == xpeSuccess) {
         auto *route = new TCalyraProjectRoute(this, u"New route");
         int index = -1;
-        if (!route->LoadFromXML(&P, index, folder)) {
+        WideString stored;
+        if (!route->LoadFromXML(&P, index, folder, stored)) {
             delete route;
             return false;
         }
@@ -374,11 +380,10 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         while (!label.empty() && label.back() == u' ')
             label.pop_back();
         route->SetLabel(WideString(std::move(label)));
-        if (!SetRoute(index, route)) {
-            delete route;
+        if (!PlaceReadRoute(index, route, stored, unlabelled))
             return false;
-        }
     }
+    NameUnlabelledRoutes(unlabelled);
     if (P.Rewind() != xpeSuccess)
         return false;
 
@@ -438,6 +443,56 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     return true;
 }
 
+bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const WideString &StoredLabel,
+                                        TUnlabelledRoutes &Unlabelled)
+{
+    if (!SetRoute(Index, Route)) {
+        delete Route;
+        return false;
+    }
+    Unlabelled.erase(Index);
+    if (Route->GetLabel().IsEmpty())
+        Unlabelled[Index] = StoredLabel;
+    return true;
+}
+
+void TCalyraProjectFile::NameUnlabelledRoutes(const TUnlabelledRoutes &Unlabelled)
+{
+    if (Unlabelled.empty())
+        return;
+    // Labels name the routes' folders on the device, where letter case and
+    // blanks against underscores make no difference.
+    auto key = [](const WideString &Label) {
+        std::u16string k = Label.UpperCase().str();
+        for (char16_t &c : k)
+            if (c == u' ')
+                c = u'_';
+        return k;
+    };
+    std::set<std::u16string> taken;
+    for (TCalyraProjectRoute *route : m_routes)
+        if (route)
+            taken.insert(key(route->GetLabel()));
+    WideString lines;
+    for (const auto &[slot, stored] : Unlabelled) {
+        const WideString base = u"Route " + Dec(slot + 1);
+        WideString label = base;
+        for (int n = 2; taken.count(key(label)); ++n)
+            label = base + u"_" + Dec(n);
+        taken.insert(key(label));
+        m_routes[size_t(slot)]->SetLabel(label);
+        // A stored label can be as long as the file: the warning shows its
+        // beginning.
+        const size_t shown = 40;
+        std::u16string text = stored.str();
+        if (text.size() > shown)
+            text = text.substr(0, shown) + u"\u2026";
+        lines += u"\r\n\"" + WideString(std::move(text)) + u"\"  \u2192  " + label;
+    }
+    m_modified = true;
+    m_labelWarning = TranslateText(u"Warnings", u"RouteLabelsReplaced") + u"\r\n" + lines;
+}
+
 bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
 {
     try {
@@ -464,16 +519,21 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
         }
         if (Parser->Rewind() != xpeSuccess)
             return false;
+        TUnlabelledRoutes unlabelled;
         while (Parser->Find(u"/CALYRA_PROJECT/LNG", value, false) == xpeSuccess) {
             auto *route = new TCalyraProjectRoute(this, u"New route");
             // Every LNG starts without a slot, so one without IDX cannot
             // replace the route read before it.
             int index = -1;
-            if (!route->LoadFromLegacyXML(Parser, index, folder) || !SetRoute(index, route)) {
+            WideString stored;
+            if (!route->LoadFromLegacyXML(Parser, index, folder, stored)) {
                 delete route;
                 return false;
             }
+            if (!PlaceReadRoute(index, route, stored, unlabelled))
+                return false;
         }
+        NameUnlabelledRoutes(unlabelled);
         m_fileName = WithAddition(m_fileName, u" " + TranslateText(u"Project", u"Updated"));
         m_modified = true;
         return true;

@@ -69,12 +69,15 @@ public:
     void SetInfoPOI(int Index, uint32_t Code);
     // The Route element (projectroute_xml.cpp). Writers: false at the first
     // failed write. Readers: the parser stands just after the Route (LNG)
-    // item; Index gets the slot read (-1 when none); false when a POI cannot
-    // be placed or the label is empty (blanks only count as empty).
+    // item; Index gets the slot read (-1 when none); StoredLabel the Label
+    // (NAM) text as the document holds it, before the characters a label may
+    // not hold are removed. False when a POI cannot be placed. The label may
+    // end up empty: the project gives such a route a label of its own.
     bool SaveToXML(TZerlinXMLWriter *Writer, int Index, const WideString &ProjectFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer, int Index);
-    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
-    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
+    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder, WideString &StoredLabel);
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                           WideString &StoredLabel);
 
     // The route record holder; never null.
     TRoute *GetNativeRoute() const { return m_nativeRoute.get(); }

@@ -24,15 +24,6 @@ const std::u16string kPOIPath = u"/CALYRA_PROJECT/Route/POI";
 const std::u16string kLegacyRoutePath = u"/CALYRA_PROJECT/LNG";
 const std::u16string kLegacyPOIPath = u"/CALYRA_PROJECT/LNG/CMN";
 
-// The label without trailing blanks.
-WideString TrimBlanks(const WideString &Label)
-{
-    std::u16string s = Label.str();
-    while (!s.empty() && s.back() == u' ')
-        s.pop_back();
-    return WideString(std::move(s));
-}
-
 struct Media {
     const char16_t *kind;
     const char16_t *deviceFolder;
@@ -412,9 +403,11 @@ bool TCalyraProjectRoute::ExportToXML(TZerlinXMLWriter *Writer, int Index)
     return WriteRoute(*this, Writer, Index, true, WideString());
 }
 
-bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                                      WideString &StoredLabel)
 {
     SetLabel(WideString());
+    StoredLabel = WideString();
     Index = -1;
     WideString name, path, value;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kRoutePath) {
@@ -422,6 +415,7 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
         if (n == u"Index") {
             Index = Number(value, 0);
         } else if (n == u"Label") {
+            StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (n == u"Messages") {
             SetMessagePackName(value);
@@ -445,18 +439,20 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
             SetInfoPOI(n[8] - u'0', CodeOf(value));
         }
     }
-    // A label of blanks only is as good as none.
-    return !TrimBlanks(GetLabel()).IsEmpty();
+    return true;
 }
 
-bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                                            WideString &StoredLabel)
 {
     SetLabel(WideString());
+    StoredLabel = WideString();
     WideString name, path, value;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyRoutePath) {
         if (name == u"IDX") {
             Index = Number(value, 0);
         } else if (name == u"NAM") {
+            StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (name == u"WDT") {
             const int w = Number(value, DefaultColumnWidth);
@@ -471,5 +467,5 @@ bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index
             }
         }
     }
-    return !GetLabel().IsEmpty();
+    return true;
 }

@@ -402,8 +402,6 @@ TEST_F(ProjectFileXml, LoadRefusesDamagedAndOddDocuments)
         {"no VER", Doc({u"<Product>5</Product>"}), false},
         {"route 128", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>128</Index>", u"\t<Label>A</Label>", u"</Route>"}), false},
         {"route without Index", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Label>A</Label>", u"</Route>"}), false},
-        {"label of forbidden characters", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>:?*</Label>", u"</Route>"}), false},
-        {"label of blanks", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>   </Label>", u"</Route>"}), false},
         {"POI 2048", Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>", u"\t<POI>", u"\t\t<Index>2048</Index>", u"\t</POI>", u"</Route>"}), false},
         {"pack without name", Doc({u"<VER>5.0.0.8</VER>", u"<MessagePack>", u"\t<Messages>x</Messages>", u"</MessagePack>"}), false},
         {"cut short", Doc({u"<VER>5.0.0.8</VER>"}).substr(0, 90), false},
