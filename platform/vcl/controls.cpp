@@ -922,7 +922,10 @@ void TWinControl::SetFocus()
 void TWinControl::SetTabStop(bool v)
 {
     m_tabStop = v;
-    m_widget->setFocusPolicy(v ? Qt::StrongFocus : Qt::NoFocus);
+    // Off, the control leaves the Tab order only: a control that takes the
+    // keyboard still takes it with a click.
+    const bool clickable = m_widget->focusPolicy() & Qt::ClickFocus;
+    m_widget->setFocusPolicy(v ? Qt::StrongFocus : clickable ? Qt::ClickFocus : Qt::NoFocus);
 }
 
 void TWinControl::Broadcast(TMessage &Message)

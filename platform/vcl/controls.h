@@ -257,6 +257,8 @@ public:
     bool Focused() const;
     virtual bool CanFocus() const;
     void SetFocus();
+    // In the Tab order. A control of a class that takes the keyboard keeps
+    // taking it with a click when it leaves the order.
     bool GetTabStop() const { return m_tabStop; }
     void SetTabStop(bool v);
     int TabOrder = 0;

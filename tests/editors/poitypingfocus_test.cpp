@@ -1,0 +1,152 @@
+// The property editor of the points-of-interest tab takes the keyboard with
+// a click into its visible text field, whatever cell of the tracks grid was
+// chosen before: the keys the user then types reach the field, not the grid.
+#include "tests/editors/poitabfixture.h"
+#include "editors/poiproperties.h"
+#include "model/nativerecords.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+
+#include <functional>
+
+namespace {
+
+struct TypingCase {
+    const char *name;
+    int row;
+    const char *typed;
+    // The stored value of the POI of the cell.
+    std::function<std::string(const TCalyraProjectPOI *)> stored;
+    // What it is after the typing; null: what it was with the typed text
+    // after it. The field shows its text with the typed text after it.
+    const char *expected;
+};
+
+void PrintTo(const TypingCase &c, std::ostream *os) { *os << c.name; }
+
+// A cell of the tracks grid (column = route, grid row = slot + 1).
+struct Cell {
+    const char *name;
+    int col, row;
+};
+
+class POITypingFocus : public POITab, public ::testing::WithParamInterface<TypingCase> {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        AddRoutes(2);
+        // POIs "T<route><slot>" at route 0 slots 0 and 1, route 1 slot 0.
+        const struct {
+            int route, slot;
+            const char *name;
+        } pois[] = {{0, 0, "T00"}, {0, 1, "T01"}, {1, 0, "T10"}};
+        for (const auto &p : pois) {
+            TCalyraProjectPOI *poi = AddPOI(p.route, p.slot, MakeFile(std::string(p.name) + ".mp3", 10));
+            ASSERT_NE(poi, nullptr);
+            poi->SetTitle(WideString::FromUtf8(p.name));
+        }
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        Settle();
+    }
+
+    // A press and release of the left button on the label of Row, the row
+    // scrolled into view first as the user scrolls.
+    void ClickLabel(int Row)
+    {
+        TCalyraValueEditor *ed = Editor();
+        const int rh = ed->GetRowHeight();
+        const int top = Row * rh;
+        if (top < ed->VertScrollBar()->GetPosition() || top + rh > ed->VertScrollBar()->GetPosition() + ed->GetHeight())
+            ed->VertScrollBar()->SetPosition(top);
+        userinput::Click(ed, QPoint(20, top - ed->VertScrollBar()->GetPosition() + rh / 2));
+        Settle();
+    }
+
+    // The control that shows the value of the selected row.
+    TWinControl *Field() const
+    {
+        TCalyraValueEditor *ed = Editor();
+        return ed->ComboBox()->GetVisible() ? static_cast<TWinControl *>(ed->ComboBox()) : ed->TextBox();
+    }
+};
+
+TEST_P(POITypingFocus, AClickIntoTheFieldTakesTheKeyboardWhateverCellWasChosenBefore)
+{
+    const TypingCase &c = GetParam();
+    ASSERT_NE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, nullptr)
+        << "no keyboard focus on this platform";
+    const Cell seconds[] = {{"OtherRoute", 1, 1}, {"SameRouteNextSlot", 0, 2}, {"SameCell", 0, 1}};
+    for (const Cell &second : seconds) {
+        SCOPED_TRACE(second.name);
+        // A cell, the row's label, then another cell: the editor keeps the row.
+        UserClick(Tracks(), 0, 1);
+        ClickLabel(c.row);
+        ASSERT_EQ(Editor()->GetSelectedIndex(), c.row);
+        UserClick(Tracks(), second.col, second.row);
+        ASSERT_EQ(Tracks()->GetSelection(), (TGridRect{second.col, second.row, second.col, second.row}));
+        ASSERT_EQ(Editor()->GetSelectedIndex(), c.row);
+        TWinControl *field = Field();
+        ASSERT_TRUE(field->IsShowing());
+
+        // The grid has the keyboard now; the click into the field takes it.
+        userinput::Click(field);
+        Settle();
+        // The field's line edit takes the keys, itself or through its
+        // combo box.
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        auto *edit = qobject_cast<QLineEdit *>(focus);
+        if (auto *combo = qobject_cast<QComboBox *>(focus))
+            edit = combo->lineEdit();
+        ASSERT_NE(edit, nullptr) << "focus is on " << focus->metaObject()->className();
+        EXPECT_TRUE(field->Widget()->isAncestorOf(edit));
+
+        const TCalyraProjectPOI *poi = sync.GetPOI(second.col, second.row - 1);
+        ASSERT_NE(poi, nullptr);
+        const std::string expected = c.expected ? std::string(c.expected) : c.stored(poi) + c.typed;
+        const QString shown = edit->text() + QString::fromLatin1(c.typed);
+        windowkeys::Key(Qt::Key_End);
+        windowkeys::Type(QString::fromLatin1(c.typed));
+        Settle();
+        EXPECT_EQ(edit->text(), shown);
+        EXPECT_EQ(c.stored(poi), expected);
+
+        // Ctrl+A selects the field's text, not the grid's cells.
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        Settle();
+        ASSERT_EQ(QApplication::focusWidget(), focus);
+        EXPECT_FALSE(edit->text().isEmpty());
+        EXPECT_EQ(edit->selectedText(), edit->text());
+        EXPECT_EQ(Tracks()->GetSelection(), (TGridRect{second.col, second.row, second.col, second.row}));
+    }
+    // The tab as it looks now, kept in the build's screenshot folder.
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-typing-" + c.name + ".png"));
+}
+
+std::string TitleOf(const TCalyraProjectPOI *p) { return p->GetTitle().ToUtf8(); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, POITypingFocus,
+    ::testing::Values(
+        // A text row: the typed letters end the title ("T" + route + slot).
+        TypingCase{"Title", prTitle, "xy", TitleOf, nullptr},
+        // A number row: "0", End, "7" shows "07" and is 7.
+        TypingCase{"SMPTEOffset", prSMPTEOffset, "7",
+                   [](const TCalyraProjectPOI *p) { return std::to_string(p->GetSMPTEOffset()); }, "7"},
+        // A combo row of button numbers.
+        TypingCase{"Info1", prInfo1, "12",
+                   [](const TCalyraProjectPOI *p) { return std::string(UnpackButtonNumber(p->GetInfoPOI(0)).c_str()); }, "12"},
+        TypingCase{"ChainingPOI", prChainingPOI, "34",
+                   [](const TCalyraProjectPOI *p) { return std::string(UnpackButtonNumber(p->GetChainingPOICode()).c_str()); },
+                   "34"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace

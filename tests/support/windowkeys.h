@@ -1,0 +1,66 @@
+// Keys as the window system delivers them: to the window that has the
+// keyboard, whose focus widget gets them after Qt's shortcut handling; the
+// test never chooses the widget. The modifier keys are pressed before the
+// key and released after it, each release carrying the modifiers still held
+// (Qt keeps the last event's modifiers as the keyboard state).
+#pragma once
+
+#include <QApplication>
+#include <QPointer>
+#include <QString>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <utility>
+
+namespace windowkeys {
+
+// The window with the keyboard: the focus window, else the window of the
+// focus widget. Null when none of ours has it.
+inline QWindow *KeyboardWindow()
+{
+    if (QWindow *w = QGuiApplication::focusWindow())
+        return w;
+    if (QWidget *f = QApplication::focusWidget())
+        return f->window()->windowHandle();
+    return nullptr;
+}
+
+// Presses and releases Key (typing Text, if any) with Modifiers held.
+inline void Key(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
+{
+    QPointer<QWindow> window = KeyboardWindow();
+    if (!window)
+        return;
+    const std::pair<Qt::KeyboardModifier, Qt::Key> modifiers[] = {{Qt::ShiftModifier, Qt::Key_Shift},
+                                                                   {Qt::ControlModifier, Qt::Key_Control},
+                                                                   {Qt::AltModifier, Qt::Key_Alt},
+                                                                   {Qt::MetaModifier, Qt::Key_Meta}};
+    Qt::KeyboardModifiers held;
+    for (const auto &[flag, key] : modifiers)
+        if ((Modifiers & flag) && window) {
+            held |= flag;
+            QTest::simulateEvent(window, true, key, held, QString(), false);
+        }
+    if (window)
+        QTest::simulateEvent(window, true, Key, Modifiers, Text, false);
+    if (window)
+        QTest::simulateEvent(window, false, Key, Modifiers, Text, false);
+    for (auto it = std::rbegin(modifiers); it != std::rend(modifiers); ++it)
+        if ((held & it->first) && window) {
+            held &= ~it->first;
+            QTest::simulateEvent(window, false, it->second, held, QString(), false);
+        }
+}
+
+// Types Text character by character (Latin-1 letters, digits, spaces).
+inline void Type(const QString &Text)
+{
+    for (const QChar c : Text) {
+        const char a = c.toLatin1();
+        Key(QTest::asciiToKey(a), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
+    }
+}
+
+} // namespace windowkeys
