@@ -75,8 +75,11 @@ WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 // Platform-internal: the window of the program that a window about to be
 // shown (Shown; null for a dialog not yet made) belongs to: the modal window
 // in front, else the window of Hint (an owner), else the active window.
-// Never Shown itself nor a window that already belongs to it; only shown
-// windows count. Null when there is none.
+// A modal window (Shown modal, or a dialog not yet made) that would so
+// belong to a window below one that stays on top (a progress box) belongs
+// to that one instead, so that it opens in front of it. Never Shown itself
+// nor a window that already belongs to it; only shown windows count. Null
+// when there is none.
 QWidget *OwnerWindowFor(const QWidget *Shown, QWidget *Hint);
 // Platform-internal: makes Parent the transient parent of the top-level
 // Window (so the window system keeps Window above it); when Parent stays on

@@ -63,11 +63,28 @@ QWidget *OwnerWindowFor(const QWidget *Shown, QWidget *Hint)
                     return nullptr;
         return w;
     };
-    if (QWidget *w = usable(QApplication::activeModalWidget()))
-        return w;
-    if (QWidget *w = usable(Hint))
-        return w;
-    return usable(QApplication::activeWindow());
+    QWidget *owner = usable(QApplication::activeModalWidget());
+    if (!owner)
+        owner = usable(Hint);
+    if (!owner)
+        owner = usable(QApplication::activeWindow());
+    // A modal window takes all input, so nothing of the program may cover
+    // it: where a window that stays on top is shown (a progress box), the
+    // modal window belongs to that one, which keeps it in front and on top.
+    const auto onTop = [](const QWidget *w) { return (w->windowFlags() & Qt::WindowStaysOnTopHint) != 0; };
+    const bool modal = !Shown || Shown->isModal();
+    if (!modal || (owner && onTop(owner)))
+        return owner;
+    QWidget *above = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || !onTop(w) || usable(w) != w)
+            continue;
+        // The active one where several are shown.
+        if (!above || w == QApplication::activeWindow())
+            above = w;
+    }
+    return above ? above : owner;
 }
 
 bool PlaceAboveOwner(QWidget *Window, QWidget *Parent)

@@ -1,8 +1,9 @@
 // Windows opened while another window of the program is shown: every way a
 // form or a box is opened gives it the shown window as its transient parent
 // (so the window system keeps it above that window) and keeps it on top
-// when that window stays on top; centred forms appear in the middle of the
-// work area or of their owner.
+// when that window stays on top; a modal window opened beside a window that
+// stays on top belongs to that one; centred forms appear in the middle of
+// the work area or of their owner.
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/win/msgbox.h"
@@ -173,6 +174,51 @@ TEST_F(WindowOwners, WhatOpensOverAShownDialogBelongsToItAndStaysAboveIt)
             EXPECT_EQ(seen.modal, way.modal);
         }
     }
+}
+
+TEST_F(WindowOwners, AModalWindowOpenedBesideAWindowOnTopBelongsToThatOne)
+{
+    // The program's main window, and a modeless window that stays on top
+    // shown beside it (a progress box); the main window has the keyboard.
+    TForm main(nullptr);
+    main.SetBorderStyle(bsNoneBorder);
+    main.SetBounds(0, 0, 600, 400);
+    main.Show();
+    TForm progress(nullptr);
+    progress.SetBorderStyle(bsNoneBorder);
+    progress.SetBounds(200, 150, 200, 100);
+    SetStayOnTop(&progress, true);
+    progress.Show();
+    main.Widget()->activateWindow();
+    QCoreApplication::processEvents();
+    const Way ways[] = {
+        {"a form of the main window's shown modally", [](TForm *m) { return OpenForm(m, true); }, true, false},
+        {"the system's message box",
+         [](TForm *m) {
+             return OpenQtDialog<QMessageBox>([m] { MessageBoxW(m->GetHandle(), u"Text", u"Caption", MB_OK); });
+         },
+         true, true},
+        {"the file chooser",
+         [](TForm *m) {
+             return OpenQtDialog<QFileDialog>([m] {
+                 TTntOpenDialog chooser(m);
+                 chooser.Execute();
+             });
+         },
+         true, false},
+        // A modeless window stays below: the window on top keeps showing.
+        {"a form of the main window's shown modelessly", [](TForm *m) { return OpenForm(m, false); }, false, false},
+    };
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        const Seen seen = way.open(&main);
+        ASSERT_TRUE(seen.shown);
+        EXPECT_EQ(seen.modal, way.modal);
+        EXPECT_EQ(seen.transientParent, (way.modal ? progress : main).Widget()->windowHandle());
+        EXPECT_EQ(seen.onTop, way.modal);
+    }
+    // The window on top keeps its own place.
+    EXPECT_TRUE(progress.Widget()->windowFlags() & Qt::WindowStaysOnTopHint);
 }
 
 TEST_F(WindowOwners, AFormShownAloneBelongsToNobody)
