@@ -293,7 +293,9 @@ void removePartialCopies(int folder)
 }
 
 // Copies the bytes; returns 0 or an errno value (ECANCELED when
-// cancelled). SourceFailed is set when reading the source failed.
+// cancelled). SourceFailed is set when reading the source failed, also when
+// it ended before Total, the size it had when opened (ENODATA then: another
+// program cut it short).
 int copyData(int in, int out, uint64_t total, const std::atomic<uint32_t> *cancel, const TCopyProgress &progress,
              bool &sourceFailed)
 {
@@ -317,7 +319,7 @@ int copyData(int in, int out, uint64_t total, const std::atomic<uint32_t> *cance
             break;
         }
         if (n == 0)
-            return 0;
+            break;  // the end, or a file system that copies no more this way: reading tells
         done += uint64_t(n);
         if (progress)
             progress(done, total);
@@ -337,8 +339,10 @@ int copyData(int in, int out, uint64_t total, const std::atomic<uint32_t> *cance
             sourceFailed = true;
             return errno;
         }
-        if (n == 0)
-            return 0;
+        if (n == 0) {
+            sourceFailed = done < total;
+            return sourceFailed ? ENODATA : 0;
+        }
         int err = 0;
         if (!WriteAll(out, buffer.get(), size_t(n), &err))
             return err;

@@ -25,6 +25,8 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 // - ERROR_SHARING_VIOLATION when both names lead to the same file (through
 //   links or other spellings); the file is left untouched;
 // - ERROR_PATH_NOT_FOUND when the destination's folder is missing;
+// - ERROR_HANDLE_EOF when the source ends before the size it had when the
+//   copy began (another program cut it short): no short copy is kept;
 // - ERROR_REQUEST_ABORTED once *Cancel is non-zero (checked before the copy
 //   starts and after every chunk).
 // The copy is written under a temporary name in the destination's folder
@@ -38,7 +40,8 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 // Like cp without options, a new destination takes the source's permission
 // bits less the umask (a replaced file keeps its own) and the time of the
 // copy. SourceFailed (when given) tells whether the failure was the
-// source's (missing, unreadable, not a regular file) or the destination's.
+// source's (missing, unreadable, not a regular file, cut short) or the
+// destination's.
 // RootFd >= 0: Destination is relative to that folder and confined to it.
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress,

@@ -33,6 +33,7 @@ uint32_t ErrorCodeFromErrno(int err)
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case EFBIG: return ERROR_FILE_TOO_LARGE;
     case EIO: return ERROR_IO_DEVICE;
+    case ENODATA: return ERROR_HANDLE_EOF;
     case ECANCELED: return ERROR_REQUEST_ABORTED;
     case ELOOP: return ERROR_CANT_RESOLVE_FILENAME;
     default: return ERROR_GEN_FAILURE;
@@ -57,6 +58,7 @@ std::string SystemErrorMessage(uint32_t code)
     case ERROR_NOT_READY: text = "The device is not ready."; break;
     case ERROR_GEN_FAILURE: text = "A device attached to the system is not functioning."; break;
     case ERROR_SHARING_VIOLATION: text = "The process cannot access the file because it is being used by another process."; break;
+    case ERROR_HANDLE_EOF: text = "Reached the end of the file."; break;
     case ERROR_FILE_EXISTS: text = "The file exists."; break;
     case ERROR_INVALID_PARAMETER: text = "The parameter is incorrect."; break;
     case ERROR_DISK_FULL: text = "There is not enough space on the disk."; break;

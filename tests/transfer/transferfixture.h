@@ -416,6 +416,26 @@ protected:
     {
         return testsupport::PumpUntil([&] { return !frame->TransferInProgress; }, Ms);
     }
+    // Runs the transfer to its end within Ms; one that hangs fails the test
+    // and is ended.
+    void endWithin(int Ms)
+    {
+        if (runToEnd(Ms))
+            return;
+        ADD_FAILURE() << "the transfer did not end in time";
+        frame->EndTransfer(nullptr);
+        testsupport::PumpUntil([&] { return !copy->GetBusy(); }, 30000);
+    }
+    // The project becomes one route "R" whose first row (button 1) plays
+    // the medium Source.
+    void oneMediumProject(const std::string &Source)
+    {
+        ProjectFile->Clear();
+        ProjectFile->SetButtonNumber(0, "1");
+        auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+        ProjectFile->SetRoute(0, route);
+        fixture.poi(route, 0, Source);
+    }
     std::vector<int> flagsOfBoxes() const
     {
         std::vector<int> f;

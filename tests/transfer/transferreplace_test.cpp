@@ -23,8 +23,6 @@ using namespace transferfixture;
 
 namespace {
 
-using testsupport::PumpUntil;
-
 constexpr uint64_t kCardSize = 16 << 20;
 constexpr size_t kMediumSize = 9 << 20;
 
@@ -71,11 +69,7 @@ protected:
     {
         shell.boxes.clear();
         ASSERT_TRUE(frame->StartTransfer(frame, W(Card), false));
-        if (!runToEnd(60000)) {
-            ADD_FAILURE() << "the transfer did not end in time";
-            frame->EndTransfer(nullptr);
-            PumpUntil([&] { return !copy->GetBusy(); }, 30000);
-        }
+        endWithin(60000);
         ASSERT_FALSE(shell.boxes.empty());
         EXPECT_EQ(shell.boxes.back().Text.str(), u"[Info::CFTransferSuccess]");
     }
@@ -88,11 +82,7 @@ protected:
     {
         const std::string first = recording(1), second = recording(2);
         const std::string source = dir.write("src/big.mp3", first);
-        ProjectFile->Clear();
-        ProjectFile->SetButtonNumber(0, "1");
-        auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
-        ProjectFile->SetRoute(0, route);
-        fixture.poi(route, 0, source);
+        oneMediumProject(source);
         const std::string medium = Card + "/app/R/audio/big.mp3";
 
         SetMediumHook([Full](const std::atomic<uint32_t> *Cancel) { return Cancel && Full ? Full() : 0; });
