@@ -207,13 +207,17 @@ struct TShellFolderTree::Impl {
     QFileSystemModel *model = nullptr;
     // The current folder was in view before the model changed its rows.
     bool currentInView = false;
+    // The tree moves to the folder the views show: no choice of the user.
+    bool revealing = false;
 };
 
 TShellFolderTree::TShellFolderTree(TComponent *Owner) : TShellView(Owner), m_impl(std::make_unique<Impl>())
 {
     QTreeView *v = m_impl->view = new QTreeView(Widget());
     v->setHeaderHidden(true);
-    v->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    // One folder is shown, and it is the one highlighted: no second one by
+    // Shift, Ctrl or dragging over the tree.
+    v->setSelectionMode(QAbstractItemView::SingleSelection);
     v->setUniformRowHeights(true);
     Widget()->setFocusProxy(v);
     SetBounds(0, 0, 200, 200);
@@ -262,9 +266,17 @@ void TShellFolderTree::Show()
         QObject::connect(model, &QAbstractItemModel::rowsInserted, Widget(), keep);
         QObject::connect(v->selectionModel(), &QItemSelectionModel::currentChanged, Widget(),
                          [this](const QModelIndex &current) {
-                             if (current.isValid() && m_impl->model)
+                             if (current.isValid() && m_impl->model && !m_impl->revealing)
                                  UserChose(FromQ(m_impl->model->filePath(current)));
                          });
+        // Keys that move the current row alone (Ctrl with the arrows) or
+        // take the highlight off it (Ctrl+Space, Ctrl+click) would highlight
+        // another folder than the one shown, or none: the current row keeps
+        // the highlight.
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, Widget(),
+                         [this] { SelectCurrent(); });
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::currentChanged, Widget(),
+                         [this] { SelectCurrent(); });
     }
     Reveal();
 }
@@ -274,15 +286,27 @@ void TShellFolderTree::Reveal()
     QTreeView *v = m_impl->view;
     if (!m_impl->model || GetPath().IsEmpty())
         return;
+    // A folder the tree does not list (a hidden one) leaves no other
+    // highlighted. The view hears of the change, so it paints the old row
+    // plain again.
     const QModelIndex index = m_impl->model->index(ToQ(GetPath()));
+    m_impl->revealing = true;
+    v->setCurrentIndex(index);
+    if (!index.isValid())
+        v->selectionModel()->clearSelection();
+    m_impl->revealing = false;
     if (!index.isValid())
         return;
-    {
-        const QSignalBlocker block(v->selectionModel());
-        v->setCurrentIndex(index);
-    }
     v->scrollTo(index);
     v->expand(index);
+}
+
+void TShellFolderTree::SelectCurrent()
+{
+    QItemSelectionModel *selection = m_impl->view->selectionModel();
+    const QModelIndex current = m_impl->view->currentIndex();
+    if (current.isValid() && !selection->isSelected(current))
+        selection->select(current, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void TShellFolderTree::Selected(std::vector<WideString> &Paths) const

@@ -101,6 +101,8 @@ private:
     // Selects the current folder, opens the folders down to it and scrolls
     // it into view.
     void Reveal();
+    // Highlights the current folder when it is not.
+    void SelectCurrent();
     struct Impl;
     std::unique_ptr<Impl> m_impl;
 };
