@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <unordered_set>
 
 namespace {
 
@@ -34,12 +36,36 @@ TMessagePackClockTime localTime()
     return s_clock ? s_clock() : systemLocalTime();
 }
 
-// Any directory entry of that name blocks a new pack of the same name.
-bool entryExists(const std::string &path)
+// ASCII letters in upper case, as pack files are looked up.
+std::string foldCase(std::string Name)
 {
-    struct stat st;
-    return !path.empty() && ::lstat(path.c_str(), &st) == 0;
+    for (char &c : Name)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    return Name;
 }
+
+// The entries of the "Messages" folder, read once, by folded name: any entry
+// that the lookup of a pack file would meet (a file, a folder, a dangling
+// link) blocks a new pack of that name.
+class TPackFolderEntries {
+public:
+    TPackFolderEntries()
+    {
+        if (DIR *d = ::opendir(hostpath::ProgramFile("Messages").c_str())) {
+            while (dirent *e = ::readdir(d))
+                m_names.insert(foldCase(e->d_name));
+            ::closedir(d);
+        }
+    }
+    bool Taken(const WideString &Name) const
+    {
+        return IsValidMessagePackName(Name) && m_names.count(foldCase(Name.ToUtf8() + ".lng"));
+    }
+
+private:
+    std::unordered_set<std::string> m_names;
+};
 
 // Reads the first 512 bytes of a pack file; a shorter file leaves the rest
 // zero. False for anything but a readable regular file.
@@ -226,7 +252,8 @@ WideString TCalyraProjectMessagePack::GetFreeName() const
 {
     if (!IsValidMessagePackName(Name))
         return WideString();
-    if (!entryExists(MessagePackFilePath(Name)))
+    const TPackFolderEntries entries;
+    if (!entries.Taken(Name))
         return Name;
 
     std::u16string stem = Name.str();
@@ -239,11 +266,11 @@ WideString TCalyraProjectMessagePack::GetFreeName() const
         year = WideString(u"0") + year;
     const WideString stamped =
         WideString(stem) + year + twoDigits(t.Month) + twoDigits(t.Day) + twoDigits(t.Hour) + twoDigits(t.Minute);
-    if (!entryExists(MessagePackFilePath(stamped)))
+    if (!entries.Taken(stamped))
         return stamped;
     for (int64_t counter = 1;; ++counter) {
         const WideString candidate = stamped + IntToStr(counter);
-        if (!entryExists(MessagePackFilePath(candidate)))
+        if (!entries.Taken(candidate))
             return candidate;
     }
 }

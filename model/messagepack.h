@@ -47,7 +47,8 @@ public:
     // A name under which the pack can be written without overwriting another
     // pack: Name when its file does not exist, else Name without its trailing
     // digits plus the local time "yyyymmddhhnn" and, if that is taken too, a
-    // counter. Empty for an empty or unusable name.
+    // counter. Empty for an empty or unusable name. The folder is read once
+    // for all the names it tries.
     WideString GetFreeName() const;
 
     // The MessagePack element (messagepack_xml.cpp): "Name" and one

@@ -387,6 +387,13 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (P.Rewind() != xpeSuccess)
         return false;
 
+    // Only the packs the routes name (in any letter case) are copied, as
+    // the program's own saves carry only those, and each name once: the
+    // first element of a name decides, as the program's saves hold one.
+    std::set<std::u16string> named;
+    for (TCalyraProjectRoute *route : m_routes)
+        if (route && !route->GetMessagePackName().IsEmpty())
+            named.insert(route->GetMessagePackName().UpperCase().str());
     // Names that cannot name a pack file (a path, "..") are not written; the
     // routes keep naming them, so a later save carries them on.
     std::vector<WideString> refused;
@@ -395,6 +402,9 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         if (!pack.LoadFromXML(&P))
             return false;
         const WideString n = pack.Name;
+        const WideString key = n.UpperCase();
+        if (named.erase(key.str()) == 0)
+            continue;
         if (!IsValidMessagePackName(n)) {
             refused.push_back(n);
             continue;
@@ -425,7 +435,6 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
                            u"MessagePacks", MB_OK | MB_ICONERROR);
             continue;
         }
-        const WideString key = n.UpperCase();
         for (int i = 0; i < GetRouteCount(); ++i) {
             TCalyraProjectRoute *route = m_routes[size_t(i)];
             if (route && route->GetMessagePackName().UpperCase() == key) {

@@ -7,13 +7,18 @@
 // never closed; elements nested as deep as the parser allows, over and over)
 // against a flat document of the same size, and prints those ratios.
 //
+// Then loads documents of 1,000 and 4,000 message packs that no route names
+// and finds free pack names among as many taken ones, and prints the ratios.
+//
 // Usage: bench_projectfiles [routes] [folder]   (defaults: 128, $TMPDIR)
 //        bench_projectfiles --nesting [folder]   (the hostile documents only)
+//        bench_projectfiles --packs [folder]     (the message packs only)
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "model/mediafileproperties.h"
+#include "model/messagepack.h"
 #include "model/calyrasettings.h"
 #include "model/zerlinxmlparser.h"
 #include "services/messagebox.h"
@@ -224,6 +229,82 @@ int NestingBench(const std::string &Folder)
     return flatOk && !deepOk && limitOk && tDeep < 3 * tFlat && tLimit < 3 * tFlat ? 0 : 1;
 }
 
+// Documents of 1,000 and 4,000 message packs that differ from the packs of
+// their names on disk and that no route names, loaded with a "Messages"
+// folder holding those packs: the ratio of the two loads shows whether the
+// cost follows the size. Then the free name of a pack among 1,000 and 4,000
+// taken names. The program folder is a private one under Folder.
+int PacksBench(const std::string &Folder)
+{
+    const std::string program = Folder + "/program";
+    std::filesystem::create_directories(program + "/Messages");
+    setenv("CALYRA_PROGRAM_DIR", program.c_str(), 1);
+    // One stamp for every free name of the run.
+    SetMessagePackClock([] { return TMessagePackClockTime{2026, 12, 10, 20, 45}; });
+    const std::string disk = std::string(1, 'd') + std::string(511, '\0');
+    const int counts[] = {1000, 4000};
+    double load[2] = {}, plain[2] = {}, free[2] = {};
+    bool ok = true;
+    for (int k = 0; k < 2; ++k) {
+        const int n = counts[k];
+        std::u16string body = u"<CALYRA_PROJECT>\r\n\t<VER>5.0.0.8</VER>\r\n\t<Route>\r\n\t\t<Index>0</Index>\r\n"
+                              u"\t\t<Label>A</Label>\r\n\t</Route>\r\n";
+        for (int i = 0; i < n; ++i) {
+            const std::string name = "Pack" + std::to_string(i);
+            WriteBytes(program + "/Messages/" + name + ".lng", disk);
+            body += u"\t<MessagePack>\r\n\t\t<Name>" + WideString(name).str() + u"</Name>\r\n";
+            for (int m = 0; m < 8; ++m)
+                body += u"\t\t<Messages>Welcome to the museum</Messages>\r\n";
+            body += u"\t</MessagePack>\r\n";
+        }
+        body += u"</CALYRA_PROJECT>\r\n";
+        const std::string file = Folder + "/packs" + std::to_string(n) + ".calyra";
+        WriteBytes(file, DocumentBytes(body));
+        bool loaded = false;
+        load[k] = TimeLoad(file, loaded);
+        ok = ok && loaded;
+        plain[k] = 1e9;
+        for (int run = 0; run < 3; ++run)
+            plain[k] = std::min(plain[k], BaselineRead(file));
+        size_t files = 0;
+        for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator(program + "/Messages"))
+            ++files;
+        ok = ok && files == size_t(n);  // nothing copied
+        std::printf("%d message packs no route names, %.2f MB: load %s %.3f s, %zu pack files\n", n,
+                    double(std::filesystem::file_size(file)) / 1e6, loaded ? "ok" : "FAIL", load[k], files);
+        std::filesystem::remove(file);
+        std::filesystem::remove_all(program + "/Messages");
+        std::filesystem::create_directories(program + "/Messages");
+
+        // A pack whose name, stamped name and n counters after it are taken.
+        TCalyraProjectMessagePack pack(nullptr, u"Guide");
+        WriteBytes(program + "/Messages/Guide.lng", disk);
+        const WideString stamped = pack.GetFreeName();
+        WriteBytes(program + "/Messages/" + stamped.ToUtf8() + ".lng", disk);
+        for (int i = 1; i <= n; ++i)
+            WriteBytes(program + "/Messages/" + stamped.ToUtf8() + std::to_string(i) + ".lng", disk);
+        WideString got;
+        free[k] = 1e9;
+        for (int run = 0; run < 3; ++run) {
+            const double t = Now();
+            got = pack.GetFreeName();
+            free[k] = std::min(free[k], Now() - t);
+        }
+        ok = ok && got == stamped + IntToStr(n + 1);
+        std::printf("free name after %d taken names: %s %.4f s\n", n, got.ToUtf8().c_str(), free[k]);
+        std::filesystem::remove_all(program + "/Messages");
+        std::filesystem::create_directories(program + "/Messages");
+    }
+    std::printf("message packs: load of 4000 against 1000 ratio %.2f (target 4, linear); "
+                "load of 4000 against a plain read of it ratio %.2f\n",
+                load[1] / load[0], load[1] / plain[1]);
+    std::printf("free name: 4000 taken names against 1000 ratio %.2f (target 4, linear)\n", free[1] / free[0]);
+    SetMessagePackClock({});
+    unsetenv("CALYRA_PROGRAM_DIR");
+    std::filesystem::remove_all(program);
+    return ok && load[1] < 8 * load[0] && free[1] < 8 * free[0] ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -233,6 +314,16 @@ int main(int argc, char **argv)
     if (argc >= 2 && std::string(argv[1]) == "--nesting") {
         const char *tmp = std::getenv("TMPDIR");
         return NestingBench(argc > 2 ? argv[2] : std::string(tmp && *tmp ? tmp : "/tmp"));
+    }
+    if (argc >= 2 && std::string(argv[1]) == "--packs") {
+        const char *tmp = std::getenv("TMPDIR");
+        std::string folder = argc > 2 ? argv[2] : std::string(tmp && *tmp ? tmp : "/tmp") + "/calyra-bench-XXXXXX";
+        if (argc <= 2 && !mkdtemp(folder.data()))
+            return 1;
+        const int rc = PacksBench(folder);
+        if (argc <= 2)
+            std::filesystem::remove_all(folder);
+        return rc;
     }
     const int routes = argc > 1 ? std::atoi(argv[1]) : 128;
     const char *tmp = std::getenv("TMPDIR");
@@ -312,7 +403,8 @@ int main(int argc, char **argv)
                 exportTime, baseWrite2, exportTime / baseWrite2);
     std::printf("load peak memory %.1f MB (target 500)\n", double(usage.ru_maxrss) / 1024.0);
     const int nesting = NestingBench(folder);
+    const int packs = PacksBench(folder);
     if (argc <= 2)
         std::filesystem::remove_all(folder);
-    return saved && exported && loaded && nesting == 0 ? 0 : 1;
+    return saved && exported && loaded && nesting == 0 && packs == 0 ? 0 : 1;
 }

@@ -524,8 +524,12 @@ TEST_F(ProjectFileXml, OlderVersionsAskFirst)
 TEST_F(ProjectFileXml, MessagePacksOfTheDocumentAreImportedSafely)
 {
     program.write("Messages/Taken.lng", std::string(512, 'x'));
+    // Packs are copied only when a route names them.
     const std::string doc = Doc({u"<VER>5.0.0.8</VER>", u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>",
-                                 u"\t<Messages>taken</Messages>", u"</Route>", u"<MessagePack>", u"\t<Name>New</Name>",
+                                 u"\t<Messages>taken</Messages>", u"</Route>", u"<Route>", u"\t<Index>1</Index>",
+                                 u"\t<Label>B</Label>", u"\t<Messages>New</Messages>", u"</Route>", u"<Route>",
+                                 u"\t<Index>2</Index>", u"\t<Label>C</Label>", u"\t<Messages>../evil</Messages>",
+                                 u"</Route>", u"<MessagePack>", u"\t<Name>New</Name>",
                                  u"\t<Messages>hi</Messages>", u"</MessagePack>", u"<MessagePack>",
                                  u"\t<Name>..</Name>", u"\t<Messages>x</Messages>", u"</MessagePack>", u"<MessagePack>",
                                  u"\t<Name>../evil</Name>", u"</MessagePack>", u"<MessagePack>",

@@ -212,7 +212,10 @@ TEST_F(ProjectLoadRepair, RefusedPackNamesAreReportedAndKeptOnTheRoutes)
 {
     const std::string doc = Doc({u"<Route>", u"\t<Index>0</Index>", u"\t<Label>A</Label>",
                                  u"\t<Messages>../evil</Messages>", u"</Route>", u"<Route>", u"\t<Index>1</Index>",
-                                 u"\t<Label>B</Label>", u"\t<Messages>..</Messages>", u"</Route>", u"<MessagePack>",
+                                 u"\t<Label>B</Label>", u"\t<Messages>..</Messages>", u"</Route>", u"<Route>",
+                                 u"\t<Index>2</Index>", u"\t<Label>C</Label>", u"\t<Messages>a:b</Messages>",
+                                 u"</Route>", u"<Route>", u"\t<Index>3</Index>", u"\t<Label>D</Label>",
+                                 u"\t<Messages>fine</Messages>", u"</Route>", u"<MessagePack>",
                                  u"\t<Name>../evil</Name>", u"\t<Messages>x</Messages>", u"</MessagePack>",
                                  u"<MessagePack>", u"\t<Name>..</Name>", u"</MessagePack>", u"<MessagePack>",
                                  u"\t<Name>a:b</Name>", u"</MessagePack>", u"<MessagePack>", u"\t<Name>Fine</Name>",

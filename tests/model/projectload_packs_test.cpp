@@ -1,0 +1,145 @@
+// Message packs carried by a project document: only the packs its routes
+// name are copied into the "Messages" folder; the others are passed over
+// without a word, however many the document holds.
+#include "model/messagepack.h"
+#include "model/projectfile.h"
+#include "model/projectroute.h"
+#include "programfoldertest.h"
+#include "xmltestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+using namespace xmltest;
+
+namespace {
+
+class ProjectLoadPacks : public ProgramFolderTest {
+protected:
+    ProjectLoadPacks()
+    {
+        SetMessagePackClock([] { return TMessagePackClockTime{2026, 12, 10, 20, 45}; });
+    }
+    ~ProjectLoadPacks() override { SetMessagePackClock({}); }
+
+    std::set<std::string> PackFiles() const
+    {
+        std::set<std::string> names;
+        for (const auto &e : std::filesystem::directory_iterator(program.file("Messages")))
+            names.insert(e.path().filename().string());
+        return names;
+    }
+};
+
+std::u16string Pack(const std::u16string &Name, const std::u16string &Message)
+{
+    return u"\t<MessagePack>\r\n\t\t<Name>" + Name + u"</Name>\r\n\t\t<Messages>" + Message +
+           u"</Messages>\r\n\t</MessagePack>\r\n";
+}
+
+std::u16string RouteNaming(int Slot, const std::u16string &Pack)
+{
+    const std::u16string n = WideString(IntToStr(Slot)).str();
+    return u"\t<Route>\r\n\t\t<Index>" + n + u"</Index>\r\n\t\t<Label>R" + n + u"</Label>\r\n\t\t<Messages>" + Pack +
+           u"</Messages>\r\n\t</Route>\r\n";
+}
+
+std::string Document(const std::u16string &Routes, const std::u16string &Packs)
+{
+    return Utf16Bytes(Lines({u"<CALYRA_PROJECT>", u"\t<VER>5.0.0.8</VER>"}) + Routes + Packs +
+                      u"</CALYRA_PROJECT>\r\n");
+}
+
+} // namespace
+
+// Hundreds of packs that differ from the packs on disk, or have none there,
+// and that no route names: nothing is written, nothing asked, nothing changed.
+TEST_F(ProjectLoadPacks, PacksNoRouteNamesAreNotImported)
+{
+    for (int i = 0; i < 100; ++i) {
+        TCalyraProjectMessagePack pack(nullptr, WideString(u"Old") + IntToStr(i));
+        pack.Messages = {u"on disk"};
+        ASSERT_TRUE(pack.SaveToFile(pack.Name));
+    }
+    const std::set<std::string> before = PackFiles();
+    std::u16string packs;
+    for (int i = 0; i < 200; ++i) {
+        const std::u16string n = WideString(IntToStr(i)).str();
+        packs += Pack(u"Old" + n, u"in the document");
+        packs += Pack(u"New" + n, u"in the document");
+    }
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("many.calyra", Document(RouteNaming(0, u""), packs))));
+    ASSERT_TRUE(p.Load());
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
+    EXPECT_EQ(PackFiles(), before);
+    EXPECT_FALSE(p.IsModified());
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"");
+}
+
+// Among many packs no route names, the packs the routes name (in any letter
+// case) are imported as before: a new one under its own name, one that
+// differs from the pack of its name under a free name after the question,
+// one equal to its file not at all; a second element of a name already
+// imported is passed over.
+TEST_F(ProjectLoadPacks, PacksTheRoutesNameAreImportedAsBefore)
+{
+    {
+        TCalyraProjectMessagePack pack(nullptr, u"Museum");
+        pack.Messages = {u"on disk"};
+        ASSERT_TRUE(pack.SaveToFile(u"Museum"));
+        TCalyraProjectMessagePack same(nullptr, u"Same");
+        same.Messages = {u"same"};
+        ASSERT_TRUE(same.SaveToFile(u"Same"));
+    }
+    std::u16string packs;
+    for (int i = 0; i < 300; ++i)
+        packs += Pack(u"Unnamed" + WideString(IntToStr(i)).str(), u"x");
+    packs += Pack(u"Museum", u"in the document") + Pack(u"Guide", u"new") + Pack(u"Same", u"same") +
+             Pack(u"Museum", u"a second element");
+    for (int i = 0; i < 300; ++i)
+        packs += Pack(u"Later" + WideString(IntToStr(i)).str(), u"x");
+    const std::u16string routes = RouteNaming(0, u"museum") + RouteNaming(1, u"Guide") + RouteNaming(2, u"Same") +
+                                  RouteNaming(3, u"MUSEUM");
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("named.calyra", Document(routes, packs))));
+    shell.answers = {IDOK};
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].Flags, 0x31);  // the conflict of "Museum"
+    EXPECT_EQ(shell.boxes[0].Text.str(),
+              u"MessagePackImportConflict\r\n\r\nMuseum (MessagePackRenamedTo Museum202612102045)");
+    EXPECT_EQ(shell.boxes[1].Flags, 0x40);  // "Guide" is new
+    EXPECT_EQ(shell.boxes[1].Text.str(), u"MessagePackImport\r\n\r\nGuide");
+    EXPECT_EQ(PackFiles(), (std::set<std::string>{"Museum.lng", "Museum202612102045.lng", "Guide.lng", "Same.lng"}));
+    TCalyraProjectMessagePack imported(nullptr, u"Museum202612102045");
+    ASSERT_TRUE(imported.LoadFromFile(imported.Name));
+    EXPECT_EQ(imported.Messages[0].str(), u"in the document");
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Museum202612102045");
+    EXPECT_EQ(p.GetRoute(1)->GetMessagePackName().str(), u"Guide");
+    EXPECT_EQ(p.GetRoute(2)->GetMessagePackName().str(), u"Same");
+    EXPECT_EQ(p.GetRoute(3)->GetMessagePackName().str(), u"Museum202612102045");
+    EXPECT_TRUE(p.IsModified());
+}
+
+// The free name skips every entry of the folder that a pack file of that
+// name would meet, whatever its letter case or kind (a folder, a dangling
+// link), however many counters are taken.
+TEST_F(ProjectLoadPacks, FreeNameSkipsEveryTakenEntryWhateverItsCase)
+{
+    program.write("Messages/Guide.lng", std::string(512, '\0'));
+    program.write("Messages/guide202612102045.LNG", std::string(512, '\0'));
+    for (int i = 1; i <= 300; ++i)
+        program.write("Messages/Guide202612102045" + std::to_string(i) + ".lng", "");
+    TCalyraProjectMessagePack pack(nullptr, u"Guide");
+    EXPECT_EQ(pack.GetFreeName().str(), u"Guide202612102045301");
+    std::filesystem::create_directory(program.file("Messages/GUIDE202612102045301.lng"));
+    std::filesystem::create_symlink(program.file("nowhere"), program.file("Messages/Guide202612102045302.lng"));
+    EXPECT_EQ(pack.GetFreeName().str(), u"Guide202612102045303");
+    // A name whose file is missing is free as it stands.
+    TCalyraProjectMessagePack fresh(nullptr, u"Fresh2");
+    EXPECT_EQ(fresh.GetFreeName().str(), u"Fresh2");
+}
