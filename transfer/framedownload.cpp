@@ -27,12 +27,16 @@
 #include "services/translationengine.h"
 #include "services/mainmessages.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
 #include <unordered_map>
+#include <string_view>
+#include <unordered_set>
 
 TFrameDownload *FrameDownload = nullptr;
 
@@ -54,6 +58,42 @@ WideString DeviceToHost(const WideString &DevicePath)
         if (c == u'\\')
             c = u'/';
     return WideString(s);
+}
+
+// The characters of a medium's name on the device that the card cannot
+// hold, each once in the order met, separated by blanks; "" when it can hold
+// them all. Copied: the file goes onto the card, where FAT refuses control
+// characters and " * : < > ? |; else it is only named in the configuration,
+// whose UTF-16 must be well formed. Either way a byte that is not UTF-8
+// (kept as U+DC80..U+DCFF) is told as "0xNN", any other lone surrogate as
+// "U+NNNN".
+WideString UnfitCharacters(const WideString &Name, bool Copied)
+{
+    const std::u16string &s = Name.str();
+    std::vector<std::u16string> found;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+            ++i;
+            continue;
+        }
+        char text[8] = {};
+        if (c >= 0xDC80 && c <= 0xDCFF)
+            std::snprintf(text, sizeof text, "0x%02X", unsigned(c - 0xDC00));
+        else if (c >= 0xD800 && c <= 0xDFFF)
+            std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
+        else if (Copied && c < 0x20)
+            std::snprintf(text, sizeof text, "0x%02X", unsigned(c));
+        else if (!Copied || std::u16string_view(u"\"*:<>?|").find(c) == std::u16string_view::npos)
+            continue;
+        const std::u16string token = text[0] ? WideString::FromUtf8(text).str() : std::u16string(1, c);
+        if (std::find(found.begin(), found.end(), token) == found.end())
+            found.push_back(token);
+    }
+    std::u16string out;
+    for (const std::u16string &t : found)
+        out += (out.empty() ? u"" : u" ") + t;
+    return WideString(std::move(out));
 }
 
 int64_t FileSize(const WideString &Path)
@@ -229,14 +269,38 @@ void TFrameDownload::SendToParent(UINT Msg)
 
 AnsiString TFrameDownload::FindDeviceNameCollisions() const
 {
-    AnsiString list;
+    AnsiString collisions;
+    WideString unfit;
+    CheckDeviceNames(collisions, unfit);
+    return collisions;
+}
+
+void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit) const
+{
+    Collisions = AnsiString();
+    Unfit = WideString();
     auto add = [&](const WideString &Text) {
-        if (!list.IsEmpty())
-            list = list + "\r\n";
-        list = list + Text.ToAnsi();
+        if (!Collisions.IsEmpty())
+            Collisions = Collisions + "\r\n";
+        Collisions = Collisions + Text.ToAnsi();
+    };
+    // Each file once, with the characters to rename.
+    std::unordered_set<std::u16string> listed;
+    auto unfit = [&](const WideString &Source, const WideString &DeviceName, bool Copied) {
+        const WideString characters = UnfitCharacters(DeviceName, Copied);
+        if (characters.IsEmpty() || !listed.insert(Source.str()).second)
+            return;
+        if (!Unfit.IsEmpty())
+            Unfit = Unfit + u"\r\n";
+        Unfit = Unfit + Source + u"  [" + characters + u"]";
     };
     if (!ProjectFile)
-        return list;
+        return;
+    // The start-up media keep their own names on the device.
+    const TCalyraSettings *settings = ProjectFile->GetSettings();
+    for (const WideString &file : {settings->LogoFile, settings->JingleFile, settings->VideoFile, settings->SubtitleFile})
+        if (!file.IsEmpty())
+            unfit(file, MediaFileName(file), true);
     // Cards keep names without regard to case: two folders or two files
     // whose names differ only in case are one on the card.
     std::unordered_map<std::u16string, WideString> folders;
@@ -254,11 +318,13 @@ AnsiString TFrameDownload::FindDeviceNameCollisions() const
             add(it->second + u" / " + folder);
 
         std::unordered_map<std::u16string, const WideString *> names;
-        const int last = route->GetLastNumberedPOIIndex();
-        for (int k = 0; k <= last; ++k) {
+        // Every POI is named in the configuration; those the plan copies go
+        // onto the card too.
+        for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k) {
             TCalyraProjectPOI *poi = route->GetPOI(k);
-            if (!codes[size_t(k)] || !poi || !poi->GetIncludeInTransfer())
+            if (!poi)
                 continue;
+            const bool copied = codes[size_t(k)] && poi->GetIncludeInTransfer();
             struct Medium {
                 bool Has;
                 const char16_t *Folder;
@@ -278,8 +344,11 @@ AnsiString TFrameDownload::FindDeviceNameCollisions() const
                                         : m == 1 ? poi->GetDeviceVideoFileName()
                                         : m == 2 ? poi->GetDeviceImageFileName()
                                                  : poi->GetDeviceSubtitleFileName();
-                const WideString path = folder + media[m].Folder + name;
                 const WideString &source = media[m].File->GetFileName();
+                unfit(source, name, copied);
+                if (!copied)
+                    continue;
+                const WideString path = folder + media[m].Folder + name;
                 auto [n, fresh] = names.emplace(path.UpperCase().str(), &source);
                 // The same file twice is copied twice onto itself: harmless.
                 if (!fresh && *n->second != source)
@@ -287,7 +356,6 @@ AnsiString TFrameDownload::FindDeviceNameCollisions() const
             }
         }
     }
-    return list;
 }
 
 bool TFrameDownload::CheckProject(TObject *)
@@ -317,7 +385,13 @@ bool TFrameDownload::CheckProject(TObject *)
         ShowMessageBox(this, TranslateText(u"Errors", u"IncompleteProject"), u"TransferError", MB_ICONERROR);
         return false;
     }
-    list = FindDeviceNameCollisions();
+    WideString unfit;
+    CheckDeviceNames(list, unfit);
+    if (!unfit.IsEmpty()) {
+        ShowMessageBox(this, TranslateText(u"Errors", u"UnfitDeviceNames") + u":\r\n\r\n" + unfit, u"DeviceError",
+                       MB_ICONERROR);
+        return false;
+    }
     if (!list.IsEmpty()) {
         ShowMessageBox(this, TranslateText(u"Errors", u"DeviceNameCollisions") + u":\r\n\r\n" + list.ToWide(),
                        u"DeviceError", MB_ICONERROR);

@@ -61,6 +61,10 @@ public:
     // The media and route folders that would land on one name of the device
     // (cards ignore letter case), one a line; "" when none.
     AnsiString FindDeviceNameCollisions() const;
+    // One look at the names the device gets: the collisions as above, and
+    // in Unfit each medium whose name on the device a card cannot hold
+    // (the file, then the characters to rename), one a line; "" when none.
+    void CheckDeviceNames(AnsiString &Collisions, WideString &Unfit) const;
     // The plan of a transfer into Root; false (nothing pushed) while one
     // runs, and false when a planned folder or file would not lie below
     // Root (a route label such as "../x"; GetPlanError names it). The device
