@@ -52,13 +52,13 @@ TKsFileCopyThread::~TKsFileCopyThread()
 }
 
 bool TKsFileCopyThread::PostCommand(UINT Msg, const std::string &First, const std::string &Second, bool AwaitStart,
-                                    std::shared_ptr<TTargetRoot> Root)
+                                    std::shared_ptr<TTargetRoot> Root, std::shared_ptr<TTargetRoot> SourceRoot)
 {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (!m_accepting)
             return false;
-        m_queue.push_back(Command{Msg, First, Second, AwaitStart, std::move(Root)});
+        m_queue.push_back(Command{Msg, First, Second, AwaitStart, std::move(Root), std::move(SourceRoot)});
         m_pending = true;
     }
     m_queueReady.notify_one();
@@ -191,12 +191,19 @@ void TKsFileCopyThread::HandleCommand(const Command &C)
 
 bool TKsFileCopyThread::CopyFile(const Command &C, bool FailIfExists, bool &SourceFailed)
 {
+    // A source outside its root is refused like one that is no regular file.
+    std::string source = C.First;
+    if (C.SourceRoot && !C.SourceRoot->Relative(C.First, source)) {
+        SourceFailed = true;
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
     // The cancel flag is cleared when a request is accepted, not here, so an
     // abort issued before the worker reaches the copy still counts.
     const uint32_t code =
-        CopyFileWithProgress(C.First, C.Second, FailIfExists, &m_cancel,
+        CopyFileWithProgress(source, C.Second, FailIfExists, &m_cancel,
                              [this](uint64_t t, uint64_t n) { CopyProgressRoutine(t, n); }, &SourceFailed,
-                             C.Root ? C.Root->GetFd() : -1);
+                             C.Root ? C.Root->GetFd() : -1, C.SourceRoot ? C.SourceRoot->GetFd() : -1);
     SetLastError(code);
     return code == ERROR_SUCCESS || code == ERROR_REQUEST_ABORTED;
 }
@@ -286,7 +293,7 @@ bool TZerlinFileCopy::Request(UINT Msg, const WideString &First, const WideStrin
         return false;
     m_busy = true;
     m_worker->ClearAbort();
-    if (!m_worker->PostCommand(Msg, first, second, bool(OnFileStart), m_root)) {
+    if (!m_worker->PostCommand(Msg, first, second, bool(OnFileStart), m_root, m_sourceRoot)) {
         m_busy = false;
         return false;
     }

@@ -59,9 +59,12 @@ public:
     // exception). AwaitStart: the copy's start notice is sent and the worker
     // waits until it has been handled; false when nobody listens (no notice
     // then). Root: the target's path (the folder, or the copy's destination)
-    // is relative to that folder and confined to it.
+    // is relative to that folder and confined to it. SourceRoot: a copy's
+    // source must lie below that folder and is reached from it through no
+    // link.
     bool PostCommand(UINT Msg, const std::string &First = std::string(), const std::string &Second = std::string(),
-                     bool AwaitStart = true, std::shared_ptr<TTargetRoot> Root = nullptr);
+                     bool AwaitStart = true, std::shared_ptr<TTargetRoot> Root = nullptr,
+                     std::shared_ptr<TTargetRoot> SourceRoot = nullptr);
     // Cancels the running copy, or the next one when none has started yet.
     void AbortCopy();
     // Called for every accepted request before it is posted: a stale abort of
@@ -85,6 +88,7 @@ private:
         std::string Second;
         bool AwaitStart;
         std::shared_ptr<TTargetRoot> Root;
+        std::shared_ptr<TTargetRoot> SourceRoot;
     };
 
     void HandleCommand(const Command &C);
@@ -140,6 +144,11 @@ public:
     // created. Null lifts the confinement. A request already made keeps the
     // root it was made with.
     void KsSetTargetRoot(std::shared_ptr<TTargetRoot> Root) { m_root = std::move(Root); }
+    // Confines the sources of the copies that follow to Root (a card being
+    // read): a source outside it, or reached through a link, is not read and
+    // the copy fails on its source (OnFileError, access denied). Null lifts
+    // it; a request already made keeps the root it was made with.
+    void KsSetSourceRoot(std::shared_ptr<TTargetRoot> Root) { m_sourceRoot = std::move(Root); }
     // During OnFileError: true when the copy failed on its source (missing,
     // unreadable, not a regular file), false when it failed on its
     // destination.
@@ -181,6 +190,7 @@ private:
     bool m_failIfExists = true;
     bool m_sourceFailed = false;
     std::shared_ptr<TTargetRoot> m_root;
+    std::shared_ptr<TTargetRoot> m_sourceRoot;
     HWND m_handle = nullptr;
     TKsFileCopyThread *m_worker = nullptr;
 };

@@ -413,12 +413,12 @@ bool TFrameDownload::StartSettingsTransfer(TFrameDownload *, const WideString &R
     return Start(Root, true, ToDirectory);
 }
 
-bool TFrameDownload::StartImport(TObject *, const WideString &Folder)
+bool TFrameDownload::StartImport(TObject *, const WideString &Folder, const WideString &Card)
 {
     FImportFolder = Folder;
     // The copy goes into a folder, like a transfer into a directory: the
     // closing explorer command is planned, but an import never runs it.
-    return Start(Folder, false, true, true);
+    return Start(Folder, false, true, true, Card);
 }
 
 void TFrameDownload::Plan(const WideString &Root, int Kind, const WideString &Source, const WideString &Target)
@@ -461,7 +461,8 @@ bool TFrameDownload::TargetStillThere()
     return false;
 }
 
-bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import)
+bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import,
+                           const WideString &Card)
 {
     if (TransferInProgress || !ProjectFile)
         return false;
@@ -479,6 +480,19 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     if (!FTargetRoot) {
         TargetFailed(rootError);
         return false;
+    }
+    // An import copies what lies on the card, and nothing a link on it names.
+    FSourceRoot.reset();
+    if (Import && !Card.IsEmpty()) {
+        FSourceRoot = TTargetRoot::Open(hostpath::ToHost(Card), rootError);
+        if (!FSourceRoot) {
+            EndTransfer(nullptr);
+            ShowMessageBox(this,
+                           TranslateText(u"Errors", u"FileTransferError") + u" '" + Card + u"'.\r\n\r\n" +
+                               GetSystemErrorText(int(rootError)),
+                           u"TransferError", MB_ICONERROR);
+            return false;
+        }
     }
 
     // The custom start-up media go first, into the intro folder.
@@ -544,8 +558,10 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
                            u"TransferError", MB_ICONERROR);
         return false;
     }
-    if (FFileCopyManager)
+    if (FFileCopyManager) {
         FFileCopyManager->KsSetTargetRoot(FTargetRoot);
+        FFileCopyManager->KsSetSourceRoot(FSourceRoot);
+    }
     // The remaining total counts down what the plan copies, to zero.
     FProjectSize = FPlannedBytes;
     if (ToDirectory)
@@ -886,9 +902,12 @@ void TFrameDownload::EndTransfer(TObject *)
     FFlushing = false;
     FPendingExport = WideString();
     // Requests still running keep the root they were made with.
-    if (FFileCopyManager)
+    if (FFileCopyManager) {
         FFileCopyManager->KsSetTargetRoot(nullptr);
+        FFileCopyManager->KsSetSourceRoot(nullptr);
+    }
     FTargetRoot.reset();
+    FSourceRoot.reset();
     TransferInProgress = false;
     UpdateDisplay(nullptr);
     FQueue->Clear();

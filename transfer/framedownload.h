@@ -54,8 +54,9 @@ public:
     // into Folder as a whole-project transfer would, then opens the copy as
     // the project and has it saved as a project file there. The main window
     // is told 1846 at the start and 1847 once at every end. True when the
-    // import runs.
-    bool StartImport(TObject *Sender, const WideString &Folder);
+    // import runs. Card: the card's root; the media are then read from below
+    // it only, through no link (a link on the card fails its copy).
+    bool StartImport(TObject *Sender, const WideString &Folder, const WideString &Card = WideString());
     // An import told to the main window (1846) that has not ended yet.
     bool IsImportOpen() const { return FImportOpen; }
     // The media and route folders that would land on one name of the device
@@ -153,7 +154,8 @@ protected:
 private:
     // Steps 2 to 8 of a start; Settings: the settings-only plan; Import: the
     // whole plan of an import.
-    bool Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import = false);
+    bool Start(const WideString &Root, bool Settings, bool ToDirectory, bool Import = false,
+               const WideString &Card = WideString());
     // The import's copy is complete and on the medium: open it, name it,
     // save it, tell.
     void ImportSucceeded();
@@ -188,6 +190,8 @@ private:
     bool FFlushing = false;
     // The running transfer's target, held open (see TTargetRoot).
     std::shared_ptr<TTargetRoot> FTargetRoot;
+    // The card an import reads, held open the same way; null otherwise.
+    std::shared_ptr<TTargetRoot> FSourceRoot;
     WideString FPlanError;
     // The folder of the device configuration, written once the flush that
     // runs now has put every medium on the target.

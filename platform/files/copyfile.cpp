@@ -181,6 +181,36 @@ int openBeneath(int root, const std::vector<std::string> &parts, size_t count, u
     return -1;
 }
 
+// Opens Source, relative to the folder Root, for reading when it is a
+// regular file reached through no link; never waits (see OpenRegularFile).
+// The descriptor, or -1 with Code set.
+int openSourceBeneath(int root, const std::string &source, struct stat &status, uint32_t &code)
+{
+    std::vector<std::string> parts;
+    if (!PathComponents(source, parts) || parts.empty()) {
+        code = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    Fd folder(openBeneath(root, parts, parts.size() - 1, code));
+    if (folder.get() < 0)
+        return -1;
+    Fd in(::openat(folder.get(), parts.back().c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC));
+    if (in.get() < 0) {
+        code = errno == ELOOP ? ERROR_ACCESS_DENIED : ErrorCodeFromErrno(errno);
+        return -1;
+    }
+    if (::fstat(in.get(), &status) != 0) {
+        code = ErrorCodeFromErrno(errno);
+        return -1;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        code = ERROR_ACCESS_DENIED;
+        return -1;
+    }
+    code = ERROR_SUCCESS;
+    return in.release();
+}
+
 // Where a copy goes: a folder and the name in it. Below a root the folder is
 // held open; otherwise names are spelt from the working folder (no open
 // needed, which counts for many small files).
@@ -400,7 +430,7 @@ void SetFreeSpaceHook(TFreeSpaceHook Hook)
 
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress, bool *SourceFailed,
-                              int RootFd)
+                              int RootFd, int SourceRootFd)
 {
     bool sourceFailed = false;
     auto result = [&](uint32_t code) {
@@ -415,9 +445,11 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
     sourceFailed = true;
     struct stat src;
     int openErr = 0;
-    Fd in(hostpath::OpenRegularFile(Source, src, &openErr));
+    uint32_t openCode = ERROR_SUCCESS;
+    Fd in(SourceRootFd >= 0 ? openSourceBeneath(SourceRootFd, Source, src, openCode)
+                            : hostpath::OpenRegularFile(Source, src, &openErr));
     if (in.get() < 0)
-        return result(openError(openErr, Source));
+        return result(SourceRootFd >= 0 ? openCode : openError(openErr, Source));
     sourceFailed = false;
     if (cancelled(Cancel))
         return result(ERROR_REQUEST_ABORTED);  // nothing created yet

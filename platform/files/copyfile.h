@@ -43,9 +43,11 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 // source's (missing, unreadable, not a regular file, cut short) or the
 // destination's.
 // RootFd >= 0: Destination is relative to that folder and confined to it.
+// SourceRootFd >= 0: Source is relative to that folder and read only when
+// it is reached from there through no symbolic link (ERROR_ACCESS_DENIED).
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress,
-                              bool *SourceFailed = nullptr, int RootFd = -1);
+                              bool *SourceFailed = nullptr, int RootFd = -1, int SourceRootFd = -1);
 
 // Creates Path and every missing parent; an existing folder is success.
 // Returns ERROR_SUCCESS or the error code (ERROR_ALREADY_EXISTS when a file

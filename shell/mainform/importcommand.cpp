@@ -56,7 +56,7 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
         ShowMessage(u"Cannot select a partition root as output directory");
         return;
     }
-    FrameDownload->StartImport(this, folder);
+    FrameDownload->StartImport(this, folder, root);
     RefreshProjectTitle(this);
     if (GetVisible())
         Widget()->activateWindow();

@@ -110,3 +110,57 @@ TEST_F(FrameImportTest, RefusedWhileATransferRunsAndQuietWhenNoneWasStarted)
     frame->EndTransfer(nullptr);
     EXPECT_EQ(parentMessages, std::vector<UINT> {WM_TRANSFER_FINISHED});
 }
+
+TEST_F(FrameImportTest, AnImportReadsOnlyFromItsCard)
+{
+    struct Row {
+        const char *name;
+        std::string card;  // below the test folder
+        bool starts;
+        // The message, given the medium's path; "" for the success.
+        std::function<std::u16string(const std::string &medium)> message;
+    };
+    const Row rows[] = {
+        {"the medium on the card", "src", true, [](const std::string &) { return u""; }},
+        {"the medium outside the card", "card", true,
+         [](const std::string &medium) {
+             return u"[Errors::FileTransferError] '" + W(medium).str() + u"'.\r\n\r\nAccess is denied.\r\n";
+         }},
+        {"no card", "gone", false,
+         [this](const std::string &) {
+             return u"[Errors::FileTransferError] '" + W(dir.file("gone")).str() +
+                    u"'.\r\n\r\nThe system cannot find the path specified.\r\n";
+         }},
+    };
+    fs::create_directories(dir.file("card"));
+    int n = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        ProjectFile->Clear();
+        ProjectFile->SetButtonNumber(0, "1");
+        auto *route = new TCalyraProjectRoute(ProjectFile, u"R");
+        ProjectFile->SetRoute(0, route);
+        const std::string medium = fixture.media(dir, "a.mp3", 100);
+        fixture.poi(route, 0, medium);
+        ProjectFile->SetFileName(u"card.xml");
+        const std::string out = dir.file("Import" + std::to_string(++n));
+        fs::create_directories(out);
+        shell.boxes.clear();
+        parentMessages.clear();
+        EXPECT_EQ(frame->StartImport(parent, W(out), W(dir.file(r.card))), r.starts);
+        ASSERT_TRUE(runToEnd());
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        const std::u16string message = r.message(medium);
+        if (message.empty()) {
+            EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
+            EXPECT_EQ(TempDir::read(out + "/app/R/audio/a.mp3"), fixture.content.at("a.mp3"));
+            continue;
+        }
+        EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), WideString(message).ToUtf8());
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError"));
+        EXPECT_FALSE(fs::exists(out + "/app/R/audio/a.mp3"));
+        EXPECT_EQ(parentMessages, r.starts ? (std::vector<UINT> {WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                                                 WM_IMPORT_FINISHED})
+                                           : std::vector<UINT> {WM_TRANSFER_FINISHED});
+    }
+}

@@ -564,3 +564,79 @@ TEST_F(MainFormImport, AFailedSaveOfTheImportedProjectIsReported)
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[1].Kind, TChooserRequest::ckSave);
 }
+
+TEST_F(MainFormImport, LinksOnTheCardAreNeverFollowed)
+{
+    // A file outside the card that a link on the card names.
+    fs::create_directories(dir.file("outside/folder"));
+    dir.write("outside/secret.mp3", "not on the card");
+    dir.write("outside/folder/clip.mp4", "not on the card either");
+    struct Row {
+        const char *name;
+        std::string link;    // below the card's app folder
+        std::string target;  // what it names, outside the card
+        // The medium of the card's project that the link takes.
+        std::function<TCalyraMediaFileProperties *()> medium;
+    };
+    const Row rows[] = {
+        {"a link to a file", "Tour 1/audio/Hall_one.mp3", dir.file("outside/secret.mp3"),
+         [] { return ProjectFile->GetRoute(0)->GetPOI(0)->GetAudio(); }},
+        {"a link to a folder", "Tour 1/video", dir.file("outside/folder"),
+         [] { return ProjectFile->GetRoute(0)->GetPOI(1)->GetVideo(); }},
+    };
+    makeCard();
+    int n = 0;
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string app = cardRoot + "app/";
+        const std::string kept = dir.file("kept" + std::to_string(n));
+        fs::rename(app + r.link, kept);
+        if (fs::is_directory(r.target))
+            fs::create_directory_symlink(r.target, app + r.link);
+        else
+            fs::create_symlink(r.target, app + r.link);
+        folderAnswer = dir.file("Import" + std::to_string(++n));
+        fs::create_directories(folderAnswer);
+        shell.boxes.clear();
+        messages.clear();
+        requests.clear();
+
+        form->ActionFileImport->Execute();
+        ASSERT_TRUE(runToEnd());
+        ASSERT_TRUE(PumpUntil([&] { return !form->FileCopyManager->GetBusy(); }));
+        // Refused as the copy of a file that is not a regular file is: the
+        // file on the card is named, and the import ends.
+        ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+        EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::FileTransferError] '" + r.medium()->GetFileName().ToUtf8() +
+                                                    "'.\r\n\r\nAccess is denied.\r\n");
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError"));
+        EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
+                                                WM_IMPORT_FINISHED}));
+        expectUnlocked(r.name);
+        EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
+        // Nothing from outside the card was copied.
+        for (const auto &[file, bytes] : Fixture::tree(folderAnswer))
+            EXPECT_EQ(bytes.find("not on the card"), std::string::npos) << file;
+        EXPECT_FALSE(fs::exists(folderAnswer + "/app/calyra.xml"));
+
+        fs::remove(app + r.link);
+        fs::rename(kept, app + r.link);
+    }
+
+    // The same card without the links imports whole.
+    folderAnswer = out;
+    shell.boxes.clear();
+    messages.clear();
+    requests.clear();
+    form->ActionFileImport->Execute();
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
+    auto copied = Fixture::tree(out);
+    for (const char *name : {"app/calyra.xml", "app/calyra_bak.xml", "app/calyra.calyra"})
+        copied.erase(name);
+    auto card = cardTree;
+    card.erase("app/calyra.xml");
+    card.erase("app/calyra_bak.xml");
+    EXPECT_EQ(copied, card);
+}
