@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
+#include <vector>
 
 TMessageBoxForm *MessageBoxForm = nullptr;
 
@@ -299,6 +301,8 @@ int TMessageBoxForm::Execute(const WideString &Text, const WideString &CaptionKe
 }
 
 namespace {
+// The calls in progress, innermost last, with the owner each was given.
+std::vector<std::pair<TComponent *, TMessageBoxForm *>> s_calls;
 } // namespace
 
 int ShowMessageBoxForm(TComponent *Owner, const WideString &Text, const WideString &CaptionKey, int Flags)
@@ -309,13 +313,30 @@ int ShowMessageBoxForm(TComponent *Owner, const WideString &Text, const WideStri
     try {
         box = new TMessageBoxForm(Owner);
         MessageBoxForm = box;
+        s_calls.emplace_back(Owner, box);
         result = box->Execute(Text, CaptionKey, Flags);
     } catch (...) {
         result = IDABORT;
     }
     // The box goes with its call, also after an error; an outer box's call
     // takes the global back.
+    std::erase_if(s_calls, [box](const auto &call) { return call.second == box; });
     delete box;
     MessageBoxForm = previous;
     return result;
+}
+
+bool EndMessageBoxForm(TComponent *Owner, int Result)
+{
+    for (auto it = s_calls.rbegin(); it != s_calls.rend(); ++it) {
+        TMessageBoxForm *box = it->second;
+        if (it->first != Owner || !IsModal(box))
+            continue;
+        // Hidden now, not when its loop next turns: what follows is not
+        // shown over a box that no longer asks anything.
+        EndModal(box, Result);
+        box->Hide();
+        return true;
+    }
+    return false;
 }

@@ -63,5 +63,9 @@ extern TMessageBoxForm *MessageBoxForm;
 // and frees it; 3 when the box cannot be shown.
 int ShowMessageBoxForm(TComponent *Owner, const WideString &Text, const WideString &CaptionKey, int Flags);
 
+// Takes back the box of the innermost ShowMessageBoxForm call in progress
+// for Owner: hidden at once, that call returns Result. False when none.
+bool EndMessageBoxForm(TComponent *Owner, int Result);
+
 // Installs the message box and the progress box as the shell's services.
 void InstallShellDialogs();

@@ -136,5 +136,6 @@ void InstallShellDialogs()
         std::fprintf(stderr, "[%s] %s\n", CaptionKey.ToUtf8().c_str(), Text.ToUtf8().c_str());
         return ShowMessageBoxForm(Owner, Text, CaptionKey, Flags);
     });
+    SetMessageBoxEnder(EndMessageBoxForm);
     SetProcessBoxFactory([](TComponent *Owner) -> TProcessBoxForm * { return new TProcessBoxDialog(Owner); });
 }

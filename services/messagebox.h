@@ -19,3 +19,12 @@ int ShowMessageBox(TComponent *Owner, const WideString &Text, const WideString &
 // error and answers with the default button of Flags.
 using TMessageBoxBackend = std::function<int(TComponent *Owner, const WideString &Text, const WideString &CaptionKey, int Flags)>;
 void SetMessageBoxBackend(TMessageBoxBackend backend);
+
+// Takes back the box that a ShowMessageBox call for Owner still shows (the
+// innermost such call): the box goes at once and that call returns Result.
+// For a question whose answer no longer means anything. False when no such
+// box is shown.
+bool EndMessageBox(TComponent *Owner, int Result);
+// Replaces how EndMessageBox finds and ends the box (installed with the box).
+using TMessageBoxEnder = std::function<bool(TComponent *Owner, int Result)>;
+void SetMessageBoxEnder(TMessageBoxEnder ender);

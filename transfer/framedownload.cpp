@@ -912,6 +912,10 @@ void TFrameDownload::EndTransfer(TObject *)
     UpdateDisplay(nullptr);
     FQueue->Clear();
     SendToParent(WM_TRANSFER_FINISHED);
+    // A transfer that ends while Stop is asked: the question goes before
+    // whatever tells the end.
+    if (FStopAsked)
+        EndMessageBox(this, IDNO);
     // Every end of an import leaves the main window's import state.
     if (FImportOpen) {
         FImportOpen = false;
@@ -921,9 +925,13 @@ void TFrameDownload::EndTransfer(TObject *)
 
 void TFrameDownload::CalyraManagerButtonAbortTransferClick(TObject *)
 {
-    if (ShowMessageBox(this, TranslateText(u"Warnings", u"AbortTransferConfirmation"), u"Transfer",
-                       MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES &&
-        TransferInProgress)
+    // Under the caption the window's own close asks it with: the caption
+    // "Transfer" brings the card-format lines of the card questions.
+    FStopAsked = true;
+    const int answer = ShowMessageBox(this, TranslateText(u"Warnings", u"AbortTransferConfirmation"),
+                                      u"TransferInProgress", MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+    FStopAsked = false;
+    if (answer == IDYES && TransferInProgress)
         EndTransfer(nullptr);
 }
 

@@ -198,6 +198,8 @@ private:
     WideString FPendingExport;
     // 1846 was sent and 1847 not yet.
     bool FImportOpen = false;
+    // The Stop button's question is shown.
+    bool FStopAsked = false;
     // The lower panel lies at the bottom (a transfer shows).
     bool FPanelAtBottom = false;
     // The flush thread and what it shares with the frame: a frame that goes

@@ -70,6 +70,7 @@ void InstallProgramServices()
 void RemoveProgramServices()
 {
     SetMessageBoxBackend({});
+    SetMessageBoxEnder({});
     RemoveDialogBackends();
     SetProcessBoxFactory({});
     SetProjectRepaintHook({});

@@ -353,7 +353,7 @@ TEST_F(MainFormImport, EveryOtherEndLeavesTheCardsProjectOpen)
              shell.answers = {IDYES};
              FrameDownload->CalyraManagerButtonAbortTransferClick(FrameDownload);
          },
-         {u"[Warnings::AbortTransferConfirmation]"}, {u"Transfer"}, {0x134}},
+         {u"[Warnings::AbortTransferConfirmation]"}, {u"TransferInProgress"}, {0x134}},
         // The copy fails: its target is a folder.
         {"copy error", [](const std::string &o) { fs::create_directories(o + "/app/Tour 1/audio/Hall_one.mp3/x"); },
          nullptr, {u"[Errors::FileTransferError] '"}, {u"TransferError"}, {0}},
