@@ -14,6 +14,7 @@
 #include "../platform/win/messages.h"
 #include "../services/translationengine.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -32,6 +33,9 @@ const char *DefaultKeyMap()
 }
 
 const int FunctionCount = int(std::strlen(TTableOfContents::FunctionAlphabet));
+
+// The grid's design width and that of its key column.
+constexpr int kGridWidth = 330, kKeyColumnWidth = 100;
 
 LPARAM PointParam(int X, int Y)
 {
@@ -53,7 +57,7 @@ TFrameSettingsEditorKeyboard::TFrameSettingsEditorKeyboard(TComponent *Owner)
     TTntStringGrid *grid = CalyraManagerStringGridKeyEditor = new TTntStringGrid(this);
     grid->SetName(u"CalyraManagerStringGridKeyEditor");
     grid->SetParent(this);
-    grid->SetBounds(0, 0, 330, 270);
+    grid->SetBounds(0, 0, kGridWidth, 270);
     grid->SetAlign(alLeft);
     grid->SetBorderStyle(bsGridNone);
     grid->SetColor(clCream);
@@ -61,7 +65,7 @@ TFrameSettingsEditorKeyboard::TFrameSettingsEditorKeyboard(TComponent *Owner)
     grid->SetColCount(2);
     grid->SetFixedCols(1);
     grid->SetFixedRows(1);
-    grid->SetDefaultColWidth(100);
+    grid->SetDefaultColWidth(kKeyColumnWidth);
     grid->SetDefaultRowHeight(20);
     grid->GetFont()->SetName(u"MS Sans Serif");
     grid->GetFont()->SetHeight(-13);
@@ -122,6 +126,25 @@ TFrameSettingsEditorKeyboard::TFrameSettingsEditorKeyboard(TComponent *Owner)
 
     grid->SetSelection(TGridRect{-1, -1, -1, -1});
     SetProduct(5);
+    PlaceGrid();
+}
+
+void TFrameSettingsEditorKeyboard::Resize()
+{
+    PlaceGrid();
+    TFrameSettingsEditor::Resize();
+}
+
+void TFrameSettingsEditorKeyboard::PlaceGrid()
+{
+    // The frame takes its design size before it holds its controls.
+    TTntStringGrid *grid = CalyraManagerStringGridKeyEditor;
+    if (!grid || !TntImageKeyboard || GetClientWidth() <= 0)
+        return;
+    // The picture keeps its whole width; a narrowed grid shares what it
+    // shows between its key and its function column.
+    grid->SetWidth(std::clamp(GetClientWidth() - keypad::PictureWidth, 0, kGridWidth));
+    grid->SetColWidths(0, std::min(kKeyColumnWidth, grid->GetWidth() / 2));
 }
 
 TFrameSettingsEditorKeyboard::~TFrameSettingsEditorKeyboard() = default;

@@ -75,14 +75,20 @@ public:
     // without a record.
     static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
 
-    TTntStringGrid *CalyraManagerStringGridKeyEditor;
-    TImage *TntImageKeyboard;
+    TTntStringGrid *CalyraManagerStringGridKeyEditor = nullptr;
+    TImage *TntImageKeyboard = nullptr;
     TImage *ImageKeyboardMapWisp;
     TImage *ImageKeyboardMapWispHighlight;
     TTimer *TimerFlash;
     TPopupMenu *TntPopupMenuFunctionList;
 
+protected:
+    void Resize() override;
+
 private:
+    // Gives the keypad picture its width beside the grid: a frame narrower
+    // than designed takes the difference from the grid.
+    void PlaceGrid();
     // The plain picture, as a copy, on show.
     void ShowPlainPicture();
     std::unique_ptr<TBitmap> m_plain;
