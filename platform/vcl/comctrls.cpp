@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QPointer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -60,17 +61,12 @@ protected:
     {
         if (e->type() == QEvent::KeyPress && o == m_tree && !m_view->IsEditing()) {
             auto *k = static_cast<QKeyEvent *>(e);
-            TShiftState shift;
-            if (k->modifiers() & Qt::ShiftModifier)
-                shift << ssShift;
-            if (k->modifiers() & Qt::ControlModifier)
-                shift << ssCtrl;
-            if (k->modifiers() & Qt::AltModifier)
-                shift << ssAlt;
-            // The control sees the key first; what it leaves goes to the
-            // view alone, never on to the parent window as well.
-            if (!m_view->ViewKeyDown(VirtualKeyOf(k->key()), shift) && m_tree)
-                m_tree->viewKey(k);
+            // The control's window sees the key first (the form's keys
+            // too); what it leaves goes to the view alone, never on to the
+            // parent window as well.
+            QPointer<ListTree> tree(m_tree);
+            if (!OfferKeyDown(m_view, k) && tree)
+                tree->viewKey(k);
             // Accepted, or Qt would still pass it on to the parent.
             k->accept();
             return true;
@@ -707,14 +703,6 @@ void TCustomListView::ViewSelectionChanged()
         if (OnSelectItem)
             OnSelectItem(this, item, item->m_selected);
     }
-}
-
-bool TCustomListView::ViewKeyDown(uint16_t Key, TShiftState Shift)
-{
-    if (IsEditing() || Key == 0)
-        return false;
-    KeyDown(Key, Shift);
-    return Key == 0;
 }
 
 void TCustomListView::ViewDoubleClicked() { DblClick(); }

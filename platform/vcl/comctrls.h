@@ -241,9 +241,6 @@ public:
     void FinishEdit(int Index, const WideString &S);
     // Platform-internal: the user's selection or focus changed in the view.
     void ViewSelectionChanged();
-    // Platform-internal: a key of the view, handed to KeyDown first; true
-    // when it was consumed.
-    bool ViewKeyDown(uint16_t Key, TShiftState Shift);
     // Platform-internal: a double click on the view.
     void ViewDoubleClicked();
 

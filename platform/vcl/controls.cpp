@@ -271,27 +271,71 @@ void CalyraWidget::leaveEvent(QEvent *)
     }
 }
 
-void CalyraWidget::keyPressEvent(QKeyEvent *e)
+namespace {
+
+// The key-down message of a key press (WM_KEYDOWN, or WM_SYSKEYDOWN with
+// Alt held), its virtual key (0 for none) and key data; the modifiers are
+// taken as the message's. A key without a virtual key of its own takes its
+// typed character's when TextKeys is set.
+struct KeyDownMessage {
+    UINT msg;
+    uint16_t vk;
+    LPARAM data;
+};
+KeyDownMessage keyDownMessageOf(QKeyEvent *e, bool TextKeys)
 {
     s_messageModifiers = e->modifiers();
-    bool alt = e->modifiers() & Qt::AltModifier;
+    const bool alt = e->modifiers() & Qt::AltModifier;
     LPARAM l = 1;
     if (e->isAutoRepeat())
         l |= LPARAM(1) << 30;
     if (alt)
         l |= LPARAM(1) << 29;
     uint16_t vk = VirtualKeyOf(e->key());
-    QString text = e->text();
-    if (!vk && text.size() == 1)
-        vk = text.at(0).toUpper().unicode();
+    if (!vk && TextKeys && e->text().size() == 1)
+        vk = e->text().at(0).toUpper().unicode();
+    return {alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), vk, l};
+}
+
+} // namespace
+
+void CalyraWidget::keyPressEvent(QKeyEvent *e)
+{
+    const auto [msg, vk, l] = keyDownMessageOf(e, true);
+    const bool alt = msg == WM_SYSKEYDOWN;
+    const QString text = e->text();
     QPointer<CalyraWidget> self(this);
     if (vk)
-        send(alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), vk, l);
+        send(msg, vk, l);
     if (self && text.size() == 1 && !(e->modifiers() & Qt::ControlModifier))
         send(alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), text.at(0).unicode(), l);
     else if (self && alt && vk >= 'A' && vk <= 'Z')
         send(WM_SYSCHAR, vk, l);
     e->accept();
+}
+
+bool OfferKeyDown(TWinControl *Control, QKeyEvent *e)
+{
+    // Only keys with a virtual key of their own: a typed character is the
+    // widget's to type.
+    const auto [msg, vk, l] = keyDownMessageOf(e, false);
+    if (!vk)
+        return false;
+    // As for the control's own window: an exception of a handler ends in
+    // the application's handler, never in Qt's event loop.
+    try {
+        return Control->Perform(msg, vk, l) != 0;
+    } catch (...) {
+        HandleApplicationException(Control);
+        return true;
+    }
+}
+
+bool KeepKeyIn(QObject *Widget, QKeyEvent *e)
+{
+    Widget->event(e);
+    e->accept();
+    return true;
 }
 
 void CalyraWidget::keyReleaseEvent(QKeyEvent *e)
@@ -1097,9 +1141,11 @@ void TWinControl::Dispatch(TMessage &Message)
     case WM_SYSKEYDOWN: {
         // The form's own key-down handler first (its preview, or itself when
         // it has the keyboard), then its actions' shortcuts, then the control.
+        // The result is 1 when one of them took the key.
         uint16_t key = uint16_t(Message.WParam);
         TForm *form = GetParentForm(this);
         TShiftState shift = keyShiftState(Message.LParam);
+        Message.Result = 1;
         // The shortcuts of the popup menus up the parent chain come first.
         if (const TShortCut sc = ShortCut(key, shift); sc != scNone) {
             for (TControl *c = this; c; c = c->GetParent())
@@ -1114,6 +1160,7 @@ void TWinControl::Dispatch(TMessage &Message)
             key = 0;
         if (key && form != this)
             KeyDown(key, shift);
+        Message.Result = key == 0 ? 1 : 0;
         break;
     }
     case WM_KEYUP:

@@ -13,6 +13,7 @@ class QDragEnterEvent;
 class QDragMoveEvent;
 class QDragLeaveEvent;
 class QDropEvent;
+class QKeyEvent;
 
 // What a drop target registered for a window does with Qt's drag events.
 struct WidgetDropHooks {
@@ -67,6 +68,16 @@ private:
 // Platform-internal: the modifier keys of the input message about to be
 // sent, for widgets inside a control that forward their own key events.
 void SetMessageModifiers(Qt::KeyboardModifiers Modifiers);
+// Platform-internal: a key pressed in a widget inside Control, offered to
+// the class library first as the control's own key-down message: the popup
+// menus' shortcuts, the form's key preview and its actions' shortcuts, then
+// the control's KeyDown. True when one of them took it.
+bool OfferKeyDown(TWinControl *Control, QKeyEvent *e);
+// Platform-internal: a key press that the control was offered already and
+// left goes to the widget inside it alone, and ends there: passed on to the
+// parent windows, it would reach the control's and the form's key handling
+// a second time. Returns true, for the event filter that calls it.
+bool KeepKeyIn(QObject *Widget, QKeyEvent *e);
 // The virtual key code of a Qt key; 0 when it has none.
 uint16_t VirtualKeyOf(int qtKey);
 // The mouse-message key flags (MK_*) of Qt's buttons and modifiers.

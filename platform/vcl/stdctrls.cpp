@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 
@@ -21,15 +22,14 @@ namespace {
 QString Q(const WideString &s) { return QString::fromStdU16String(s.str()); }
 WideString W(const QString &s) { return WideString(s.toStdU16String()); }
 
-// Offers each key press to the control's key handling first; a key the
-// handlers set to 0 is swallowed. With a character handler, the typed
-// character goes to it next (WM_CHAR, OnKeyPress): it answers the character
-// to type, 0 to drop it.
+// Offers each key press to the control's window first (its key handling and
+// the form's); a key taken there is swallowed. With a character handler,
+// the typed character goes to it next (WM_CHAR, OnKeyPress): it answers the
+// character to type, 0 to drop it. What is left goes to the widget alone.
 class KeyForwarder : public QObject {
 public:
-    explicit KeyForwarder(std::function<bool(uint16_t, LPARAM)> keyDown,
-                          std::function<char16_t(char16_t, LPARAM)> keyPress = {})
-        : m_keyDown(std::move(keyDown)), m_keyPress(std::move(keyPress))
+    explicit KeyForwarder(TWinControl *control, std::function<char16_t(char16_t, LPARAM)> keyPress = {})
+        : m_control(control), m_keyPress(std::move(keyPress))
     {
     }
     // Where a replaced character is typed instead.
@@ -40,30 +40,30 @@ protected:
     {
         if (e->type() == QEvent::KeyPress) {
             auto *k = static_cast<QKeyEvent *>(e);
-            SetMessageModifiers(k->modifiers());
-            const uint16_t vk = VirtualKeyOf(k->key());
-            LPARAM l = 1;
-            if (k->modifiers() & Qt::AltModifier)
-                l |= LPARAM(1) << 29;
-            if (vk && m_keyDown(vk, l))
+            QPointer<QObject> alive(o);
+            if (OfferKeyDown(m_control, k) || !alive)
                 return true;
             const QString text = k->text();
             if (m_keyPress && text.size() == 1 && !(k->modifiers() & Qt::ControlModifier)) {
+                LPARAM l = 1;
+                if (k->modifiers() & Qt::AltModifier)
+                    l |= LPARAM(1) << 29;
                 const char16_t typed = text.at(0).unicode();
                 const char16_t key = m_keyPress(typed, l);
-                if (key == 0)
+                if (key == 0 || !alive)
                     return true;
                 if (key != typed && insert) {
                     insert(key);
                     return true;
                 }
             }
+            return KeepKeyIn(o, k);
         }
         return QObject::eventFilter(o, e);
     }
 
 private:
-    std::function<bool(uint16_t, LPARAM)> m_keyDown;
+    TWinControl *m_control;
     std::function<char16_t(char16_t, LPARAM)> m_keyPress;
 };
 
@@ -82,19 +82,6 @@ struct TTntEdit::Impl {
     KeyForwarder *keys = nullptr;
 };
 
-
-bool TTntEdit::ForwardKey(uint16_t Key, LPARAM Flags)
-{
-    m_keySwallowed = false;
-    Perform(WM_KEYDOWN, Key, Flags);
-    return m_keySwallowed;
-}
-
-void TTntEdit::KeyDown(uint16_t &Key, TShiftState Shift)
-{
-    TWinControl::KeyDown(Key, Shift);
-    m_keySwallowed = Key == 0;
-}
 
 char16_t TTntEdit::ForwardChar(char16_t Key, LPARAM Flags)
 {
@@ -152,8 +139,7 @@ TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_uni
     SetTabStop(true);
     m_impl->edit = new QLineEdit(Widget());
     m_impl->edit->setMaxLength(32767);
-    m_impl->keys = new KeyForwarder([this](uint16_t vk, LPARAM l) { return ForwardKey(vk, l); },
-                                    [this](char16_t c, LPARAM l) { return ForwardChar(c, l); });
+    m_impl->keys = new KeyForwarder(this, [this](char16_t c, LPARAM l) { return ForwardChar(c, l); });
     m_impl->keys->insert = [this](char16_t c) { m_impl->edit->insert(QString(QChar(c))); };
     m_impl->keys->setParent(m_impl->edit);
     m_impl->edit->installEventFilter(m_impl->keys);
@@ -199,19 +185,6 @@ void TTntEdit::BoundsChanged(bool moved, bool resized)
 
 // ---- TTntComboBox ----
 
-bool TTntComboBox::ForwardKey(uint16_t Key, LPARAM Flags)
-{
-    m_keySwallowed = false;
-    Perform(WM_KEYDOWN, Key, Flags);
-    return m_keySwallowed;
-}
-
-void TTntComboBox::KeyDown(uint16_t &Key, TShiftState Shift)
-{
-    TWinControl::KeyDown(Key, Shift);
-    m_keySwallowed = Key == 0;
-}
-
 struct TTntComboBox::Impl {
     QComboBox *combo = nullptr;
     KeyForwarder *keys = nullptr;
@@ -227,7 +200,7 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
-    m_impl->keys = new KeyForwarder([this](uint16_t vk, LPARAM l) { return ForwardKey(vk, l); });
+    m_impl->keys = new KeyForwarder(this);
     m_impl->keys->setParent(c);
     c->installEventFilter(m_impl->keys);
     ConnectEdit();

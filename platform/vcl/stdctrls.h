@@ -43,17 +43,14 @@ public:
 
 protected:
     void BoundsChanged(bool moved, bool resized) override;
-    void KeyDown(uint16_t &Key, TShiftState Shift) override;
     void KeyPress(char16_t &Key) override;
     void Dispatch(TMessage &Message) override;
     void FontChanged() override;
 
 private:
-    bool ForwardKey(uint16_t Key, LPARAM Flags);
     char16_t ForwardChar(char16_t Key, LPARAM Flags);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
-    bool m_keySwallowed = false;
     char16_t m_typed = 0;
 };
 
@@ -95,14 +92,11 @@ public:
 protected:
     void BoundsChanged(bool moved, bool resized) override;
     void Dispatch(TMessage &Message) override;
-    void KeyDown(uint16_t &Key, TShiftState Shift) override;
 
     void FontChanged() override;
 
 private:
-    bool ForwardKey(uint16_t Key, LPARAM Flags);
     void ConnectEdit();
-    bool m_keySwallowed = false;
     TComboBoxStyle m_style = csDropDown;
     void ItemsChanged();
     struct Impl;

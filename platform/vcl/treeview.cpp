@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPixmap>
+#include <QPointer>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -74,8 +75,11 @@ protected:
                 }
             }
         } else if (o == m_tree && e->type() == QEvent::KeyPress) {
+            // The control's window sees the key first (the form's keys
+            // too); what it leaves goes to the tree alone.
             auto *k = static_cast<QKeyEvent *>(e);
-            if (m_view->ViewKeyDown(VirtualKeyOf(k->key()), shiftOf(k->modifiers()))) {
+            QPointer<QTreeWidget> tree(m_tree);
+            if (OfferKeyDown(m_view, k) || !tree) {
                 k->accept();
                 return true;
             }
@@ -97,6 +101,7 @@ protected:
                     return true;
                 }
             }
+            return KeepKeyIn(m_tree, k);
         }
         return QObject::eventFilter(o, e);
     }
@@ -600,12 +605,4 @@ void TCustomTreeView::ViewCurrentChanged(TTreeNode *Node)
 void TCustomTreeView::ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y)
 {
     MouseDown(Button, Shift, X, Y);
-}
-
-bool TCustomTreeView::ViewKeyDown(uint16_t Key, TShiftState Shift)
-{
-    if (Key == 0)
-        return false;
-    KeyDown(Key, Shift);
-    return Key == 0;
 }

@@ -184,8 +184,6 @@ public:
     void ViewCurrentChanged(TTreeNode *Node);
     // Platform-internal: a mouse press on the view, before the view acts.
     void ViewMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
-    // Platform-internal: a key of the view; true when consumed.
-    bool ViewKeyDown(uint16_t Key, TShiftState Shift);
     // Platform-internal: the node shown by a Qt item.
     TTreeNode *NodeOfItem(const void *Item) const;
 

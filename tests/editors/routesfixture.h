@@ -17,6 +17,7 @@
 #include "platform/vcl/stdctrls.h"
 #include "platform/win/beep.h"
 #include "tests/support/dialogdoubles.h"
+#include "tests/support/modalrun.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/userinput.h"
@@ -170,21 +171,12 @@ protected:
     {
         SetEditRouteFormHook([this](TEditRouteForm *f) {
             const size_t n = size_t(dialogsShown++);
-            // The window manager activates a window as it shows.
-            f->OnShow = [f](TObject *) { QApplication::setActiveWindow(f->Widget()); };
-            QTimer::singleShot(0, f->Widget(), [this, f, n] {
+            return testsupport::RunModalActing(f, [this, f, n] {
                 if (n < actors.size())
                     actors[n](f);
                 else
                     userinput::Click(f->CalyraManagerButtonCancel);
             });
-            auto *limit = new QTimer(f->Widget());
-            limit->setSingleShot(true);
-            QObject::connect(limit, &QTimer::timeout, f->Widget(), [f] { EndModal(f, mrAbort); });
-            limit->start(10000);
-            const int result = ShowModal(f);
-            delete limit;
-            return result;
         });
     }
     // The tab shown on its own, as the routes tab of the main window.

@@ -16,15 +16,14 @@
 
 namespace windowkeys {
 
-// The window with the keyboard: the focus window, else the window of the
-// focus widget. Null when none of ours has it.
+// The window with the keyboard: the window of the application's focus
+// widget, else the focus window. Null when none of ours has it.
 inline QWindow *KeyboardWindow()
 {
-    if (QWindow *w = QGuiApplication::focusWindow())
-        return w;
     if (QWidget *f = QApplication::focusWidget())
-        return f->window()->windowHandle();
-    return nullptr;
+        if (QWindow *w = f->window()->windowHandle())
+            return w;
+    return QGuiApplication::focusWindow();
 }
 
 // Presses and releases Key (typing Text, if any) with Modifiers held.
