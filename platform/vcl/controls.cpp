@@ -4,6 +4,7 @@
 #include "controls_qt.h"
 
 #include "appexception.h"
+#include "dialogctrls.h"
 #include "forms.h"
 #include "menus.h"
 #include "platform/win/gdi_qt.h"
@@ -1160,6 +1161,8 @@ void TWinControl::Dispatch(TMessage &Message)
             key = 0;
         if (key && form != this)
             KeyDown(key, shift);
+        if (key)
+            PassDialogKey(key, shift);
         Message.Result = key == 0 ? 1 : 0;
         break;
     }
@@ -1231,6 +1234,19 @@ void TWinControl::KeyDown(uint16_t &Key, TShiftState Shift)
 {
     if (OnKeyDown)
         OnKeyDown(this, Key, Shift);
+}
+
+void TWinControl::PassDialogKey(uint16_t &Key, TShiftState Shift)
+{
+    if (Key != VK_ESCAPE)
+        return;
+    TForm *form = GetParentForm(this);
+    if (!form || form == this || form->KeyPreview || !IsModal(form) ||
+        (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS))
+        return;
+    // The dialog's key: nothing else acts on it as well.
+    form->KeyDown(Key, Shift);
+    Key = 0;
 }
 
 void TWinControl::KeyUp(uint16_t &Key, TShiftState Shift)

@@ -166,23 +166,21 @@ TEST_F(LanguageDialog, OkCloseAndEscapeEndTheDialog)
     }
 }
 
-TEST_F(LanguageDialog, EscapeInTheListDoesNotEndTheDialog)
+TEST_F(LanguageDialog, EscapeInTheListEndsTheDialogAsCloseDoes)
 {
     WriteThreePacks(dir);
     Engine(u"0x0809");
     TSelectLanguageForm form(owner);
-    bool stillOpen = false;
     QTimer::singleShot(0, [&] {
         form.TntListBoxAvailableLanguages->SetFocus();
         QWidget *focus = QApplication::focusWidget() ? QApplication::focusWidget()
                                                      : form.TntListBoxAvailableLanguages->Widget();
         QKeyEvent down(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(focus, &down);
-        stillOpen = IsModal(&form);
-        Press(form.CalyraManagerButtonOk);
+        // A dialog that missed the key ends with OK instead.
+        QTimer::singleShot(5000, form.Widget(), [&] { Press(form.CalyraManagerButtonOk); });
     });
-    EXPECT_EQ(ShowModal(&form), mrOk);
-    EXPECT_TRUE(stillOpen);
+    EXPECT_EQ(ShowModal(&form), mrCancel);
 }
 
 TEST_F(LanguageDialog, TranslatedWithTheEnglishPackKeepsItsCaptions)

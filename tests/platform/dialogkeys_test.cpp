@@ -1,0 +1,143 @@
+// Escape in a dialog: a form shown modally whose key handler takes Escape
+// for Cancel gets the key from whichever of its controls has the keyboard,
+// as a Cancel button would; a control that uses the key itself keeps it, and
+// a form that is not modal sees only its own keys.
+#include "platform/vcl/comctrls.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+
+namespace {
+
+// A dialog as the program's are made: a list view, a list box and an edit,
+// key preview off, and Escape in its own key handler ending it with Cancel.
+struct Dialog {
+    TForm form{nullptr};
+    TTntListView *list = new TTntListView(&form);
+    TTntListBox *box = new TTntListBox(&form);
+    TTntEdit *edit = new TTntEdit(&form);
+    int escapes = 0;
+
+    Dialog()
+    {
+        form.SetBorderStyle(bsNoneBorder);
+        form.SetBounds(0, 0, 400, 300);
+        list->SetParent(&form);
+        list->SetBounds(10, 10, 380, 100);
+        list->SetViewStyle(vsReport);
+        list->GetColumns()->Add()->SetWidth(200);
+        list->GetItems()->Add()->SetCaption(u"GUIDE");
+        box->SetParent(&form);
+        box->SetBounds(10, 120, 380, 100);
+        box->GetItems()->Add(u"English");
+        edit->SetParent(&form);
+        edit->SetBounds(10, 230, 380, 24);
+        form.OnKeyDown = [this](TObject *, uint16_t &Key, TShiftState) {
+            if (Key == VK_ESCAPE) {
+                ++escapes;
+                form.SetModalResult(mrCancel);
+            }
+        };
+    }
+};
+
+// Escape as the window system delivers it: to the window that has the
+// keyboard, which hands it to its focus widget.
+void TypeEscape()
+{
+    if (QWindow *keyboard = QGuiApplication::focusWindow())
+        QTest::keyClick(keyboard, Qt::Key_Escape);
+}
+
+// Runs the dialog modally: once it is the active window, Focus gives a
+// control the keyboard and Escape is typed. A dialog still open OpenMs
+// later ends with OK.
+int RunWithEscape(Dialog &D, const std::function<void()> &Focus, int OpenMs = 5000)
+{
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeWindow() != D.form.Widget())
+            return;
+        poll.stop();
+        Focus();
+        TypeEscape();
+        QTimer::singleShot(OpenMs, D.form.Widget(), [&] { EndModal(&D.form, mrOk); });
+    });
+    poll.start();
+    return ShowModal(&D.form);
+}
+
+} // namespace
+
+TEST(DialogKeys, EscapeInAnyControlOfAModalDialogCancelsIt)
+{
+    const struct {
+        const char *name;
+        std::function<void(Dialog &)> focus;
+    } cases[] = {
+        {"list view", [](Dialog &d) { d.list->SetFocus(); }},
+        {"list box", [](Dialog &d) { d.box->SetFocus(); }},
+        {"edit", [](Dialog &d) { d.edit->SetFocus(); }},
+        {"the form itself", [](Dialog &d) { d.form.SetFocus(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Dialog d;
+        EXPECT_EQ(RunWithEscape(d, [&] { c.focus(d); }), mrCancel);
+        EXPECT_EQ(d.escapes, 1);
+    }
+}
+
+TEST(DialogKeys, AControlThatUsesEscapeKeepsIt)
+{
+    // Escape ends the editing of a list item's caption, not the dialog.
+    Dialog d;
+    d.list->SetReadOnly(false);
+    bool editing = false;
+    EXPECT_EQ(RunWithEscape(d,
+                            [&] {
+                                d.list->SetFocus();
+                                editing = d.list->GetItems()->GetItem(0)->EditCaption();
+                            },
+                            300),
+              mrOk);
+    EXPECT_TRUE(editing);
+    EXPECT_FALSE(d.list->IsEditing());
+    EXPECT_EQ(d.escapes, 0);
+}
+
+TEST(DialogKeys, AFormThatIsNotModalSeesOnlyItsOwnEscape)
+{
+    Dialog d;
+    d.form.Show();
+    for (int i = 0; i < 20 && QApplication::activeWindow() != d.form.Widget(); ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    for (TWinControl *c : {static_cast<TWinControl *>(d.list), static_cast<TWinControl *>(d.box),
+                           static_cast<TWinControl *>(d.edit)}) {
+        c->SetFocus();
+        TypeEscape();
+    }
+    EXPECT_EQ(d.escapes, 0);
+    d.form.SetFocus();
+    TypeEscape();
+    EXPECT_EQ(d.escapes, 1);
+}
+
+TEST(DialogKeys, AFormThatPreviewsItsKeysSeesEscapeOnce)
+{
+    Dialog d;
+    d.form.KeyPreview = true;
+    EXPECT_EQ(RunWithEscape(d, [&] { d.list->SetFocus(); }), mrCancel);
+    EXPECT_EQ(d.escapes, 1);
+}
