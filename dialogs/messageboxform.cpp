@@ -251,9 +251,15 @@ void TMessageBoxForm::FitText(TMessageKind Kind)
         delete m_textScroller;
         m_textScroller = nullptr;
     }
+    // The bold card-format line of a transfer warning stands at the top of
+    // the text area: the text then begins below it, whatever the pack's text.
+    const int shift = TntLabelText2->GetVisible()
+                          ? std::max(0, TntLabelText2->GetTop() + TntLabelText2->TextExtentAt(kTextWidth).y + 4 - kTextTop)
+                          : 0;
+    const int textTop = kTextTop + shift, textHeight = kTextHeight - shift, textRoom = kTextRoom - shift;
     const int needed = TntLabelText->TextExtentAt(kTextWidth).y;
     const int most = std::max(kBoxHeight, ScreenWorkArea().Height() * 4 / 5);
-    const int height = needed <= kTextHeight ? kBoxHeight : std::min(kBoxHeight + needed - kTextRoom, most);
+    const int height = needed <= textHeight ? kBoxHeight : std::min(kBoxHeight + needed - textRoom, most);
     const int grown = height - kBoxHeight;
     SetBounds(GetLeft(), GetTop(), kBoxWidth, height);
 
@@ -265,11 +271,11 @@ void TMessageBoxForm::FitText(TMessageKind Kind)
     for (TCalyraManagerButton *b : Buttons)
         b->SetTop(kButtonTop + grown);
 
-    if (needed <= kTextHeight) {
-        TntLabelText->SetBounds(kTextLeft, kTextTop, kTextWidth, kTextHeight);
+    if (needed <= textHeight) {
+        TntLabelText->SetBounds(kTextLeft, textTop, kTextWidth, textHeight);
         return;
     }
-    const TRect area = Bounds(kTextLeft, kTextTop, kTextWidth, kTextRoom + grown);
+    const TRect area = Bounds(kTextLeft, textTop, kTextWidth, textRoom + grown);
     if (needed <= area.Height()) {
         TntLabelText->SetBounds(area.Left, area.Top, area.Width(), needed);
         return;
