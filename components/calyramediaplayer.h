@@ -9,7 +9,7 @@
 // keeps none of its own. Main thread only.
 #pragma once
 
-#include "mediaplayer/calyramediaplayer.h"
+#include "mediaplayer/calyramediaplayerlib.h"
 #include "platform/vcl/classes.h"
 #include "platform/win/messages.h"
 

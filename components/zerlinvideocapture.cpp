@@ -1,6 +1,6 @@
 #include "zerlinvideocapture.h"
 
-#include "videocapture/zerlinvideocapture.h"
+#include "videocapture/zerlinvideocapturelib.h"
 
 namespace {
 

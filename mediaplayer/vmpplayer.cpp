@@ -2,7 +2,7 @@
 // filter graph of the file it has open, through the graph's interfaces; all
 // of them are obtained together when a file opens and released together
 // when it closes.
-#include "calyramediaplayer.h"
+#include "calyramediaplayerlib.h"
 
 #include "platform/directshow/filtergraph.h"
 #include "platform/win/windowwidget.h"

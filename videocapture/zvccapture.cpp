@@ -1,5 +1,5 @@
 // Opening and closing the capture, running it, and its preview window.
-#include "zerlinvideocapture.h"
+#include "zerlinvideocapturelib.h"
 #include "zvcstate.h"
 
 #include "platform/win/windowwidget.h"

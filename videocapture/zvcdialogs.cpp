@@ -1,6 +1,6 @@
 // The camera's settings and format dialogs, with the preview taken down and
 // built again around them when asked.
-#include "zerlinvideocapture.h"
+#include "zerlinvideocapturelib.h"
 #include "zvcstate.h"
 
 #include "platform/capture/capturedialogs.h"

@@ -1,6 +1,6 @@
 // Pan and tilt of the USB pan/tilt camera through its property requests,
 // and zoom through the camera's own controls.
-#include "zerlinvideocapture.h"
+#include "zerlinvideocapturelib.h"
 #include "zvcstate.h"
 
 #include "platform/capture/kspantilt.h"

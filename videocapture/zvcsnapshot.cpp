@@ -1,6 +1,6 @@
 // Snapshots: one frame copied by the grabber's callback on request, written
 // as a 24-bit BMP file and/or drawn on a device context.
-#include "zerlinvideocapture.h"
+#include "zerlinvideocapturelib.h"
 #include "zvcstate.h"
 
 #include "platform/files/hostpath.h"

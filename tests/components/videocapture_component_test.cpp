@@ -5,7 +5,7 @@
 #include "platform/capture/kspantiltsim.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/graphics.h"
-#include "videocapture/zerlinvideocapture.h"
+#include "videocapture/zerlinvideocapturelib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The media player library through its C interface, with media made at test
 // time and audio going to a fake sink in step with the clock.
-#include "mediaplayer/calyramediaplayer.h"
+#include "mediaplayer/calyramediaplayerlib.h"
 #include "platform/win/messages.h"
 #include "platform/win/windowwidget.h"
 #include "messagewait.h"

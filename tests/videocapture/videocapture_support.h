@@ -6,7 +6,7 @@
 #include "platform/capture/kspantiltsim.h"
 #include "platform/win/messages.h"
 #include "platform/win/windowwidget.h"
-#include "videocapture/zerlinvideocapture.h"
+#include "videocapture/zerlinvideocapturelib.h"
 
 #include <gtest/gtest.h>
 

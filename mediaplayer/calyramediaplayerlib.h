@@ -15,8 +15,8 @@
  * thread that owns the notify window and runs its event loop. The player
  * streams on threads of its own and posts WM_VMP_GRAPH_NOTIFY from there.
  */
-#ifndef CALYRA_MEDIA_PLAYER_H
-#define CALYRA_MEDIA_PLAYER_H
+#ifndef CALYRA_MEDIA_PLAYER_LIB_H
+#define CALYRA_MEDIA_PLAYER_LIB_H
 
 #ifdef __cplusplus
 #include <cstdint>

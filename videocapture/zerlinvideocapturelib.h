@@ -23,8 +23,8 @@
  * Debug output: failed steps are written as "FAILED(0x...) LINE(n) <call>"
  * lines to standard error when CALYRA_DEBUG_TRACE is set (and not "0").
  */
-#ifndef ZERLIN_VIDEO_CAPTURE_H
-#define ZERLIN_VIDEO_CAPTURE_H
+#ifndef ZERLIN_VIDEO_CAPTURE_LIB_H
+#define ZERLIN_VIDEO_CAPTURE_LIB_H
 
 #ifndef __cplusplus
 #include <stdbool.h>
