@@ -67,5 +67,6 @@ int ShowMessageBoxForm(TComponent *Owner, const WideString &Text, const WideStri
 // for Owner: hidden at once, that call returns Result. False when none.
 bool EndMessageBoxForm(TComponent *Owner, int Result);
 
-// Installs the message box and the progress box as the shell's services.
+// Installs the message box and the progress box windows as the backends of
+// the message box and progress box services (services/).
 void InstallShellDialogs();

@@ -37,7 +37,7 @@ public:
     TTntLabel *TntLabelCaption;
 };
 
-// The shell's progress box: ProcessBoxForm holds one while it is shown.
+// The progress box window: ProcessBoxForm holds one while it is shown.
 class TProcessBoxDialog : public TProcessBoxForm {
 public:
     explicit TProcessBoxDialog(TComponent *Owner);

@@ -1,8 +1,9 @@
 // The program's message box for translated messages. The box itself is a
-// window of the shell; everything reaches it through ShowMessageBox, whose
-// backend can be replaced (tests script the answers). The flags and results
-// are the system's (platform/win/msgbox.h), as is the plain box of a few
-// untranslated texts.
+// window of the shared dialogs (dialogs/messageboxform.h), installed at
+// start-up; everything reaches it through ShowMessageBox, whose backend can
+// be replaced (tests script the answers). The flags and results are the
+// system's (platform/win/msgbox.h), as is the plain box of a few untranslated
+// texts.
 #pragma once
 
 #include "../platform/vcl/classes.h"

@@ -1,8 +1,9 @@
 // The modeless progress box of long project operations. Whoever shows one
 // creates it into the global ProcessBoxForm, shows it, advances it, frees it
 // and sets the global back to null; progress callbacks do nothing while the
-// global is null. The window itself belongs to the shell; it is made through
-// a replaceable factory so that code without a window (and tests) can run.
+// global is null. The window itself is one of the shared dialogs
+// (dialogs/processboxform.h); it is made through a replaceable factory so
+// that code without a window (and tests) can run.
 #pragma once
 
 #include "../platform/vcl/classes.h"

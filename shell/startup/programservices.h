@@ -1,7 +1,8 @@
 // The shell services the program runs with, installed once before its main
-// window is built: the message box and the progress box of the shell's
-// dialogs, the Qt choosers, input box and plain message boxes, and the repaint of windows while a project loads without a
-// message loop. Tests of the model keep their recording doubles instead.
+// window is built: the message box and the progress box of the shared
+// dialogs (dialogs/), the Qt choosers, input box and plain message boxes,
+// and the repaint of windows while a project loads without a message loop.
+// Tests of the model keep their recording doubles instead.
 #pragma once
 
 // Name of the environment variable that, when it names a file, replaces the

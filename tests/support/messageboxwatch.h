@@ -3,7 +3,7 @@
 // to answer as a person would. A box that is still up a while after it was
 // handed over is closed by the watch and counted, so that a box that misses
 // its answer fails the test instead of hanging it. For the test programs
-// that link the shell's dialogs.
+// that link the shared dialogs (dialogs/).
 #pragma once
 
 #include "dialogs/messageboxform.h"

@@ -1,6 +1,6 @@
-// The services the program installs at start: the shell's message box and
-// progress box, the message log that replaces the box for unattended runs,
-// and the repaint of windows during a project load.
+// The services the program installs at start: the message box and progress
+// box windows of dialogs/, the message log that replaces the box for
+// unattended runs, and the repaint of windows during a project load.
 #include "model/projectfile.h"
 #include "platform/vcl/forms.h"
 #include "services/messagebox.h"
