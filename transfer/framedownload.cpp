@@ -37,6 +37,7 @@
 #include <unordered_map>
 #include <string_view>
 #include <unordered_set>
+#include <utility>
 
 TFrameDownload *FrameDownload = nullptr;
 
@@ -102,6 +103,84 @@ int64_t FileSize(const WideString &Path)
     if (::stat(hostpath::ToHost(Path).c_str(), &st) != 0)
         return 0;
     return int64_t(st.st_size);
+}
+
+// The device folders of a POI's media below its route's folder: audio,
+// video, image, subtitle.
+const char16_t *const kMediumFolders[4] = {u"\\audio\\", u"\\video\\", u"\\image\\", u"\\subtitle\\"};
+
+// A start-up medium and its name on the device.
+struct TPlannedMedium {
+    WideString Source;
+    WideString Name;
+};
+
+// The start-up media of Project, which keep their own names in the intro
+// folder.
+std::vector<TPlannedMedium> PlannedStartUpMedia(TCalyraProjectFile *Project)
+{
+    std::vector<TPlannedMedium> media;
+    const TCalyraSettings *settings = Project->GetSettings();
+    for (const WideString &file : {settings->LogoFile, settings->JingleFile, settings->VideoFile, settings->SubtitleFile})
+        if (!file.IsEmpty())
+            media.push_back({file, MediaFileName(file)});
+    return media;
+}
+
+// A route and its folder on the device.
+struct TPlannedRoute {
+    TCalyraProjectRoute *Route;
+    WideString Folder;
+};
+// A POI of a route. Files and Names per medium (in kMediumFolders' order):
+// the medium and its name on the device, null and "" where the POI has none.
+// Copied: the plan puts its media onto the card; else they are only named
+// in the configuration.
+struct TPlannedPOI {
+    TCalyraProjectPOI *POI = nullptr;
+    uint32_t Code = 0;
+    bool Copied = false;
+    TCalyraMediaFileProperties *Files[4] = {};
+    WideString Names[4];
+};
+
+// Walks what a transfer of Project puts into the routes' folders on the
+// device, with the names the media get there, in the order the plan writes
+// them: OnRoute(route) for each route, then OnPOI(poi) for each of its POIs
+// in row order. The name checks and the plan read the device names from
+// here only.
+template <class OnRoute, class OnPOI>
+void WalkPlannedRoutes(TCalyraProjectFile *Project, OnRoute &&Route, OnPOI &&POI)
+{
+    std::vector<uint32_t> codes(TCalyraProjectRoute::MaxPOIs);
+    for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k)
+        codes[size_t(k)] = PackButtonNumber(Project->GetButtonNumber(k));
+    TPlannedPOI p;
+    const int routeCount = Project->GetRouteCount();
+    for (int i = 0; i < routeCount; ++i) {
+        TCalyraProjectRoute *route = Project->GetRoute(i);
+        if (!route)
+            continue;
+        Route(TPlannedRoute{route, route->GetDeviceDirectory()});
+        for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k) {
+            TCalyraProjectPOI *poi = route->GetPOI(k);
+            if (!poi)
+                continue;
+            p.POI = poi;
+            p.Code = codes[size_t(k)];
+            p.Copied = p.Code && poi->GetIncludeInTransfer();
+            const bool has[4] = {poi->HasAudio(), poi->HasVideo(), poi->HasImage(), poi->HasSubtitle()};
+            p.Files[0] = has[0] ? poi->GetAudio() : nullptr;
+            p.Files[1] = has[1] ? poi->GetVideo() : nullptr;
+            p.Files[2] = has[2] ? poi->GetImage() : nullptr;
+            p.Files[3] = has[3] ? poi->GetSubtitle() : nullptr;
+            p.Names[0] = has[0] ? poi->GetDeviceAudioFileName() : WideString();
+            p.Names[1] = has[1] ? poi->GetDeviceVideoFileName() : WideString();
+            p.Names[2] = has[2] ? poi->GetDeviceImageFileName() : WideString();
+            p.Names[3] = has[3] ? poi->GetDeviceSubtitleFileName() : WideString();
+            POI(std::as_const(p));
+        }
+    }
 }
 
 } // namespace
@@ -296,66 +375,39 @@ void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit)
     };
     if (!ProjectFile)
         return;
-    // The start-up media keep their own names on the device.
-    const TCalyraSettings *settings = ProjectFile->GetSettings();
-    for (const WideString &file : {settings->LogoFile, settings->JingleFile, settings->VideoFile, settings->SubtitleFile})
-        if (!file.IsEmpty())
-            unfit(file, MediaFileName(file), true);
+    for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile))
+        unfit(m.Source, m.Name, true);
     // Cards keep names without regard to case: two folders or two files
     // whose names differ only in case are one on the card.
     std::unordered_map<std::u16string, WideString> folders;
-    std::vector<uint32_t> codes(TCalyraProjectRoute::MaxPOIs);
-    for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k)
-        codes[size_t(k)] = PackButtonNumber(ProjectFile->GetButtonNumber(k));
-    const int routeCount = ProjectFile->GetRouteCount();
-    for (int i = 0; i < routeCount; ++i) {
-        TCalyraProjectRoute *route = ProjectFile->GetRoute(i);
-        if (!route)
-            continue;
-        const WideString folder = route->GetDeviceDirectory();
-        auto [it, added] = folders.emplace(folder.UpperCase().str(), folder);
-        if (!added)
-            add(it->second + u" / " + folder);
-
-        std::unordered_map<std::u16string, const WideString *> names;
+    std::unordered_map<std::u16string, const WideString *> names;
+    WideString folder;
+    WalkPlannedRoutes(
+        ProjectFile,
+        [&](const TPlannedRoute &Route) {
+            folder = Route.Folder;
+            auto [it, added] = folders.emplace(folder.UpperCase().str(), folder);
+            if (!added)
+                add(it->second + u" / " + folder);
+            names.clear();
+        },
         // Every POI is named in the configuration; those the plan copies go
         // onto the card too.
-        for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k) {
-            TCalyraProjectPOI *poi = route->GetPOI(k);
-            if (!poi)
-                continue;
-            const bool copied = codes[size_t(k)] && poi->GetIncludeInTransfer();
-            struct Medium {
-                bool Has;
-                const char16_t *Folder;
-                TCalyraMediaFileProperties *File;
-                WideString DeviceName;
-            };
-            const Medium media[] = {
-                {poi->HasAudio(), u"\\audio\\", poi->GetAudio(), WideString()},
-                {poi->HasVideo(), u"\\video\\", poi->GetVideo(), WideString()},
-                {poi->HasImage(), u"\\image\\", poi->GetImage(), WideString()},
-                {poi->HasSubtitle(), u"\\subtitle\\", poi->GetSubtitle(), WideString()},
-            };
+        [&](const TPlannedPOI &POI) {
             for (int m = 0; m < 4; ++m) {
-                if (!media[m].Has)
+                if (!POI.Files[m])
                     continue;
-                const WideString name = m == 0   ? poi->GetDeviceAudioFileName()
-                                        : m == 1 ? poi->GetDeviceVideoFileName()
-                                        : m == 2 ? poi->GetDeviceImageFileName()
-                                                 : poi->GetDeviceSubtitleFileName();
-                const WideString &source = media[m].File->GetFileName();
-                unfit(source, name, copied);
-                if (!copied)
+                const WideString &source = POI.Files[m]->GetFileName();
+                unfit(source, POI.Names[m], POI.Copied);
+                if (!POI.Copied)
                     continue;
-                const WideString path = folder + media[m].Folder + name;
+                const WideString path = folder + kMediumFolders[m] + POI.Names[m];
                 auto [n, fresh] = names.emplace(path.UpperCase().str(), &source);
                 // The same file twice is copied twice onto itself: harmless.
                 if (!fresh && *n->second != source)
                     add(path);
             }
-        }
-    }
+        });
 }
 
 bool TFrameDownload::CheckProject(TObject *)
@@ -496,17 +548,13 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     }
 
     // The custom start-up media go first, into the intro folder.
-    const TCalyraSettings *settings = ProjectFile->GetSettings();
-    const WideString intro[] = {settings->LogoFile, settings->JingleFile, settings->VideoFile, settings->SubtitleFile};
     const WideString introFolder = root + u"app/_INTRO_/";
     bool introQueued = false;
-    for (const WideString &file : intro) {
-        if (file.IsEmpty())
-            continue;
+    for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile)) {
         if (!introQueued)
             Plan(Root, dcCreateDirectory, u"\\_INTRO_", introFolder);
         introQueued = true;
-        PushCopy(Root, file, introFolder + MediaFileName(file), FileSize(file));
+        PushCopy(Root, m.Source, introFolder + m.Name, FileSize(m.Source));
     }
 
     // Free space: the media of the whole project against nine tenths of it.
@@ -603,60 +651,50 @@ bool TFrameDownload::QueueProject(TFrameDownload *, const WideString &Root)
     FPlanError = WideString();
     QueueRootAndApp(Root);
     const WideString app = WithSeparator(Root) + u"app/";
-    std::vector<uint32_t> codes(TCalyraProjectRoute::MaxPOIs);
-    for (int k = 0; k < TCalyraProjectRoute::MaxPOIs; ++k)
-        codes[size_t(k)] = PackButtonNumber(ProjectFile->GetButtonNumber(k));
-
-    const int routeCount = ProjectFile->GetRouteCount();
-    for (int i = 0; i < routeCount; ++i) {
-        TCalyraProjectRoute *route = ProjectFile->GetRoute(i);
-        if (!route)
-            continue;
-        const WideString d = route->GetDeviceDirectory();
-        const WideString folders[4] = {
-            app + DeviceToHost(route->GetDeviceAudioDirectory()) + u"/",
-            app + DeviceToHost(route->GetDeviceVideoDirectory()) + u"/",
-            app + DeviceToHost(route->GetDeviceImageDirectory()) + u"/",
-            app + DeviceToHost(route->GetDeviceSubtitleDirectory()) + u"/",
-        };
-        Plan(Root, dcCreateDirectory, WideString(), app + DeviceToHost(d) + u"/");
-        for (const WideString &f : folders)
-            Plan(Root, dcCreateDirectory, WideString(), f);
-
-        const int last = route->GetLastNumberedPOIIndex();
-        for (int k = 0; k <= last; ++k) {
-            const uint32_t code = codes[size_t(k)];
-            TCalyraProjectPOI *poi = code ? route->GetPOI(k) : nullptr;
-            if (!poi || !poi->GetIncludeInTransfer())
-                continue;
-            const WideString n = UnpackButtonNumber(code).ToWide();
-            TPointOfInterestRecord *record = poi->GetNativePOI()->Record;
-            auto copy = [&](TCalyraMediaFileProperties *file, const WideString &folder, const WideString &name) {
+    WideString d;
+    WideString folders[4];
+    WalkPlannedRoutes(
+        ProjectFile,
+        [&](const TPlannedRoute &Route) {
+            d = Route.Folder;
+            folders[0] = app + DeviceToHost(Route.Route->GetDeviceAudioDirectory()) + u"/";
+            folders[1] = app + DeviceToHost(Route.Route->GetDeviceVideoDirectory()) + u"/";
+            folders[2] = app + DeviceToHost(Route.Route->GetDeviceImageDirectory()) + u"/";
+            folders[3] = app + DeviceToHost(Route.Route->GetDeviceSubtitleDirectory()) + u"/";
+            Plan(Root, dcCreateDirectory, WideString(), app + DeviceToHost(d) + u"/");
+            for (const WideString &f : folders)
+                Plan(Root, dcCreateDirectory, WideString(), f);
+        },
+        [&](const TPlannedPOI &POI) {
+            if (!POI.Copied)
+                return;
+            const WideString n = UnpackButtonNumber(POI.Code).ToWide();
+            TPointOfInterestRecord *record = POI.POI->GetNativePOI()->Record;
+            auto copy = [&](int m) {
                 bool gone = false;
-                PushCopy(Root, file->GetFileName(), folder + name, file->GetSize(false, gone, nullptr));
+                TCalyraMediaFileProperties *file = POI.Files[m];
+                PushCopy(Root, file->GetFileName(), folders[m] + POI.Names[m], file->GetSize(false, gone, nullptr));
             };
-            auto recordPath = [&](const char16_t *kind, TCalyraMediaFileProperties *file) {
-                return d + kind + n + MediaFileExt(file->GetFileName()).UpperCase();
+            auto recordPath = [&](int m) {
+                return d + kMediumFolders[m] + n + MediaFileExt(POI.Files[m]->GetFileName()).UpperCase();
             };
-            if (poi->HasAudio()) {
-                copy(poi->GetAudio(), folders[0], poi->GetDeviceAudioFileName());
-                TPointOfInterestRecord::SetDevicePath(record->AudioDevicePath, recordPath(u"\\audio\\", poi->GetAudio()));
+            if (POI.Files[0]) {
+                copy(0);
+                TPointOfInterestRecord::SetDevicePath(record->AudioDevicePath, recordPath(0));
             } else {
                 TPointOfInterestRecord::SetDevicePath(record->AudioDevicePath, WideString());
             }
-            if (poi->HasVideo()) {
-                copy(poi->GetVideo(), folders[1], poi->GetDeviceVideoFileName());
-                TPointOfInterestRecord::SetDevicePath(record->VideoDevicePath, recordPath(u"\\video\\", poi->GetVideo()));
+            if (POI.Files[1]) {
+                copy(1);
+                TPointOfInterestRecord::SetDevicePath(record->VideoDevicePath, recordPath(1));
             }
-            if (poi->HasImage())
-                copy(poi->GetImage(), folders[2], poi->GetDeviceImageFileName());
-            if (poi->HasSubtitle()) {
-                copy(poi->GetSubtitle(), folders[3], poi->GetDeviceSubtitleFileName());
-                TPointOfInterestRecord::SetDevicePath(record->SubtitleDevicePath,
-                                                      recordPath(u"\\subtitle\\", poi->GetSubtitle()));
+            if (POI.Files[2])
+                copy(2);
+            if (POI.Files[3]) {
+                copy(3);
+                TPointOfInterestRecord::SetDevicePath(record->SubtitleDevicePath, recordPath(3));
             }
-        }
-    }
+        });
     // The configuration names every medium: it is written once they are all
     // on the target, so that a transfer cut short never looks complete.
     Plan(Root, dcExportConfiguration, WideString(), WithSeparator(Root) + u"app");
