@@ -1,14 +1,9 @@
 #include "calyrasettings.h"
 
+#include "framesettingsbase.h"
 #include "nativerecords.h"
+#include "settingsdefaults/settingsdefaults.h"
 
-#include "../settings/framesettingsbase.h"
-#include "../settings/framesettingsboolean.h"
-#include "../settings/framesettingscombobox.h"
-#include "../settings/framesettingsinteger.h"
-#include "../settings/framesettingskeyboard.h"
-#include "../settings/framesettingslogo.h"
-#include "../settings/framesettingstrackbar.h"
 #include "../services/translationengine.h"
 
 const TSettingsItem SettingsItems[SettingsItemCount] = {
@@ -105,22 +100,22 @@ bool TCalyraSettings::IsItemDefault(int Index, WideString &ItemName)
     bool answer = true;
     switch (row->EditorClass) {
     case sekTrackBar:
-        answer = TFrameSettingsEditorTrackBar::IsDefaultValue(name, Contents);
+        answer = IsTrackBarItemDefault(name, Contents);
         break;
     case sekBoolean:
-        answer = TFrameSettingsEditorBoolean::IsDefaultValue(name, Contents);
+        answer = IsBooleanItemDefault(name, Contents);
         break;
     case sekLogo:
-        answer = TFrameSettingsEditorLogo::IsDefaultValue(name, Contents);
+        answer = IsLogoItemDefault(name, Contents);
         break;
     case sekInteger:
-        answer = TFrameSettingsEditorInteger::IsDefaultValue(name, Contents);
+        answer = IsIntegerItemDefault(name, Contents);
         break;
     case sekComboBox:
-        answer = TFrameSettingsEditorComboBox::IsDefaultValue(name, Contents);
+        answer = IsComboBoxItemDefault(name, Contents);
         break;
     case sekKeyboard:
-        answer = TFrameSettingsEditorKeyboard::IsDefaultValue(name, Contents);
+        answer = IsKeyboardItemDefault(name, Contents);
         break;
     case sekSelectSubCategory:
         answer = true;

@@ -1,10 +1,9 @@
 #include "frameeditsettings.h"
 
-#include "framesettingsbase.h"
-
 #include "components/calyramanagerbutton.h"
 #include "components/calyrasplitter.h"
 #include "model/calyrasettings.h"
+#include "model/framesettingsbase.h"
 #include "model/projectfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/sound/sound.h"

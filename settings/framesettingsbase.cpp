@@ -1,4 +1,8 @@
-#include "framesettingsbase.h"
+// The out-of-line members of the setting-editor base. The class is declared
+// in the model (model/framesettingsbase.h), where the device settings reach
+// the editors through it; these members need the project's synchronizer,
+// which lies above the model.
+#include "../model/framesettingsbase.h"
 
 #include "../editors/projectsynchronizer.h"
 #include "../model/calyrasettings.h"

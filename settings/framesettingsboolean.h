@@ -6,7 +6,8 @@
 // remote sensing off warns and clears the anti-theft alarm trigger.
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
+#include "../model/settingsdefaults/settingsdefaults.h"
 
 class TCheckBox;
 class TImage;
@@ -33,9 +34,13 @@ public:
     void CheckBoxBooleanRemoteSendingIRClick(TObject *Sender);
     void TrackBarFadeOutCurrentValueChange(TObject *Sender);
 
-    // Whether the named item holds its default in AContents' record; true
-    // for a name this editor does not know and without a record.
-    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+    // Whether the named item holds its default in AContents' record; true for a
+    // name this editor does not know and without a record. Answered by the
+    // model (model/settingsdefaults/settingsdefaults.h).
+    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+    {
+        return IsBooleanItemDefault(AItemName, AContents);
+    }
 
     // The last known states of the two remote-sensing boxes, shared by
     // every editor of the kind (false when the program starts): switching a

@@ -2,7 +2,8 @@
 // and "SMPTE" (the last with a signed time-code offset).
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
+#include "../model/settingsdefaults/settingsdefaults.h"
 
 class TTableOfContents;
 class TTntComboBox;
@@ -26,9 +27,13 @@ public:
     void TntComboBoxValueChange(TObject *Sender);
     void EditOffsetChange(TObject *Sender);
 
-    // Whether the named item holds its default in AContents' record; true
-    // for a name this editor does not know and without a record.
-    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+    // Whether the named item holds its default in AContents' record; true for a
+    // name this editor does not know and without a record. Answered by the
+    // model (model/settingsdefaults/settingsdefaults.h).
+    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+    {
+        return IsComboBoxItemDefault(AItemName, AContents);
+    }
 
     TTntComboBox *TntComboBoxValue;
     TTntLabel *TntLabelOffset;

@@ -2,7 +2,8 @@
 // typed is packed into a button code and stored at every keystroke.
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
+#include "../model/settingsdefaults/settingsdefaults.h"
 
 class TTableOfContents;
 class TTntEdit;
@@ -24,9 +25,13 @@ public:
     // Stores the packed code; notifies and marks the project on every change.
     void TntEditValueChange(TObject *Sender);
 
-    // Whether the named item holds its default in AContents' record; true
-    // for a name this editor does not know and without a record.
-    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+    // Whether the named item holds its default in AContents' record; true for a
+    // name this editor does not know and without a record. Answered by the
+    // model (model/settingsdefaults/settingsdefaults.h).
+    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+    {
+        return IsIntegerItemDefault(AItemName, AContents);
+    }
 
     TTntEdit *TntEditValue;
 };

@@ -4,7 +4,8 @@
 // pop-up menu of every function changes the key's code.
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
+#include "../model/settingsdefaults/settingsdefaults.h"
 
 #include <memory>
 
@@ -71,9 +72,13 @@ public:
     TPoint PictureOffset() const;
 
     // Whether the named item holds its default in AContents' record: a
-    // product-5 record whose keys with a default function hold it; true
-    // without a record.
-    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+    // product-5 record whose keys with a default function hold it; true without
+    // a record. Answered by the model
+    // (model/settingsdefaults/settingsdefaults.h).
+    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+    {
+        return IsKeyboardItemDefault(AItemName, AContents);
+    }
 
     TTntStringGrid *CalyraManagerStringGridKeyEditor = nullptr;
     TImage *TntImageKeyboard = nullptr;

@@ -4,7 +4,8 @@
 // subtitle exclude each other; the jingle goes with either.
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
+#include "../model/settingsdefaults/settingsdefaults.h"
 
 class TTableOfContents;
 class TTntButton;
@@ -52,9 +53,13 @@ public:
     // The pixel size of a picture file (platform/files/imagesize.h).
     static bool GetImageSize(const AnsiString &FileName, int &Width, int &Height);
 
-    // True when no custom medium is flagged in AContents' record (the item
-    // name is not looked at); true without a record.
-    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+    // True when no custom medium is flagged in AContents' record (the item name
+    // is not looked at); true without a record. Answered by the model
+    // (model/settingsdefaults/settingsdefaults.h).
+    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+    {
+        return IsLogoItemDefault(AItemName, AContents);
+    }
 
     // The largest logo the player's screen shows.
     static constexpr int MaxLogoWidth = 96;

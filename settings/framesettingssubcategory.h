@@ -2,7 +2,7 @@
 // tree: a single centred line asking to choose a sub-category.
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
 
 class TTntLabel;
 

@@ -6,7 +6,8 @@
 // two end positions with special meanings.
 #pragma once
 
-#include "framesettingsbase.h"
+#include "../model/framesettingsbase.h"
+#include "../model/settingsdefaults/settingsdefaults.h"
 
 class TTableOfContents;
 class TTntComboBox;
@@ -29,9 +30,13 @@ public:
     // The user chose an alarm trigger.
     void TntComboBoxAntitheftRemoteSensingValueChange(TObject *Sender);
 
-    // Whether the named item holds its default in AContents' record; true
-    // for a name this editor does not know and without a record.
-    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents);
+    // Whether the named item holds its default in AContents' record; true for a
+    // name this editor does not know and without a record. Answered by the
+    // model (model/settingsdefaults/settingsdefaults.h).
+    static bool IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+    {
+        return IsTrackBarItemDefault(AItemName, AContents);
+    }
 
     // The record value of slider position Position for the item, whose
     // slider ends at Max; the position itself for the linear items.

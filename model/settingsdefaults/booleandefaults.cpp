@@ -1,8 +1,8 @@
-#include "../../settings/framesettingsboolean.h"
+#include "settingsdefaults.h"
 
 #include "../nativerecords.h"
 
-bool TFrameSettingsEditorBoolean::IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+bool IsBooleanItemDefault(const WideString &AItemName, TTableOfContents *AContents)
 {
     if (!AContents)
         return true;

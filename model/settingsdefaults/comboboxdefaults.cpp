@@ -1,8 +1,8 @@
-#include "../../settings/framesettingscombobox.h"
+#include "settingsdefaults.h"
 
 #include "../nativerecords.h"
 
-bool TFrameSettingsEditorComboBox::IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+bool IsComboBoxItemDefault(const WideString &AItemName, TTableOfContents *AContents)
 {
     if (!AContents)
         return true;

@@ -1,8 +1,8 @@
-#include "../../settings/framesettingsinteger.h"
+#include "settingsdefaults.h"
 
 #include "../nativerecords.h"
 
-bool TFrameSettingsEditorInteger::IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+bool IsIntegerItemDefault(const WideString &AItemName, TTableOfContents *AContents)
 {
     if (!AContents)
         return true;

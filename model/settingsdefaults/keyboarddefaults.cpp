@@ -1,8 +1,8 @@
-#include "../../settings/framesettingskeyboard.h"
+#include "settingsdefaults.h"
 
 #include "../nativerecords.h"
 
-bool TFrameSettingsEditorKeyboard::IsDefaultValue(const WideString &, TTableOfContents *AContents)
+bool IsKeyboardItemDefault(const WideString &, TTableOfContents *AContents)
 {
     if (!AContents)
         return true;

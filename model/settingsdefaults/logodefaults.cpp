@@ -1,8 +1,8 @@
-#include "../../settings/framesettingslogo.h"
+#include "settingsdefaults.h"
 
 #include "../nativerecords.h"
 
-bool TFrameSettingsEditorLogo::IsDefaultValue(const WideString &, TTableOfContents *AContents)
+bool IsLogoItemDefault(const WideString &, TTableOfContents *AContents)
 {
     if (!AContents)
         return true;

@@ -1,8 +1,8 @@
-#include "../../settings/framesettingstrackbar.h"
+#include "settingsdefaults.h"
 
 #include "../nativerecords.h"
 
-bool TFrameSettingsEditorTrackBar::IsDefaultValue(const WideString &AItemName, TTableOfContents *AContents)
+bool IsTrackBarItemDefault(const WideString &AItemName, TTableOfContents *AContents)
 {
     if (!AContents)
         return true;

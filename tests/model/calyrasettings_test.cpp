@@ -1,12 +1,7 @@
 #include "model/calyrasettings.h"
+#include "model/framesettingsbase.h"
 #include "model/nativerecords.h"
-#include "settings/framesettingsbase.h"
-#include "settings/framesettingsboolean.h"
-#include "settings/framesettingscombobox.h"
-#include "settings/framesettingsinteger.h"
-#include "settings/framesettingskeyboard.h"
-#include "settings/framesettingslogo.h"
-#include "settings/framesettingstrackbar.h"
+#include "model/settingsdefaults/settingsdefaults.h"
 #include "services/translationengine.h"
 
 #include <gtest/gtest.h>
@@ -234,22 +229,22 @@ TEST(SettingsDefaultsTest, UnknownNamesAndMissingRecordCountAsDefault)
     std::memset(static_cast<void *>(contents.Record), 0x7F, sizeof(TTableOfContentsRecord));
     for (const char16_t *name : {u"", u"General", u"volume", u"Volume ", u"Unknown"}) {
         SCOPED_TRACE(WideString(name).ToUtf8());
-        EXPECT_TRUE(TFrameSettingsEditorTrackBar::IsDefaultValue(name, &contents));
-        EXPECT_TRUE(TFrameSettingsEditorBoolean::IsDefaultValue(name, &contents));
-        EXPECT_TRUE(TFrameSettingsEditorInteger::IsDefaultValue(name, &contents));
-        EXPECT_TRUE(TFrameSettingsEditorComboBox::IsDefaultValue(name, &contents));
+        EXPECT_TRUE(IsTrackBarItemDefault(name, &contents));
+        EXPECT_TRUE(IsBooleanItemDefault(name, &contents));
+        EXPECT_TRUE(IsIntegerItemDefault(name, &contents));
+        EXPECT_TRUE(IsComboBoxItemDefault(name, &contents));
     }
     // The logo and keypad tests do not look at the name.
-    EXPECT_FALSE(TFrameSettingsEditorLogo::IsDefaultValue(u"Unknown", &contents));
-    EXPECT_FALSE(TFrameSettingsEditorKeyboard::IsDefaultValue(u"Unknown", &contents));
+    EXPECT_FALSE(IsLogoItemDefault(u"Unknown", &contents));
+    EXPECT_FALSE(IsKeyboardItemDefault(u"Unknown", &contents));
 
     for (const char16_t *name : {u"Volume", u"Loud-speaker", u"Auto-play", u"Group", u"Custom Logo", u"Keys mapping"}) {
-        EXPECT_TRUE(TFrameSettingsEditorTrackBar::IsDefaultValue(name, nullptr));
-        EXPECT_TRUE(TFrameSettingsEditorBoolean::IsDefaultValue(name, nullptr));
-        EXPECT_TRUE(TFrameSettingsEditorInteger::IsDefaultValue(name, nullptr));
-        EXPECT_TRUE(TFrameSettingsEditorComboBox::IsDefaultValue(name, nullptr));
-        EXPECT_TRUE(TFrameSettingsEditorLogo::IsDefaultValue(name, nullptr));
-        EXPECT_TRUE(TFrameSettingsEditorKeyboard::IsDefaultValue(name, nullptr));
+        EXPECT_TRUE(IsTrackBarItemDefault(name, nullptr));
+        EXPECT_TRUE(IsBooleanItemDefault(name, nullptr));
+        EXPECT_TRUE(IsIntegerItemDefault(name, nullptr));
+        EXPECT_TRUE(IsComboBoxItemDefault(name, nullptr));
+        EXPECT_TRUE(IsLogoItemDefault(name, nullptr));
+        EXPECT_TRUE(IsKeyboardItemDefault(name, nullptr));
     }
     // Without a record every row counts as default.
     TCalyraSettings detached;
@@ -262,18 +257,18 @@ TEST(SettingsDefaultsTest, UnknownNamesAndMissingRecordCountAsDefault)
 TEST(SettingsDefaultsTest, TestsForNamesOutsideTheTable)
 {
     TTableOfContents contents(0, WideString());
-    EXPECT_TRUE(TFrameSettingsEditorBoolean::IsDefaultValue(u"Anti-Theft RF", &contents));
-    EXPECT_TRUE(TFrameSettingsEditorBoolean::IsDefaultValue(u"Anti-Theft IR", &contents));
-    EXPECT_TRUE(TFrameSettingsEditorComboBox::IsDefaultValue(u"Anti-Theft", &contents));
+    EXPECT_TRUE(IsBooleanItemDefault(u"Anti-Theft RF", &contents));
+    EXPECT_TRUE(IsBooleanItemDefault(u"Anti-Theft IR", &contents));
+    EXPECT_TRUE(IsComboBoxItemDefault(u"Anti-Theft", &contents));
     contents.Record->AntiTheftRF = 1;
-    EXPECT_FALSE(TFrameSettingsEditorBoolean::IsDefaultValue(u"Anti-Theft RF", &contents));
-    EXPECT_TRUE(TFrameSettingsEditorBoolean::IsDefaultValue(u"Anti-Theft IR", &contents));
+    EXPECT_FALSE(IsBooleanItemDefault(u"Anti-Theft RF", &contents));
+    EXPECT_TRUE(IsBooleanItemDefault(u"Anti-Theft IR", &contents));
     contents.Record->AntiTheftIR = 1;
-    EXPECT_FALSE(TFrameSettingsEditorBoolean::IsDefaultValue(u"Anti-Theft IR", &contents));
+    EXPECT_FALSE(IsBooleanItemDefault(u"Anti-Theft IR", &contents));
     contents.Record->AntitheftDevice = 1;
-    EXPECT_FALSE(TFrameSettingsEditorComboBox::IsDefaultValue(u"Anti-Theft", &contents));
+    EXPECT_FALSE(IsComboBoxItemDefault(u"Anti-Theft", &contents));
     // A fade-out delay of its own is no item: the slider editor does not know it.
-    EXPECT_TRUE(TFrameSettingsEditorTrackBar::IsDefaultValue(u"Remote Sensing FadeOut Delay", &contents));
+    EXPECT_TRUE(IsTrackBarItemDefault(u"Remote Sensing FadeOut Delay", &contents));
 }
 
 TEST(SettingsDefaultsTest, KeyMapCountsAsDefaultOnlyForProductFive)
@@ -284,21 +279,21 @@ TEST(SettingsDefaultsTest, KeyMapCountsAsDefaultOnlyForProductFive)
     // enabled; its extra codes in the disabled slots are not compared.
     for (int product = 0; product <= 6; ++product) {
         r.Product = uint8_t(product);
-        EXPECT_EQ(TFrameSettingsEditorKeyboard::IsDefaultValue(u"Keys mapping", &contents), product == 5) << product;
+        EXPECT_EQ(IsKeyboardItemDefault(u"Keys mapping", &contents), product == 5) << product;
     }
     r.Product = 5;
     std::memcpy(r.KeyMap, TTableOfContents::ProductKeyMap, 27);
-    EXPECT_TRUE(TFrameSettingsEditorKeyboard::IsDefaultValue(u"Keys mapping", &contents));
+    EXPECT_TRUE(IsKeyboardItemDefault(u"Keys mapping", &contents));
     for (int slot = 0; slot < 27; ++slot) {
         SCOPED_TRACE(slot);
         const char saved = r.KeyMap[slot];
         r.KeyMap[slot] = '@';
         const bool compared = TTableOfContents::ProductKeyMap[slot] != 0;
-        EXPECT_EQ(TFrameSettingsEditorKeyboard::IsDefaultValue(u"Keys mapping", &contents), !compared);
+        EXPECT_EQ(IsKeyboardItemDefault(u"Keys mapping", &contents), !compared);
         r.KeyMap[slot] = saved;
     }
     r.Product = 255;
-    EXPECT_FALSE(TFrameSettingsEditorKeyboard::IsDefaultValue(u"Keys mapping", &contents));
+    EXPECT_FALSE(IsKeyboardItemDefault(u"Keys mapping", &contents));
 }
 
 // ---- editor creation ----

@@ -1,5 +1,5 @@
 // The setting-editor base: product, the two notifications and the factory.
-#include "settings/framesettingsbase.h"
+#include "model/framesettingsbase.h"
 #include "settings/framesettingssubcategory.h"
 #include "settingsfixture.h"
 

@@ -1,7 +1,7 @@
 // The help topics the settings tab's controls belong to.
 #include "components/calyramanagerbutton.h"
+#include "model/framesettingsbase.h"
 #include "settings/frameeditsettings.h"
-#include "settings/framesettingsbase.h"
 #include "settingsfixture.h"
 
 #include "platform/vcl/controls.h"

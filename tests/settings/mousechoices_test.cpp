@@ -1,8 +1,8 @@
 // The settings tab as the user works it with the mouse: a click on a node
 // of the category tree shows its editor, and an entry chosen in an
 // editor's combo box is stored at once.
+#include "model/framesettingsbase.h"
 #include "settings/frameeditsettings.h"
-#include "settings/framesettingsbase.h"
 #include "settings/framesettingscombobox.h"
 #include "settings/framesettingstrackbar.h"
 #include "settingsfixture.h"

@@ -1,8 +1,8 @@
 // The settings tab and its editors with the real translation engine and the
 // English pack: no visible caption comes out empty, and the value texts
 // that loading computes survive the translation pass.
+#include "model/framesettingsbase.h"
 #include "settings/frameeditsettings.h"
-#include "settings/framesettingsbase.h"
 #include "settings/framesettingsboolean.h"
 #include "settings/framesettingskeyboard.h"
 #include "settings/framesettingstrackbar.h"

@@ -1,8 +1,8 @@
 // The settings tab: the tree built from the settings table with its icons,
 // the item shown for a node (title, picture, editor, buttons), the tree's
 // expansion rules, the click sound, the right pane's layout and the product.
+#include "model/framesettingsbase.h"
 #include "settings/frameeditsettings.h"
-#include "settings/framesettingsbase.h"
 #include "settings/framesettingssubcategory.h"
 #include "settingsfixture.h"
 

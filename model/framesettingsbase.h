@@ -2,10 +2,13 @@
 // frame edits, whose device record it edits, the product its controls are
 // laid out for, and the two notifications every change of a setting sends.
 //
-// The device settings create editors through an installed factory and call
-// only the inline members below (the constructor, SetItemName, FSettings and
+// It is what the device settings (calyrasettings.h) know of the editors: the
+// settings library (settings/) builds the editors on it and installs the
+// factory that makes them (settings/settingseditorfactory.h). The device
+// settings call only the inline members below (SetItemName, FSettings and
 // the virtual operations), so the model links without the editors' library;
-// the rest lives in calyra_settings.
+// SetProduct, SetProjectModified, NotifySettingsChanged and Record are
+// defined there (settings/framesettingsbase.cpp).
 #pragma once
 
 #include "../platform/vcl/forms.h"
