@@ -387,74 +387,40 @@ void TFrameEditPOIs::ValueEditorGetComboBoxItems(TObject *, int idx, TTntStringL
 {
     if (!items)
         return;
-    switch (idx) {
-    case prIncludeInTransfer:
-    case prHiddenFromUser:
-    case prNoPause:
-    case prNoStop:
-    case prNoSeek:
-    case prVolumeOnly:
-    case prCycleSync:
-    case prNoRemoteControl:
-        items->Add(Choice(idx, u"No"));
-        items->Add(Choice(idx, u"Yes"));
-        break;
-    case prInfo1:
-    case prInfo2:
-    case prInfo3:
-    case prIntroJingle:
-    case prEndingJingle:
-    case prChainingPOI:
-    case prSyncCodeMax:
+    if (IsButtonNumberRow(idx)) {
         items->Add(WideString());
         GetButtonNumberList(items);
-        break;
-    case prVolume:
-        items->Add(Choice(idx, u"None"));
-        for (int i = 1; i <= 100; ++i)
-            items->Add(IntToStr(i) + u" %");
-        break;
-    case prLoop:
-        items->Add(Choice(idx, u"PlayOnce"));
-        items->Add(Choice(idx, u"LoopForever"));
-        for (int i = 2; i <= 32; ++i)
-            items->Add(u"x" + IntToStr(i));
-        break;
-    case prChainingMode:
-        items->Add(Choice(idx, u"None"));
-        items->Add(Choice(idx, u"Manual"));
-        items->Add(Choice(idx, u"Automatic"));
-        break;
+        return;
+    }
+    const std::span<const TPOIChoice> choices = POIPropertyChoices(idx);
+    switch (idx) {
     case prRemoteDevice: {
         // Item i stands for device i: the empty items keep the places.
         const int sending = ProjectFile ? ProjectFile->GetRemoteSendingDevice() : 0;
-        items->Add(Choice(idx, u"None"));
-        if (sending == 1) {
-            items->Add(Choice(idx, u"Radiofrequency"));
-            items->Add(Choice(idx, u""));
-            items->Add(Choice(idx, u""));
-        } else if (sending == 2) {
-            items->Add(Choice(idx, u""));
-            items->Add(Choice(idx, u"Infrared"));
-            items->Add(Choice(idx, u""));
-        } else if (sending == 3) {
-            items->Add(Choice(idx, u"Radiofrequency"));
-            items->Add(Choice(idx, u"Infrared"));
-            items->Add(Choice(idx, u"RF + IR"));
-        }
+        items->Add(Choice(idx, choices[0].Key));
+        if (sending >= 1 && sending <= 3)
+            for (size_t i = 1; i < choices.size(); ++i)
+                items->Add(Choice(idx, sending == 3 || size_t(sending) == i ? choices[i].Key : u""));
         break;
     }
-    case prRemoteMode:
-        items->Add(Choice(idx, u"None"));
-        if (ProjectFile && ProjectFile->GetRemoteSendingDevice() >= 1) {
-            items->Add(Choice(idx, u"ManualSync"));
-            items->Add(Choice(idx, u"AutoSync"));
-            items->Add(Choice(idx, u"Trigger"));
-        }
+    case prRemoteMode: {
+        // The modes beyond "None" need a remote sending device.
+        const bool sending = ProjectFile && ProjectFile->GetRemoteSendingDevice() >= 1;
+        for (size_t i = 0; i < (sending ? choices.size() : 1); ++i)
+            items->Add(Choice(idx, choices[i].Key));
         break;
+    }
     default:
+        for (const TPOIChoice &c : choices)
+            items->Add(Choice(idx, c.Key));
         break;
     }
+    if (idx == prVolume)
+        for (int i = 1; i <= 100; ++i)
+            items->Add(IntToStr(i) + u" %");
+    else if (idx == prLoop)
+        for (int i = 2; i <= 32; ++i)
+            items->Add(u"x" + IntToStr(i));
 }
 
 void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)

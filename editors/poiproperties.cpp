@@ -54,46 +54,48 @@ bool IsButtonNumberRow(int Row)
     return (Row >= prInfo1 && Row <= prEndingJingle) || Row == prChainingPOI || Row == prSyncCodeMax;
 }
 
+std::span<const TPOIChoice> POIPropertyChoices(int Row)
+{
+    static constexpr TPOIChoice yesNo[] = {{u"No", 0}, {u"Yes", 1}};
+    static constexpr TPOIChoice volume[] = {{u"None", 0}};
+    static constexpr TPOIChoice loop[] = {{u"PlayOnce", 1}, {u"LoopForever", 0}};
+    static constexpr TPOIChoice chaining[] = {{u"None", 2}, {u"Manual", 1}, {u"Automatic", 0}};
+    static constexpr TPOIChoice remoteDevice[] = {
+        {u"None", 3}, {u"Radiofrequency", 1}, {u"Infrared", 0}, {u"RF + IR", 2}};
+    static constexpr TPOIChoice remoteMode[] = {{u"None", 3}, {u"ManualSync", 1}, {u"AutoSync", 0}, {u"Trigger", 2}};
+    switch (Row) {
+    case prIncludeInTransfer:
+    case prHiddenFromUser:
+    case prNoPause:
+    case prNoStop:
+    case prNoSeek:
+    case prVolumeOnly:
+    case prCycleSync:
+    case prNoRemoteControl:
+        return yesNo;
+    case prVolume:
+        return volume;
+    case prLoop:
+        return loop;
+    case prChainingMode:
+        return chaining;
+    case prRemoteDevice:
+        return remoteDevice;
+    case prRemoteMode:
+        return remoteMode;
+    default:
+        return {};
+    }
+}
+
 void TPOIValueTexts::Load()
 {
-    // The choice keys per row, kinds 1, 0, 2, 3 as the table lists them.
-    struct Choices {
-        const char16_t *kind1, *kind0, *kind2, *kind3;
-    };
-    auto choicesOf = [](int row) -> Choices {
-        switch (row) {
-        case prIncludeInTransfer:
-        case prHiddenFromUser:
-        case prNoPause:
-        case prNoStop:
-        case prNoSeek:
-        case prVolumeOnly:
-        case prCycleSync:
-        case prNoRemoteControl:
-            return {u"Yes", u"No", nullptr, nullptr};
-        case prVolume:
-            return {nullptr, u"None", nullptr, nullptr};
-        case prLoop:
-            return {u"PlayOnce", u"LoopForever", nullptr, nullptr};
-        case prChainingMode:
-            return {u"Manual", u"Automatic", u"None", nullptr};
-        case prRemoteDevice:
-            return {u"Radiofrequency", u"Infrared", u"RF + IR", u"None"};
-        case prRemoteMode:
-            return {u"ManualSync", u"AutoSync", u"Trigger", u"None"};
-        default:
-            return {nullptr, nullptr, nullptr, nullptr};
-        }
-    };
     for (int row = 0; row < POIPropertyCount; ++row) {
-        const Choices c = choicesOf(row);
         const WideString section = POIPropertyChoiceSection(row);
-        auto text = [&](const char16_t *key) { return key ? TranslateText(section, key) : WideString(); };
         auto &slot = m_texts[size_t(row)];
-        slot[0] = text(c.kind0);
-        slot[1] = text(c.kind1);
-        slot[2] = text(c.kind2);
-        slot[3] = text(c.kind3);
+        slot.fill(WideString());
+        for (const TPOIChoice &c : POIPropertyChoices(row))
+            slot[size_t(c.Kind)] = TranslateText(section, c.Key);
     }
 }
 

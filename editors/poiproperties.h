@@ -1,7 +1,8 @@
 // What the POI property editor of the points-of-interest tab knows without
 // its frame: the 28 property rows (key, in-place editor kind, default,
-// colour), the choice texts of each row, the measuring of a picture file's
-// pixel size and the matching of a file name against the media filters.
+// colour), the fixed choices of each row and their texts, the measuring of a
+// picture file's pixel size and the matching of a file name against the
+// media filters.
 #pragma once
 
 #include "components/calyravalueeditor.h"
@@ -9,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 
 class TTntStringList;
@@ -65,6 +67,17 @@ WideString POIPropertyChoiceSection(int Row);
 
 // Rows whose value is a button number typed or chosen from the project's numbers.
 bool IsButtonNumberRow(int Row);
+
+// One fixed choice of a row: its key in the row's choice section and the
+// kind (0 to 3) under which TPOIValueTexts keeps its translation.
+struct TPOIChoice {
+    const char16_t *Key;
+    int Kind;
+};
+// A row's fixed choices in the order of the values they stand for, which is
+// the order its list offers them ("No", "Yes"; "None", "Manual",
+// "Automatic"; ...); empty where a row has none.
+std::span<const TPOIChoice> POIPropertyChoices(int Row);
 
 // The translated choice texts of the rows, up to four per row (kinds 0 to
 // 3: "No"/"Yes", "None", "PlayOnce"/"LoopForever", ...); empty where a row
