@@ -8,6 +8,7 @@
 #include "platform/vcl/controls_qt.h"
 #include "shellviews_qt.h"
 
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
 #include <QDrag>
@@ -364,6 +365,25 @@ private:
     TShellFileList *m_list;
 };
 
+// Names the type of every file, also where Qt finds no MIME type database
+// (its folder left out of XDG_DATA_DIRS): by its suffix then, as Qt does
+// when built without one. The file-system model announces a file it has
+// read only when its type name tells it apart from the bare entry the
+// model made for it first; a file with no type name would be listed only
+// if the model happened to sort the folder again after reading it.
+class ShellTypeNames : public QAbstractFileIconProvider {
+public:
+    QString type(const QFileInfo &info) const override
+    {
+        const QString name = QAbstractFileIconProvider::type(info);
+        if (!name.isEmpty())
+            return name;
+        return info.suffix().isEmpty()
+                   ? QCoreApplication::translate("QAbstractFileIconProvider", "File")
+                   : QCoreApplication::translate("QAbstractFileIconProvider", "%1 File").arg(info.suffix());
+    }
+};
+
 // Drags the selection with either button.
 class ShellListView : public QTreeView {
 public:
@@ -422,6 +442,7 @@ struct TShellFileList::Impl {
     QTreeView *view = nullptr;
     QFileSystemModel *model = nullptr;
     ShellListFilter *filter = nullptr;
+    ShellTypeNames typeNames;  // outlives every model
     QString folder;  // the folder the model was made for
     bool listed = false;
     WideString pendingLocate;
@@ -470,6 +491,7 @@ void TShellFileList::Show()
     if (!GetActive())
         return;
     auto *model = m_impl->model = new QFileSystemModel;
+    model->setIconProvider(&m_impl->typeNames);
     model->setFilter(QDir::Files | QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden);
     auto *filter = m_impl->filter = new ShellListFilter(this);
     filter->Folder = folder;

@@ -109,8 +109,9 @@ private:
 
 // The files of the current folder in columns (name, size, type, date),
 // sorted by name, several selectable by clicks or by dragging a frame;
-// hidden files are drawn grey. The folder is read on a thread of the file
-// system model; OnListed tells when it has been read.
+// hidden files are drawn grey. A file's type is named as the desktop's MIME
+// database names it, by its suffix where there is none. The folder is read
+// on a thread of the file system model; OnListed tells when it has been read.
 //
 // Every entry of the folder passes OnEnumFolder, which decides whether it
 // is listed; without a handler files are listed and folders are not.
