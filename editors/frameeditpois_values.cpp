@@ -23,11 +23,6 @@
 
 namespace {
 
-WideString YesNo(const TPOIValueTexts &texts, int row, bool value)
-{
-    return texts.Get(row, value ? 1 : 0);
-}
-
 WideString ButtonText(uint32_t code)
 {
     return UnpackButtonNumber(code).ToWide();
@@ -128,10 +123,10 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
         AText = POI->GetExpandedTitle();
         break;
     case prIncludeInTransfer:
-        AText = YesNo(m_valueTexts, ARow, POI->GetIncludeInTransfer());
+        AText = m_valueTexts.OfValue(ARow, POI->GetIncludeInTransfer());
         break;
     case prHiddenFromUser:
-        AText = YesNo(m_valueTexts, ARow, POI->GetHiddenFromUser());
+        AText = m_valueTexts.OfValue(ARow, POI->GetHiddenFromUser());
         break;
     case prAudioFile:
         fileRow(POI->GetAudio());
@@ -184,44 +179,38 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
         break;
     case prVolume: {
         const int v = POI->GetPoiVolumeForDisplay();
-        AText = v != 0 ? IntToStr(v) + u" %" : m_valueTexts.Get(ARow, 0);
+        AText = v != 0 ? IntToStr(v) + u" %" : m_valueTexts.OfValue(ARow, 0);
         break;
     }
     case prLoop: {
         const int loop = POI->GetLoop();
-        AText = loop == 0 ? m_valueTexts.Get(ARow, 1) : loop == 1 ? m_valueTexts.Get(ARow, 0) : u"x" + IntToStr(loop);
+        AText = loop == 0 || loop == 1 ? m_valueTexts.OfValue(ARow, loop) : u"x" + IntToStr(loop);
         break;
     }
     case prNoPause:
-        AText = YesNo(m_valueTexts, ARow, POI->GetNoPause());
+        AText = m_valueTexts.OfValue(ARow, POI->GetNoPause());
         break;
     case prNoStop:
-        AText = YesNo(m_valueTexts, ARow, POI->GetNoStop());
+        AText = m_valueTexts.OfValue(ARow, POI->GetNoStop());
         break;
     case prNoSeek:
-        AText = YesNo(m_valueTexts, ARow, POI->GetNoSeek());
+        AText = m_valueTexts.OfValue(ARow, POI->GetNoSeek());
         break;
     case prVolumeOnly:
-        AText = YesNo(m_valueTexts, ARow, POI->GetVolumeKeysOnly());
+        AText = m_valueTexts.OfValue(ARow, POI->GetVolumeKeysOnly());
         break;
-    case prChainingMode: {
-        const int t = POI->GetChainingType();
-        AText = m_valueTexts.Get(ARow, t == 1 ? 1 : t == 2 ? 0 : 2);
+    case prChainingMode:
+        AText = m_valueTexts.OfValue(ARow, POI->GetChainingType());
         break;
-    }
     case prChainingPOI:
         AText = ButtonText(POI->GetChainingPOICode());
         break;
-    case prRemoteDevice: {
-        const int d = POI->GetRemoteControlDevice();
-        AText = m_valueTexts.Get(ARow, d == 1 ? 1 : d == 2 ? 0 : d == 3 ? 2 : 3);
+    case prRemoteDevice:
+        AText = m_valueTexts.OfValue(ARow, POI->GetRemoteControlDevice());
         break;
-    }
-    case prRemoteMode: {
-        const int m = POI->GetRemoteControlMode();
-        AText = m_valueTexts.Get(ARow, m == 1 ? 1 : m == 2 ? 0 : m == 3 ? 2 : 3);
+    case prRemoteMode:
+        AText = m_valueTexts.OfValue(ARow, POI->GetRemoteControlMode());
         break;
-    }
     case prSyncCodeMax:
         AText = ButtonText(POI->GetSyncCodeMax());
         break;
@@ -229,10 +218,10 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
         AText = IntToStr(POI->GetSMPTEOffset());
         break;
     case prCycleSync:
-        AText = YesNo(m_valueTexts, ARow, POI->GetCycleRemoteSync());
+        AText = m_valueTexts.OfValue(ARow, POI->GetCycleRemoteSync());
         break;
     case prNoRemoteControl:
-        AText = YesNo(m_valueTexts, ARow, POI->GetSuspendTeledetection());
+        AText = m_valueTexts.OfValue(ARow, POI->GetSuspendTeledetection());
         break;
     default:
         break;

@@ -106,6 +106,15 @@ WideString TPOIValueTexts::Get(int Row, int Kind) const
     return m_texts[size_t(Row)][size_t(Kind)];
 }
 
+WideString TPOIValueTexts::OfValue(int Row, int Value) const
+{
+    const std::span<const TPOIChoice> choices = POIPropertyChoices(Row);
+    if (choices.empty())
+        return WideString();
+    const bool own = Value >= 0 && size_t(Value) < choices.size();
+    return Get(Row, choices[own ? size_t(Value) : 0].Kind);
+}
+
 bool GetPictureSize(const WideString &FileName, int &Width, int &Height)
 {
     const std::string host = hostpath::ToHost(FileName);

@@ -88,6 +88,10 @@ public:
     void Load();
     // Empty outside the table.
     WideString Get(int Row, int Kind) const;
+    // The text of the choice of Row that stands for Value
+    // (POIPropertyChoices); the row's first choice ("None", "No", ...) for a
+    // value without a choice of its own; empty for a row without choices.
+    WideString OfValue(int Row, int Value) const;
 
 private:
     std::array<std::array<WideString, 4>, POIPropertyCount> m_texts;
