@@ -233,7 +233,8 @@ int NestingBench(const std::string &Folder)
 // their names on disk and that no route names, loaded with a "Messages"
 // folder holding those packs: the ratio of the two loads shows whether the
 // cost follows the size. Then the free name of a pack among 1,000 and 4,000
-// taken names. The program folder is a private one under Folder.
+// taken names spelt in another letter case. The program folder is a private
+// one under Folder.
 int PacksBench(const std::string &Folder)
 {
     const std::string program = Folder + "/program";
@@ -276,13 +277,16 @@ int PacksBench(const std::string &Folder)
         std::filesystem::remove_all(program + "/Messages");
         std::filesystem::create_directories(program + "/Messages");
 
-        // A pack whose name, stamped name and n counters after it are taken.
+        // A pack whose name, stamped name and n counters after it are taken,
+        // these in upper case (as packs copied from another system may be
+        // named), so that no taken name is found by its exact spelling.
         TCalyraProjectMessagePack pack(nullptr, u"Guide");
         WriteBytes(program + "/Messages/Guide.lng", disk);
         const WideString stamped = pack.GetFreeName();
-        WriteBytes(program + "/Messages/" + stamped.ToUtf8() + ".lng", disk);
+        const std::string taken = program + "/Messages/" + stamped.UpperCase().ToUtf8();
+        WriteBytes(taken + ".LNG", disk);
         for (int i = 1; i <= n; ++i)
-            WriteBytes(program + "/Messages/" + stamped.ToUtf8() + std::to_string(i) + ".lng", disk);
+            WriteBytes(taken + std::to_string(i) + ".LNG", disk);
         WideString got;
         free[k] = 1e9;
         for (int run = 0; run < 3; ++run) {
