@@ -113,6 +113,19 @@ ConnectResult connectChannel(const std::string &path, int &fdOut)
     return ConnectResult::Connected;
 }
 
+// Waits until fd is ready for events or the deadline passes. True when the
+// caller may try again: the fd is ready, or a signal interrupted the wait
+// (the deadline still holds); false at the deadline or on a failed wait.
+bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadline)
+{
+    const int ms = remainingMs(deadline);
+    if (ms == 0)
+        return false;
+    pollfd p {fd, events, 0};
+    const int r = poll(&p, 1, ms);
+    return r > 0 || (r < 0 && errno == EINTR);
+}
+
 bool writeAll(int fd, const unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
 {
     size_t done = 0;
@@ -124,17 +137,8 @@ bool writeAll(int fd, const unsigned char *data, size_t size, std::chrono::stead
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            pollfd p {fd, POLLOUT, 0};
-            int ms = remainingMs(deadline);
-            if (ms == 0)
-                return false;
-            // A signal only interrupts the wait; the deadline still holds.
-            int r = poll(&p, 1, ms);
-            if (r == 0 || (r < 0 && errno != EINTR))
-                return false;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd, POLLOUT, deadline))
             continue;
-        }
         return false;
     }
     return true;
@@ -153,17 +157,8 @@ bool readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock
             return false;
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            pollfd p {fd, POLLIN, 0};
-            int ms = remainingMs(deadline);
-            if (ms == 0)
-                return false;
-            // A signal only interrupts the wait; the deadline still holds.
-            int r = poll(&p, 1, ms);
-            if (r == 0 || (r < 0 && errno != EINTR))
-                return false;
+        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd, POLLIN, deadline))
             continue;
-        }
         return false;
     }
     return true;
