@@ -341,7 +341,6 @@ struct TInstanceServer::Impl {
     std::unique_ptr<QSocketNotifier> notifier;
 
     ~Impl();
-    void stop();
     void accept();
     // Accepts one waiting connection and closes it at once.
     bool refuseOneWithSpare();
@@ -352,23 +351,14 @@ struct TInstanceServer::Impl {
 
 TInstanceServer::Impl::~Impl()
 {
-    stop();
-}
-
-void TInstanceServer::Impl::stop()
-{
     notifier.reset();
     if (listenFd >= 0) {
         close(listenFd);
-        listenFd = -1;
         // Still the holder of the first place: nobody else bound this path.
         unlink(path.c_str());
     }
-    path.clear();
-    if (spareFd >= 0) {
+    if (spareFd >= 0)
         close(spareFd);
-        spareFd = -1;
-    }
 }
 
 bool TInstanceServer::Impl::refuseOneWithSpare()
