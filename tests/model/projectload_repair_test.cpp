@@ -7,6 +7,7 @@
 #include "model/projectfile.h"
 #include "model/projectroute.h"
 #include "platform/files/safefile.h"
+#include "programfoldertest.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
 #include "xmltestsupport.h"
@@ -16,7 +17,6 @@
 #include <sys/stat.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -26,25 +26,13 @@ using namespace xmltest;
 
 namespace {
 
-class ProjectLoadRepair : public ::testing::Test {
+class ProjectLoadRepair : public ProgramFolderTest {
 protected:
-    void SetUp() override
-    {
-        if (const char *old = std::getenv("CALYRA_PROGRAM_DIR"))
-            m_oldProgramDir = old;
-        setenv("CALYRA_PROGRAM_DIR", program.path().c_str(), 1);
-        std::filesystem::create_directories(program.file("Messages"));
-        SetMessagePackClock([] { return TMessagePackClockTime{2026, 12, 10, 20, 45}; });
-        shell.engine.EchoKey = true;
-    }
+    void SetUp() override { SetMessagePackClock([] { return TMessagePackClockTime{2026, 12, 10, 20, 45}; }); }
     void TearDown() override
     {
         SetMessagePackClock({});
         TSafeFileWriter::SetStreamFilter(nullptr);
-        if (m_oldProgramDir.empty())
-            unsetenv("CALYRA_PROGRAM_DIR");
-        else
-            setenv("CALYRA_PROGRAM_DIR", m_oldProgramDir.c_str(), 1);
     }
 
     // Writes a project whose routes sit in Slots (labelled by slot: "S5")
@@ -67,11 +55,6 @@ protected:
         out.resize(512, '\0');
         return out;
     }
-
-    TempDir program;
-    TempDir project;
-    ShellDoubles shell;
-    std::string m_oldProgramDir;
 };
 
 // A project document around the given top-level lines.
