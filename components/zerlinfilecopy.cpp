@@ -52,13 +52,14 @@ TKsFileCopyThread::~TKsFileCopyThread()
 }
 
 bool TKsFileCopyThread::PostCommand(UINT Msg, const std::string &First, const std::string &Second, bool AwaitStart,
-                                    std::shared_ptr<TTargetRoot> Root, std::shared_ptr<TTargetRoot> SourceRoot)
+                                    std::shared_ptr<TTargetRoot> Root, std::shared_ptr<TTargetRoot> SourceRoot,
+                                    TReplaceRule Replace)
 {
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         if (!m_accepting)
             return false;
-        m_queue.push_back(Command{Msg, First, Second, AwaitStart, std::move(Root), std::move(SourceRoot)});
+        m_queue.push_back(Command{Msg, First, Second, AwaitStart, std::move(Root), std::move(SourceRoot), Replace});
         m_pending = true;
     }
     m_queueReady.notify_one();
@@ -203,7 +204,7 @@ bool TKsFileCopyThread::CopyFile(const Command &C, bool FailIfExists, bool &Sour
     const uint32_t code =
         CopyFileWithProgress(source, C.Second, FailIfExists, &m_cancel,
                              [this](uint64_t t, uint64_t n) { CopyProgressRoutine(t, n); }, &SourceFailed,
-                             C.Root ? C.Root->GetFd() : -1, C.SourceRoot ? C.SourceRoot->GetFd() : -1);
+                             C.Root ? C.Root->GetFd() : -1, C.SourceRoot ? C.SourceRoot->GetFd() : -1, C.Replace);
     SetLastError(code);
     return code == ERROR_SUCCESS || code == ERROR_REQUEST_ABORTED;
 }
@@ -293,7 +294,7 @@ bool TZerlinFileCopy::Request(UINT Msg, const WideString &First, const WideStrin
         return false;
     m_busy = true;
     m_worker->ClearAbort();
-    if (!m_worker->PostCommand(Msg, first, second, bool(OnFileStart), m_root, m_sourceRoot)) {
+    if (!m_worker->PostCommand(Msg, first, second, bool(OnFileStart), m_root, m_sourceRoot, m_replace)) {
         m_busy = false;
         return false;
     }

@@ -11,6 +11,7 @@
 // copies are made below that root only.
 #pragma once
 
+#include "platform/files/copyfile.h"
 #include "platform/vcl/classes.h"
 #include "platform/vcl/thread.h"
 #include "platform/win/messages.h"
@@ -61,10 +62,11 @@ public:
     // then). Root: the target's path (the folder, or the copy's destination)
     // is relative to that folder and confined to it. SourceRoot: a copy's
     // source must lie below that folder and is reached from it through no
-    // link.
+    // link. Replace: what a copy may do with the file it replaces.
     bool PostCommand(UINT Msg, const std::string &First = std::string(), const std::string &Second = std::string(),
                      bool AwaitStart = true, std::shared_ptr<TTargetRoot> Root = nullptr,
-                     std::shared_ptr<TTargetRoot> SourceRoot = nullptr);
+                     std::shared_ptr<TTargetRoot> SourceRoot = nullptr,
+                     TReplaceRule Replace = TReplaceRule::KeepOld);
     // Cancels the running copy, or the next one when none has started yet.
     void AbortCopy();
     // Called for every accepted request before it is posted: a stale abort of
@@ -89,6 +91,7 @@ private:
         bool AwaitStart;
         std::shared_ptr<TTargetRoot> Root;
         std::shared_ptr<TTargetRoot> SourceRoot;
+        TReplaceRule Replace = TReplaceRule::KeepOld;
     };
 
     void HandleCommand(const Command &C);
@@ -149,6 +152,11 @@ public:
     // the copy fails on its source (OnFileError, access denied). Null lifts
     // it; a request already made keeps the root it was made with.
     void KsSetSourceRoot(std::shared_ptr<TTargetRoot> Root) { m_sourceRoot = std::move(Root); }
+    // What the copies that follow may do with a file they replace where the
+    // target has no room for both (see TReplaceRule); KeepOld until set. A
+    // request already made keeps the rule it was made with.
+    void KsSetReplaceRule(TReplaceRule Rule) { m_replace = Rule; }
+    TReplaceRule GetReplaceRule() const { return m_replace; }
     // During OnFileError: true when the copy failed on its source (missing,
     // unreadable, not a regular file), false when it failed on its
     // destination.
@@ -191,6 +199,7 @@ private:
     bool m_sourceFailed = false;
     std::shared_ptr<TTargetRoot> m_root;
     std::shared_ptr<TTargetRoot> m_sourceRoot;
+    TReplaceRule m_replace = TReplaceRule::KeepOld;
     HWND m_handle = nullptr;
     TKsFileCopyThread *m_worker = nullptr;
 };

@@ -609,6 +609,12 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     if (FFileCopyManager) {
         FFileCopyManager->KsSetTargetRoot(FTargetRoot);
         FFileCopyManager->KsSetSourceRoot(FSourceRoot);
+        // A card (or a folder a transfer fills) takes a second transfer of
+        // the project as it took the first, even where it holds no room for
+        // a new medium beside the old one. An import writes into the
+        // person's own folder: a file there stays whole until its new copy
+        // is, and a copy without room fails instead.
+        FFileCopyManager->KsSetReplaceRule(Import ? TReplaceRule::KeepOld : TReplaceRule::MakeRoom);
     }
     // The remaining total counts down what the plan copies, to zero.
     FProjectSize = FPlannedBytes;
@@ -943,6 +949,7 @@ void TFrameDownload::EndTransfer(TObject *)
     if (FFileCopyManager) {
         FFileCopyManager->KsSetTargetRoot(nullptr);
         FFileCopyManager->KsSetSourceRoot(nullptr);
+        FFileCopyManager->KsSetReplaceRule(TReplaceRule::KeepOld);
     }
     FTargetRoot.reset();
     FSourceRoot.reset();

@@ -430,7 +430,7 @@ void SetFreeSpaceHook(TFreeSpaceHook Hook)
 
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress, bool *SourceFailed,
-                              int RootFd, int SourceRootFd)
+                              int RootFd, int SourceRootFd, TReplaceRule Replace)
 {
     bool sourceFailed = false;
     auto result = [&](uint32_t code) {
@@ -472,9 +472,10 @@ uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Dest
         if (!S_ISREG(dst.st_mode))
             return result(ERROR_ACCESS_DENIED);
         // The copy is written beside the file it replaces; where the target
-        // has no room for both, the old file goes first, so that replacing
-        // it needs no more room than writing over it would.
-        if (mustMakeRoom(where, dst, uint64_t(src.st_size)))
+        // has no room for both and the caller allows it, the old file goes
+        // first, so that replacing it needs no more room than writing over
+        // it would.
+        if (Replace == TReplaceRule::MakeRoom && mustMakeRoom(where, dst, uint64_t(src.st_size)))
             ::unlinkat(where.At, name.c_str(), 0);
     }
 

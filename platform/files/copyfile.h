@@ -15,6 +15,21 @@
 // source's size.
 using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 
+// What a copy may do with the file it replaces where the file system has no
+// room for the copy beside it.
+enum class TReplaceRule {
+    // The old file stays whole under its name until the copy is complete: a
+    // copy that finds no room fails (ERROR_DISK_FULL) and the old file is as
+    // it was. For files of the person's own (an import, an export).
+    KeepOld,
+    // Where the copy fits only in the old file's place, the old file is
+    // removed before the copy starts, so that a replacement needs no more
+    // room than writing over the file would; a copy that then fails or is
+    // cancelled leaves nothing under the name. Only for a target that is
+    // written again as a whole (a card or a folder a transfer fills).
+    MakeRoom,
+};
+
 // Copies Source to Destination (host paths) in chunks and returns
 // ERROR_SUCCESS or the error code of the failure:
 // - ERROR_ACCESS_DENIED when the source is not a regular file (a folder, a
@@ -28,15 +43,14 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 // - ERROR_HANDLE_EOF when the source ends before the size it had when the
 //   copy began (another program cut it short): no short copy is kept;
 // - ERROR_REQUEST_ABORTED once *Cancel is non-zero (checked before the copy
-//   starts and after every chunk).
+//   starts and after every chunk);
+// - ERROR_DISK_FULL when the file system has no room for the copy (with
+//   KeepOld: beside the file it replaces, which then stays as it was).
 // The copy is written under a temporary name in the destination's folder
 // (beginning with kPartialCopyPrefix) and takes its final name only when it
 // is whole, replacing an existing file then; a copy that fails or is
-// cancelled removes its temporary file, and the destination is as it was.
-// Only where the file system has no room for the copy beside the file it
-// replaces (but has in its place) is that file removed before the copy
-// starts: a replacement needs no more room than writing over the file would,
-// and a copy that then fails or is cancelled leaves nothing under the name.
+// cancelled removes its temporary file, and the destination is as it was
+// (but for what Replace allows, see TReplaceRule).
 // Like cp without options, a new destination takes the source's permission
 // bits less the umask (a replaced file keeps its own) and the time of the
 // copy. SourceFailed (when given) tells whether the failure was the
@@ -47,7 +61,8 @@ using TCopyProgress = std::function<void(uint64_t Transferred, uint64_t Total)>;
 // it is reached from there through no symbolic link (ERROR_ACCESS_DENIED).
 uint32_t CopyFileWithProgress(const std::string &Source, const std::string &Destination, bool FailIfExists,
                               const std::atomic<uint32_t> *Cancel, const TCopyProgress &Progress,
-                              bool *SourceFailed = nullptr, int RootFd = -1, int SourceRootFd = -1);
+                              bool *SourceFailed = nullptr, int RootFd = -1, int SourceRootFd = -1,
+                              TReplaceRule Replace = TReplaceRule::KeepOld);
 
 // Creates Path and every missing parent; an existing folder is success.
 // Returns ERROR_SUCCESS or the error code (ERROR_ALREADY_EXISTS when a file

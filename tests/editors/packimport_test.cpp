@@ -6,18 +6,22 @@
 #include "platform/files/copyfile.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
+#include "tests/support/tmpfschild.h"
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -291,4 +295,130 @@ TEST_F(PackExport, AnExportKilledMidwayLeavesTheChosenFileAsItWas)
     EXPECT_TRUE(shell.boxes[0].Plain);
     EXPECT_EQ(Names(folder.file("out")), std::vector<std::string>{"x.lng"});
     EXPECT_TRUE(TempDir::read(out) == bytes);
+}
+
+namespace {
+
+constexpr uint64_t kDiskSize = 1 << 20;
+
+void WriteFile(const std::string &Path, const std::string &Bytes)
+{
+    std::ofstream(Path, std::ios::binary | std::ios::trunc).write(Bytes.data(), std::streamsize(Bytes.size()));
+}
+
+// Fills the disk that holds Folder with a file of another program until it
+// takes no more, then gives back Free bytes of it.
+void FillDiskLeaving(const std::string &Folder, uint64_t Free)
+{
+    const std::string filler = Folder + "/other program's file";
+    {
+        std::ofstream f(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        for (uint64_t n = 0; n <= kDiskSize && f; n += block.size())
+            f.write(block.data(), std::streamsize(block.size()));
+    }
+    const uint64_t size = std::filesystem::file_size(filler);
+    std::filesystem::resize_file(filler, size - std::min(size, Free));
+}
+
+} // namespace
+
+// A disk of the person's own that has no room for the new copy beside the
+// file it replaces (only in its place): the export fails for want of room,
+// naming the file, and the file stays as it was. The disk is simulated
+// through the copy's hooks.
+TEST_F(PackExport, ANearlyFullDiskKeepsTheChosenFileAndSaysWhy)
+{
+    WritePack("Beta", {u"beta"});
+    const std::string out = folder.write("out/x.lng", PackBytes({u"old"}));
+    TEditRouteForm form(nullptr);
+    form.Show();
+    ASSERT_TRUE(form.SelectPack(u"Beta"));
+    form.PackSelected();
+    SetFreeSpaceHook([] { return uint64_t(0); });
+    SetMediumHook([](const std::atomic<uint32_t> *) { return ENOSPC; });
+    dialogs.ChooseFile(WideString::FromUtf8(out));
+    shell.answers = {IDYES};
+    ClickExport(form);
+    SetMediumHook({});
+    SetFreeSpaceHook({});
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), "[Errors::CannotExportMessagePack]\r\n\r\n'" + out +
+                                                    "': There is not enough space on the disk.");
+    EXPECT_TRUE(TempDir::read(out) == PackBytes({u"old"}));
+    EXPECT_EQ(Names(folder.file("out")), std::vector<std::string>{"x.lng"});
+}
+
+// Run in a child process by the next test, with a 1 MB tmpfs mounted on
+// CALYRA_CHILD_DISK in a mount namespace of its own.
+TEST_F(PackExport, DISABLED_ExportsOntoTheMountedDisk)
+{
+    const char *disk = std::getenv("CALYRA_CHILD_DISK");
+    ASSERT_TRUE(disk);
+    struct statfs st {};
+    ASSERT_EQ(::statfs(disk, &st), 0);
+    ASSERT_EQ(uint64_t(st.f_blocks) * uint64_t(st.f_bsize), kDiskSize);
+    const std::string large(256 * 1024, 'L'), older(256 * 1024, 'o');
+    folder.write("Messages/Large.lng", large);
+    WritePack("Beta", {u"beta"});
+    const std::string out = std::string(disk) + "/x.lng";
+    const std::string noRoom = "[Errors::CannotExportMessagePack]\r\n\r\n'" + out +
+                               "': There is not enough space on the disk.";
+    TEditRouteForm form(nullptr);
+    form.Show();
+    auto exportPack = [&](const char *Pack, bool Killed) {
+        EXPECT_TRUE(form.SelectPack(WideString::FromUtf8(Pack)));
+        form.PackSelected();
+        dialogs.ChooseFile(WideString::FromUtf8(out));
+        shell.boxes.clear();
+        shell.answers = {IDYES};
+        if (Killed)
+            return CutOffMidway([&form] { ClickExport(form); });
+        ClickExport(form);
+        return true;
+    };
+
+    {
+        SCOPED_TRACE("no room beside the earlier export");
+        WriteFile(out, older);
+        FillDiskLeaving(disk, 0);
+        ASSERT_TRUE(exportPack("Beta", false));
+        ASSERT_FALSE(shell.boxes.empty());
+        EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), noRoom);
+        EXPECT_TRUE(TempDir::read(out) == older);
+        EXPECT_EQ(Names(disk), (std::vector<std::string>{"other program's file", "x.lng"}));
+    }
+    {
+        SCOPED_TRACE("killed on the way");
+        for (const auto &e : std::filesystem::directory_iterator(disk))
+            std::filesystem::remove(e.path());
+        WriteFile(out, older);
+        FillDiskLeaving(disk, 100 * 1024);
+        ASSERT_TRUE(exportPack("Large", true)) << "the copy was not cut off midway";
+        EXPECT_TRUE(TempDir::read(out) == older);
+        // The next export clears away what the killed one left, and finds
+        // no room for its own copy beside the earlier export.
+        ASSERT_TRUE(exportPack("Large", false));
+        ASSERT_FALSE(shell.boxes.empty());
+        EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), noRoom);
+        EXPECT_TRUE(TempDir::read(out) == older);
+        EXPECT_EQ(Names(disk), (std::vector<std::string>{"other program's file", "x.lng"}));
+    }
+}
+
+TEST_F(PackExport, ANearlyFullTmpfsKeepsTheChosenFile)
+{
+    const std::string disk = folder.file("disk");
+    std::filesystem::create_directories(disk);
+    TmpfsChildTest child("PackExport.DISABLED_ExportsOntoTheMountedDisk",
+                         {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", folder.path()}}, folder.file("child.out"), disk,
+                         kDiskSize);
+    if (!child.WaitFor(60000)) {
+        child.Kill();
+        FAIL() << "the exports onto the tmpfs did not end in time\n" << child.Output();
+    }
+    if (child.NoNamespace())
+        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
+    EXPECT_TRUE(child.Succeeded()) << child.Output();
+    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
 }

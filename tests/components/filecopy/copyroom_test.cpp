@@ -1,6 +1,7 @@
 // A copy that replaces a file on a target with little room: it goes beside
-// the old file where both fit, in its place where only that fits, and where
-// neither helps the old file stays. The target is a folder whose room the
+// the old file where both fit; in its place where only that fits and the
+// caller lets the old file go first (a card); else the old file stays whole
+// and the copy fails for want of room. The target is a folder whose room the
 // copy's hooks make small.
 #include "platform/files/copyfile.h"
 #include "platform/win/syserror.h"
@@ -54,18 +55,24 @@ TEST(CopyRoom, AReplacedFileMakesRoomOnlyWhereThatLetsTheCopyFit)
 {
     struct Case {
         const char *name;
+        TReplaceRule rule;
         uint64_t oldSize, newSize, free;
         bool otherName;  // the old file has a second name on the target
         uint32_t code;
         // During the copy the name held the whole old file (else nothing).
         bool oldKeptDuringCopy;
     };
+    constexpr TReplaceRule room = TReplaceRule::MakeRoom, keep = TReplaceRule::KeepOld;
     const Case cases[] = {
-        {"room beside the old file", 2 * kMB, 2 * kMB, 8 * kMB, false, ERROR_SUCCESS, true},
-        {"room only in the old file's place", 3 * kMB, 3 * kMB, kMB / 2, false, ERROR_SUCCESS, false},
-        {"a larger copy that fits in no way", kMB, 4 * kMB, kMB, false, ERROR_DISK_FULL, true},
-        {"an old file with another name, which frees nothing", 3 * kMB, 3 * kMB, kMB / 2, true, ERROR_DISK_FULL,
-         true},
+        {"room beside the old file", room, 2 * kMB, 2 * kMB, 8 * kMB, false, ERROR_SUCCESS, true},
+        {"room only in the old file's place", room, 3 * kMB, 3 * kMB, kMB / 2, false, ERROR_SUCCESS, false},
+        {"a larger copy that fits in no way", room, kMB, 4 * kMB, kMB, false, ERROR_DISK_FULL, true},
+        {"an old file with another name, which frees nothing", room, 3 * kMB, 3 * kMB, kMB / 2, true,
+         ERROR_DISK_FULL, true},
+        // The person's own file is never given up for room.
+        {"keep: room beside the old file", keep, 2 * kMB, 2 * kMB, 8 * kMB, false, ERROR_SUCCESS, true},
+        {"keep: room only in the old file's place", keep, 3 * kMB, 3 * kMB, kMB / 2, false, ERROR_DISK_FULL, true},
+        {"keep: a larger copy that fits in no way", keep, kMB, 4 * kMB, kMB, false, ERROR_DISK_FULL, true},
     };
     int n = 0;
     for (const Case &c : cases) {
@@ -98,7 +105,7 @@ TEST(CopyRoom, AReplacedFileMakesRoomOnlyWhereThatLetsTheCopyFit)
         });
 
         const std::atomic<uint32_t> cancel{0};
-        EXPECT_EQ(CopyFileWithProgress(source, target, false, &cancel, nullptr), c.code);
+        EXPECT_EQ(CopyFileWithProgress(source, target, false, &cancel, nullptr, nullptr, -1, -1, c.rule), c.code);
         EXPECT_EQ(whileOther.load(), 0);
         EXPECT_EQ(whileNothing.load() > 0, !c.oldKeptDuringCopy);
         EXPECT_TRUE(TempDir::read(target) == (c.code == ERROR_SUCCESS ? newBytes : oldBytes));

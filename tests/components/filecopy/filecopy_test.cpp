@@ -546,6 +546,55 @@ TEST_F(FileCopyFaults, AFailingMediumEndsWithItsReasonAndLeavesTheOldFile)
     }
 }
 
+// On a target with room for the new copy only in the old file's place, the
+// old file goes first only for requests made while the requester allowed it
+// (a card being written); by default it stays whole and the copy fails for
+// want of room.
+TEST_F(FileCopyFaults, OnlyARequesterThatAllowsItLetsTheOldFileGoForRoom)
+{
+    copy->SetFailIfExists(false);
+    const std::string newer = pattern(3 << 20, 14), older = pattern(3 << 20, 15);
+    const std::string src = dir.write("src", newer);
+    const std::string dst = dir.write("out/dst", older);
+    // The target holds what is on it and half a megabyte more.
+    auto used = [&] {
+        uint64_t n = 0;
+        for (const auto &e : fs::directory_iterator(dir.file("out")))
+            n += (e.file_size() + 4095) / 4096 * 4096;
+        return n;
+    };
+    const uint64_t capacity = used() + (512 << 10);
+    SetFreeSpaceHook([&] { return capacity - std::min(capacity, used()); });
+    SetMediumHook([&](const std::atomic<uint32_t> *Cancel) { return Cancel && used() > capacity ? ENOSPC : 0; });
+    struct Row {
+        const char *name;
+        std::function<void()> set;
+        const char *end;
+    };
+    const Row rows[] = {
+        {"by default", [] {}, "error 112"},
+        {"keep", [&] { copy->KsSetReplaceRule(TReplaceRule::KeepOld); }, "error 112"},
+        // A request keeps the rule it was made with.
+        {"make room, then keep", [&] {
+             copy->KsSetReplaceRule(TReplaceRule::MakeRoom);
+             ASSERT_TRUE(copy->KsCopyFile(nullptr, W(src), W(dst)));
+             copy->KsSetReplaceRule(TReplaceRule::KeepOld);
+         }, "done"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        dir.write("out/dst", older);
+        EXPECT_EQ(copy->GetReplaceRule(), TReplaceRule::KeepOld);
+        r.set();
+        const std::string end = copy->GetBusy() ? finish() : copyFile(src, dst);
+        EXPECT_EQ(end, r.end);
+        EXPECT_TRUE(TempDir::read(dst) == (end == "done" ? newer : older));
+        EXPECT_TRUE(partialCopies(dir.file("out")).empty());
+    }
+    SetMediumHook(nullptr);
+    SetFreeSpaceHook(nullptr);
+}
+
 TEST_F(FileCopyFaults, AFolderRequestRemovesWhatInterruptedCopiesLeft)
 {
     const std::string folder = dir.file("card/app/Tour/audio");
