@@ -248,7 +248,9 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
     if (m_filling)
         return;
     const bool fromTextBox = m_textBox->GetVisible();
-    WideString text = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
+    const WideString typed = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
+    const int caret = fromTextBox ? m_textBox->GetSelStart() : m_comboBox->GetSelStart();
+    WideString text = typed;
     if (OnValueEdited)
         OnValueEdited(this, m_selectedIndex, text);
     // The editor shows the text as the owner left it, also when that is the
@@ -257,6 +259,20 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
         m_textBox->SetText(text);
     else if (m_comboBox->GetText() != text)
         m_comboBox->SetText(text);
+    if (text != typed) {
+        // What stood after the caret and is still at the end of the text
+        // stays after it: a refused character does not move the caret.
+        const std::u16string &before = typed.str(), &after = text.str();
+        size_t tail = 0;
+        const size_t most = std::min(before.size() - size_t(std::clamp(caret, 0, int(before.size()))), after.size());
+        while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+        const int place = int(after.size() - tail);
+        if (fromTextBox)
+            m_textBox->SetSelStart(place);
+        else
+            m_comboBox->SetSelStart(place);
+    }
     if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex) && RealTime)
         ValidateValue(this);
 }

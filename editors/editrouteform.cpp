@@ -537,10 +537,16 @@ void TEditRouteForm::NameKeyPress(char16_t &Key)
 void TEditRouteForm::KeyComboChange(int Key)
 {
     TTntComboBox *combo = KeyCombo(Key);
-    const AnsiString text(combo->GetText());
-    const AnsiString normal = UnpackButtonNumber(PackButtonNumber(text));
-    if (text.LowerCase() != normal)
-        combo->SetText(normal.ToWide());
+    const WideString text = combo->GetText();
+    // A character the key's number cannot hold is refused alone: the rest
+    // of the text stays, and so does the caret.
+    int caret = combo->GetSelStart();
+    const WideString kept = KeptButtonNumberText(text, caret);
+    if (kept != text) {
+        combo->SetText(kept);
+        combo->SetSelStart(caret);
+        MessageBeep(MB_ICONHAND);
+    }
     DetectChanges();
 }
 

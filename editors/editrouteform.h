@@ -91,7 +91,8 @@ public:
     // OK: trailing blanks removed from the name; refused with a beep when
     // the name holds a forbidden character.
     bool OkClick();
-    // Normalises the text of key combo Key (0..3) and detects changes.
+    // Key combo Key (0..3) keeps what a button number can hold of its text,
+    // refusing any other character with the error beep, and detects changes.
     void KeyComboChange(int Key);
 
     TTntLabel *LabelKeys;

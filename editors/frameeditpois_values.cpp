@@ -13,7 +13,10 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/vcl/menus.h"
+#include "platform/vcl/stdctrls.h"
 #include "platform/vcl/stringlist.h"
+#include "platform/win/beep.h"
+#include "platform/win/msgbox.h"
 #include "services/messagebox.h"
 #include "services/persistentparameters.h"
 #include "services/translationengine.h"
@@ -416,9 +419,18 @@ void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
 {
     if (!IsButtonNumberRow(idx))
         return;
-    const WideString n = UnpackButtonNumber(CodeOf(val)).ToWide();
-    if (val.LowerCase() != n)
-        val = n;
+    // A character the number cannot hold is refused alone, with the error
+    // beep; the marker of differing values goes without one.
+    TTntComboBox *field = ValueEditor->ComboBox();
+    int caret = field->GetVisible() && field->GetText() == val ? field->GetSelStart() : val.Length();
+    const WideString kept = KeptButtonNumberText(val, caret);
+    std::u16string typed = val.str();
+    const std::u16string marker = MixedValueMarker;
+    for (size_t at; (at = typed.find(marker)) != std::u16string::npos;)
+        typed.erase(at, marker.size());
+    if (kept.str() != typed)
+        MessageBeep(MB_ICONHAND);
+    val = kept;
 }
 
 void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val, bool &accept)

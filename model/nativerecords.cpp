@@ -1,5 +1,6 @@
 #include "nativerecords.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -186,4 +187,26 @@ AnsiString UnpackButtonNumber(uint32_t Code)
 bool IsStoredButtonNumber(const AnsiString &Number)
 {
     return UnpackButtonNumber(PackButtonNumber(Number)) == Number;
+}
+
+WideString KeptButtonNumberText(const WideString &Text, int &Caret)
+{
+    const std::u16string &text = Text.str();
+    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
+    std::u16string before, after;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x80 && ButtonDigit(char(c)) != 0)
+            (i < caret ? before : after) += c;
+    }
+    // Too long: the edit's own characters, just before the caret, go first.
+    const size_t most = MaxButtonNumberLength;
+    if (before.size() + after.size() > most) {
+        const size_t excess = before.size() + after.size() - most;
+        before.resize(before.size() - std::min(excess, before.size()));
+        if (before.size() + after.size() > most)
+            after.resize(most - before.size());
+    }
+    Caret = int(before.size());
+    return WideString(before + after);
 }

@@ -255,3 +255,15 @@ AnsiString UnpackButtonNumber(uint32_t Code);
 // form the device holds, or the empty text (no number). Upper-case letters,
 // texts of more than 8 characters and any other character fail.
 bool IsStoredButtonNumber(const AnsiString &Number);
+
+// The most characters a button number holds.
+constexpr int MaxButtonNumberLength = 8;
+
+// What a field holding a button number keeps of Text, its text after an
+// edit (typing or a paste) that left the caret at Caret: the characters a
+// number cannot hold are left out, and a text still longer than a number
+// loses the characters just before the caret, which the edit put in, so
+// what was there before stays. A valid number, upper-case letters included,
+// comes back as it is. Caret (clamped to 0..length) becomes the caret's
+// place in the kept text.
+WideString KeptButtonNumberText(const WideString &Text, int &Caret);

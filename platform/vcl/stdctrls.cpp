@@ -271,11 +271,38 @@ WideString TTntComboBox::GetText() const { return W(m_impl->combo->currentText()
 
 void TTntComboBox::SetText(const WideString &Value)
 {
-    const QSignalBlocker block(m_impl->combo);
+    QComboBox *c = m_impl->combo;
+    const QSignalBlocker block(c);
     const QString text = Q(Value);
     // The class library's combo box selects the item that has exactly this text.
-    m_impl->combo->setCurrentIndex(m_impl->combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
-    m_impl->combo->setEditText(text);
+    const int item = c->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    QLineEdit *edit = c->lineEdit();
+    if (edit && edit->text() == text) {
+        // Nothing to type again: the caret stays where the user left it.
+        if (c->currentIndex() != item) {
+            const int caret = edit->cursorPosition();
+            c->setCurrentIndex(item);
+            c->setEditText(text);
+            edit->setCursorPosition(caret);
+        }
+        return;
+    }
+    c->setCurrentIndex(item);
+    c->setEditText(text);
+}
+
+int TTntComboBox::GetSelStart() const
+{
+    const QLineEdit *edit = m_impl->combo->lineEdit();
+    if (!edit)
+        return 0;
+    return edit->hasSelectedText() ? edit->selectionStart() : edit->cursorPosition();
+}
+
+void TTntComboBox::SetSelStart(int Value)
+{
+    if (QLineEdit *edit = m_impl->combo->lineEdit())
+        edit->setCursorPosition(Value);
 }
 
 int TTntComboBox::GetItemIndex() const { return m_impl->combo->currentIndex(); }

@@ -72,7 +72,13 @@ public:
     TTntStringList *GetItems() const { return m_items.get(); }
     WideString GetText() const;
     // Sets the text without OnChange (as the class library's combo box does).
+    // The same text again leaves the caret and the selection alone.
     void SetText(const WideString &Value);
+    // The caret (the start of the selected text, when some is) in the text of
+    // an editable combo box; 0 for a drop-down list. Setting it puts the caret
+    // there, selecting nothing.
+    int GetSelStart() const;
+    void SetSelStart(int Value);
     // The selected item, -1 for none; selecting puts its text in the box.
     int GetItemIndex() const;
     void SetItemIndex(int Value);

@@ -414,8 +414,9 @@ TEST_F(POITab, ButtonNumberRowsFilterTyping)
     struct {
         int row;
         const char16_t *typed, *kept;
-    } cases[] = {{prInfo1, u"1A", u"1A"}, {prInfo1, u"1x", u""}, {prChainingPOI, u"123456789", u""},
-                 {prSyncCodeMax, u"0e", u"0e"}, {prTitle, u"1x", u"1x"}, {prIntroJingle, u"", u""}};
+    } cases[] = {{prInfo1, u"1A", u"1A"},     {prInfo1, u"1x", u"1"},       {prChainingPOI, u"123456789", u"12345678"},
+                 {prSyncCodeMax, u"0e", u"0e"}, {prTitle, u"1x", u"1x"},     {prIntroJingle, u"", u""},
+                 {prInfo2, u"(...)4", u"4"}};
     for (const auto &c : cases) {
         WideString v = c.typed;
         frame->ValueEditorValueEdited(nullptr, c.row, v);

@@ -69,12 +69,13 @@ TEST_F(RouteDialog, OkFollowsChangesAgainstTheStartingValues)
     }
 }
 
-TEST_F(RouteDialog, KeyCombosKeepValidNumbersAsTypedAndClearTheRest)
+TEST_F(RouteDialog, KeyCombosKeepValidNumbersAsTypedAndWhatANumberCanHoldOfTheRest)
 {
     TEditRouteForm form(nullptr);
     struct Case {
         const char16_t *typed, *shown;
-    } cases[] = {{u"1A", u"1A"}, {u"1a", u"1a"}, {u"x", u""}, {u"12f", u""}, {u"123456789", u""}, {u"ee", u"ee"}};
+    } cases[] = {{u"1A", u"1A"},  {u"1a", u"1a"},          {u"x", u""},
+                 {u"12f", u"12"}, {u"123456789", u"12345678"}, {u"ee", u"ee"}};
     for (const Case &c : cases) {
         form.ComboBoxButtonGreen->SetText(c.typed);
         form.KeyComboChange(1);
