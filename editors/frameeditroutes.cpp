@@ -394,10 +394,13 @@ void TFrameEditRoutes::CheckMessagePacks()
     if (!ProjectSynchronizer)
         return;
     const WideString fallback = TEditRouteForm::GetDefaultMessagePack();
+    const TCalyraProjectFile *project = ProjectSynchronizer->GetProject();
     TListItems *items = TntListViewRoutes->GetItems();
     for (int i = 0; i < items->Count(); ++i) {
         const WideString name = items->GetItem(i)->GetSubItems()->Get(0);
-        if (TEditRouteForm::MessagePackExists(name))
+        // A pack the project keeps itself (the folder would not take it) is
+        // the route's as much as a pack file is.
+        if (TEditRouteForm::MessagePackExists(name) || (project && project->CarriesMessagePack(name)))
             continue;
         WideString text = TranslateText(u"Warnings", u"MessagePackNotFound") + u" " + name;
         if (fallback.IsEmpty()) {

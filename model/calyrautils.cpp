@@ -187,12 +187,24 @@ bool HasForbiddenFileNameChar(const WideString &Text)
 
 WideString RemoveForbiddenFileNameChars(const WideString &Text)
 {
+    // Control characters are no part of a folder name a card holds (FAT
+    // refuses those below U+0020), and none of them shows in a label.
+    auto control = [](char16_t c) { return c < 0x20 || (c >= 0x7F && c < 0xA0); };
     std::u16string kept;
     kept.reserve(Text.str().size());
     for (char16_t c : Text.str())
-        if (!IsForbiddenFileNameChar(c))
+        if (!IsForbiddenFileNameChar(c) && !control(c))
             kept += c;
     return WideString(std::move(kept));
+}
+
+std::u16string CardNameKey(const WideString &Name)
+{
+    std::u16string key = Name.UpperCase().str();
+    for (char16_t &c : key)
+        if (c == u' ')
+            c = u'_';
+    return key;
 }
 
 bool IsPathLike(const WideString &Text)

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 // Writes Text to the debugger output: the first line of the process gets
 // " [First]" after it, every later one " Delta=" and "   Total=" with the
@@ -56,11 +57,21 @@ bool GetFileSize64(const WideString &FileName, int64_t &Size);
 bool IsForbiddenFileNameChar(char16_t Ch);
 // True when some code unit of Text is forbidden; false for the empty text.
 bool HasForbiddenFileNameChar(const WideString &Text);
-// Text without the characters IsForbiddenFileNameChar rejects. Every label a
-// route is given (project files, device configurations, old documents, the
-// routes tab) passes through it: the label names the route's folder on the
-// card, which must never lie outside the card ("../x" keeps only "x").
+// The label rule: Text without the characters IsForbiddenFileNameChar
+// rejects and without control characters (U+0000..U+001F, U+007F..U+009F).
+// Every label a route is given (project files, device configurations, old
+// documents, the routes tab) passes through it, and nothing else removes
+// characters from a label: the label names the route's folder on the card,
+// which must never lie outside the card ("../x" keeps only "x") and which a
+// card must be able to hold.
 WideString RemoveForbiddenFileNameChars(const WideString &Text);
+
+// What decides whether two names name the same folder or file on a card:
+// names with the same key do. Letter case makes no difference there, nor do
+// blanks against underscores, so the key is the name upper-cased with every
+// blank as an underscore. The route labels of a project are kept unique
+// under it, and the transfer refuses names that share it.
+std::u16string CardNameKey(const WideString &Name);
 
 // True when a pasted text looks like a path: at least 3 characters and a
 // drive ("C:\..."), ".\", "..\", a network path ("\\...") or a host absolute

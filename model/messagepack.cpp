@@ -169,6 +169,12 @@ bool IsMessagePackFileReadOnly(const WideString &Name)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
 }
 
+bool IsSystemMessagePack(const WideString &Name)
+{
+    static const std::u16string kSystem = u"(System)";
+    return Name.str().ends_with(kSystem) || IsMessagePackFileReadOnly(Name);
+}
+
 void SetMessagePackClock(TMessagePackClock Clock)
 {
     std::lock_guard<std::mutex> lock(s_clockMutex);

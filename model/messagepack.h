@@ -76,6 +76,11 @@ std::string MessagePackFilePath(const WideString &Name);
 // a missing file.
 bool IsMessagePackFileReadOnly(const WideString &Name);
 
+// True for the program's own packs, which a project never brings into the
+// folder: a pack whose file there has the read-only attribute (found without
+// regard to letter case), or whose name ends in "(System)".
+bool IsSystemMessagePack(const WideString &Name);
+
 // The local time GetFreeName stamps names with. Tests install a clock of
 // their own; an empty function puts the system's local time back.
 struct TMessagePackClockTime {

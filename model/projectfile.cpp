@@ -72,6 +72,21 @@ void TCalyraProjectFile::Clear()
     m_tableOfContents->Reset();
     for (int i = MaxRoutes - 1; i >= 0; --i)
         delete m_routes[size_t(i)];  // each route empties its own slot
+    m_carriedPacks.clear();
+}
+
+const TCarriedMessagePack *TCalyraProjectFile::GetCarriedMessagePack(const WideString &Name) const
+{
+    if (Name.IsEmpty() || m_carriedPacks.empty())
+        return nullptr;
+    const auto it = m_carriedPacks.find(Name.UpperCase().str());
+    return it == m_carriedPacks.end() ? nullptr : &it->second;
+}
+
+void TCalyraProjectFile::CarryMessagePack(const WideString &Name, const std::vector<WideString> &Messages)
+{
+    if (!Name.IsEmpty())
+        m_carriedPacks[Name.UpperCase().str()] = TCarriedMessagePack{Name, Messages};
 }
 
 void TCalyraProjectFile::SetFileName(const WideString &FileName) { m_fileName = FileName; }

@@ -15,6 +15,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 class TCalyraProjectRoute;
 class TCalyraProjectPOI;
@@ -25,6 +27,14 @@ class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
 class TTargetRoot;
+class TCalyraProjectMessagePack;
+struct TRouteReadNotes;
+
+// A message pack kept in the project (see CarryMessagePack).
+struct TCarriedMessagePack {
+    WideString Name;
+    std::vector<WideString> Messages;
+};
 
 class TCalyraProjectFile : public TObject {
 public:
@@ -43,8 +53,8 @@ public:
     // text stays.
     void New();
     // Settings and record to their defaults (product byte 0), every button
-    // number emptied, every route destroyed. File name, revision and flags
-    // stay.
+    // number emptied, every route destroyed, no message pack carried. File
+    // name, revision and flags stay.
     void Clear();
     void SetFileName(const WideString &FileName);
     WideString GetFileName() const;
@@ -181,6 +191,16 @@ public:
     int GetProgressPosition() const { return m_progressPosition; }
     int GetProgressTotal() const { return m_progressTotal; }
 
+    // Message packs the project carries itself: packs of its file that could
+    // not be stored in the "Messages" folder beside the program (a folder
+    // that cannot be written, a full disk, a name that cannot name a file).
+    // The routes keep naming them; saves and exports write their texts in
+    // place of a pack file's. Names are compared without regard to letter
+    // case. Clear (and so New and every load) drops them.
+    const TCarriedMessagePack *GetCarriedMessagePack(const WideString &Name) const;
+    bool CarriesMessagePack(const WideString &Name) const { return GetCarriedMessagePack(Name) != nullptr; }
+    void CarryMessagePack(const WideString &Name, const std::vector<WideString> &Messages);
+
 private:
     friend class TCalyraProjectRoute;
     // A route's destructor empties its own slot (only when it holds it).
@@ -192,16 +212,32 @@ private:
     int SumCount(int (TCalyraProjectRoute::*Count)() const) const;
     bool WriteDocument(TZerlinXMLWriter &Writer, bool DeviceForm, const WideString &Folder);
     bool ReadDocument(TZerlinXMLParser &Parser, bool &Updated43, bool &Converted);
-    // Routes read with an empty label, by slot, with the label as stored.
-    using TUnlabelledRoutes = std::map<int, WideString>;
-    // Places Route in slot Index as a reader does; a route without a label
-    // is noted in Unlabelled (a route it replaces no longer is).
-    bool PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const WideString &StoredLabel,
-                        TUnlabelledRoutes &Unlabelled);
-    // Gives each noted route a label of its own ("Route" and its slot's
-    // number, made unique), marks the project modified and keeps the
-    // warning that Load shows.
-    void NameUnlabelledRoutes(const TUnlabelledRoutes &Unlabelled);
+    // The routes a load has placed, by slot: the label as stored and the
+    // line of the route's index.
+    struct TReadRoute {
+        WideString StoredLabel;
+        int IndexLine = 0;
+    };
+    using TReadRoutes = std::map<int, TReadRoute>;
+    // Places Route in slot Index as a reader does and notes it in Read.
+    // False, Route freed, when Index is no slot or a route read before has
+    // it: a second route would take the first one's place, so the file is
+    // refused with a message naming both lines.
+    bool PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const TRouteReadNotes &Notes, TReadRoutes &Read);
+    // The message of a file refused because an index is repeated: Text (the
+    // kind of index) with the index, at Line, first read at FirstLine.
+    void ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine);
+    // Gives the routes read labels a card can hold, each naming a folder of
+    // its own: a route whose label is empty gets "Route" and its slot's
+    // number; routes whose labels name one folder (CardNameKey) keep the
+    // first label stored as it is, or else the first by slot, and the others
+    // get a number. Marks the project modified and keeps the warning that
+    // Load shows when a label was given.
+    void MakeRouteLabelsUnique(const TReadRoutes &Read);
+    // A name under which Pack can be written beside the program that neither
+    // a pack file nor a pack the project carries has; empty for a name that
+    // cannot name a file.
+    WideString FreeMessagePackName(const TCalyraProjectMessagePack &Pack) const;
 
     TComponent *m_mainForm;
     std::unique_ptr<TTableOfContents> m_tableOfContents;
@@ -216,6 +252,8 @@ private:
     int m_progressTotal = 0;
     WideString m_revision;
     WideString m_labelWarning;  // routes the last load named, for its warning
+    // Packs carried by the project itself, by upper-cased name.
+    std::map<std::u16string, TCarriedMessagePack> m_carriedPacks;
 };
 
 // The one open project; null while none exists.

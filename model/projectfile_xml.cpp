@@ -13,6 +13,7 @@
 #include "calyrautils.h"
 #include "filenameparts.h"
 #include "messagepack.h"
+#include "nativerecords.h"
 #include "projectroute.h"
 #include "projectxmlvalues.h"
 #include "zerlinxmlparser.h"
@@ -133,10 +134,14 @@ bool TCalyraProjectFile::WriteDocument(TZerlinXMLWriter &W, bool DeviceForm, con
         }
     }
     for (const WideString &name : packs) {
-        // A pack whose file is missing is written with its name alone; a
-        // failed write leaves the writer failed, which the caller sees.
+        // A pack the project carries itself is written with its own texts;
+        // one whose file is missing with its name alone. A failed write
+        // leaves the writer failed, which the caller sees.
         TCalyraProjectMessagePack pack(this, name);
-        pack.LoadFromFile(name);
+        if (const TCarriedMessagePack *carried = GetCarriedMessagePack(name))
+            pack.Messages = carried->Messages;
+        else
+            pack.LoadFromFile(name);
         DeviceForm ? pack.ExportToXML(&W) : pack.SaveToXML(&W);
     }
     return !W.HasFailed();
@@ -367,36 +372,47 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (P.Rewind() != xpeSuccess)
         return false;
 
-    TUnlabelledRoutes unlabelled;
+    TReadRoutes read;
     while (P.Find(u"/CALYRA_PROJECT/Route", value, false) == xpeSuccess) {
         auto *route = new TCalyraProjectRoute(this, u"New route");
         int index = -1;
-        WideString stored;
-        if (!route->LoadFromXML(&P, index, folder, stored)) {
+        TRouteReadNotes notes;
+        if (!route->LoadFromXML(&P, index, folder, notes)) {
             delete route;
+            if (notes.RepeatedPOI >= 0)
+                ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicatePOIIndex"), notes.RepeatedPOI,
+                                  notes.RepeatedPOILine, notes.FirstPOILine);
             return false;
         }
         std::u16string label = route->GetLabel().str();
         while (!label.empty() && label.back() == u' ')
             label.pop_back();
         route->SetLabel(WideString(std::move(label)));
-        if (!PlaceReadRoute(index, route, stored, unlabelled))
+        if (!PlaceReadRoute(index, route, notes, read))
             return false;
     }
-    NameUnlabelledRoutes(unlabelled);
+    MakeRouteLabelsUnique(read);
     if (P.Rewind() != xpeSuccess)
         return false;
 
     // Only the packs the routes name (in any letter case) are copied, as
     // the program's own saves carry only those, and each name once: the
     // first element of a name decides, as the program's saves hold one.
+    // Routes are matched by the names they had when read, so that a pack
+    // given a new name is never taken for a later pack of that name.
     std::set<std::u16string> named;
-    for (TCalyraProjectRoute *route : m_routes)
-        if (route && !route->GetMessagePackName().IsEmpty())
-            named.insert(route->GetMessagePackName().UpperCase().str());
+    std::vector<std::u16string> readNames(MaxRoutes);
+    for (size_t i = 0; i < m_routes.size(); ++i)
+        if (m_routes[i] && !m_routes[i]->GetMessagePackName().IsEmpty()) {
+            readNames[i] = m_routes[i]->GetMessagePackName().UpperCase().str();
+            named.insert(readNames[i]);
+        }
     // Names that cannot name a pack file (a path, "..") are not written; the
-    // routes keep naming them, so a later save carries them on.
+    // routes keep naming them and the project keeps their texts.
     std::vector<WideString> refused;
+    // Packs the folder would not take (read-only, full): the project keeps
+    // them, with the system's reason for each.
+    std::vector<std::pair<WideString, WideString>> notStored;
     while (P.Find(u"/CALYRA_PROJECT/MessagePack", value, false) == xpeSuccess) {
         TCalyraProjectMessagePack pack(this, u"New message pack");
         if (!pack.LoadFromXML(&P))
@@ -407,14 +423,16 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
             continue;
         if (!IsValidMessagePackName(n)) {
             refused.push_back(n);
+            CarryMessagePack(n, pack.Messages);
             continue;
         }
-        // Packs of the system and packs already there are not written.
-        if (n.Pos(u"System") > 0 || pack.IsSameAsFile(n))
+        // The program's own packs and packs already there are not written.
+        if (IsSystemMessagePack(n) || pack.IsSameAsFile(n))
             continue;
-        const WideString m = pack.GetFreeName();
+        const WideString m = FreeMessagePackName(pack);
         if (m.IsEmpty()) {
             refused.push_back(n);
+            CarryMessagePack(n, pack.Messages);
             continue;
         }
         if (!(m == n)) {
@@ -422,26 +440,34 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
                                     TranslateText(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
             if (ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
                 return false;
-        } else {
-            ShowMessageBox(m_mainForm, TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
-                           MB_ICONINFORMATION);
         }
         WideString error;
-        if (!pack.SaveToFile(m, error)) {
-            // The routes keep the name they had: nothing points at a pack
-            // that was not written.
-            ShowMessageBox(m_mainForm,
-                           TranslateText(u"Errors", u"MessagePackWriteError") + u"\r\n\r\n" + m + u"\r\n" + error,
-                           u"MessagePacks", MB_OK | MB_ICONERROR);
-            continue;
+        const bool stored = pack.SaveToFile(m, error);
+        if (stored && m == n) {
+            ShowMessageBox(m_mainForm, TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
+                           MB_ICONINFORMATION);
+        } else if (!stored) {
+            CarryMessagePack(m, pack.Messages);
+            notStored.emplace_back(m, error);
         }
-        for (int i = 0; i < GetRouteCount(); ++i) {
-            TCalyraProjectRoute *route = m_routes[size_t(i)];
-            if (route && route->GetMessagePackName().UpperCase() == key) {
+        // A pack the project keeps under the name it had changes nothing:
+        // its routes name it as they did.
+        if (!stored && m == n)
+            continue;
+        for (size_t i = 0; i < m_routes.size(); ++i) {
+            TCalyraProjectRoute *route = m_routes[i];
+            if (route && readNames[i] == key.str()) {
                 route->SetMessagePackName(m);
                 SetModified();
             }
         }
+    }
+    if (!notStored.empty()) {
+        WideString text = TranslateText(u"Warnings", u"MessagePacksNotStored") + u" '" +
+                          hostpath::FromHost(hostpath::ProgramFolder() + "/Messages") + u"'.\r\n";
+        for (const auto &[name, reason] : notStored)
+            text += u"\r\n" + name + u"  (" + reason + u")";
+        ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OK | MB_ICONWARNING);
     }
     if (!refused.empty()) {
         WideString text = TranslateText(u"Warnings", u"MessagePacksRefused") + u"\r\n";
@@ -452,54 +478,109 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     return true;
 }
 
-bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const WideString &StoredLabel,
-                                        TUnlabelledRoutes &Unlabelled)
+bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const TRouteReadNotes &Notes,
+                                        TReadRoutes &Read)
 {
+    if (const auto first = Read.find(Index); first != Read.end()) {
+        delete Route;
+        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateRouteIndex"), Index, Notes.IndexLine,
+                          first->second.IndexLine);
+        return false;
+    }
     if (!SetRoute(Index, Route)) {
         delete Route;
         return false;
     }
-    Unlabelled.erase(Index);
-    if (Route->GetLabel().IsEmpty())
-        Unlabelled[Index] = StoredLabel;
+    Read[Index] = TReadRoute{Notes.StoredLabel, Notes.IndexLine};
     return true;
 }
 
-void TCalyraProjectFile::NameUnlabelledRoutes(const TUnlabelledRoutes &Unlabelled)
+void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
 {
-    if (Unlabelled.empty())
-        return;
-    // Labels name the routes' folders on the device, where letter case and
-    // blanks against underscores make no difference.
-    auto key = [](const WideString &Label) {
-        std::u16string k = Label.UpperCase().str();
-        for (char16_t &c : k)
-            if (c == u' ')
-                c = u'_';
-        return k;
-    };
+    ShowMessageBox(m_mainForm,
+                   TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text + u" " + Dec(Index) +
+                       u" (" + TranslateText(u"Errors", u"IndexFirstReadAtLine") + u" " + Dec(FirstLine) + u")",
+                   u"FileError", MB_OK);
+}
+
+namespace {
+
+// Base followed by "_" and the first number from 2 on that makes a label no
+// other names the folder of (Taken, by CardNameKey), which it then takes.
+// Base is cut as the 20 characters of a label require, never between the
+// two halves of a character and never ending in a blank.
+WideString NumberedLabel(const WideString &Base, std::set<std::u16string> &Taken)
+{
+    for (int n = 2;; ++n) {
+        const std::u16string suffix = u"_" + Dec(n).str();
+        std::u16string label = Base.str();
+        const size_t room = size_t(TRouteRecord::LabelLength) - suffix.size();
+        if (label.size() > room) {
+            label.resize(room);
+            if (!label.empty() && label.back() >= 0xD800 && label.back() < 0xDC00)
+                label.pop_back();
+        }
+        while (!label.empty() && label.back() == u' ')
+            label.pop_back();
+        label += suffix;
+        if (Taken.insert(CardNameKey(WideString(label))).second)
+            return WideString(std::move(label));
+    }
+}
+
+} // namespace
+
+void TCalyraProjectFile::MakeRouteLabelsUnique(const TReadRoutes &Read)
+{
+    // A label stored as it is keeps it before one the rule made; among
+    // those of a kind, the lower slot keeps it.
     std::set<std::u16string> taken;
-    for (TCalyraProjectRoute *route : m_routes)
-        if (route)
-            taken.insert(key(route->GetLabel()));
+    std::vector<int> changed, unlabelled;
+    for (const auto &[slot, read] : Read) {
+        const WideString label = m_routes[size_t(slot)]->GetLabel();
+        if (label.IsEmpty())
+            unlabelled.push_back(slot);
+        else if (!(label == read.StoredLabel) || !taken.insert(CardNameKey(label)).second)
+            changed.push_back(slot);
+    }
+    std::map<int, WideString> given;
+    for (const int slot : changed) {
+        const WideString label = m_routes[size_t(slot)]->GetLabel();
+        if (!(label == Read.at(slot).StoredLabel) && taken.insert(CardNameKey(label)).second)
+            continue;
+        given[slot] = NumberedLabel(label, taken);
+    }
+    for (const int slot : unlabelled) {
+        const WideString label = u"Route " + Dec(slot + 1);
+        given[slot] = taken.insert(CardNameKey(label)).second ? label : NumberedLabel(label, taken);
+    }
+    if (given.empty())
+        return;
     WideString lines;
-    for (const auto &[slot, stored] : Unlabelled) {
-        const WideString base = u"Route " + Dec(slot + 1);
-        WideString label = base;
-        for (int n = 2; taken.count(key(label)); ++n)
-            label = base + u"_" + Dec(n);
-        taken.insert(key(label));
+    for (const auto &[slot, label] : given) {
         m_routes[size_t(slot)]->SetLabel(label);
         // A stored label can be as long as the file: the warning shows its
         // beginning.
         const size_t shown = 40;
-        std::u16string text = stored.str();
+        std::u16string text = Read.at(slot).StoredLabel.str();
         if (text.size() > shown)
             text = text.substr(0, shown) + u"\u2026";
         lines += u"\r\n\"" + WideString(std::move(text)) + u"\"  \u2192  " + label;
     }
     m_modified = true;
     m_labelWarning = TranslateText(u"Warnings", u"RouteLabelsReplaced") + u"\r\n" + lines;
+}
+
+WideString TCalyraProjectFile::FreeMessagePackName(const TCalyraProjectMessagePack &Pack) const
+{
+    const WideString name = Pack.GetFreeName();
+    if (name.IsEmpty() || !CarriesMessagePack(name))
+        return name;
+    for (int64_t counter = 1;; ++counter) {
+        TCalyraProjectMessagePack candidate(nullptr, name + Dec(counter));
+        if (!CarriesMessagePack(candidate.Name) && candidate.GetFreeName() == candidate.Name)
+            return candidate.Name;
+    }
 }
 
 bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
@@ -528,21 +609,24 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
         }
         if (Parser->Rewind() != xpeSuccess)
             return false;
-        TUnlabelledRoutes unlabelled;
+        TReadRoutes read;
         while (Parser->Find(u"/CALYRA_PROJECT/LNG", value, false) == xpeSuccess) {
             auto *route = new TCalyraProjectRoute(this, u"New route");
             // Every LNG starts without a slot, so one without IDX cannot
             // replace the route read before it.
             int index = -1;
-            WideString stored;
-            if (!route->LoadFromLegacyXML(Parser, index, folder, stored)) {
+            TRouteReadNotes notes;
+            if (!route->LoadFromLegacyXML(Parser, index, folder, notes)) {
                 delete route;
+                if (notes.RepeatedPOI >= 0)
+                    ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicatePOIIndex"), notes.RepeatedPOI,
+                                      notes.RepeatedPOILine, notes.FirstPOILine);
                 return false;
             }
-            if (!PlaceReadRoute(index, route, stored, unlabelled))
+            if (!PlaceReadRoute(index, route, notes, read))
                 return false;
         }
-        NameUnlabelledRoutes(unlabelled);
+        MakeRouteLabelsUnique(read);
         m_fileName = WithAddition(m_fileName, u" " + TranslateText(u"Project", u"Updated"));
         m_modified = true;
         return true;

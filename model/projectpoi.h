@@ -144,14 +144,17 @@ public:
     void SetHiddenFromUser(bool Value);
 
     // The POI element (projectroute_xml.cpp). Readers always succeed; Index
-    // gets the slot read, -1 when none.
+    // gets the slot read, -1 when none, and IndexLine (when given) the line
+    // of the document where it was read (0 when none was).
     bool SaveToXML(TZerlinXMLWriter *Writer, const WideString &ProjectFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer);
-    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
+    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                     int *IndexLine = nullptr);
     // Reads the children of one media element of the kind named ("Audio",
     // ...) and returns the path they name ("" for none).
     WideString ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder, const WideString &Kind);
-    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder);
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                           int *IndexLine = nullptr);
 
     // The device record holder; never null.
     TPointOfInterest *GetNativePOI() const { return &m_nativePOI; }

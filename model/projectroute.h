@@ -19,6 +19,22 @@ class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
 
+// What a route reader saw besides the route itself, for the checks and
+// messages of the load. Lines are those of the document (from 1); 0
+// where nothing was read.
+struct TRouteReadNotes {
+    // The Label (NAM) text as the document holds it, before the label
+    // rule (RemoveForbiddenFileNameChars) made a label of it.
+    WideString StoredLabel;
+    // The line of the route's own Index (IDX).
+    int IndexLine = 0;
+    // A POI index that two POIs of the route have, -1 when none; the
+    // lines of its second and of its first Index.
+    int RepeatedPOI = -1;
+    int RepeatedPOILine = 0;
+    int FirstPOILine = 0;
+};
+
 // Called once per present medium while media sizes are summed.
 using TPOIMediaFileEvent = std::function<void(TCalyraProjectPOI *POI)>;
 
@@ -69,15 +85,16 @@ public:
     void SetInfoPOI(int Index, uint32_t Code);
     // The Route element (projectroute_xml.cpp). Writers: false at the first
     // failed write. Readers: the parser stands just after the Route (LNG)
-    // item; Index gets the slot read (-1 when none); StoredLabel the Label
-    // (NAM) text as the document holds it, before the characters a label may
-    // not hold are removed. False when a POI cannot be placed. The label may
-    // end up empty: the project gives such a route a label of its own.
+    // item; Index gets the slot read (-1 when none). False when a POI cannot
+    // be placed: it has no usable index, or a POI read before in this route
+    // has its index (Notes.RepeatedPOI tells which), as a second POI would
+    // take the first one's place. The label may end up empty: the project
+    // gives such a route a label of its own.
     bool SaveToXML(TZerlinXMLWriter *Writer, int Index, const WideString &ProjectFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer, int Index);
-    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder, WideString &StoredLabel);
+    bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder, TRouteReadNotes &Notes);
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
-                           WideString &StoredLabel);
+                           TRouteReadNotes &Notes);
 
     // The route record holder; never null.
     TRoute *GetNativeRoute() const { return m_nativeRoute.get(); }

@@ -268,11 +268,14 @@ POIField FieldOf(const std::u16string &Name)
 
 } // namespace
 
-bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                                    int *IndexLine)
 {
     for (const Media &m : kMedia)
         (this->*m.get)()->Clear();
     Index = -1;
+    if (IndexLine)
+        *IndexLine = 0;
     bool codeRead = false;
     AnsiString code;
     TPointOfInterestRecord &r = *m_nativePOI.Record;
@@ -282,7 +285,11 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         auto flag = [&](TRecordFlag &f) { f = IsEnabled(value) ? 1 : 0; };
         switch (FieldOf(n)) {
         case pfNone: break;
-        case pfIndex: Index = Number(value, -1); break;
+        case pfIndex:
+            Index = Number(value, -1);
+            if (IndexLine)
+                *IndexLine = LineOf(*Parser);
+            break;
         case pfTitle: SetTitle(value); break;
         case pfIncludeInTransfer: SetIncludeInTransfer(IsEnabled(value)); break;
         case pfMedia: {
@@ -339,23 +346,29 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     return true;
 }
 
-bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder)
+bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
+                                          int *IndexLine)
 {
     for (const Media &m : kMedia)
         (this->*m.get)()->Clear();
     Index = -1;
+    if (IndexLine)
+        *IndexLine = 0;
     WideString name, path, value, nam, abs, rel;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyPOIPath) {
-        if (name == u"IDX")
+        if (name == u"IDX") {
             Index = Number(value, -1);
-        else if (name == u"TIT")
+            if (IndexLine)
+                *IndexLine = LineOf(*Parser);
+        } else if (name == u"TIT") {
             SetTitle(value);
-        else if (name == u"NAM")
+        } else if (name == u"NAM") {
             nam = value;
-        else if (name == u"ABS")
+        } else if (name == u"ABS") {
             abs = value;
-        else if (name == u"REL")
+        } else if (name == u"REL") {
             rel = value;
+        }
     }
     if (!nam.IsEmpty())
         m_audio.SetFileName(ResolveLegacy(nam, rel, abs, ProjectFolder));
@@ -403,19 +416,55 @@ bool TCalyraProjectRoute::ExportToXML(TZerlinXMLWriter *Writer, int Index)
     return WriteRoute(*this, Writer, Index, true, WideString());
 }
 
+namespace {
+
+// The POIs a route reader has placed, with the line of each one's index, so
+// that a second POI for a slot is told instead of taking the first's place.
+class TPlacedPOIs {
+public:
+    // Places POI in slot At of Route. False, POI freed, when At is no slot or
+    // a POI read before has it; Notes then names the repetition.
+    bool Place(TCalyraProjectRoute &Route, TCalyraProjectPOI *POI, int At, int Line,
+               TRouteReadNotes &Notes)
+    {
+        if (At >= 0 && At < TCalyraProjectRoute::MaxPOIs && Route.GetPOI(At)) {
+            Notes.RepeatedPOI = At;
+            Notes.RepeatedPOILine = Line;
+            Notes.FirstPOILine = m_lines.empty() ? 0 : m_lines[size_t(At)];
+            delete POI;
+            return false;
+        }
+        if (At < 0 || !Route.SetPOI(At, POI)) {
+            delete POI;
+            return false;
+        }
+        if (m_lines.empty())
+            m_lines.resize(TCalyraProjectRoute::MaxPOIs);
+        m_lines[size_t(At)] = Line;
+        return true;
+    }
+
+private:
+    std::vector<int> m_lines;
+};
+
+} // namespace
+
 bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
-                                      WideString &StoredLabel)
+                                      TRouteReadNotes &Notes)
 {
     SetLabel(WideString());
-    StoredLabel = WideString();
+    Notes = TRouteReadNotes();
     Index = -1;
+    TPlacedPOIs placed;
     WideString name, path, value;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kRoutePath) {
         const std::u16string &n = name.str();
         if (n == u"Index") {
             Index = Number(value, 0);
+            Notes.IndexLine = LineOf(*Parser);
         } else if (n == u"Label") {
-            StoredLabel = value;
+            Notes.StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (n == u"Messages") {
             SetMessagePackName(value);
@@ -429,12 +478,10 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
             SetColumnWidth(w < 48 ? 48 : w);
         } else if (n == u"POI") {
             auto *poi = new TCalyraProjectPOI(this, WideString());
-            int at = -1;
-            poi->LoadFromXML(Parser, at, ProjectFolder);
-            if (at < 0 || !SetPOI(at, poi)) {
-                delete poi;
+            int at = -1, line = 0;
+            poi->LoadFromXML(Parser, at, ProjectFolder, &line);
+            if (!placed.Place(*this, poi, at, line, Notes))
                 return false;
-            }
         } else if (n.size() == 9 && n.compare(0, 8, u"InfoPOI_") == 0 && n[8] >= u'0' && n[8] <= u'3') {
             SetInfoPOI(n[8] - u'0', CodeOf(value));
         }
@@ -443,28 +490,28 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
 }
 
 bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
-                                            WideString &StoredLabel)
+                                            TRouteReadNotes &Notes)
 {
     SetLabel(WideString());
-    StoredLabel = WideString();
+    Notes = TRouteReadNotes();
+    TPlacedPOIs placed;
     WideString name, path, value;
     while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyRoutePath) {
         if (name == u"IDX") {
             Index = Number(value, 0);
+            Notes.IndexLine = LineOf(*Parser);
         } else if (name == u"NAM") {
-            StoredLabel = value;
+            Notes.StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (name == u"WDT") {
             const int w = Number(value, DefaultColumnWidth);
             SetColumnWidth(w < 48 ? 48 : w);
         } else if (name == u"CMN") {
             auto *poi = new TCalyraProjectPOI(this, WideString());
-            int at = -1;
-            poi->LoadFromLegacyXML(Parser, at, ProjectFolder);
-            if (at < 0 || !SetPOI(at, poi)) {
-                delete poi;
+            int at = -1, line = 0;
+            poi->LoadFromLegacyXML(Parser, at, ProjectFolder, &line);
+            if (!placed.Place(*this, poi, at, line, Notes))
                 return false;
-            }
         }
     }
     return true;

@@ -3,6 +3,7 @@
 #include "../platform/files/hostpath.h"
 #include "filenameparts.h"
 #include "nativerecords.h"
+#include "zerlinxmlparser.h"
 
 #include <algorithm>
 #include <string>
@@ -60,6 +61,12 @@ WideString DocumentName(const WideString &FileName)
     if (name.Length() <= cut)
         return WideString();
     return name.SubString(1, name.Length() - cut);
+}
+
+int LineOf(const TZerlinXMLParser &Parser)
+{
+    // The parser counts the line breaks it has passed.
+    return Parser.LineCount + 1;
 }
 
 int CompareVersions(const AnsiString &A, const AnsiString &B)

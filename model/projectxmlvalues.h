@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+class TZerlinXMLParser;
+
 namespace projectxml {
 
 // "Enabled" for true.
@@ -32,6 +34,10 @@ WideString FolderOf(const WideString &FileName);
 // The document's Name value: the file name without folder, less its last 4
 // characters when its extension is ".xml" (any case), else less its last 7.
 WideString DocumentName(const WideString &FileName);
+
+// The line of the document (from 1) of the element the parser reported
+// last.
+int LineOf(const TZerlinXMLParser &Parser);
 
 // Compares two version texts part by part ("." separated) as numbers, so
 // that "5.0.0.10" is newer than "5.0.0.8"; a missing part counts as 0 and a

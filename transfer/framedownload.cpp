@@ -377,8 +377,8 @@ void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit)
         return;
     for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile))
         unfit(m.Source, m.Name, true);
-    // Cards keep names without regard to case: two folders or two files
-    // whose names differ only in case are one on the card.
+    // Two folders or two files whose names give one CardNameKey (letter
+    // case, blanks against underscores) are one on the card.
     std::unordered_map<std::u16string, WideString> folders;
     std::unordered_map<std::u16string, const WideString *> names;
     WideString folder;
@@ -386,7 +386,9 @@ void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit)
         ProjectFile,
         [&](const TPlannedRoute &Route) {
             folder = Route.Folder;
-            auto [it, added] = folders.emplace(folder.UpperCase().str(), folder);
+            // The route's folder is made on the card whatever its POIs.
+            unfit(folder, folder, true);
+            auto [it, added] = folders.emplace(CardNameKey(folder), folder);
             if (!added)
                 add(it->second + u" / " + folder);
             names.clear();
@@ -402,7 +404,7 @@ void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit)
                 if (!POI.Copied)
                     continue;
                 const WideString path = folder + kMediumFolders[m] + POI.Names[m];
-                auto [n, fresh] = names.emplace(path.UpperCase().str(), &source);
+                auto [n, fresh] = names.emplace(CardNameKey(path), &source);
                 // The same file twice is copied twice onto itself: harmless.
                 if (!fresh && *n->second != source)
                     add(path);

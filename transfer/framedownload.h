@@ -60,11 +60,13 @@ public:
     // An import told to the main window (1846) that has not ended yet.
     bool IsImportOpen() const { return FImportOpen; }
     // The media and route folders that would land on one name of the device
-    // (cards ignore letter case), one a line; "" when none.
+    // (one CardNameKey: letter case, blanks against underscores), one a
+    // line; "" when none.
     AnsiString FindDeviceNameCollisions() const;
     // One look at the names the device gets: the collisions as above, and
-    // in Unfit each medium whose name on the device a card cannot hold
-    // (the file, then the characters to rename), one a line; "" when none.
+    // in Unfit each route folder and medium whose name on the device a card
+    // cannot hold (the label or file, then the characters to rename), one a
+    // line; "" when none.
     void CheckDeviceNames(AnsiString &Collisions, WideString &Unfit) const;
     // The plan of a transfer into Root; false (nothing pushed) while one
     // runs, and false when a planned folder or file would not lie below

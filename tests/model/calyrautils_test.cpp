@@ -184,6 +184,24 @@ TEST(ForbiddenCharTest, FindsAForbiddenCharacterAnywhereInTheText)
     EXPECT_TRUE(HasForbiddenFileNameChar(u"abc~"));
 }
 
+// Names of one folder on a card: letter case and blanks against underscores
+// make no difference; every other character does.
+TEST(CardNameKeyTest, NamesOfOneCardFolderShareTheirKey)
+{
+    struct Case {
+        const char16_t *a;
+        const char16_t *b;
+        bool same;
+    } cases[] = {
+        {u"Tour 1", u"tour_1", true},      {u"Tour", u"TOUR", true},          {u"Café", u"CAFÉ", true},
+        {u"A B_C", u"a_b c", true},        {u"Tour", u"Tour ", false},        {u"Tour1", u"Tour 1", false},
+        {u"Tour-1", u"Tour_1", false},     {u"", u"", true},                  {u"Tour", u"Tours", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(CardNameKey(c.a) == CardNameKey(c.b), c.same) << WideString(c.a).ToUtf8() << " / "
+                                                                << WideString(c.b).ToUtf8();
+}
+
 TEST(IsPathLikeTest, RecognisesDrivesRelativeNetworkAndHostPaths)
 {
     struct Case {

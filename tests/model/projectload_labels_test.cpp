@@ -3,6 +3,7 @@
 // warning naming the labels as stored; the rest of the project loads as
 // before. Current documents and those of version 4.2.0.0 alike.
 #include "model/calyrasettings.h"
+#include "model/calyrautils.h"
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,11 +113,11 @@ TEST_F(ProjectLoadLabels, RoutesWithoutAUsableLabelOpenUnderALabelOfTheirOwn)
 }
 
 // Every route without a label is named, and the warning names each of them
-// once; a route replaced by a later one of the same slot is not named.
+// once and no other route.
 TEST_F(ProjectLoadLabels, OneWarningNamesEveryRouteGivenALabel)
 {
     std::u16string body = Lines({u"<CALYRA_PROJECT>", u"\t<VER>5.0.0.8</VER>"});
-    body += Route(0, u"???") + Route(1, u"::") + Route(2, u"B") + Route(3, u"***") + Route(3, u"D");
+    body += Route(0, u"???") + Route(1, u"::") + Route(2, u"B") + Route(3, u"D");
     body += u"</CALYRA_PROJECT>\r\n";
     TCalyraProjectFile p(nullptr);
     p.SetFileName(WideString(project.write("many.calyra", Utf16Bytes(body))));
@@ -128,7 +130,8 @@ TEST_F(ProjectLoadLabels, OneWarningNamesEveryRouteGivenALabel)
     const std::u16string text = shell.boxes[0].Text.str();
     EXPECT_NE(text.find(u"\"???\""), std::u16string::npos) << shell.boxes[0].Text.ToUtf8();
     EXPECT_NE(text.find(u"\"::\""), std::u16string::npos) << shell.boxes[0].Text.ToUtf8();
-    EXPECT_EQ(text.find(u"\"***\""), std::u16string::npos) << shell.boxes[0].Text.ToUtf8();
+    EXPECT_EQ(text.find(u"\"B\""), std::u16string::npos) << shell.boxes[0].Text.ToUtf8();
+    EXPECT_EQ(text.find(u"\"D\""), std::u16string::npos) << shell.boxes[0].Text.ToUtf8();
     // Saved and opened again, the project needs no new labels.
     ASSERT_TRUE(p.Save());
     shell.boxes.clear();
@@ -138,4 +141,159 @@ TEST_F(ProjectLoadLabels, OneWarningNamesEveryRouteGivenALabel)
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_FALSE(q.IsModified());
     EXPECT_EQ(q.GetRoute(1)->GetLabel().str(), u"Route 2");
+}
+
+namespace {
+
+// The labels of p by slot.
+std::vector<std::u16string> Labels(const TCalyraProjectFile &p)
+{
+    std::vector<std::u16string> labels;
+    for (int i = 0; i < p.GetRouteCount(); ++i)
+        labels.push_back(p.GetRoute(i) ? p.GetRoute(i)->GetLabel().str() : u"<none>");
+    return labels;
+}
+
+// A label names a folder on the card: at most 20 characters, none that a
+// folder name may not hold, no control character and no trailing blank, and
+// no other route's label names the same folder.
+void ExpectFitAndUnique(const TCalyraProjectFile &p)
+{
+    std::set<std::u16string> keys;
+    for (const std::u16string &label : Labels(p)) {
+        EXPECT_FALSE(label.empty());
+        EXPECT_LE(label.size(), 20u) << WideString(label).ToUtf8();
+        EXPECT_NE(label.back(), u' ') << WideString(label).ToUtf8();
+        for (size_t i = 0; i < label.size(); ++i) {
+            const char16_t c = label[i];
+            EXPECT_FALSE(IsForbiddenFileNameChar(c) || c < 0x20 || (c >= 0x7F && c < 0xA0)) << int(c);
+            // No half of a pair of surrogates alone.
+            if (c >= 0xD800 && c < 0xDC00) {
+                EXPECT_TRUE(i + 1 < label.size() && label[i + 1] >= 0xDC00 && label[i + 1] < 0xE000);
+            }
+            if (c >= 0xDC00 && c < 0xE000) {
+                EXPECT_TRUE(i > 0 && label[i - 1] >= 0xD800 && label[i - 1] < 0xDC00);
+            }
+        }
+        EXPECT_TRUE(keys.insert(CardNameKey(WideString(label))).second) << WideString(label).ToUtf8();
+    }
+}
+
+} // namespace
+
+// Control characters cannot name a folder on a card: the label rule drops
+// them as it drops the characters a folder name may not hold, whether the
+// file holds them as references or as they are.
+TEST_F(ProjectLoadLabels, ControlCharactersAreDroppedFromLabels)
+{
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "version 4.2.0.0" : "project file");
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write(
+            "controls.calyra",
+            Document(legacy, {u"Hall&#9;1", u"&#1;Garden&#31;", u"Cel\u0002lar", u"To\u007Fwer\u0085"}))));
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load());
+        EXPECT_EQ(Labels(p), (std::vector<std::u16string>{u"Hall1", u"Garden", u"Cellar", u"Tower"}));
+        ExpectFitAndUnique(p);
+    }
+    EXPECT_EQ(RemoveForbiddenFileNameChars(u"\tA\u0001B\r\nC\u001F\u007F\u0080\u009F\u00A0D").str(), u"ABC\u00A0D");
+}
+
+// Labels that name one folder on the card once the rule has made them fit
+// (letter case, blanks against underscores, dropped characters, the cut to
+// 20 characters) are made unique with the warning of the labels replaced:
+// a label stored as it is keeps it, the others get a number, and every new
+// label is fit and unique in its turn.
+TEST_F(ProjectLoadLabels, LabelsNamingTheSameCardFolderAreMadeUnique)
+{
+    struct Case {
+        const char *what;
+        std::vector<std::u16string> labels;    // as stored, by slot
+        std::vector<std::u16string> expected;  // as opened, by slot
+        std::vector<std::u16string> warned;    // lines of the warning
+        bool currentOnly = false;              // old documents keep trailing blanks
+    } cases[] = {
+        {"dropped characters", {u"Tour?", u"Tour*"}, {u"Tour", u"Tour_2"}, {u"\"Tour*\"  \u2192  Tour_2"}},
+        {"the label stored as it is keeps it", {u"Tour?", u"Tour"}, {u"Tour_2", u"Tour"},
+         {u"\"Tour?\"  \u2192  Tour_2"}},
+        {"letter case", {u"Tour", u"TOUR"}, {u"Tour", u"TOUR_2"}, {u"\"TOUR\"  \u2192  TOUR_2"}},
+        {"blanks and underscores", {u"Tour 1", u"tour_1"}, {u"Tour 1", u"tour_1_2"},
+         {u"\"tour_1\"  \u2192  tour_1_2"}},
+        {"a control character", {u"Hall", u"Hall&#9;"}, {u"Hall", u"Hall_2"}, {u"\"Hall\t\"  \u2192  Hall_2"}},
+        {"a number taken already", {u"A?", u"A_2", u"A*"}, {u"A", u"A_2", u"A_3"}, {u"\"A*\"  \u2192  A_3"}},
+        {"twenty characters", {u"ABCDEFGHIJKLMNOPQRS?", u"ABCDEFGHIJKLMNOPQRS*"},
+         {u"ABCDEFGHIJKLMNOPQRS", u"ABCDEFGHIJKLMNOPQR_2"}, {u"\"ABCDEFGHIJKLMNOPQRS*\"  \u2192  ABCDEFGHIJKLMNOPQR_2"}},
+        {"labels equal once cut", {u"The old town and its walls", u"The old town and its gates"},
+         {u"The old town and its", u"The old town and i_2"},
+         {u"\"The old town and its gates\"  \u2192  The old town and i_2"}},
+        {"a pair of surrogates at the cut", {u"ABCDEFGHIJKLMNOPQ\U0001F3B5?", u"ABCDEFGHIJKLMNOPQ\U0001F3B5*"},
+         {u"ABCDEFGHIJKLMNOPQ\U0001F3B5", u"ABCDEFGHIJKLMNOPQ_2"},
+         {u"\"ABCDEFGHIJKLMNOPQ\U0001F3B5*\"  \u2192  ABCDEFGHIJKLMNOPQ_2"}},
+        {"a blank before the cut", {u"ABCDEFGHIJKLMNOPQ R?", u"ABCDEFGHIJKLMNOPQ R*"},
+         {u"ABCDEFGHIJKLMNOPQ R", u"ABCDEFGHIJKLMNOPQ_2"}, {u"\"ABCDEFGHIJKLMNOPQ R*\"  \u2192  ABCDEFGHIJKLMNOPQ_2"}},
+        {"trailing blanks", {u"Tour", u"Tour  "}, {u"Tour", u"Tour_2"}, {u"\"Tour  \"  \u2192  Tour_2"}, true},
+        {"a made-up label taken", {u"...", u"Route 1?"}, {u"Route 1_2", u"Route 1"}, {u"\"...\"  \u2192  Route 1_2"}},
+    };
+    for (const Case &c : cases) {
+        for (const bool legacy : {false, true}) {
+            if (legacy && c.currentOnly)
+                continue;
+            SCOPED_TRACE(std::string(c.what) + (legacy ? ", version 4.2.0.0" : ""));
+            TCalyraProjectFile p(nullptr);
+            p.SetFileName(WideString(project.write("same.calyra", Document(legacy, c.labels))));
+            shell.boxes.clear();
+            shell.answers = {IDOK};
+            ASSERT_TRUE(p.Load());
+            EXPECT_EQ(Labels(p), c.expected);
+            ExpectFitAndUnique(p);
+            // The points of interest stay with their routes.
+            for (size_t i = 0; i < c.labels.size(); ++i) {
+                ASSERT_NE(p.GetRoute(int(i))->GetPOI(int(i)), nullptr);
+                EXPECT_EQ(p.GetRoute(int(i))->GetPOI(int(i))->GetTitle().str(), u"T" + WideString(IntToStr(int(i))).str());
+            }
+            EXPECT_TRUE(p.IsModified());
+            ASSERT_EQ(shell.boxes.size(), legacy ? 2u : 1u);
+            const std::u16string text = shell.boxes.back().Text.str();
+            EXPECT_EQ(text.rfind(u"RouteLabelsReplaced\r\n", 0), 0u) << shell.boxes.back().Text.ToUtf8();
+            for (const std::u16string &line : c.warned)
+                EXPECT_NE(text.find(u"\r\n" + line), std::u16string::npos) << shell.boxes.back().Text.ToUtf8();
+            // One line per route given a new label.
+            size_t lines = 0;
+            for (size_t at = text.find(u"\u2192"); at != std::u16string::npos; at = text.find(u"\u2192", at + 1))
+                ++lines;
+            EXPECT_EQ(lines, c.warned.size());
+            // Saved and opened again, nothing needs a new label.
+            ASSERT_TRUE(p.Save());
+            shell.boxes.clear();
+            TCalyraProjectFile q(nullptr);
+            q.SetFileName(p.GetFileName());
+            ASSERT_TRUE(q.Load());
+            EXPECT_TRUE(shell.boxes.empty());
+            EXPECT_EQ(Labels(q), c.expected);
+        }
+    }
+}
+
+// However many routes name one folder, each gets a number of its own and
+// the label stays within 20 characters.
+TEST_F(ProjectLoadLabels, ManyLabelsOfOneFolderGetNumbersWithinTheLimit)
+{
+    std::vector<std::u16string> labels;
+    for (size_t i = 0; i < 24; ++i)
+        labels.push_back(u"A long route label" + std::u16string(i + 1, u'?'));
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "version 4.2.0.0" : "project file");
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("many.calyra", Document(legacy, labels))));
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load());
+        ASSERT_EQ(p.GetRouteCount(), 24);
+        EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A long route label");
+        EXPECT_EQ(p.GetRoute(1)->GetLabel().str(), u"A long route label_2");
+        EXPECT_EQ(p.GetRoute(8)->GetLabel().str(), u"A long route label_9");
+        EXPECT_EQ(p.GetRoute(9)->GetLabel().str(), u"A long route labe_10");
+        EXPECT_EQ(p.GetRoute(23)->GetLabel().str(), u"A long route labe_24");
+        ExpectFitAndUnique(p);
+    }
 }

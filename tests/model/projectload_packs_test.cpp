@@ -143,3 +143,56 @@ TEST_F(ProjectLoadPacks, FreeNameSkipsEveryTakenEntryWhateverItsCase)
     TCalyraProjectMessagePack fresh(nullptr, u"Fresh2");
     EXPECT_EQ(fresh.GetFreeName().str(), u"Fresh2");
 }
+
+// Only the program's own system packs are passed over: a pack whose file in
+// the "Messages" folder has the read-only attribute, or whose name ends in
+// "(System)". A pack of the user's that merely holds the word "System" is
+// imported like any other.
+TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
+{
+    auto packFile = [this](const char *Name, const char16_t *Message, bool ReadOnly) {
+        TCalyraProjectMessagePack pack(nullptr, WideString::FromUtf8(Name));
+        pack.Messages = {Message};
+        ASSERT_TRUE(pack.SaveToFile(pack.Name));
+        if (ReadOnly)
+            std::filesystem::permissions(program.file(std::string("Messages/") + Name + ".lng"),
+                                         std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                             std::filesystem::perms::others_read);
+    };
+    packFile("English (System)", u"the program's", true);
+    packFile("Guide", u"the program's guide", true);
+    // The attribute itself is what tells a system pack, whoever runs this.
+    ASSERT_TRUE(IsMessagePackFileReadOnly(u"guide"));
+    ASSERT_FALSE(IsMessagePackFileReadOnly(u"Sound System Tour"));
+    const std::set<std::string> before = PackFiles();
+
+    const std::u16string routes = RouteNaming(0, u"Sound System Tour") + RouteNaming(1, u"english (system)") +
+                                  RouteNaming(2, u"Guide") + RouteNaming(3, u"Deutsch (System)") +
+                                  RouteNaming(4, u"System");
+    const std::u16string packs = Pack(u"Sound System Tour", u"a tour of the sound system") +
+                                 Pack(u"english (system)", u"an older copy") + Pack(u"Guide", u"the project's guide") +
+                                 Pack(u"Deutsch (System)", u"from another installation") +
+                                 Pack(u"System", u"a pack called System");
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("system.calyra", Document(routes, packs))));
+    shell.answers = {IDOK, IDOK, IDOK};
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].Text.str(), u"MessagePackImport\r\n\r\nSound System Tour");
+    EXPECT_EQ(shell.boxes[1].Text.str(), u"MessagePackImport\r\n\r\nSystem");
+    std::set<std::string> after = before;
+    after.insert({"Sound System Tour.lng", "System.lng"});
+    EXPECT_EQ(PackFiles(), after);
+    TCalyraProjectMessagePack imported(nullptr, u"Sound System Tour");
+    ASSERT_TRUE(imported.LoadFromFile(imported.Name));
+    EXPECT_EQ(imported.Messages[0].str(), u"a tour of the sound system");
+    // The system packs stay as they were, and the routes name them still.
+    TCalyraProjectMessagePack guide(nullptr, u"Guide");
+    ASSERT_TRUE(guide.LoadFromFile(guide.Name));
+    EXPECT_EQ(guide.Messages[0].str(), u"the program's guide");
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Sound System Tour");
+    EXPECT_EQ(p.GetRoute(1)->GetMessagePackName().str(), u"english (system)");
+    EXPECT_EQ(p.GetRoute(2)->GetMessagePackName().str(), u"Guide");
+    EXPECT_EQ(p.GetRoute(3)->GetMessagePackName().str(), u"Deutsch (System)");
+    EXPECT_EQ(p.GetRoute(4)->GetMessagePackName().str(), u"System");
+}

@@ -261,7 +261,10 @@ private:
 
 } // namespace
 
-TEST_F(ProjectLoadRepair, AFailedPackWriteIsReportedAndChangesNothing)
+// The pack stays in the project: the route names it as before (or under the
+// free name the question gave it), saves keep its texts, and one message
+// names it with the system's reason.
+TEST_F(ProjectLoadRepair, AFailedPackWriteIsReportedAndThePackStaysInTheProject)
 {
     enum Fault { WriteFails, FlushFails, FolderMissing };
     struct Case {
@@ -297,15 +300,18 @@ TEST_F(ProjectLoadRepair, AFailedPackWriteIsReportedAndChangesNothing)
         p.SetFileName(WideString(project.write("p.calyra", doc)));
         ASSERT_TRUE(p.Load());
         TSafeFileWriter::SetStreamFilter(nullptr);
-        // The route keeps its name, the project is as read, and the user is told.
-        EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"museum");
-        EXPECT_FALSE(p.IsModified());
-        ASSERT_FALSE(shell.boxes.empty());
-        const MessageBoxCall &box = shell.boxes.back();
+        // The route keeps its pack, and the user is told once.
         const std::u16string target = c.existing ? u"Museum202612102045" : u"Museum";
-        EXPECT_EQ(box.Text.str(), u"MessagePackWriteError\r\n\r\n" + target + u"\r\n" + c.error);
+        EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), c.existing ? target : u"museum");
+        EXPECT_EQ(p.IsModified(), c.existing);
+        ASSERT_EQ(shell.boxes.size(), c.existing ? 2u : 1u);
+        const MessageBoxCall &box = shell.boxes.back();
+        EXPECT_EQ(box.Text.str(), u"MessagePacksNotStored '" + WideString::FromUtf8(program.file("Messages")).str() +
+                                      u"'.\r\n\r\n" + target + u"  (" + c.error + u")");
         EXPECT_EQ(box.CaptionKey.str(), u"MessagePacks");
-        EXPECT_EQ(box.Flags, 0x10);
+        EXPECT_EQ(box.Flags, MB_OK | MB_ICONWARNING);
+        ASSERT_TRUE(p.CarriesMessagePack(target));
+        EXPECT_EQ(p.GetCarriedMessagePack(target)->Messages, std::vector<WideString>{u"hello"});
         // Nothing half written: no new file, no temporary file, old files intact.
         if (c.fault != FolderMissing) {
             std::vector<std::string> names;

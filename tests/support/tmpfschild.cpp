@@ -3,8 +3,11 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace {
 
@@ -18,24 +21,66 @@ bool writeProcFile(const char *Path, const std::string &Text)
     return ::close(fd) == 0 && written;
 }
 
+// Enters a mount namespace of the child's own (inside a user namespace that
+// maps the child's user onto itself where a plain one is not allowed) whose
+// mounts the rest of the system does not see. UidMap and GidMap are made
+// before the fork.
+bool privateMounts(const std::string &UidMap, const std::string &GidMap)
+{
+    if (::unshare(CLONE_NEWNS) != 0) {
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
+            return false;
+        writeProcFile("/proc/self/setgroups", "deny");
+        if (!writeProcFile("/proc/self/uid_map", UidMap) || !writeProcFile("/proc/self/gid_map", GidMap))
+            return false;
+    }
+    // Mounts made from here on stay in this namespace.
+    return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+}
+
+std::string uidMap()
+{
+    return std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
+}
+
+std::string gidMap()
+{
+    return std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
+}
+
 // The child's steps before it starts the test: every text is made here,
 // before the fork.
 ChildProcess::TSetup mountTmpfs(const std::string &MountPoint, uint64_t SizeBytes)
 {
-    const std::string uidMap = std::to_string(::geteuid()) + " " + std::to_string(::geteuid()) + " 1";
-    const std::string gidMap = std::to_string(::getegid()) + " " + std::to_string(::getegid()) + " 1";
+    const std::string uids = uidMap();
+    const std::string gids = gidMap();
     const std::string options = "size=" + std::to_string(SizeBytes) + ",mode=0755";
     return [=]() -> int {
-        if (::unshare(CLONE_NEWNS) != 0) {
-            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-                return TmpfsChildTest::kNoNamespace;
-            writeProcFile("/proc/self/setgroups", "deny");
-            if (!writeProcFile("/proc/self/uid_map", uidMap) || !writeProcFile("/proc/self/gid_map", gidMap))
-                return TmpfsChildTest::kNoNamespace;
-        }
-        // Mounts made from here on stay in this namespace.
-        if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        if (!privateMounts(uids, gids) ||
             ::mount("calyra-test-card", MountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
+            return TmpfsChildTest::kNoNamespace;
+        return 0;
+    };
+}
+
+ChildProcess::TSetup mountReadOnly(const std::string &Folder)
+{
+    const std::string uids = uidMap();
+    const std::string gids = gidMap();
+    return [=]() -> int {
+        // A bind mount takes "read-only" only when it is mounted again; inside
+        // a user namespace that mount must keep the flags it was given.
+        struct statvfs st {};
+        if (!privateMounts(uids, gids) || ::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            ::statvfs(Folder.c_str(), &st) != 0)
+            return TmpfsChildTest::kNoNamespace;
+        unsigned long kept = 0;
+        for (const auto &[has, flag] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
+                                        std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
+                                        std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}})
+            if (st.f_flag & has)
+                kept |= flag;
+        if (::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) != 0)
             return TmpfsChildTest::kNoNamespace;
         return 0;
     };
@@ -52,4 +97,15 @@ TmpfsChildTest::TmpfsChildTest(const std::string &Name, const TEnvironment &Env,
 bool TmpfsChildTest::NoNamespace() const
 {
     return Status() != -1 && WIFEXITED(Status()) && WEXITSTATUS(Status()) == kNoNamespace;
+}
+
+ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env,
+                                                 const std::string &OutputFile, const std::string &Folder)
+    : ChildTest(Name, Env, OutputFile, mountReadOnly(Folder))
+{
+}
+
+bool ReadOnlyFolderChildTest::NoNamespace() const
+{
+    return Status() != -1 && WIFEXITED(Status()) && WEXITSTATUS(Status()) == TmpfsChildTest::kNoNamespace;
 }

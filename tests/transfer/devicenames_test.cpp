@@ -155,3 +155,39 @@ TEST_F(DeviceNames, NamesACardHoldsGoThroughUnchanged)
     EXPECT_NE(xml.find("<Name>\xF0\x9F\x8E\xB5_tune_#1_(long)_&amp;_more.mp3</Name>"), std::string::npos);
     EXPECT_NE(xml.find("<Name>Caf\xC3\xA9_\xC3\xA9t\xC3\xA9.mp3</Name>"), std::string::npos);
 }
+
+// A route's label names its folder on the card: a label that holds a control
+// character (set without the label rule, which drops them) is refused as a
+// medium's name is, before anything is written, instead of a transfer that
+// stops half-way on the card.
+TEST_F(DeviceNames, RouteLabelsTheCardCannotHoldAreRefused)
+{
+    struct Case {
+        std::u16string label;
+        const char16_t *characters;
+    } cases[] = {
+        {u"Tour\t1", u"0x09"},
+        {u"\u0001Hall", u"0x01"},
+        {u"A\u001FB\u001F", u"0x1F"},
+        {u"Garden", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(WideString(c.label).ToUtf8());
+        project("fine two.mp3");
+        ProjectFile->GetRoute(0)->SetLabel(c.label);
+        shell.boxes.clear();
+        chooserCalls = 0;
+        if (!c.characters) {
+            EXPECT_TRUE(frame->CheckProject(frame));
+            EXPECT_TRUE(shell.boxes.empty());
+            continue;
+        }
+        frame->CalyraManagerButtonSendToFlashClick(frame);
+        EXPECT_EQ(texts(), (std::vector<std::u16string>{u"[Warnings::OnDirectory]", u"[Errors::UnfitDeviceNames]:\r\n\r\n" +
+                                                                                          c.label + u"  [" +
+                                                                                          c.characters + u"]"}));
+        EXPECT_EQ(chooserCalls, 0);
+        EXPECT_FALSE(frame->TransferInProgress);
+        EXPECT_TRUE(fs::is_empty(out));
+    }
+}

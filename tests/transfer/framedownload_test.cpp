@@ -505,6 +505,10 @@ TEST_F(FrameDownloadTest, NameCollisionsOnTheDeviceAreRefused)
              ProjectFile->SetRoute(0, new TCalyraProjectRoute(ProjectFile, u"Tour"));
              ProjectFile->SetRoute(1, new TCalyraProjectRoute(ProjectFile, u"TOUR"));
          }, false},
+        {"route-folders-by-blanks-and-underscores", [&] {
+             ProjectFile->SetRoute(0, new TCalyraProjectRoute(ProjectFile, u"Tour 1"));
+             ProjectFile->SetRoute(1, new TCalyraProjectRoute(ProjectFile, u"tour_1"));
+         }, false},
     };
     for (const Row &r : rows) {
         ProjectFile->Clear();
