@@ -129,8 +129,48 @@ void SetMessageModifiers(Qt::KeyboardModifiers Modifiers)
     s_messageModifiers = Modifiers;
 }
 
-uint16_t VirtualKeyOf(int k)
+namespace {
+
+// The punctuation key that carries a character on a US keyboard; 0 for a
+// character that sits on a digit key (typed with Shift there, on another
+// key elsewhere) or on no key of its own.
+uint16_t punctuationKeyOf(char16_t c)
 {
+    switch (c) {
+    case u';': case u':': return VK_OEM_1;
+    case u'=': case u'+': return VK_OEM_PLUS;
+    case u',': case u'<': return VK_OEM_COMMA;
+    case u'-': case u'_': return VK_OEM_MINUS;
+    case u'.': case u'>': return VK_OEM_PERIOD;
+    case u'/': case u'?': return VK_OEM_2;
+    case u'`': case u'~': return VK_OEM_3;
+    case u'[': case u'{': return VK_OEM_4;
+    case u'\\': case u'|': return VK_OEM_5;
+    case u']': case u'}': return VK_OEM_6;
+    case u'\'': case u'"': return VK_OEM_7;
+    default: return 0;
+    }
+}
+
+} // namespace
+
+uint16_t VirtualKeyOf(int k, Qt::KeyboardModifiers Modifiers)
+{
+    // The numeric keypad's digits and operators are keys of their own: its
+    // minus is no Insert, its decimal point no Delete.
+    if (Modifiers & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return uint16_t(VK_NUMPAD0 + (k - Qt::Key_0));
+        switch (k) {
+        case Qt::Key_Asterisk: return VK_MULTIPLY;
+        case Qt::Key_Plus: return VK_ADD;
+        case Qt::Key_Minus: return VK_SUBTRACT;
+        case Qt::Key_Period:
+        case Qt::Key_Comma: return VK_DECIMAL;
+        case Qt::Key_Slash: return VK_DIVIDE;
+        default: break;
+        }
+    }
     if (k >= Qt::Key_A && k <= Qt::Key_Z)
         return uint16_t('A' + (k - Qt::Key_A));
     if (k >= Qt::Key_0 && k <= Qt::Key_9)
@@ -158,8 +198,12 @@ uint16_t VirtualKeyOf(int k)
     case Qt::Key_Down: return VK_DOWN;
     case Qt::Key_Insert: return VK_INSERT;
     case Qt::Key_Delete: return VK_DELETE;
-    default: return 0;
+    default: break;
     }
+    // Qt names a punctuation key by its character (Key_Period is '.').
+    if (k > 0x20 && k < 0x7F)
+        return punctuationKeyOf(char16_t(k));
+    return 0;
 }
 
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
@@ -276,14 +320,14 @@ namespace {
 
 // The key-down message of a key press (WM_KEYDOWN, or WM_SYSKEYDOWN with
 // Alt held), its virtual key (0 for none) and key data; the modifiers are
-// taken as the message's. A key without a virtual key of its own takes its
-// typed character's when TextKeys is set.
+// taken as the message's. A typed character never stands for a key: a key
+// without a virtual key of its own has none.
 struct KeyDownMessage {
     UINT msg;
     uint16_t vk;
     LPARAM data;
 };
-KeyDownMessage keyDownMessageOf(QKeyEvent *e, bool TextKeys)
+KeyDownMessage keyDownMessageOf(QKeyEvent *e)
 {
     s_messageModifiers = e->modifiers();
     const bool alt = e->modifiers() & Qt::AltModifier;
@@ -292,17 +336,14 @@ KeyDownMessage keyDownMessageOf(QKeyEvent *e, bool TextKeys)
         l |= LPARAM(1) << 30;
     if (alt)
         l |= LPARAM(1) << 29;
-    uint16_t vk = VirtualKeyOf(e->key());
-    if (!vk && TextKeys && e->text().size() == 1)
-        vk = e->text().at(0).toUpper().unicode();
-    return {alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), vk, l};
+    return {alt ? UINT(WM_SYSKEYDOWN) : UINT(WM_KEYDOWN), VirtualKeyOf(e->key(), e->modifiers()), l};
 }
 
 } // namespace
 
 void CalyraWidget::keyPressEvent(QKeyEvent *e)
 {
-    const auto [msg, vk, l] = keyDownMessageOf(e, true);
+    const auto [msg, vk, l] = keyDownMessageOf(e);
     const bool alt = msg == WM_SYSKEYDOWN;
     const QString text = e->text();
     QPointer<CalyraWidget> self(this);
@@ -317,9 +358,8 @@ void CalyraWidget::keyPressEvent(QKeyEvent *e)
 
 bool OfferKeyDown(TWinControl *Control, QKeyEvent *e)
 {
-    // Only keys with a virtual key of their own: a typed character is the
-    // widget's to type.
-    const auto [msg, vk, l] = keyDownMessageOf(e, false);
+    // A typed character without a key of its own is the widget's to type.
+    const auto [msg, vk, l] = keyDownMessageOf(e);
     if (!vk)
         return false;
     // As for the control's own window: an exception of a handler ends in
@@ -348,9 +388,7 @@ void CalyraWidget::keyReleaseEvent(QKeyEvent *e)
     }
     s_messageModifiers = e->modifiers();
     bool alt = e->modifiers() & Qt::AltModifier;
-    uint16_t vk = VirtualKeyOf(e->key());
-    if (!vk && e->text().size() == 1)
-        vk = e->text().at(0).toUpper().unicode();
+    const uint16_t vk = VirtualKeyOf(e->key(), e->modifiers());
     LPARAM l = 1 | (LPARAM(1) << 30) | (LPARAM(1) << 31);
     if (vk)
         send(alt ? UINT(WM_SYSKEYUP) : UINT(WM_KEYUP), vk, l);

@@ -78,8 +78,12 @@ bool OfferKeyDown(TWinControl *Control, QKeyEvent *e);
 // parent windows, it would reach the control's and the form's key handling
 // a second time. Returns true, for the event filter that calls it.
 bool KeepKeyIn(QObject *Widget, QKeyEvent *e);
-// The virtual key code of a Qt key; 0 when it has none.
-uint16_t VirtualKeyOf(int qtKey);
+// The virtual key code of a Qt key pressed with Modifiers (the keypad's
+// keys have codes of their own): letters 'A'..'Z', digits '0'..'9', the
+// named keys, and the punctuation keys' VK_OEM_ codes; 0 when it has none,
+// such as a character typed with Shift on a digit key or a letter of
+// another script. Never a typed character's own code.
+uint16_t VirtualKeyOf(int qtKey, Qt::KeyboardModifiers Modifiers = Qt::NoModifier);
 // The mouse-message key flags (MK_*) of Qt's buttons and modifiers.
 WPARAM MouseKeyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods);
 

@@ -93,7 +93,7 @@ TCustomGrid::TCustomGrid(TComponent *Owner) : TCustomControl(Owner), m_impl(std:
             shift << ssCtrl;
         if (e->modifiers() & Qt::AltModifier)
             shift << ssAlt;
-        if (EditorKey(VirtualKeyOf(e->key()), shift))
+        if (EditorKey(VirtualKeyOf(e->key(), e->modifiers()), shift))
             return true;
         // Typed characters pass the grid's key-press handler, as the
         // grid's own keys do: it may drop or replace them.

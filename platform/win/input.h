@@ -76,8 +76,28 @@ enum : uint16_t {
     VK_DOWN = 0x28,
     VK_INSERT = 0x2D,
     VK_DELETE = 0x2E,
+    // The numeric keypad's digits (with Num Lock on) and operators.
+    VK_NUMPAD0 = 0x60,
+    VK_MULTIPLY = 0x6A,
+    VK_ADD = 0x6B,
+    VK_SUBTRACT = 0x6D,
+    VK_DECIMAL = 0x6E,
+    VK_DIVIDE = 0x6F,
     VK_F1 = 0x70,
     VK_LCONTROL = 0xA2,
+    // The punctuation keys, named by the characters they carry on a US
+    // keyboard.
+    VK_OEM_1 = 0xBA,       // ; :
+    VK_OEM_PLUS = 0xBB,    // = +
+    VK_OEM_COMMA = 0xBC,   // , <
+    VK_OEM_MINUS = 0xBD,   // - _
+    VK_OEM_PERIOD = 0xBE,  // . >
+    VK_OEM_2 = 0xBF,       // / ?
+    VK_OEM_3 = 0xC0,       // ` ~
+    VK_OEM_4 = 0xDB,       // [ {
+    VK_OEM_5 = 0xDC,       // \ |
+    VK_OEM_6 = 0xDD,       // ] }
+    VK_OEM_7 = 0xDE,       // ' "
 };
 
 // Answer bits of WM_GETDLGCODE.

@@ -10,8 +10,17 @@
 #include "platform/vcl/grids.h"
 #include "platform/vcl/menus.h"
 
+#include "platform/vcl/forms.h"
+#include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QWidget>
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -191,6 +200,57 @@ TEST_F(KeyboardEditor, DoubleClickOpensTheMenuOverTheKey)
     ASSERT_EQ(at.size(), 1u);
     const TPoint expected = e->TntImageKeyboard->ClientToScreen(TPoint{d.x + 39 + 11, d.y + 142 + 8});
     EXPECT_EQ(at[0], expected);
+}
+
+// Characters typed onto the key-map grid are no keys of its: every
+// printable ASCII character, typed as on a US keyboard with a key's row
+// selected, leaves the key map and the selection as they were and opens
+// no menu; the arrow keys and Enter keep their work.
+TEST_F(KeyboardEditor, TypedCharactersChangeNothing)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 524, 270);
+    auto *e = dynamic_cast<TFrameSettingsEditorKeyboard *>(
+        Settings()->CreateItemEditor(&form, RowOf("Keys mapping"), false));
+    ASSERT_TRUE(e);
+    e->SetParent(&form);
+    e->SetBounds(0, 0, 524, 270);
+    form.Show();
+    form.Widget()->activateWindow();
+    QApplication::setActiveWindow(form.Widget());
+    TTntStringGrid *g = e->CalyraManagerStringGridKeyEditor;
+    // The function of the key "2", clicked; again whenever an earlier
+    // character moved away, so that each character is judged alone.
+    auto clickTheKey = [&] {
+        g->SetTopRow(1);
+        const TRect cell = g->CellRect(1, 3);
+        userinput::Click(g, QPoint((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+        ProcessMessages();
+    };
+    clickTheKey();
+    ASSERT_EQ(QApplication::focusWidget(), g->Widget());
+    ASSERT_EQ(e->GetSelectedKeyRow(), 2);
+    const TGridRect selected = g->GetSelection();
+    const std::vector<uint8_t> map(std::begin(Rec().KeyMap), std::end(Rec().KeyMap));
+    for (char c = 0x20; c < 0x7F; ++c) {
+        SCOPED_TRACE(std::string("typed '") + c + "'");
+        if (g->GetSelection() != selected || QApplication::focusWidget() != g->Widget())
+            clickTheKey();
+        windowkeys::Character(c);
+        ProcessMessages();
+        EXPECT_EQ(g->GetSelection(), selected);
+        EXPECT_EQ(std::vector<uint8_t>(std::begin(Rec().KeyMap), std::end(Rec().KeyMap)), map);
+        EXPECT_TRUE(popups.empty());
+        EXPECT_TRUE(events.empty());
+    }
+    windowkeys::Key(Qt::Key_Down);
+    ProcessMessages();
+    EXPECT_EQ(e->GetSelectedKeyRow(), 3);
+    windowkeys::Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    ProcessMessages();
+    EXPECT_EQ(popups.size(), 1u);
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/keymap-typed.png"));
 }
 
 TEST_F(KeyboardEditor, KeypadPicturesDifferOnlyInsideHotSpots)

@@ -12,6 +12,7 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cstring>
 #include <utility>
 
 namespace windowkeys {
@@ -60,6 +61,21 @@ inline void Type(const QString &Text)
         const char a = c.toLatin1();
         Key(QTest::asciiToKey(a), c.isUpper() ? Qt::ShiftModifier : Qt::NoModifier, QString(c));
     }
+}
+
+// Whether a printable ASCII character is typed with Shift on a US keyboard:
+// the capitals and the characters on the upper half of a key.
+inline bool ShiftedOnUSKeyboard(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c != 0 && std::strchr("~!@#$%^&*()_+{}|:\"<>?", c));
+}
+
+// Types one printable ASCII character as a person does on a US keyboard:
+// the character's key, with Shift held for the upper half of a key ("(" is
+// Shift with the key Qt names Key_ParenLeft).
+inline void Character(char c)
+{
+    Key(QTest::asciiToKey(c), ShiftedOnUSKeyboard(c) ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar::fromLatin1(c)));
 }
 
 } // namespace windowkeys

@@ -1,0 +1,342 @@
+// What a user types into the grids of the points-of-interest tab is text:
+// every printable ASCII character, typed as on a US keyboard onto a
+// selected cell that is not being edited, leaves the project as it was,
+// asks nothing and keeps the selection; only the characters that start a
+// button number (the digits, "a" to "e" in either case, and the keypad's
+// digits) open the number editor, holding that character. The grids' own
+// keys (Delete, Insert, the arrows) keep their commands. The same in the
+// property editor: a character typed with its "..." button or its text
+// field holding the keyboard never moves to another row.
+#include "tests/editors/poitabfixture.h"
+#include "editors/poiproperties.h"
+#include "tests/support/dialogdoubles.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <string>
+
+namespace {
+
+enum class Grid { Numbers, Tracks };
+
+class POITypedText : public POITab, public ::testing::WithParamInterface<Grid> {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        Fill();
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        Settle();
+        shell.progress.clear();
+    }
+
+    // English, German and Greek routes, five POIs each, numbered 1 to 5.
+    void Fill()
+    {
+        for (const char16_t *label : {u"English", u"Deutsch", u"Greek"})
+            sync.AddRoute(label);
+        for (int route = 0; route < 3; ++route)
+            for (int slot = 0; slot < 5; ++slot) {
+                std::string name("r");
+                name += std::to_string(route);
+                name += 's';
+                name += std::to_string(slot);
+                TCalyraProjectPOI *poi = AddPOI(route, slot, MakeFile(name + ".mp3", 10));
+                ASSERT_NE(poi, nullptr);
+                poi->SetTitle(WideString::FromUtf8(name));
+            }
+        for (int slot = 0; slot < 5; ++slot)
+            sync.SetButtonNumber(slot, AnsiString(std::to_string(slot + 1)));
+    }
+    // The project as it was made, after a character changed it.
+    void Refill()
+    {
+        project->New();
+        sync.Clear();
+        Fill();
+        Settle();
+    }
+
+    TCalyraManagerGrid *Target() const { return GetParam() == Grid::Numbers ? Numbers() : Tracks(); }
+    // The cell a person clicks: the button number of row 3, or the German
+    // POI of row 3.
+    void ClickTheCell()
+    {
+        // Scrolled to the top first, as the user scrolls.
+        Numbers()->SetTopRow(1);
+        Tracks()->SetTopRow(1);
+        Settle();
+        if (GetParam() == Grid::Numbers)
+            UserClick(Numbers(), 1, 3);
+        else
+            UserClick(Tracks(), 1, 3);
+    }
+
+    // Everything the grids show of the project: every route's POIs with
+    // their titles and files, and the button numbers.
+    std::string Snapshot() const
+    {
+        std::string s = std::to_string(project->GetPOICount()) + "\n";
+        for (int slot = 0; slot < 8; ++slot) {
+            s += project->GetButtonNumber(slot).str() + ":";
+            for (int route = 0; route < 3; ++route) {
+                const TCalyraProjectPOI *poi = sync.GetPOI(route, slot);
+                s += poi ? poi->GetTitle().ToUtf8() + "=" + poi->GetAudio()->GetFileName().ToUtf8() : std::string("-");
+                s += "|";
+            }
+            s += "\n";
+        }
+        return s;
+    }
+
+    QLineEdit *NumberEditor() const { return Numbers()->Widget()->findChild<QLineEdit *>(); }
+
+    // Closes a number editor that a character opened, as a person does:
+    // Esc drops the typed text, and a click on the next row and back on the
+    // cell switches the editing off.
+    void LeaveTheEditor()
+    {
+        if (!Numbers()->GetEditorMode())
+            return;
+        windowkeys::Key(Qt::Key_Escape);
+        Settle();
+        UserClick(Numbers(), 1, 4);
+        ClickTheCell();
+    }
+};
+
+std::string Grids(const ::testing::TestParamInfo<Grid> &info)
+{
+    return info.param == Grid::Numbers ? "NumbersGrid" : "TracksGrid";
+}
+
+bool StartsANumber(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'e') || (c >= 'A' && c <= 'E');
+}
+
+TEST_P(POITypedText, EveryCharacterIsTextOnly)
+{
+    ClickTheCell();
+    ASSERT_EQ(QApplication::focusWidget(), Target()->Widget());
+    const TGridRect numbers = Numbers()->GetSelection(), tracks = Tracks()->GetSelection();
+    ASSERT_EQ(Target()->GetSelection(), (TGridRect{1, 3, 1, 3}));
+    const std::string before = Snapshot();
+    const int states = Count("state");
+
+    // Every printable character, and the keypad's keys that type one.
+    struct Typed {
+        char c;
+        bool keypad;
+    };
+    std::vector<Typed> typed;
+    for (char c : std::string("-+*/.07"))
+        typed.push_back({c, true});
+    for (char c = 0x20; c < 0x7F; ++c)
+        typed.push_back({c, false});
+
+    for (const Typed &t : typed) {
+        SCOPED_TRACE(std::string(t.keypad ? "keypad '" : "typed '") + t.c + "'");
+        // Each character is judged alone: on the project as it was made
+        // and the cell chosen again when an earlier one changed them.
+        if (Snapshot() != before)
+            Refill();
+        if (Target()->GetSelection() != TGridRect{1, 3, 1, 3} || QApplication::focusWidget() != Target()->Widget())
+            ClickTheCell();
+        ASSERT_EQ(Snapshot(), before);
+        const int statesNow = Count("state");
+        shell.progress.clear();
+        if (t.keypad)
+            windowkeys::Key(QTest::asciiToKey(t.c), Qt::KeypadModifier, QString(QChar::fromLatin1(t.c)));
+        else
+            windowkeys::Character(t.c);
+        Settle();
+        EXPECT_EQ(Snapshot(), before);
+        EXPECT_EQ(Count("state"), statesNow);
+        EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
+        EXPECT_TRUE(shell.progress.empty());
+        EXPECT_EQ(Numbers()->GetSelection(), numbers);
+        EXPECT_EQ(Tracks()->GetSelection(), tracks);
+        // A character of a button number opens the number editor with it.
+        const bool opens = GetParam() == Grid::Numbers && StartsANumber(t.c);
+        EXPECT_EQ(Numbers()->GetEditorMode(), opens);
+        if (opens && NumberEditor()) {
+            EXPECT_EQ(NumberEditor()->text(), QString(QChar::fromLatin1(t.c)));
+        }
+        LeaveTheEditor();
+        shell.boxes.clear();
+    }
+    EXPECT_EQ(Count("state"), states);
+}
+
+// What the user met: a title typed onto a German cell, a name onto an
+// English one. The grid as it looks afterwards is kept in the build's
+// screenshot folder.
+TEST_P(POITypedText, TypedWordsChangeNothing)
+{
+    ClickTheCell();
+    const std::string before = Snapshot();
+    for (const char c : std::string("Saal - Nord. St. Mary's (1) [x] {y} \"z\"!"))
+        windowkeys::Character(c);
+    Settle();
+    LeaveTheEditor();
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(Target()->GetSelection(), (TGridRect{1, 3, 1, 3}));
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    const QString name = GetParam() == Grid::Numbers ? "numbers" : "tracks";
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-typed-" + name + ".png"));
+}
+
+// The grids' own keys keep their commands.
+TEST_P(POITypedText, TheGridsKeysKeepTheirCommands)
+{
+    const bool numbers = GetParam() == Grid::Numbers;
+    struct KeyCase {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        // The selection of the grid afterwards.
+        TGridRect selection;
+    };
+    const KeyCase moves[] = {
+        {"Down", Qt::Key_Down, Qt::NoModifier, {1, 4, 1, 4}},
+        {"Up", Qt::Key_Up, Qt::NoModifier, {1, 2, 1, 2}},
+        {"ShiftDown", Qt::Key_Down, Qt::ShiftModifier, {1, 3, 1, 4}},
+        {"CtrlHome", Qt::Key_Home, Qt::ControlModifier, {1, 1, 1, 1}},
+        // The numbers grid has one column to move in.
+        {"Right", Qt::Key_Right, Qt::NoModifier, numbers ? TGridRect{1, 3, 1, 3} : TGridRect{2, 3, 2, 3}},
+        {"Left", Qt::Key_Left, Qt::NoModifier, numbers ? TGridRect{1, 3, 1, 3} : TGridRect{0, 3, 0, 3}},
+    };
+    for (const KeyCase &k : moves) {
+        SCOPED_TRACE(k.name);
+        ClickTheCell();
+        ASSERT_EQ(Target()->GetSelection(), (TGridRect{1, 3, 1, 3}));
+        windowkeys::Key(k.key, k.modifiers);
+        Settle();
+        EXPECT_EQ(Target()->GetSelection(), k.selection);
+    }
+
+    // Delete asks first; No keeps everything.
+    ClickTheCell();
+    const std::string before = Snapshot();
+    shell.answers = {IDNO};
+    windowkeys::Key(Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "DeleteSelectionConfirmation");
+    EXPECT_EQ(Snapshot(), before);
+
+    // Insert moves the row down: the number, or the German POI.
+    windowkeys::Key(Qt::Key_Insert);
+    Settle();
+    if (numbers) {
+        EXPECT_EQ(project->GetButtonNumber(2).str(), "");
+        EXPECT_EQ(project->GetButtonNumber(3).str(), "3");
+    } else {
+        EXPECT_EQ(sync.GetPOI(1, 2), nullptr);
+        ASSERT_NE(sync.GetPOI(1, 3), nullptr);
+        EXPECT_EQ(sync.GetPOI(1, 3)->GetTitle().ToUtf8(), "r1s2");
+        EXPECT_EQ(sync.GetPOI(0, 2)->GetTitle().ToUtf8(), "r0s2");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Grids, POITypedText, ::testing::Values(Grid::Numbers, Grid::Tracks), Grids);
+
+class POITypedIntoTheEditor : public POITab {
+protected:
+    DialogDoubles dialogs;
+
+    void SetUp() override
+    {
+        POITab::SetUp();
+        sync.AddRoute(u"English");
+        TCalyraProjectPOI *poi = AddPOI(0, 0, MakeFile("tower.mp3", 10));
+        ASSERT_NE(poi, nullptr);
+        poi->SetTitle(u"Tower");
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        Settle();
+        UserClick(Tracks(), 0, 1);
+        ASSERT_TRUE(Editor()->GetVisible());
+    }
+    // A click on the label of Row, scrolled into view first.
+    void ClickLabel(int Row)
+    {
+        TCalyraValueEditor *ed = Editor();
+        const int rh = ed->GetRowHeight();
+        ed->VertScrollBar()->SetPosition(Row * rh);
+        userinput::Click(ed, QPoint(20, Row * rh - ed->VertScrollBar()->GetPosition() + rh / 2));
+        Settle();
+    }
+};
+
+// With the "..." button of the audio row holding the keyboard (the user
+// clicked it and cancelled the file chooser), no typed character moves the
+// editor to another row or changes the POI; Space presses the button.
+TEST_F(POITypedIntoTheEditor, CharactersOnTheFileButtonStayOnTheRow)
+{
+    ClickLabel(prAudioFile);
+    ASSERT_EQ(Editor()->GetSelectedIndex(), prAudioFile);
+    TTntButton *button = Editor()->Button();
+    ASSERT_TRUE(button->IsShowing());
+    userinput::Click(button);
+    Settle();
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    QWidget *focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    ASSERT_TRUE(focus == button->Widget() || button->Widget()->isAncestorOf(focus))
+        << focus->metaObject()->className();
+    const TCalyraProjectPOI *poi = sync.GetPOI(0, 0);
+    const std::string file = poi->GetAudio()->GetFileName().ToUtf8();
+    for (char c = 0x20; c < 0x7F; ++c) {
+        SCOPED_TRACE(std::string("typed '") + c + "'");
+        // Judged alone: the button given the keyboard again when an earlier
+        // character moved away.
+        if (Editor()->GetSelectedIndex() != prAudioFile || QApplication::focusWidget() != focus) {
+            ClickLabel(prAudioFile);
+            userinput::Click(button);
+            Settle();
+        }
+        dialogs.choosers.clear();
+        windowkeys::Character(c);
+        Settle();
+        EXPECT_EQ(Editor()->GetSelectedIndex(), prAudioFile);
+        EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), file);
+        EXPECT_EQ(poi->GetTitle().ToUtf8(), "Tower");
+        EXPECT_TRUE(shell.boxes.empty());
+        // Space is the button's own key: it opens the chooser again.
+        EXPECT_EQ(dialogs.choosers.size(), c == ' ' ? 1u : 0u);
+        EXPECT_EQ(QApplication::focusWidget(), focus);
+    }
+}
+
+// In the title field every character is typed into the title, and the
+// editor stays on its row.
+TEST_F(POITypedIntoTheEditor, CharactersInTheTextFieldAreTyped)
+{
+    ClickLabel(prTitle);
+    ASSERT_EQ(Editor()->GetSelectedIndex(), prTitle);
+    userinput::Click(Editor()->TextBox());
+    Settle();
+    windowkeys::Key(Qt::Key_End);
+    std::string title = "Tower";
+    for (char c = 0x20; c < 0x7F; ++c) {
+        SCOPED_TRACE(std::string("typed '") + c + "'");
+        windowkeys::Character(c);
+        Settle();
+        title += c;
+        EXPECT_EQ(Editor()->GetSelectedIndex(), prTitle);
+        EXPECT_EQ(sync.GetPOI(0, 0)->GetTitle().ToUtf8(), title);
+    }
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
+} // namespace
