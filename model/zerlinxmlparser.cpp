@@ -3,118 +3,130 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr size_t kBufferUnits = 128 * 1024;
+constexpr size_t kUnlimited = std::numeric_limits<size_t>::max();
 
-// Character classes of the scans, for the code units below 128; every unit
-// from 128 on is ordinary text and never part of a mark.
-enum : uint8_t { kPlain = 1, kMark = 2 };
+// Classes of the code units below 128. kText: taken whole into a text run
+// (every other unit needs a look of its own: "<", "&", "]", line breaks,
+// control characters and the 0 that ends the buffer). kBlank: a blank that
+// leaves a text without a value. kNameStart, kName: the name characters.
+enum : uint8_t { kText = 1, kBlank = 2, kNameStart = 4, kName = 8, kQuoted = 16 };
 
 constexpr std::array<uint8_t, 128> MakeClassTable()
 {
     std::array<uint8_t, 128> t{};
-    for (size_t c = 0; c < 128; ++c)
-        t[c] = kPlain;
-    for (char c : {'<', '>', '"', '\r', '\n'})
-        t[size_t(c)] = 0;
-    // The sentinel after the data ends both scans.
-    t[0] = 0;
+    for (size_t c = 0x20; c < 128; ++c)
+        t[c] = kText | kQuoted;
+    t[size_t('\t')] = kText | kBlank | kQuoted;
+    t[size_t(' ')] |= kBlank;
+    for (char c : {'<', '&', ']'})
+        t[size_t(c)] &= uint8_t(~kText);
+    for (char c : {'<', '&', '"', '\''})
+        t[size_t(c)] &= uint8_t(~kQuoted);
     for (char c = 'a'; c <= 'z'; ++c)
-        t[size_t(c)] |= kMark;
+        t[size_t(c)] |= kNameStart | kName;
     for (char c = 'A'; c <= 'Z'; ++c)
-        t[size_t(c)] |= kMark;
+        t[size_t(c)] |= kNameStart | kName;
+    for (char c : {'_', ':'})
+        t[size_t(c)] |= kNameStart | kName;
     for (char c = '0'; c <= '9'; ++c)
-        t[size_t(c)] |= kMark;
-    for (char c : {'_', '/', '-', '?', '=', '.', ' ', '"', '!'})
-        t[size_t(c)] |= kMark;
+        t[size_t(c)] |= kName;
+    for (char c : {'-', '.'})
+        t[size_t(c)] |= kName;
     return t;
 }
 constexpr std::array<uint8_t, 128> kClass = MakeClassTable();
 
-// Characters outside marks that need a look of their own (and the code unit
-// 0, which the scan stops at to check for the end of the data); every other
-// one simply joins the content text.
-inline bool IsPlainContent(char16_t c)
+inline bool IsSpace(char16_t c)
 {
-    return c >= 128 || (kClass[c] & kPlain);
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
-// Characters a mark may hold.
-inline bool IsMarkChar(char16_t c)
+// A character of the Basic Multilingual Plane that XML allows in text, but
+// for the ones below 128 (the table) and the surrogates.
+inline bool IsPlainWide(char16_t c)
 {
-    return c < 128 && (kClass[c] & kMark);
+    return c >= 0x80 && (c < 0xD800 || (c >= 0xE000 && c <= 0xFFFD));
 }
 
-void ReplaceAll(std::u16string &s, std::u16string_view from, char16_t to)
+inline bool IsHighSurrogate(char16_t c)
 {
-    size_t at = s.find(from);
-    if (at == std::u16string::npos)
-        return;
-    std::u16string out;
-    out.reserve(s.size());
-    size_t start = 0;
-    while (at != std::u16string::npos) {
-        out.append(s, start, at - start);
-        out += to;
-        start = at + from.size();
-        at = s.find(from, start);
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+inline bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Name characters of XML 1.0 (fifth edition) in the Basic Multilingual Plane.
+bool IsNameStartWide(char16_t c)
+{
+    return (c >= 0xC0 && c <= 0xD6) || (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) ||
+           (c >= 0x370 && c <= 0x37D) || (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) ||
+           (c >= 0x2070 && c <= 0x218F) || (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) ||
+           (c >= 0xF900 && c <= 0xFDCF) || (c >= 0xFDF0 && c <= 0xFFFD);
+}
+
+bool IsNameWide(char16_t c)
+{
+    return IsNameStartWide(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// A character a reference may name: those XML allows, and the control
+// characters the writer writes as references.
+bool IsReferable(uint32_t v)
+{
+    return (v >= 1 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+}
+
+void AppendCodePoint(std::u16string &out, uint32_t v)
+{
+    if (v < 0x10000) {
+        out += char16_t(v);
+    } else {
+        v -= 0x10000;
+        out += char16_t(0xD800 + (v >> 10));
+        out += char16_t(0xDC00 + (v & 0x3FF));
     }
-    out.append(s, start, std::u16string::npos);
-    s.swap(out);
 }
 
-// The character references the writer gives line breaks, control characters
-// and texts of blanks alone: "&#" + a decimal code from 1 to 32 (no leading
-// zero) + ";". Others stay as they stand.
-void DecodeReferences(std::u16string &s)
+char16_t PredefinedEntity(std::u16string_view name)
 {
-    size_t at = s.find(u"&#");
-    if (at == std::u16string::npos)
-        return;
-    std::u16string out;
-    out.reserve(s.size());
-    size_t start = 0;
-    for (; at != std::u16string::npos; at = s.find(u"&#", at + 1)) {
-        size_t i = at + 2;
-        unsigned code = 0;
-        while (i < s.size() && i < at + 4 && s[i] >= u'0' && s[i] <= u'9')
-            code = code * 10 + unsigned(s[i++] - u'0');
-        if (i == at + 2 || i >= s.size() || s[i] != u';' || s[at + 2] == u'0' || code < 1 || code > 32)
-            continue;
-        out.append(s, start, at - start);
-        out += char16_t(code);
-        start = i + 1;
-        at = i;
-    }
-    out.append(s, start, std::u16string::npos);
-    s.swap(out);
+    if (name == u"lt")
+        return u'<';
+    if (name == u"gt")
+        return u'>';
+    if (name == u"amp")
+        return u'&';
+    if (name == u"apos")
+        return u'\'';
+    if (name == u"quot")
+        return u'"';
+    return 0;
 }
 
-void UnescapeInPlace(std::u16string &s)
+bool EqualsAsciiNoCase(const std::u16string &s, const char *ascii)
 {
-    if (s.find(u'&') == std::u16string::npos)
-        return;
-    ReplaceAll(s, u"&gt;", u'>');
-    ReplaceAll(s, u"&lt;", u'<');
-    ReplaceAll(s, u"&quot;", u'"');
-    ReplaceAll(s, u"&apos;", u'\'');
-    DecodeReferences(s);
-    // "&amp;" last, searching again from the ampersand it leaves, so that an
-    // ampersand followed by several "amp;" collapses to one.
-    if (s.find(u"&amp;") == std::u16string::npos)
-        return;
-    std::u16string out;
-    out.reserve(s.size());
-    for (size_t i = 0; i < s.size(); ++i) {
-        out += s[i];
-        if (s[i] == u'&') {
-            while (s.compare(i + 1, 4, u"amp;") == 0)
-                i += 4;
-        }
+    const size_t n = std::strlen(ascii);
+    if (s.size() != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        char16_t c = s[i];
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c - u'A' + u'a');
+        char a = ascii[i];
+        if (a >= 'A' && a <= 'Z')
+            a = char(a - 'A' + 'a');
+        if (c != char16_t(a))
+            return false;
     }
-    s.swap(out);
+    return true;
 }
 
 // Path + "/" + Name equals Full, without building the joined text.
@@ -124,11 +136,17 @@ bool IsElementPath(const std::u16string &Path, const std::u16string &Name, const
            Full[Path.size()] == u'/' && Full.compare(Path.size() + 1, Name.size(), Name) == 0;
 }
 
+// The end of the data inside a construct is a document cut short.
+inline int Cut(int rc)
+{
+    return rc == xpeEndOfStream ? xpeUnexpectedEnd : rc;
+}
+
 } // namespace
 
 TZerlinXMLParser::TZerlinXMLParser()
 {
-    // One unit more for the sentinel.
+    // One unit more for the 0 that ends every scan at the end of the data held.
     m_buf.resize(kBufferUnits + 1, 0);
 }
 
@@ -138,8 +156,15 @@ void TZerlinXMLParser::ResetState()
 {
     m_path.clear();
     m_depth = 0;
-    m_pushBack.clear();
+    m_pending = false;
     m_afterClosing = false;
+    m_seenRoot = false;
+    m_lastCR = false;
+    m_queued.clear();
+    m_hasQueued = false;
+    m_error = 0;
+    m_content.clear();
+    m_significant = false;
     LineCount = 0;
     ItemCount = 0;
     m_ordinal = 0;
@@ -159,11 +184,10 @@ int TZerlinXMLParser::Open(TStream *Stream)
     m_bufIndex = 0;
     if (m_stream->Seek(0, soBeginning) != 0)
         return xpeReadError;
-    char16_t ch = 0;
-    const int rc = GetChar(ch);
+    const int rc = Avail(1);
     if (rc != xpeSuccess)
         return rc;
-    if (ch != 0xFEFF)
+    if (m_buf[m_bufIndex++] != 0xFEFF)
         return xpeBadFileFormat;
     return xpeSuccess;
 }
@@ -178,6 +202,7 @@ void TZerlinXMLParser::SetPosition(int64_t Position)
     m_bufStart = Position;
     m_bufLen = 0;
     m_bufIndex = 0;
+    m_buf[0] = 0;
 }
 
 int TZerlinXMLParser::Rewind()
@@ -188,49 +213,68 @@ int TZerlinXMLParser::Rewind()
         return xpeRewindError;
     SetPosition(2);
     ResetState();
-    m_passInStep = m_indexValid && m_inQuotes == m_indexStartQuotes;
+    m_passInStep = m_indexValid;
     return xpeSuccess;
 }
 
-int TZerlinXMLParser::Refill()
+// Makes Need code units from the current one on available in the buffer,
+// keeping those not handed out yet: 0, 4 when the data ends before, 6 when
+// the stream fails.
+int TZerlinXMLParser::Fill(size_t Need)
 {
-    const int64_t pos = Position();
-    const int64_t size = m_stream->GetSize();
-    if (size < 0)
-        return xpeReadError;
-    if (pos > size - 2)
-        return xpeEndOfStream;
-    const int64_t want = std::min<int64_t>(int64_t(kBufferUnits) * 2, (size - pos) & ~int64_t(1));
-    if (m_stream->Seek(pos, soBeginning) != pos)
-        return xpeReadError;
-    const int64_t got = m_stream->Read(m_buf.data(), want);
-    if (got < 2)
-        return xpeReadError;
-    m_bufStart = pos;
-    m_bufLen = size_t(got / 2);
-    m_bufIndex = 0;
-    if constexpr (std::endian::native == std::endian::big) {
-        for (size_t i = 0; i < m_bufLen; ++i)
-            m_buf[i] = char16_t((m_buf[i] >> 8) | (m_buf[i] << 8));
+    for (;;) {
+        const size_t keep = m_bufLen - m_bufIndex;
+        if (keep >= Need)
+            return xpeSuccess;
+        const int64_t readPos = m_bufStart + 2 * int64_t(m_bufLen);
+        const int64_t size = m_stream->GetSize();
+        if (size < 0)
+            return xpeReadError;
+        if (readPos > size - 2)
+            return xpeEndOfStream;
+        if (m_bufIndex > 0) {
+            std::memmove(m_buf.data(), m_buf.data() + m_bufIndex, keep * sizeof(char16_t));
+            m_bufStart += 2 * int64_t(m_bufIndex);
+            m_bufIndex = 0;
+            m_bufLen = keep;
+        }
+        const int64_t want = std::min<int64_t>(int64_t(kBufferUnits - keep) * 2, (size - readPos) & ~int64_t(1));
+        if (m_stream->Seek(readPos, soBeginning) != readPos)
+            return xpeReadError;
+        int64_t got = m_stream->Read(m_buf.data() + keep, want);
+        if (got < 2)
+            return xpeReadError;
+        got &= ~int64_t(1);
+        const size_t units = size_t(got / 2);
+        if constexpr (std::endian::native == std::endian::big) {
+            for (size_t i = keep; i < keep + units; ++i)
+                m_buf[i] = char16_t((m_buf[i] >> 8) | (m_buf[i] << 8));
+        }
+        m_bufLen = keep + units;
+        m_buf[m_bufLen] = 0;
     }
-    m_buf[m_bufLen] = 0;
-    return xpeSuccess;
 }
 
-int TZerlinXMLParser::GetChar(char16_t &Ch)
+inline int TZerlinXMLParser::Avail(size_t Need)
 {
-    if (!m_pushBack.empty()) {
-        Ch = m_pushBack.front();
-        m_pushBack.erase(0, 1);
+    if (m_bufLen - m_bufIndex >= Need)
         return xpeSuccess;
+    return Fill(Need);
+}
+
+// Takes the current code unit, counting line breaks: CR, LF and CR LF each
+// end one line.
+inline void TZerlinXMLParser::Take()
+{
+    const char16_t c = m_buf[m_bufIndex++];
+    if (c == u'\r') {
+        ++LineCount;
+        m_lastCR = true;
+    } else {
+        if (c == u'\n' && !m_lastCR)
+            ++LineCount;
+        m_lastCR = false;
     }
-    if (m_bufIndex >= m_bufLen) {
-        const int rc = Refill();
-        if (rc != xpeSuccess)
-            return rc;
-    }
-    Ch = m_buf[m_bufIndex++];
-    return xpeSuccess;
 }
 
 int TZerlinXMLParser::ReadChar(char16_t &Ch)
@@ -240,7 +284,589 @@ int TZerlinXMLParser::ReadChar(char16_t &Ch)
     // A character taken from outside Next breaks the step with the checked
     // pass; searches read on item by item from here.
     m_passInStep = false;
-    return GetChar(Ch);
+    const int rc = Avail(1);
+    if (rc != xpeSuccess)
+        return rc;
+    Ch = m_buf[m_bufIndex++];
+    return xpeSuccess;
+}
+
+int TZerlinXMLParser::SkipSpace(bool &Skipped)
+{
+    for (;;) {
+        const int rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        if (!IsSpace(m_buf[m_bufIndex]))
+            return xpeSuccess;
+        Take();
+        Skipped = true;
+    }
+}
+
+// A name from the current character on, into Out (cleared first): 12 when
+// no name starts here, 15 when it is longer than MaxLength (reading stops
+// there), 16 when the data ends in it. DigitStart lets it start with a
+// digit, as the writer's keypad elements do.
+int TZerlinXMLParser::ScanName(std::u16string *Out, size_t MaxLength, bool DigitStart)
+{
+    Out->clear();
+    bool first = true;
+    for (;;) {
+        int rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        // A run of ASCII name characters at once.
+        const char16_t *p = m_buf.data() + m_bufIndex;
+        const char16_t *q = p;
+        if (first) {
+            const char16_t c = *q;
+            if (c < 128 && ((kClass[c] & kNameStart) || (DigitStart && c >= u'0' && c <= u'9')))
+                ++q;
+        }
+        if (q != p || !first)
+            while (*q < 128 && (kClass[*q] & kName))
+                ++q;
+        if (q != p) {
+            Out->append(p, q);
+            Skip(size_t(q - p));
+            first = false;
+            if (Out->size() > MaxLength)
+                return xpeNameTooLong;
+            continue;
+        }
+        // One character beyond ASCII, or the end of the name.
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == 0 && m_bufIndex == m_bufLen)
+            continue;  // the end of the data held: Avail reads on
+        size_t units = 0;
+        if (c >= 128) {
+            if (IsHighSurrogate(c)) {
+                rc = Avail(2);
+                if (rc != xpeSuccess && rc != xpeEndOfStream)
+                    return rc;
+                // U+10000 to U+EFFFF
+                if (rc == xpeSuccess && c <= 0xDB7F && IsLowSurrogate(m_buf[m_bufIndex + 1]))
+                    units = 2;
+            } else if (first ? IsNameStartWide(c) : IsNameWide(c)) {
+                units = 1;
+            }
+        }
+        if (units == 0)
+            return first ? xpeForbiddenCharacter : xpeSuccess;
+        Out->append(m_buf.data() + m_bufIndex, units);
+        Skip(units);
+        first = false;
+        if (Out->size() > MaxLength)
+            return xpeNameTooLong;
+    }
+}
+
+// A reference at the current "&": appended to Out decoded when Out is given.
+// 17 for a malformed one, a bare "&" or one naming a character that cannot
+// stand in a document, 18 for an entity other than the five.
+int TZerlinXMLParser::ReadReference(std::u16string *Out)
+{
+    ++m_bufIndex;  // "&"
+    m_lastCR = false;
+    int rc = Avail(1);
+    if (rc != xpeSuccess)
+        return Cut(rc);
+    if (m_buf[m_bufIndex] == u'#') {
+        ++m_bufIndex;
+        rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        const bool hex = m_buf[m_bufIndex] == u'x';
+        if (hex)
+            ++m_bufIndex;
+        uint32_t value = 0;
+        size_t digits = 0;
+        for (;;) {
+            rc = Avail(1);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            const char16_t c = m_buf[m_bufIndex];
+            uint32_t d;
+            if (c >= u'0' && c <= u'9')
+                d = c - u'0';
+            else if (hex && c >= u'a' && c <= u'f')
+                d = c - u'a' + 10;
+            else if (hex && c >= u'A' && c <= u'F')
+                d = c - u'A' + 10;
+            else
+                break;
+            value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+            ++digits;
+            ++m_bufIndex;
+        }
+        if (digits == 0 || m_buf[m_bufIndex] != u';')
+            return xpeBadReference;
+        ++m_bufIndex;
+        if (!IsReferable(value))
+            return xpeBadReference;
+        if (Out)
+            AppendCodePoint(*Out, value);
+        return xpeSuccess;
+    }
+    rc = ScanName(&m_refName, kUnlimited, false);
+    if (rc == xpeForbiddenCharacter)
+        return xpeBadReference;
+    if (rc != xpeSuccess)
+        return rc;
+    rc = Avail(1);
+    if (rc != xpeSuccess)
+        return Cut(rc);
+    if (m_buf[m_bufIndex] != u';')
+        return xpeBadReference;
+    ++m_bufIndex;
+    const char16_t c = PredefinedEntity(m_refName);
+    if (!c)
+        return xpeUndefinedEntity;
+    if (Out)
+        *Out += c;
+    return xpeSuccess;
+}
+
+// Text up to the next "<" or "&" (or the end of the data, left to the
+// caller). Outside the root element only blanks may stand.
+int TZerlinXMLParser::ReadText(bool WantValue)
+{
+    const bool outside = m_path.empty();
+    for (;;) {
+        // Scans see the data, not the end of what the buffer holds.
+        if (m_bufIndex == m_bufLen)
+            Fill(1);
+        const char16_t *p = m_buf.data() + m_bufIndex;
+        const char16_t *q = p;
+        uint8_t seen = kBlank;
+        for (;;) {
+            const char16_t c = *q;
+            if (c < 128) {
+                const uint8_t k = kClass[c];
+                if (!(k & kText))
+                    break;
+                seen &= k;
+            } else if (IsPlainWide(c)) {
+                seen = 0;
+            } else {
+                break;
+            }
+            ++q;
+        }
+        if (q != p) {
+            const bool blank = seen != 0;
+            if (outside && !blank)
+                return xpeOutsideRoot;
+            if (WantValue)
+                m_content.append(p, q);
+            m_significant = m_significant || !blank;
+            Skip(size_t(q - p));
+            continue;
+        }
+        int rc = Avail(1);
+        if (rc == xpeEndOfStream)
+            return xpeSuccess;
+        if (rc != xpeSuccess)
+            return rc;
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == u'<' || c == u'&')
+            return xpeSuccess;
+        if (c == u'\r' || c == u'\n') {
+            if (WantValue && !(c == u'\n' && m_lastCR))
+                m_content += u'\n';
+            Take();
+            continue;
+        }
+        size_t units = 0;
+        if (c == u']') {
+            rc = Avail(3);
+            if (rc != xpeSuccess && rc != xpeEndOfStream)
+                return rc;
+            if (rc == xpeSuccess && m_buf[m_bufIndex + 1] == u']' && m_buf[m_bufIndex + 2] == u'>')
+                return xpeSyntaxError;
+            units = 1;
+        } else if (IsHighSurrogate(c)) {
+            rc = Avail(2);
+            if (rc != xpeSuccess && rc != xpeEndOfStream)
+                return rc;
+            if (rc == xpeSuccess && IsLowSurrogate(m_buf[m_bufIndex + 1]))
+                units = 2;
+        }
+        if (units == 0)
+            return xpeBadCharacter;
+        if (outside)
+            return xpeOutsideRoot;
+        if (WantValue)
+            m_content.append(m_buf.data() + m_bufIndex, units);
+        m_significant = true;
+        Skip(units);
+    }
+}
+
+// After "<!--": up to and with "-->"; "--" may not stand inside.
+int TZerlinXMLParser::ReadComment()
+{
+    for (;;) {
+        // Scans see the data, not the end of what the buffer holds.
+        if (m_bufIndex == m_bufLen)
+            Fill(1);
+        const char16_t *q = m_buf.data() + m_bufIndex;
+        while ((*q < 128 && (kClass[*q] & kText) && *q != u'-') || (*q >= 128 && IsPlainWide(*q)) ||
+               *q == u'<' || *q == u'&' || *q == u']')
+            ++q;
+        if (q != m_buf.data() + m_bufIndex) {
+            m_bufIndex = size_t(q - m_buf.data());
+            m_lastCR = false;
+            continue;
+        }
+        int rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == u'-') {
+            rc = Avail(2);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (m_buf[m_bufIndex + 1] != u'-') {
+                Skip(1);
+                continue;
+            }
+            rc = Avail(3);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (m_buf[m_bufIndex + 2] != u'>')
+                return xpeSyntaxError;
+            Skip(3);
+            return xpeSuccess;
+        }
+        if (c == u'\r' || c == u'\n') {
+            Take();
+            continue;
+        }
+        if (IsHighSurrogate(c)) {
+            rc = Avail(2);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
+                Skip(2);
+                continue;
+            }
+        }
+        return xpeBadCharacter;
+    }
+}
+
+// After "<![CDATA[": its text, up to and without "]]>", is the element's.
+int TZerlinXMLParser::ReadCData(bool WantValue)
+{
+    for (;;) {
+        // Scans see the data, not the end of what the buffer holds.
+        if (m_bufIndex == m_bufLen)
+            Fill(1);
+        const char16_t *p = m_buf.data() + m_bufIndex;
+        const char16_t *q = p;
+        while ((*q < 128 && (kClass[*q] & kText)) || (*q >= 128 && IsPlainWide(*q)) || *q == u'<' || *q == u'&')
+            ++q;
+        if (q != p) {
+            if (WantValue)
+                m_content.append(p, q);
+            m_significant = true;
+            Skip(size_t(q - p));
+            continue;
+        }
+        int rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == u'\r' || c == u'\n') {
+            if (WantValue && !(c == u'\n' && m_lastCR))
+                m_content += u'\n';
+            m_significant = true;
+            Take();
+            continue;
+        }
+        size_t units = 0;
+        if (c == u']') {
+            rc = Avail(3);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (m_buf[m_bufIndex + 1] == u']' && m_buf[m_bufIndex + 2] == u'>') {
+                Skip(3);
+                return xpeSuccess;
+            }
+            units = 1;
+        } else if (IsHighSurrogate(c)) {
+            rc = Avail(2);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (IsLowSurrogate(m_buf[m_bufIndex + 1]))
+                units = 2;
+        }
+        if (units == 0)
+            return xpeBadCharacter;
+        if (WantValue)
+            m_content.append(m_buf.data() + m_bufIndex, units);
+        m_significant = true;
+        Skip(units);
+    }
+}
+
+// After the target of a processing instruction: up to and with "?>".
+int TZerlinXMLParser::ReadProcessingInstruction()
+{
+    int rc = Avail(2);
+    if (rc != xpeSuccess)
+        return Cut(rc);
+    if (m_buf[m_bufIndex] == u'?' && m_buf[m_bufIndex + 1] == u'>') {
+        Skip(2);
+        return xpeSuccess;
+    }
+    bool space = false;
+    rc = SkipSpace(space);
+    if (rc != xpeSuccess)
+        return rc;
+    if (!space)
+        return xpeSyntaxError;
+    for (;;) {
+        // Scans see the data, not the end of what the buffer holds.
+        if (m_bufIndex == m_bufLen)
+            Fill(1);
+        const char16_t *q = m_buf.data() + m_bufIndex;
+        while ((*q < 128 && (kClass[*q] & kText) && *q != u'?') || (*q >= 128 && IsPlainWide(*q)) ||
+               *q == u'<' || *q == u'&' || *q == u']')
+            ++q;
+        if (q != m_buf.data() + m_bufIndex) {
+            m_bufIndex = size_t(q - m_buf.data());
+            m_lastCR = false;
+            continue;
+        }
+        rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == u'?') {
+            rc = Avail(2);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (m_buf[m_bufIndex + 1] == u'>') {
+                Skip(2);
+                return xpeSuccess;
+            }
+            Skip(1);
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') {
+            Take();
+            continue;
+        }
+        if (IsHighSurrogate(c)) {
+            rc = Avail(2);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
+                Skip(2);
+                continue;
+            }
+        }
+        return xpeBadCharacter;
+    }
+}
+
+// A quoted attribute value at the current character, into Out when given
+// (references left as written). "<" may not stand in it.
+int TZerlinXMLParser::ReadQuoted(std::u16string *Out)
+{
+    int rc = Avail(1);
+    if (rc != xpeSuccess)
+        return Cut(rc);
+    const char16_t quote = m_buf[m_bufIndex];
+    if (quote != u'"' && quote != u'\'')
+        return xpeSyntaxError;
+    Skip(1);
+    if (Out)
+        Out->clear();
+    for (;;) {
+        // Scans see the data, not the end of what the buffer holds.
+        if (m_bufIndex == m_bufLen)
+            Fill(1);
+        const char16_t *p = m_buf.data() + m_bufIndex;
+        const char16_t *q = p;
+        while ((*q < 128 && (kClass[*q] & kQuoted)) || (*q >= 128 && IsPlainWide(*q)))
+            ++q;
+        if (q != p) {
+            if (Out)
+                Out->append(p, q);
+            Skip(size_t(q - p));
+            continue;
+        }
+        rc = Avail(1);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == quote) {
+            Skip(1);
+            return xpeSuccess;
+        }
+        if (c == u'"' || c == u'\'') {
+            if (Out)
+                *Out += c;
+            Skip(1);
+            continue;
+        }
+        if (c == u'<')
+            return xpeForbiddenCharacter;
+        if (c == u'&') {
+            // Kept in Out as a bare "&": no value read this way holds one.
+            if (Out)
+                *Out += c;
+            rc = ReadReference(nullptr);
+            if (rc != xpeSuccess)
+                return rc;
+            continue;
+        }
+        if (c == u'\r' || c == u'\n') {
+            if (Out)
+                *Out += c;
+            Take();
+            continue;
+        }
+        if (IsHighSurrogate(c)) {
+            rc = Avail(2);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
+                Skip(2);
+                continue;
+            }
+        }
+        return xpeBadCharacter;
+    }
+}
+
+// After "<?xml" at the very start: version, then optionally encoding and
+// standalone, in that order, up to and with "?>". An encoding other than
+// UTF-16 gives 3.
+int TZerlinXMLParser::ReadDeclaration()
+{
+    static const std::u16string kOrder[] = {u"version", u"encoding", u"standalone"};
+    std::u16string value;
+    size_t next = 0;  // the first of kOrder that may still come
+    bool any = false;
+    for (;;) {
+        bool space = false;
+        int rc = SkipSpace(space);
+        if (rc != xpeSuccess)
+            return rc;
+        rc = Avail(2);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        if (m_buf[m_bufIndex] == u'?' && m_buf[m_bufIndex + 1] == u'>') {
+            Skip(2);
+            return any ? xpeSuccess : xpeSyntaxError;
+        }
+        if (!space)
+            return xpeSyntaxError;
+        rc = ScanName(&m_name, 16, false);
+        if (rc == xpeUnexpectedEnd || rc == xpeReadError)
+            return rc;
+        if (rc != xpeSuccess)
+            return xpeSyntaxError;
+        size_t which = next;
+        while (which < 3 && m_name != kOrder[which])
+            ++which;
+        // The version comes first and each of the three once, in order.
+        if (which == 3 || (which > 0 && !any))
+            return xpeSyntaxError;
+        next = which + 1;
+        any = true;
+        rc = SkipSpace(space);
+        if (rc != xpeSuccess)
+            return rc;
+        if (m_buf[m_bufIndex] != u'=')
+            return xpeSyntaxError;
+        Skip(1);
+        rc = SkipSpace(space);
+        if (rc != xpeSuccess)
+            return rc;
+        rc = ReadQuoted(&value);
+        if (rc == xpeUnexpectedEnd || rc == xpeReadError)
+            return rc;
+        if (rc != xpeSuccess || value.empty())
+            return xpeSyntaxError;
+        auto ascii = [](char16_t c) { return c < 128 ? char(c) : '\0'; };
+        if (which == 0) {
+            for (char16_t c : value)
+                if (!(c < 128 && (kClass[c] & kName)))
+                    return xpeSyntaxError;
+        } else if (which == 1) {
+            const char first = ascii(value[0]);
+            if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+                return xpeSyntaxError;
+            for (char16_t c : value)
+                if (!(c < 128 && (kClass[c] & kName) && c != u':'))
+                    return xpeSyntaxError;
+            if (!EqualsAsciiNoCase(value, "UTF-16") && !EqualsAsciiNoCase(value, "UTF-16LE"))
+                return xpeBadFileFormat;
+        } else if (value != u"yes" && value != u"no") {
+            return xpeSyntaxError;
+        }
+    }
+}
+
+// After the name of a start tag: its attributes (checked, then forgotten)
+// up to and with ">" or "/>".
+int TZerlinXMLParser::ReadAttributes(bool &SelfClosing)
+{
+    SelfClosing = false;
+    m_attributes.clear();
+    std::u16string attribute;
+    for (;;) {
+        bool space = false;
+        int rc = SkipSpace(space);
+        if (rc != xpeSuccess)
+            return rc;
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == u'>') {
+            Skip(1);
+            break;
+        }
+        if (c == u'/') {
+            Skip(1);
+            rc = Avail(1);
+            if (rc != xpeSuccess)
+                return Cut(rc);
+            if (m_buf[m_bufIndex] != u'>')
+                return xpeForbiddenCharacter;
+            Skip(1);
+            SelfClosing = true;
+            break;
+        }
+        if (!space)
+            return xpeForbiddenCharacter;
+        rc = ScanName(&attribute, kUnlimited, false);
+        if (rc != xpeSuccess)
+            return rc;
+        rc = SkipSpace(space);
+        if (rc != xpeSuccess)
+            return rc;
+        if (m_buf[m_bufIndex] != u'=')
+            return xpeSyntaxError;
+        Skip(1);
+        rc = SkipSpace(space);
+        if (rc != xpeSuccess)
+            return rc;
+        rc = ReadQuoted(nullptr);
+        if (rc != xpeSuccess)
+            return rc;
+        m_attributes.push_back(std::move(attribute));
+    }
+    if (m_attributes.size() > 1) {
+        std::sort(m_attributes.begin(), m_attributes.end());
+        if (std::adjacent_find(m_attributes.begin(), m_attributes.end()) != m_attributes.end())
+            return xpeDuplicateAttribute;
+    }
+    return xpeSuccess;
 }
 
 void TZerlinXMLParser::Report()
@@ -251,161 +877,203 @@ void TZerlinXMLParser::Report()
         OnProgress(this);
 }
 
+// Hands out the element ItemName whose parent path is the first
+// ParentLength characters of the open path; its value is the text read
+// since the last tag when WithText.
+template <bool WantValue>
+void TZerlinXMLParser::TakeItem(std::u16string &Name, std::u16string &Path, std::u16string *Value,
+                                size_t ParentLength, const std::u16string &ItemName, bool WithText)
+{
+    m_itemParentLength = ParentLength;
+    if constexpr (WantValue) {
+        Name.assign(ItemName);
+        Path.assign(m_path, 0, ParentLength);
+        if (WithText && m_significant)
+            Value->swap(m_content);
+        else
+            Value->clear();
+    } else {
+        m_itemName.assign(ItemName);
+    }
+    m_content.clear();
+    m_significant = false;
+}
+
 template <bool WantValue>
 int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::u16string *Value)
 {
-    m_mark.clear();
+    if (m_error)
+        return m_error;
+    auto fail = [this](int rc) {
+        m_error = rc;
+        return rc;
+    };
+    if (m_hasQueued) {
+        // An empty element that was the first child of the element reported
+        // last.
+        m_hasQueued = false;
+        TakeItem<WantValue>(Name, Path, Value, m_path.size(), m_queued, false);
+        Report();
+        return xpeSuccess;
+    }
     m_content.clear();
-    m_pending.clear();
-    size_t contentLen = 0;
-    bool inMark = false;
+    m_significant = false;
     for (;;) {
-        char16_t ch;
-        if (m_pushBack.empty()) {
-            if (m_bufIndex >= m_bufLen) {
-                const int rc = Refill();
+        int rc = Avail(1);
+        if (rc == xpeEndOfStream) {
+            if (m_seenRoot && m_path.empty())
+                return xpeEndOfStream;
+            return fail(xpeUnexpectedEnd);
+        }
+        if (rc != xpeSuccess)
+            return fail(rc);
+        const char16_t c = m_buf[m_bufIndex];
+        if (c == u'&') {
+            if (m_path.empty())
+                return fail(xpeOutsideRoot);
+            m_significant = true;
+            rc = ReadReference(WantValue ? &m_content : nullptr);
+            if (rc != xpeSuccess)
+                return fail(rc);
+            continue;
+        }
+        if (c != u'<') {
+            rc = ReadText(WantValue);
+            if (rc != xpeSuccess)
+                return fail(rc);
+            continue;
+        }
+        rc = Avail(2);
+        if (rc != xpeSuccess)
+            return fail(Cut(rc));
+        const int64_t markStart = Position();
+        const char16_t c1 = m_buf[m_bufIndex + 1];
+        if (c1 == u'/') {
+            Skip(2);
+            rc = ScanName(&m_name, MaxNameLength, true);
+            if (rc == xpeForbiddenCharacter)
+                rc = m_buf[m_bufIndex] == u'>' ? xpeEmptyMark : IsSpace(m_buf[m_bufIndex]) ? xpeSyntaxError : rc;
+            if (rc != xpeSuccess)
+                return fail(rc);
+            bool space = false;
+            rc = SkipSpace(space);
+            if (rc != xpeSuccess)
+                return fail(rc);
+            if (m_buf[m_bufIndex] != u'>')
+                return fail(xpeForbiddenCharacter);
+            Skip(1);
+            const size_t n = m_name.size();
+            if (m_path.size() < n + 1 || m_path.compare(m_path.size() - n, n, m_name) != 0 ||
+                m_path[m_path.size() - n - 1] != u'/')
+                return fail(xpeMismatchedMark);
+            const size_t parent = m_path.size() - n - 1;
+            // A leaf is reported at its end; an element that held elements
+            // a second time, but for the root, whose end no reader waits for.
+            const bool report = m_pending || (m_afterClosing && parent > 0);
+            if (report)
+                TakeItem<WantValue>(Name, Path, Value, parent, m_name, true);
+            m_path.resize(parent);
+            --m_depth;
+            m_pending = false;
+            m_afterClosing = true;
+            if (report) {
+                Report();
+                return xpeSuccess;
+            }
+            m_content.clear();
+            m_significant = false;
+            continue;
+        }
+        if (c1 == u'!') {
+            rc = Avail(4);
+            if (rc != xpeSuccess)
+                return fail(Cut(rc));
+            if (m_buf[m_bufIndex + 2] == u'-' && m_buf[m_bufIndex + 3] == u'-') {
+                Skip(4);
+                rc = ReadComment();
                 if (rc != xpeSuccess)
-                    return rc;
+                    return fail(rc);
+                continue;
             }
-            // Runs of ordinary characters are taken whole: text goes to the
-            // content, the characters of a mark to the mark. The buffer ends
-            // in a sentinel that stops both scans.
-            const char16_t *p = m_buf.data() + m_bufIndex;
-            const char16_t *q = p;
-            if (!inMark) {
-                while (IsPlainContent(*q))
-                    ++q;
-                if (q != p) {
-                    if constexpr (WantValue)
-                        m_content.append(p, q);
-                    contentLen += size_t(q - p);
-                    m_bufIndex += size_t(q - p);
-                    continue;
-                }
+            rc = Avail(9);
+            if (rc != xpeSuccess)
+                return fail(Cut(rc));
+            const std::u16string_view mark(m_buf.data() + m_bufIndex, 9);
+            if (mark == u"<![CDATA[") {
+                if (m_path.empty())
+                    return fail(xpeOutsideRoot);
+                Skip(9);
+                rc = ReadCData(WantValue);
+                if (rc != xpeSuccess)
+                    return fail(rc);
+                continue;
+            }
+            return fail(mark == u"<!DOCTYPE" ? xpeDocumentType : xpeSyntaxError);
+        }
+        if (c1 == u'?') {
+            Skip(2);
+            rc = ScanName(&m_name, kUnlimited, false);
+            if (rc == xpeForbiddenCharacter)
+                rc = xpeSyntaxError;
+            if (rc != xpeSuccess)
+                return fail(rc);
+            if (m_name == u"xml")
+                rc = markStart == 2 ? ReadDeclaration() : xpeSyntaxError;
+            else if (EqualsAsciiNoCase(m_name, "xml"))
+                rc = xpeSyntaxError;
+            else
+                rc = ReadProcessingInstruction();
+            if (rc != xpeSuccess)
+                return fail(rc);
+            continue;
+        }
+        // A start tag.
+        Skip(1);
+        rc = ScanName(&m_name, MaxNameLength, true);
+        if (rc == xpeForbiddenCharacter)
+            rc = m_buf[m_bufIndex] == u'>' ? xpeEmptyMark : IsSpace(m_buf[m_bufIndex]) ? xpeSyntaxError : rc;
+        if (rc != xpeSuccess)
+            return fail(rc);
+        if (m_path.empty() && m_seenRoot)
+            return fail(xpeOutsideRoot);
+        if (m_depth + 1 > MaxDepth)
+            return fail(xpeTooDeep);
+        bool selfClosing = false;
+        rc = ReadAttributes(selfClosing);
+        if (rc != xpeSuccess)
+            return fail(rc);
+        // The element this one is the first child of is reported now, with
+        // the text before this tag.
+        const bool parentPending = m_pending;
+        if (parentPending) {
+            const size_t slash = m_path.rfind(u'/');
+            m_itemName.assign(m_path, slash + 1, std::u16string::npos);
+            TakeItem<WantValue>(Name, Path, Value, slash, m_itemName, true);
+        }
+        m_seenRoot = true;
+        if (selfClosing) {
+            m_pending = false;
+            m_afterClosing = true;
+            if (parentPending) {
+                m_queued.swap(m_name);
+                m_hasQueued = true;
             } else {
-                while (IsMarkChar(*q))
-                    ++q;
-                if (q != p) {
-                    m_mark.append(p, q);
-                    m_bufIndex += size_t(q - p);
-                    continue;
-                }
+                TakeItem<WantValue>(Name, Path, Value, m_path.size(), m_name, false);
             }
-            ch = m_buf[m_bufIndex++];
-        } else {
-            ch = m_pushBack.front();
-            m_pushBack.erase(0, 1);
+            Report();
+            return xpeSuccess;
         }
-
-        if (inMark) {
-            if (ch == u'>') {
-                if (m_mark.empty())
-                    return xpeEmptyMark;
-                if (m_mark[0] != u'/') {
-                    const size_t blank = m_mark.find(u' ');
-                    if (blank != std::u16string::npos) {
-                        if (blank == 0)
-                            return xpeSyntaxError;
-                        m_mark.resize(blank);
-                    }
-                    if (m_mark.size() > MaxNameLength)
-                        return xpeNameTooLong;
-                    if (m_mark[0] != u'!' && m_mark[0] != u'?') {
-                        const int depth = m_depth + 1 + int(std::count(m_mark.begin(), m_mark.end(), u'/'));
-                        if (depth > MaxDepth)
-                            return xpeTooDeep;
-                        m_depth = depth;
-                        m_path += u'/';
-                        m_path += m_mark;
-                    }
-                    m_pending.swap(m_mark);
-                    m_afterClosing = false;
-                    m_mark.clear();
-                    m_content.clear();
-                    contentLen = 0;
-                    inMark = false;
-                    continue;
-                }
-                if (m_path.size() < m_mark.size() ||
-                    m_path.compare(m_path.size() - m_mark.size(), m_mark.size(), m_mark) != 0)
-                    return xpeMismatchedMark;
-                m_path.resize(m_path.size() - m_mark.size());
-                m_depth -= int(std::count(m_mark.begin(), m_mark.end(), u'/'));
-                // An element that held elements reports its end whatever
-                // stands before its closing mark (the readers stop at it),
-                // except the outermost one, whose end no reader waits for;
-                // any other element only when text stands before the mark.
-                const bool heldElements = m_afterClosing && !m_path.empty();
-                m_afterClosing = true;
-                if (contentLen == 0 && !heldElements) {
-                    m_mark.clear();
-                    inMark = false;
-                    continue;
-                }
-                if constexpr (WantValue) {
-                    Name.assign(m_mark, 1, std::u16string::npos);
-                    Path = m_path;
-                    Value->swap(m_content);
-                    UnescapeInPlace(*Value);
-                } else {
-                    // The checking pass needs only the element's full path,
-                    // which stands in the parser already.
-                    m_reported = Reported::PathAndMark;
-                }
-                Report();
-                return xpeSuccess;
-            }
-            if (!IsMarkChar(ch))
-                return xpeForbiddenCharacter;
-            m_mark += ch;
-            continue;
+        m_path += u'/';
+        m_path += m_name;
+        ++m_depth;
+        m_pending = true;
+        m_afterClosing = false;
+        if (parentPending) {
+            Report();
+            return xpeSuccess;
         }
-
-        if (ch == u'"')
-            m_inQuotes = !m_inQuotes;
-        if (!m_inQuotes) {
-            if (ch == u'>')
-                return xpeUnexpectedEndOfMark;
-            if (ch == u'<') {
-                if (m_pending.empty()) {
-                    inMark = true;
-                    continue;
-                }
-                Name.swap(m_pending);
-                const size_t cut = Name.size() + 1;
-                if constexpr (!WantValue) {
-                    // An element's own mark ended the path; only the marks
-                    // starting with "!" or "?" are not in it.
-                    m_reported = Name[0] != u'!' && Name[0] != u'?' ? Reported::PathOnly : Reported::NameAndPath;
-                }
-                if (WantValue || m_reported == Reported::NameAndPath) {
-                    if (m_path.size() < cut)
-                        Path.clear();
-                    else
-                        Path.assign(m_path, 0, m_path.size() - cut);
-                }
-                if constexpr (WantValue) {
-                    const bool blank = std::all_of(m_content.begin(), m_content.end(),
-                                                   [](char16_t c) { return c <= u' '; });
-                    if (blank) {
-                        Value->clear();
-                    } else {
-                        Value->swap(m_content);
-                        UnescapeInPlace(*Value);
-                    }
-                }
-                m_pushBack.insert(m_pushBack.begin(), u'<');
-                Report();
-                return xpeSuccess;
-            }
-        }
-        if (ch == u'\r')
-            ++LineCount;
-        if (ch == u'\r' || ch == u'\n')
-            continue;
-        if constexpr (WantValue)
-            m_content += ch;
-        ++contentLen;
+        m_content.clear();
+        m_significant = false;
     }
 }
 
@@ -425,9 +1093,12 @@ TZerlinXMLParser::State TZerlinXMLParser::Capture() const
     s.ordinal = m_ordinal;
     s.position = Position();
     s.path = m_path;
-    s.pushBack = m_pushBack;
-    s.inQuotes = m_inQuotes;
+    s.queued = m_queued;
+    s.hasQueued = m_hasQueued;
+    s.pending = m_pending;
     s.afterClosing = m_afterClosing;
+    s.seenRoot = m_seenRoot;
+    s.lastCR = m_lastCR;
     s.lineCount = LineCount;
     return s;
 }
@@ -439,10 +1110,14 @@ void TZerlinXMLParser::Restore(const State &S)
     SetPosition(S.position);
     m_path = S.path;
     m_depth = int(std::count(m_path.begin(), m_path.end(), u'/'));
-    m_pushBack = S.pushBack;
-    m_inQuotes = S.inQuotes;
+    m_queued = S.queued;
+    m_hasQueued = S.hasQueued;
+    m_pending = S.pending;
     m_afterClosing = S.afterClosing;
+    m_seenRoot = S.seenRoot;
+    m_lastCR = S.lastCR;
     LineCount = S.lineCount;
+    m_error = 0;
 }
 
 int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromStart)
@@ -510,14 +1185,11 @@ int TZerlinXMLParser::Validate(int &Line)
     if (m_stream->Seek(2, soBeginning) != 2)
         return xpeSeekError;
     SetPosition(2);
-    // The places of elements are noted only for a pass that starts the way
-    // every Rewind starts.
-    const bool indexing = !m_indexPaths.empty() && m_path.empty() && m_pushBack.empty() && !m_afterClosing &&
-                          LineCount == 0 && m_ordinal == 0;
+    ResetState();
+    const bool indexing = !m_indexPaths.empty();
     m_index.clear();
     m_indexValid = false;
     m_passInStep = false;
-    m_indexStartQuotes = m_inQuotes;
     std::u16string name, path, fullPath;
     State before;
     if (indexing)
@@ -529,37 +1201,29 @@ int TZerlinXMLParser::Validate(int &Line)
             break;
         if (indexing) {
             // Most elements are ruled out by the length of their path alone.
-            const size_t length = m_reported == Reported::PathOnly      ? m_path.size()
-                                  : m_reported == Reported::PathAndMark ? m_path.size() + m_mark.size()
-                                                                        : path.size() + 1 + name.size();
+            const size_t length = m_itemParentLength + 1 + m_itemName.size();
             if (length >= m_indexLengths.size() || m_indexLengths[length]) {
-                if (m_reported == Reported::NameAndPath) {
-                    fullPath = path;
-                    fullPath += u'/';
-                    fullPath += name;
-                } else {
-                    fullPath = m_path;
-                    if (m_reported == Reported::PathAndMark)
-                        fullPath += m_mark;
-                }
+                fullPath.assign(m_path, 0, m_itemParentLength);
+                fullPath += u'/';
+                fullPath += m_itemName;
                 if (m_indexPaths.count(fullPath))
                     m_index[fullPath].push_back(before);
             }
             before.ordinal = m_ordinal;
             before.position = Position();
             before.path = m_path;
-            before.pushBack = m_pushBack;
-            before.inQuotes = m_inQuotes;
+            before.queued = m_queued;
+            before.hasQueued = m_hasQueued;
+            before.pending = m_pending;
             before.afterClosing = m_afterClosing;
+            before.seenRoot = m_seenRoot;
+            before.lastCR = m_lastCR;
             before.lineCount = LineCount;
         }
     }
     Line = LineCount + 1;
     if (rc != xpeEndOfStream)
         return rc;
-    // A document that ends inside an element has been cut short.
-    if (!m_path.empty())
-        return xpeEndOfStream;
     if (indexing) {
         m_endState = Capture();
         m_indexValid = true;
@@ -585,13 +1249,70 @@ AnsiString TZerlinXMLParser::GetErrorText(int Code)
     case xpeForbiddenCharacter: return "Forbidden character inside mark";
     case xpeTooDeep: return "Elements nested too deeply";
     case xpeNameTooLong: return "Element name too long";
+    case xpeUnexpectedEnd: return "Unexpected end of the document";
+    case xpeBadReference: return "Bad character or entity reference";
+    case xpeUndefinedEntity: return "Undefined entity";
+    case xpeDocumentType: return "Document type declarations are not supported";
+    case xpeBadCharacter: return "Character not allowed in a document";
+    case xpeOutsideRoot: return "Text or element outside the root element";
+    case xpeDuplicateAttribute: return "Attribute given twice";
     default: return "Unknown error";
     }
 }
 
 WideString TZerlinXMLParser::Unescape(const WideString &Text)
 {
-    std::u16string s = Text.str();
-    UnescapeInPlace(s);
-    return WideString(std::move(s));
+    const std::u16string &s = Text.str();
+    if (s.find(u'&') == std::u16string::npos)
+        return Text;
+    std::u16string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] != u'&') {
+            out += s[i++];
+            continue;
+        }
+        const size_t semi = s.find(u';', i + 1);
+        if (semi == std::u16string::npos) {
+            out.append(s, i, std::u16string::npos);
+            break;
+        }
+        const std::u16string_view ref(s.data() + i + 1, semi - i - 1);
+        bool done = false;
+        if (ref.size() >= 2 && ref[0] == u'#') {
+            const bool hex = ref[1] == u'x';
+            const size_t from = hex ? 2 : 1;
+            uint32_t value = 0;
+            bool ok = ref.size() > from;
+            for (size_t k = from; ok && k < ref.size(); ++k) {
+                const char16_t c = ref[k];
+                uint32_t d;
+                if (c >= u'0' && c <= u'9')
+                    d = c - u'0';
+                else if (hex && c >= u'a' && c <= u'f')
+                    d = c - u'a' + 10;
+                else if (hex && c >= u'A' && c <= u'F')
+                    d = c - u'A' + 10;
+                else {
+                    ok = false;
+                    break;
+                }
+                value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+            }
+            if (ok && IsReferable(value)) {
+                AppendCodePoint(out, value);
+                done = true;
+            }
+        } else if (const char16_t c = PredefinedEntity(ref)) {
+            out += c;
+            done = true;
+        }
+        if (done) {
+            i = semi + 1;
+        } else {
+            out += s[i++];
+        }
+    }
+    return WideString(std::move(out));
 }

@@ -1,15 +1,53 @@
 // Pull parser of the program's XML documents (project file, device
-// configuration, older project documents). Each Next reports one element as
-// name, parent path and unescaped text; containers are reported when their
-// first child starts and again at their closing mark (the outermost one only
-// when text stands before it), whatever the layout. It accepts the
-// small grammar the writer produces, not general XML: element names such as
-// "0" are fine, attributes are dropped, self-closing marks are not supported.
+// configuration, older project documents), read as any XML reader reads
+// them. Each Next reports one element as an item: name, parent path and
+// value. People edit these files by hand and with XML tools, so every
+// well-formed document gives the elements a conforming XML parser gives.
 //
-// No document the program writes nests elements more than a few levels deep
-// or names them with more than a few dozen characters; deeper nesting and
-// longer names are refused, which keeps the work per element bounded so that
-// any file is read or refused in time proportional to its size.
+// Input. UTF-16LE text that starts with the byte order mark; an XML
+// declaration, when present, must name UTF-16 (or UTF-16LE). Comments and
+// processing instructions are skipped wherever they stand; attributes (either
+// quote) are checked and ignored; "<X/>" is an empty element; any whitespace
+// or none may stand between marks and inside tags; CDATA sections are text.
+// Character references ("&#65;", "&#x41;", above U+FFFF as a surrogate pair)
+// and the five entity references (&lt; &gt; &amp; &apos; &quot;) are decoded
+// once. Literal line breaks (CR LF, CR, LF) become LF, as XML reads them.
+// Two things beyond XML 1.0 are read because the writer produces them: an
+// element name may start with a digit (the keypad's "0" to "9" slots), and
+// a character reference may name a control character from U+0001 to U+001F.
+//
+// Refused, with a result code and the line where reading stopped: anything
+// not well-formed (mismatched or unclosed tags, "<" or a bare "&" in text,
+// bad names, characters XML does not allow, text outside the root element, a
+// document cut short), a document type declaration, and an entity reference
+// other than the five. After an error Next keeps answering it until Rewind or
+// Open, so no item is handed out from past the damage.
+//
+// Items. For every element E with parent path P ("/CALYRA_PROJECT/Route"
+// for a POI, empty for the root):
+// - E is reported once, with Name = E and Path = P, when its first child
+//   element starts, or at its end when it has none. Value is E's text up to
+//   that point: all of a leaf's text, a container's text before its first
+//   child; "<E/>" and "<E></E>" give an empty value.
+// - An element other than the root that held child elements is reported a
+//   second time, at its end, with the same Name and Path; its Value is the
+//   text after its last child. A reader looping over a container's children
+//   stops at the first item whose Path is not the container's path, which is
+//   this second report. Text between two child elements (mixed content) is
+//   not reported.
+// - A value whose characters were all written as literal blanks (space, TAB,
+//   line break) comes back empty, so a container's indentation is no value.
+//   Blanks written as references ("&#32;") or in a CDATA section are text:
+//   the writer writes a value of blanks alone that way, and it reads back.
+// - Text is the element's character data with comments and processing
+//   instructions taken out (the text on both sides joins), references
+//   decoded and line breaks as LF.
+//
+// Bounds. No document the program writes nests elements more than a few
+// levels deep or names them with more than a few dozen characters; deeper
+// nesting and longer element names are refused, which keeps the work per
+// element bounded so that any file is read or refused in time proportional
+// to its size.
 //
 // The stream is read through a buffer. A successful Validate right after Open
 // also notes where the elements named by SetFindIndex occur, so that later
@@ -42,14 +80,21 @@ enum TXMLParserError : int {
     xpeRewindError = 13,
     xpeTooDeep = 14,
     xpeNameTooLong = 15,
+    xpeUnexpectedEnd = 16,
+    xpeBadReference = 17,
+    xpeUndefinedEntity = 18,
+    xpeDocumentType = 19,
+    xpeBadCharacter = 20,
+    xpeOutsideRoot = 21,
+    xpeDuplicateAttribute = 22,
 };
 
 using TXMLParserProgressEvent = std::function<void(TObject *Sender)>;
 
 class TZerlinXMLParser : public TObject {
 public:
-    // The deepest nesting accepted ("/" in the path of open elements; the
-    // writer's documents use at most 5) and the longest element name.
+    // The deepest nesting accepted (the root is level 1; the writer's
+    // documents use at most 5) and the longest element name.
     static constexpr int MaxDepth = 8;
     static constexpr size_t MaxNameLength = 64;
 
@@ -57,64 +102,96 @@ public:
     ~TZerlinXMLParser() override;
     AnsiString ClassName() const override { return "TZerlinXMLParser"; }
 
-    // 1 for a null stream. Otherwise attaches it, resets path, push-back and
-    // counters, and reads the byte order mark: 4 for fewer than 2 bytes, 6 on
-    // a read error, 3 when the first character is not U+FEFF.
+    // 1 for a null stream. Otherwise attaches it, resets the reading state
+    // and counters, and reads the byte order mark: 4 for fewer than 2 bytes,
+    // 6 on a read error, 3 when the first character is not U+FEFF (a file
+    // in another encoding).
     int Open(TStream *Stream);
-    // Back to just after the byte order mark with path, push-back and
-    // counters reset (the in-quotes state stays). 2 without a stream, 13 when
-    // the stream cannot seek.
+    // Back to just after the byte order mark with the reading state and the
+    // counters reset. 2 without a stream, 13 when the stream cannot seek.
     int Rewind();
-    // One UTF-16 code unit: 2 without a stream, 4 at the end of the data (a
-    // trailing odd byte is never read), 6 on a read error.
+    // One UTF-16 code unit, raw: 2 without a stream, 4 at the end of the data
+    // (a trailing odd byte is never read), 6 on a read error. A character
+    // taken this way is missing from the next item.
     int ReadChar(char16_t &Ch);
-    // Reads until one element can be reported; 0 with the element, else the
-    // first error met (14 for an element opened deeper than MaxDepth, 15 for
-    // a name longer than MaxNameLength). ItemCount is increased and OnProgress called after
-    // every element.
+    // Reads until one item can be reported; 0 with the item. 4 at the end
+    // of a whole document (the root closed); otherwise the error met, which
+    // every later call answers again until Rewind: 16 for data that ends
+    // before the document does, 3 for a declaration naming another encoding,
+    // 14 for an element opened deeper than MaxDepth, 15 for an element name
+    // longer than MaxNameLength, 8 to 12 and 17 to 22 for what is not
+    // well-formed or not supported (see GetErrorText), 6 on a read error.
+    // ItemCount is increased and OnProgress called after every item.
     int Next(WideString &Name, WideString &Path, WideString &Value);
     // Reads on (from the start when FromStart: 5 when that fails) until an
     // element whose path + "/" + name equals Path; 0 with its value, 4 when
     // none is found or reading fails.
     int Find(const WideString &Path, WideString &Value, bool FromStart);
-    // Checks the whole document from just after the byte order mark. Line is
-    // the line where checking stopped. 0 when the data ended with every
-    // element closed; 4 when it ended with elements still open (a cut
-    // document); else the error met. 2 without a stream.
+    // Checks the whole document from just after the byte order mark (the
+    // reading state and counters start afresh). Line is the line where
+    // checking stopped: line breaks read before that point + 1. 0 for a
+    // whole, well-formed document, else the error met; 2 without a stream.
+    // ItemCount then holds the number of items of the whole document.
     int Validate(int &Line);
     // The English text of a result code; "Unknown error" for other codes.
     static AnsiString GetErrorText(int Code);
-    // Replaces "&gt;", "&lt;", "&quot;", "&apos;", the character references
-    // "&#1;" to "&#32;" that the writer gives control characters and blanks,
-    // and then "&amp;" (so "&amp;amp;" becomes "&" and "&amp;#10;" "&#10;").
+    // Decodes the character references and the five entity references of
+    // Text once, as Next decodes values; an "&" that starts no such
+    // reference stays as it stands.
     static WideString Unescape(const WideString &Text);
 
     // Element paths (path + "/" + name) whose places Validate notes.
     void SetFindIndex(const std::vector<WideString> &Paths);
-    // The open elements as "/" + name each, outermost first.
+    // The open elements as "/" + name each, outermost first. Right after an
+    // item this is longer than the item's Path exactly when the element is
+    // still open, that is when it holds child elements still to be read.
     WideString GetPath() const { return WideString(m_path); }
 
-    int LineCount = 0;  // CR characters read outside marks since the last reset
-    int ItemCount = 0;  // elements reported since the last reset
+    int LineCount = 0;  // line breaks read since the last reset (CR LF counts once)
+    int ItemCount = 0;  // items reported since the last reset
     TXMLParserProgressEvent OnProgress;
 
 private:
+    // Where reading stands between two items: enough to go on from there.
     struct State {
         int64_t ordinal = 0;
         int64_t position = 0;
         std::u16string path;
-        std::u16string pushBack;
-        bool inQuotes = false;
+        std::u16string queued;
+        bool hasQueued = false;
+        bool pending = false;
         bool afterClosing = false;
+        bool seenRoot = false;
+        bool lastCR = false;
         int lineCount = 0;
     };
 
-    int GetChar(char16_t &Ch);
-    int Refill();
+    int Fill(size_t Need);
+    int Avail(size_t Need);
     int64_t Position() const { return m_bufStart + 2 * int64_t(m_bufIndex); }
     void SetPosition(int64_t Position);
+    void Take();
+    // Takes N code units that hold no line break.
+    void Skip(size_t N)
+    {
+        m_bufIndex += N;
+        m_lastCR = false;
+    }
+    int SkipSpace(bool &Skipped);
+    int ScanName(std::u16string *Out, size_t MaxLength, bool DigitStart);
+    int ReadReference(std::u16string *Out);
+    int ReadText(bool WantValue);
+    int ReadComment();
+    int ReadProcessingInstruction();
+    int ReadDeclaration();
+    int ReadCData(bool WantValue);
+    int ReadAttributes(bool &SelfClosing);
+    int ReadQuoted(std::u16string *Out);
     template <bool WantValue>
     int NextImpl(std::u16string &Name, std::u16string &Path, std::u16string *Value);
+    template <bool WantValue>
+    void TakeItem(std::u16string &Name, std::u16string &Path, std::u16string *Value, size_t ParentLength,
+                  const std::u16string &ItemName, bool WithText);
     void Report();
     State Capture() const;
     void Restore(const State &S);
@@ -122,26 +199,31 @@ private:
 
     TStream *m_stream = nullptr;
     std::u16string m_path;
-    int m_depth = 0;  // "/" characters in m_path
-    std::u16string m_pushBack;
-    bool m_inQuotes = false;
-    bool m_afterClosing = false;  // the last mark read was a closing mark
+    int m_depth = 0;            // elements open
+    bool m_pending = false;     // the innermost open element is not reported yet
+    bool m_afterClosing = false;  // the last tag read ended an element
+    bool m_seenRoot = false;
+    bool m_lastCR = false;      // the last character read was a literal CR
+    std::u16string m_queued;    // an empty element whose report waits behind its parent's
+    bool m_hasQueued = false;
+    int m_error = 0;            // the error that stopped reading, answered again
 
     std::vector<char16_t> m_buf;
     int64_t m_bufStart = 0;  // stream offset of m_buf[0]
     size_t m_bufLen = 0;     // code units held
     size_t m_bufIndex = 0;   // next code unit to hand out
 
-    // How the checking pass finds the full path of the element just read:
-    // the open path, the open path and the closing mark, or the name and path
-    // handed out.
-    enum class Reported { PathOnly, PathAndMark, NameAndPath };
-    Reported m_reported = Reported::NameAndPath;
+    // The element just reported: its name and the length of its parent
+    // path, which m_path still begins with.
+    std::u16string m_itemName;
+    size_t m_itemParentLength = 0;
 
-    // Per-call scratch of Next, kept to reuse its storage.
-    std::u16string m_mark;
+    // Per-call scratch, kept to reuse its storage.
     std::u16string m_content;
-    std::u16string m_pending;
+    bool m_significant = false;  // the content holds more than literal blanks
+    std::u16string m_name;
+    std::u16string m_refName;  // the name in an entity reference
+    std::vector<std::u16string> m_attributes;
 
     // Where indexed elements occur in a pass from Rewind.
     std::set<std::u16string> m_indexPaths;
@@ -149,7 +231,6 @@ private:
     std::map<std::u16string, std::vector<State>> m_index;
     State m_endState;
     bool m_indexValid = false;
-    bool m_indexStartQuotes = false;
     bool m_passInStep = false;  // this pass follows the checked one item by item
     int64_t m_ordinal = 0;      // items reported in this pass
 };

@@ -19,154 +19,6 @@ struct Item {
     bool operator==(const Item &) const = default;
 };
 
-// The reading rules, step by step and two bytes at a time, with no buffer
-// and no look-ahead: what the parser must answer for any input.
-class ReferenceParser {
-public:
-    explicit ReferenceParser(std::string bytes) : m_bytes(std::move(bytes)) {}
-    int Open()
-    {
-        m_pos = 0;
-        m_path.clear();
-        m_push.clear();
-        m_afterClosing = false;
-        char16_t c;
-        int rc = Read(c);
-        if (rc)
-            return rc;
-        return c == 0xFEFF ? 0 : 3;
-    }
-    void Rewind()
-    {
-        m_pos = 2;
-        m_path.clear();
-        m_push.clear();
-        m_afterClosing = false;
-        items = 0;
-        lines = 0;
-    }
-    int Read(char16_t &c)
-    {
-        if (!m_push.empty()) {
-            c = m_push[0];
-            m_push.erase(0, 1);
-            return 0;
-        }
-        if (m_pos + 2 > m_bytes.size())
-            return 4;
-        c = char16_t(uint8_t(m_bytes[m_pos]) | (uint8_t(m_bytes[m_pos + 1]) << 8));
-        m_pos += 2;
-        return 0;
-    }
-    static std::u16string Unescape(std::u16string s)
-    {
-        std::vector<std::pair<std::u16string, std::u16string>> passes = {
-            {u"&gt;", u">"}, {u"&lt;", u"<"}, {u"&quot;", u"\""}, {u"&apos;", u"'"}};
-        for (char16_t code = 1; code <= 32; ++code)
-            passes.push_back({u"&#" + WideString(IntToStr(code)).str() + u";", std::u16string(1, code)});
-        passes.push_back({u"&amp;", u"&"});
-        for (const auto &[from, to] : passes) {
-            size_t at;
-            while ((at = s.find(from)) != std::u16string::npos)
-                s.replace(at, from.size(), to);
-        }
-        return s;
-    }
-    Item Next()
-    {
-        std::u16string mark, content, pending;
-        bool inMark = false;
-        for (;;) {
-            char16_t c;
-            if (int rc = Read(c))
-                return {rc, {}, {}, {}};
-            if (inMark) {
-                if (c == u'>') {
-                    if (mark.empty())
-                        return {10, {}, {}, {}};
-                    if (mark[0] != u'/') {
-                        size_t b = mark.find(u' ');
-                        if (b != std::u16string::npos) {
-                            if (b == 0)
-                                return {8, {}, {}, {}};
-                            mark.resize(b);
-                        }
-                        if (mark.size() > TZerlinXMLParser::MaxNameLength)
-                            return {15, {}, {}, {}};
-                        if (mark[0] != u'!' && mark[0] != u'?') {
-                            m_path += u"/" + mark;
-                            if (std::count(m_path.begin(), m_path.end(), u'/') > TZerlinXMLParser::MaxDepth)
-                                return {14, {}, {}, {}};
-                        }
-                        pending = mark;
-                        m_afterClosing = false;
-                        mark.clear();
-                        content.clear();
-                        inMark = false;
-                        continue;
-                    }
-                    if (m_path.size() < mark.size() || m_path.substr(m_path.size() - mark.size()) != mark)
-                        return {11, {}, {}, {}};
-                    m_path.resize(m_path.size() - mark.size());
-                    // An element that held elements reports its end, except
-                    // the outermost one; any other element only when text
-                    // stands before its closing mark.
-                    const bool heldElements = m_afterClosing && !m_path.empty();
-                    m_afterClosing = true;
-                    if (content.empty() && !heldElements) {
-                        mark.clear();
-                        inMark = false;
-                        continue;
-                    }
-                    ++items;
-                    return {0, mark.substr(1), m_path, Unescape(content)};
-                }
-                const bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') ||
-                                std::u16string_view(u"_/-?=. \"!").find(c) != std::u16string_view::npos;
-                if (!ok)
-                    return {12, {}, {}, {}};
-                mark += c;
-                continue;
-            }
-            if (c == u'"')
-                quotes = !quotes;
-            if (!quotes) {
-                if (c == u'>')
-                    return {9, {}, {}, {}};
-                if (c == u'<') {
-                    if (pending.empty()) {
-                        inMark = true;
-                        continue;
-                    }
-                    std::u16string path = m_path.size() < pending.size() + 1
-                                              ? std::u16string()
-                                              : m_path.substr(0, m_path.size() - pending.size() - 1);
-                    bool blank = true;
-                    for (char16_t x : content)
-                        blank = blank && x <= u' ';
-                    m_push.insert(m_push.begin(), u'<');
-                    ++items;
-                    return {0, pending, path, blank ? std::u16string() : Unescape(content)};
-                }
-            }
-            if (c == u'\r')
-                ++lines;
-            if (c == u'\r' || c == u'\n')
-                continue;
-            content += c;
-        }
-    }
-    bool quotes = false;
-    int items = 0;
-    int lines = 0;
-
-private:
-    std::string m_bytes;
-    size_t m_pos = 0;
-    std::u16string m_path, m_push;
-    bool m_afterClosing = false;  // the last mark read was a closing mark
-};
-
 std::vector<Item> AllItems(TZerlinXMLParser &p)
 {
     std::vector<Item> out;
@@ -175,16 +27,6 @@ std::vector<Item> AllItems(TZerlinXMLParser &p)
         int rc = p.Next(n, pa, v);
         out.push_back({rc, rc ? u"" : n.str(), rc ? u"" : pa.str(), rc ? u"" : v.str()});
         if (rc)
-            return out;
-    }
-}
-
-std::vector<Item> AllItems(ReferenceParser &p)
-{
-    std::vector<Item> out;
-    for (;;) {
-        out.push_back(p.Next());
-        if (out.back().rc)
             return out;
     }
 }
@@ -207,13 +49,14 @@ TEST(ZerlinXMLParser, ReportsTheWorkedExample)
     s.Data() = WorkedExample();
     TZerlinXMLParser p;
     ASSERT_EQ(p.Open(&s), 0);
+    // The declaration is no element; B's second report has no value, as
+    // its text is the layout's blanks.
     std::vector<Item> expected = {
-        {0, u"?xml", u"", u""}, {0, u"R", u"", u""}, {0, u"A", u"/R", u"1"},
-        {0, u"B", u"/R", u""},  {0, u"C", u"/R/B", u"x"}, {0, u"B", u"/R", u"\t"},
-        {4, u"", u"", u""},
+        {0, u"R", u"", u""},  {0, u"A", u"/R", u"1"}, {0, u"B", u"/R", u""},
+        {0, u"C", u"/R/B", u"x"}, {0, u"B", u"/R", u""}, {4, u"", u"", u""},
     };
     EXPECT_EQ(AllItems(p), expected);
-    EXPECT_EQ(p.ItemCount, 6);
+    EXPECT_EQ(p.ItemCount, 5);
     EXPECT_EQ(p.LineCount, 7);
 }
 
@@ -233,7 +76,7 @@ TEST(ZerlinXMLParser, ContainersEndWhateverStandsBeforeTheirClosingMark)
         {"blanks before some marks", u"<R> <A>1</A><B><C>x</C> </B><B> <C>y</C></B></R>"},
     };
     const std::vector<std::pair<std::u16string, std::u16string>> expected = {
-        {u"?xml", u""}, {u"R", u""},  {u"A", u"/R"}, {u"B", u"/R"}, {u"C", u"/R/B"},
+        {u"R", u""},  {u"A", u"/R"}, {u"B", u"/R"}, {u"C", u"/R/B"},
         {u"B", u"/R"},  {u"B", u"/R"}, {u"C", u"/R/B"}, {u"B", u"/R"},
     };
     for (const auto &c : cases) {
@@ -297,27 +140,45 @@ TEST(ZerlinXMLParser, ReadCharNeverReadsATrailingOddByte)
     EXPECT_EQ(p.ReadChar(ch), 4);
 }
 
-TEST(ZerlinXMLParser, ErrorCodesOfMarksAndText)
+// What XML allows reads; what it does not, and what the documents cannot
+// hold, is refused with its code and the line where reading stopped.
+TEST(ZerlinXMLParser, WhatXmlAllowsReadsAndTheRestIsRefusedAtItsLine)
 {
     struct Case {
         std::u16string body;
         int rc;
+        int line;
     } cases[] = {
-        {u"<R>\r\n\t<A,B>1</A,B>\r\n</R>", 12},
-        {u"<R>\r\n\t<A:B>1</A:B>\r\n</R>", 12},
-        {u"<R\t>\r\n</R>", 12},
-        {u"<R\r\n>\r\n</R>", 12},
-        {u"<R>\r\n\t<>1</>\r\n</R>", 10},
-        {u"<R>\r\n\t< A>1</A>\r\n</R>", 8},
-        {u"<R>\r\n\t<A>1>2</A>\r\n</R>", 9},
-        {u"<R>\r\n\t<A>1</B>\r\n</R>", 11},
-        {u"<R>\r\n\t<A>1</A>\r\n</R>", 0},
-        {u"<R>\r\n\t<A>\"1>2\"</A>\r\n</R>", 0},       // quoted: ">" is text
-        {u"<R x=\"1\">\r\n\t<A>1</A>\r\n</R>", 0},     // attributes are dropped
-        {u"<R x=\"a,b\">\r\n</R>", 12},
-        {u"<R>\r\n\t<A/>\r\n</R>", 11},                // self-closing is not supported
-        {u"<R>\r\n\t<A>1</A>\r\n", 4},                 // ends with R open
-        {u"<R>\r\n\t<A>1</A>\r\n</R", 4},              // cut inside the closing mark
+        {u"<R>\r\n\t<A>1</A>\r\n</R>", 0, 4},
+        {u"<R\t>\r\n</R\r\n>", 0, 4},                           // blanks inside tags
+        {u"<R><A>1>2 \"q' </A></R>", 0, 2},                     // quotes and ">" are text
+        {u"<R x=\"1\" y='a > &amp; &#65;'>\r\n\t<A/>\r\n</R>", 0, 4},  // attributes, an empty element
+        {u"<R x=\"a,b\"><A:B>1</A:B></R>", 0, 2},
+        {u"<R><!-- a <b> & --><?pi x?><![CDATA[<&>]]></R>", 0, 2},
+        {u"<R>\r\n\t<0>Disabled</0>\r\n\t<A>&#1;&#x1F;</A>\r\n</R>", 0, 5},  // as the writer writes them
+        {u"<R>\r\n\t<A,B>1</A,B>\r\n</R>", 12, 3},
+        {u"<R>\r\n\t<>1</>\r\n</R>", 10, 3},
+        {u"<R>\r\n\t< A>1</A>\r\n</R>", 8, 3},
+        {u"<R>\r\n\t<A>1</B>\r\n</R>", 11, 3},
+        {u"<R>\r\n\t<A>1</A>\r\n</R>\r\n</R>", 11, 5},
+        {u"<R>\r\n\t<A>a < b</A>\r\n</R>", 8, 3},
+        {u"<R>\r\n\t<A>a & b</A>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A>&#0;</A>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A>&#xD800;</A>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A>&#65</A>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A>&nbsp;</A>\r\n</R>", 18, 3},
+        {u"<!DOCTYPE R>\r\n<R/>", 19, 2},
+        {u"<R>\r\n\t<A>\x01</A>\r\n</R>", 20, 3},
+        {u"<R>\r\n\t<A>a ]]> b</A>\r\n</R>", 8, 3},
+        {u"<R/>\r\n<S/>", 21, 3},
+        {u"<R/>\r\ntext", 21, 3},
+        {u"<R a='1' a='2'/>", 22, 2},
+        {u"<R a=1/>", 8, 2},
+        {u"<R a='1'b='2'/>", 12, 2},
+        {u"<R><!-- a -- b --></R>", 8, 2},
+        {u"<R>\r\n\t<A>1</A>\r\n", 16, 4},                  // ends with R open
+        {u"<R>\r\n\t<A>1</A>\r\n</R", 16, 4},               // cut inside the closing mark
+        {u"<!-- only a remark -->\r\n", 16, 3},             // no root element
     };
     for (const auto &c : cases) {
         TMemoryStream s;
@@ -325,7 +186,47 @@ TEST(ZerlinXMLParser, ErrorCodesOfMarksAndText)
         TZerlinXMLParser p;
         ASSERT_EQ(p.Open(&s), 0);
         int line = 0;
-        EXPECT_EQ(p.Validate(line), c.rc) << std::string(c.body.begin(), c.body.end());
+        const std::string what(c.body.begin(), c.body.end());
+        EXPECT_EQ(p.Validate(line), c.rc) << what;
+        EXPECT_EQ(line, c.line) << what;
+        // Item by item it stops the same way, and stays stopped.
+        ASSERT_EQ(p.Rewind(), 0);
+        const std::vector<Item> items = AllItems(p);
+        EXPECT_EQ(items.back().rc, c.rc ? c.rc : 4) << what;
+        WideString n, pa, v;
+        EXPECT_EQ(p.Next(n, pa, v), c.rc ? c.rc : 4) << what;
+    }
+}
+
+// The declaration: only at the very start, naming UTF-16 when it names an
+// encoding.
+TEST(ZerlinXMLParser, TheDeclarationStandsFirstAndNamesUtf16)
+{
+    struct Case {
+        std::u16string text;
+        int rc;
+    } cases[] = {
+        {u"<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?><R/>", 0},
+        {u"<?xml version='1.0' encoding='utf-16le'?><R/>", 0},
+        {u"<?xml version = \"1.0\" ?>\r\n<R/>", 0},
+        {u"<R/>", 0},
+        {u"<?xml version=\"1.0\" encoding=\"UTF-8\"?><R/>", 3},
+        {u"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><R/>", 3},
+        {u"<?xml encoding=\"UTF-16\"?><R/>", 8},
+        {u"<?xml version=\"1.0\" standalone=\"yes\" encoding=\"UTF-16\"?><R/>", 8},
+        {u"<?xml version=\"1.0\"encoding=\"UTF-16\"?><R/>", 8},
+        {u"<?xml version=\"1.0\" standalone=\"maybe\"?><R/>", 8},
+        {u" <?xml version=\"1.0\"?><R/>", 8},
+        {u"<R/><?xml version=\"1.0\"?>", 8},
+        {u"<?XML x?><R/>", 8},
+    };
+    for (const auto &c : cases) {
+        TMemoryStream s;
+        s.Data() = Utf16Bytes(c.text);
+        TZerlinXMLParser p;
+        ASSERT_EQ(p.Open(&s), 0);
+        int line = 0;
+        EXPECT_EQ(p.Validate(line), c.rc) << std::string(c.text.begin(), c.text.end());
     }
 }
 
@@ -340,10 +241,10 @@ TEST(ZerlinXMLParser, DeepNestingAndLongNamesAreRefusedAtTheirLine)
         int rc;
         int line;
     } cases[] = {
-        {"as deep as allowed", TZerlinXMLParser::MaxDepth, 1, 4, TZerlinXMLParser::MaxDepth + 2},
+        {"as deep as allowed", TZerlinXMLParser::MaxDepth, 1, 16, TZerlinXMLParser::MaxDepth + 2},
         {"one level deeper", TZerlinXMLParser::MaxDepth + 1, 1, 14, TZerlinXMLParser::MaxDepth + 2},
         {"far deeper", 5000, 1, 14, TZerlinXMLParser::MaxDepth + 2},
-        {"longest name", 2, TZerlinXMLParser::MaxNameLength, 4, 4},
+        {"longest name", 2, TZerlinXMLParser::MaxNameLength, 16, 4},
         {"name one longer", 2, TZerlinXMLParser::MaxNameLength + 1, 15, 3},
         {"name far longer", 2, 100000, 15, 3},
     };
@@ -385,7 +286,7 @@ TEST(ZerlinXMLParser, DeepNestingAndLongNamesAreRefusedAtTheirLine)
 TEST(ZerlinXMLParser, ValidateGivesTheLineWhereItStopped)
 {
     TMemoryStream s;
-    s.Data() = Document({u"<R>", u"\t<A>1</A>", u"\t<B:>1</B:>", u"</R>"});
+    s.Data() = Document({u"<R>", u"\t<A>1</A>", u"\t<B;>1</B;>", u"</R>"});
     TZerlinXMLParser p;
     ASSERT_EQ(p.Open(&s), 0);
     int line = 0;
@@ -394,22 +295,31 @@ TEST(ZerlinXMLParser, ValidateGivesTheLineWhereItStopped)
     EXPECT_EQ(TZerlinXMLParser::GetErrorText(12), "Forbidden character inside mark");
 }
 
-TEST(ZerlinXMLParser, ValuesKeepBlanksLoseLineBreaksAndUnescape)
+// Values keep their blanks and line breaks (CR LF and CR read as LF, as
+// XML reads them; a referenced CR stays); references are decoded once; a
+// text of literal blanks is no value, one of referenced blanks is.
+TEST(ZerlinXMLParser, ValuesKeepBlanksAndLineBreaksAndDecodeReferencesOnce)
 {
     TMemoryStream s;
-    s.Data() = Document({u"<R>", u"\t<A>  two words </A>", u"\t<B> \t </B>", u"\t<C>line\r\nbreak</C>",
-                         u"\t<D>&amp;lt;|&amp;amp;|&lt;&gt;&quot;&apos;</D>", u"</R>"});
+    s.Data() = Document({u"<R>", u"\t<A>  two words </A>", u"\t<B> \t </B>", u"\t<C>line\r\nbreak\rthree\nfour</C>",
+                         u"\t<D>&amp;lt;|&amp;amp;|&lt;&gt;&quot;&apos;</D>", u"\t<E>&#13;&#10;&#x41;&#65;&#x1F600;</E>",
+                         u"\t<F>&#32;&#9;</F>", u"\t<G>a<!-- x -->b<?p?>c</G>", u"</R>"});
     TZerlinXMLParser p;
     ASSERT_EQ(p.Open(&s), 0);
+    const std::pair<const char16_t *, std::u16string> expected[] = {
+        {u"/R/A", u"  two words "},
+        {u"/R/B", u""},
+        {u"/R/C", u"line\nbreak\nthree\nfour"},
+        {u"/R/D", u"&lt;|&amp;|<>\"'"},
+        {u"/R/E", u"\r\nAA\U0001F600"},
+        {u"/R/F", u" \t"},
+        {u"/R/G", u"abc"},
+    };
     WideString v;
-    EXPECT_EQ(p.Find(u"/R/A", v, true), 0);
-    EXPECT_EQ(v.str(), u"  two words ");
-    EXPECT_EQ(p.Find(u"/R/B", v, true), 0);
-    EXPECT_EQ(v.str(), u"");
-    EXPECT_EQ(p.Find(u"/R/C", v, true), 0);
-    EXPECT_EQ(v.str(), u"linebreak");
-    EXPECT_EQ(p.Find(u"/R/D", v, true), 0);
-    EXPECT_EQ(v.str(), u"&lt;|&|<>\"'");
+    for (const auto &[path, value] : expected) {
+        EXPECT_EQ(p.Find(path, v, true), 0) << WideString(path).ToUtf8();
+        EXPECT_EQ(v.str(), value) << WideString(path).ToUtf8();
+    }
     EXPECT_EQ(p.Find(u"/R/Missing", v, true), 4);
     EXPECT_EQ(p.Find(u"/R/A", v, false), 4);  // onward from the end
 }
@@ -419,11 +329,12 @@ TEST(ZerlinXMLParser, UnescapeTable)
     struct Case {
         std::u16string in, out;
     } cases[] = {
-        {u"&amp;lt;", u"&lt;"}, {u"&amp;amp;", u"&"}, {u"&amp;amp;amp;x", u"&x"}, {u"a&b", u"a&b"},
+        // Each reference decoded once; what starts no reference stays.
+        {u"&amp;lt;", u"&lt;"}, {u"&amp;amp;", u"&amp;"}, {u"&amp;amp;amp;x", u"&amp;amp;x"}, {u"a&b", u"a&b"},
         {u"&gt&lt;", u"&gt<"},  {u"&&amp;", u"&&"},   {u"&quot;&apos;", u"\"'"},  {u"", u""},
-        // The references the writer gives control characters and blanks.
         {u"a&#13;&#10;b", u"a\r\nb"}, {u"&#9;&#32;&#1;", u"\t \x01"}, {u"&amp;#10;", u"&#10;"},
-        {u"&#0;&#33;&#010;&#10&#;&#x0A;", u"&#0;&#33;&#010;&#10&#;&#x0A;"}, {u"&&#10;", u"&\n"},
+        {u"&#0;&#33;&#010;&#10&#;&#x0A;", u"&#0;!\n&#10&#;\n"}, {u"&&#10;", u"&\n"}, {u"&#x1F600;", u"\U0001F600"},
+        {u"&#xD800;&#X41;&nbsp;", u"&#xD800;&#X41;&nbsp;"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TZerlinXMLParser::Unescape(c.in).str(), c.out);
@@ -454,27 +365,33 @@ TEST(ZerlinXMLParser, WriterOutputReadsBack)
     EXPECT_EQ(v.str(), u"Disabled");
 }
 
-TEST(ZerlinXMLParser, AnOddQuoteHidesLaterElementsAcrossRewind)
+// A quotation mark in text used to hide the markup after it, across rewinds.
+TEST(ZerlinXMLParser, QuotesInTextHideNothing)
 {
     TMemoryStream s;
-    s.Data() = Document({u"<R>", u"\t<A>say \"hi</A>", u"\t<B>1</B>", u"</R>"});
+    s.Data() = Document({u"<R>", u"\t<A>say \"hi</A>", u"\t<B>1</B>", u"\t<C>it's 12\" > 11'</C>", u"</R>"});
     TZerlinXMLParser p;
     ASSERT_EQ(p.Open(&s), 0);
     WideString v;
-    EXPECT_EQ(p.Find(u"/R/B", v, true), 4);
-    EXPECT_EQ(p.Find(u"/R/B", v, true), 4);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(p.Find(u"/R/A", v, true), 0);
+        EXPECT_EQ(v.str(), u"say \"hi");
+        EXPECT_EQ(p.Find(u"/R/B", v, false), 0);
+        EXPECT_EQ(v.str(), u"1");
+        EXPECT_EQ(p.Find(u"/R/C", v, false), 0);
+        EXPECT_EQ(v.str(), u"it's 12\" > 11'");
+    }
 }
 
 // Every prefix of a valid document, placed flush with the end of its
-// allocation: no read past it, and no prefix that leaves an element open
-// validates.
+// allocation: no read past it, and no prefix but the whole document
+// validates: the others end before the document does.
 TEST(ZerlinXMLParser, EveryTruncationIsCleanAndOnlyTheWholeDocumentValidates)
 {
     const std::string full = Document({u"<CALYRA_PROJECT>", u"\t<VER>5.0.0.8</VER>", u"\t<Route>",
                                        u"\t\t<Label>A &amp; B</Label>", u"\t\t<0>Disabled</0>", u"\t</Route>",
                                        u"</CALYRA_PROJECT>"});
     const size_t closed = full.size() - 4;  // after the root's closing mark, before CR LF
-    const size_t rootOpen = Utf16Bytes(Lines({u"<CALYRA_PROJECT>"})).size() - 4;
     for (size_t n = 0; n <= full.size(); ++n) {
         ExactStream s(full.substr(0, n));
         TZerlinXMLParser p;
@@ -487,52 +404,11 @@ TEST(ZerlinXMLParser, EveryTruncationIsCleanAndOnlyTheWholeDocumentValidates)
         ASSERT_EQ(rc, 0);
         int line = 0;
         rc = p.Validate(line);
-        EXPECT_EQ(rc, n >= closed || n < rootOpen ? 0 : 4) << n;
+        EXPECT_EQ(rc, n >= closed ? 0 : 16) << n;
         WideString v;
         p.Find(u"/CALYRA_PROJECT/Route/Label", v, true);
         p.Find(u"/CALYRA_PROJECT/Route", v, true);
         AllItems(p);
-    }
-}
-
-// The buffered parser answers exactly what reading two bytes at a time
-// answers, for documents larger than its buffer and for damaged ones.
-TEST(ZerlinXMLParser, MatchesTheReferenceOnLargeAndMutatedDocuments)
-{
-    std::u16string big = u"<?xml version=\"1.0\"?>\r\n<R>\r\n";
-    for (int i = 0; i < 6000; ++i)
-        big += u"\t<Item>\r\n\t\t<Index>" + WideString(IntToStr(i)).str() + u"</Index>\r\n\t\t<T>a&amp;b \"q\"</T>\r\n\t</Item>\r\n";
-    big += u"</R>\r\n";
-    std::vector<std::string> docs = {Utf16Bytes(big), WorkedExample()};
-    std::mt19937 rng(7);
-    const std::string seed = WorkedExample();
-    const char pool[] = "<>/\"\r\n\t &;aZ0!?=,";
-    for (int i = 0; i < 400; ++i) {
-        std::string d = seed;
-        const int edits = 1 + int(rng() % 4);
-        for (int e = 0; e < edits; ++e) {
-            size_t at = 2 + (rng() % ((d.size() - 2) / 2)) * 2;
-            d[at] = pool[rng() % (sizeof(pool) - 1)];
-            d[at + 1] = 0;
-        }
-        if (rng() % 3 == 0)
-            d.resize(2 + rng() % (d.size() - 2));
-        docs.push_back(d);
-    }
-    for (const std::string &d : docs) {
-        ReferenceParser ref(d);
-        TMemoryStream s;
-        s.Data() = d;
-        TZerlinXMLParser p;
-        ASSERT_EQ(p.Open(&s), ref.Open());
-        // Two passes: the in-quotes state carries over a rewind.
-        for (int pass = 0; pass < 2; ++pass) {
-            p.Rewind();
-            ref.Rewind();
-            ASSERT_EQ(AllItems(p), AllItems(ref));
-            EXPECT_EQ(p.ItemCount, ref.items);
-            EXPECT_EQ(p.LineCount, ref.lines);
-        }
     }
 }
 
@@ -546,8 +422,10 @@ TEST(ZerlinXMLParser, IndexedSearchesMatchReadingOn)
                   u"\t\t<Z>2</Z>", u"\t</Q>", u"\t<K>k</K>", u"</P>"}),
         Document({u"<P>", u"\t<Q>say \"x</Q>", u"\t<V>1</V>", u"\t<Q>2</Q>", u"</P>"}),
         Document({u"<P>", u"\t<Q>1</Q>", u"</P>"}),
-        // Marks outside the path: a declaration and a remark.
-        Document({u"<?xml version=\"1.0\"?>", u"<P>", u"\t<!c>", u"\t<V>1</V>", u"\t<?q>", u"\t<Q>2</Q>", u"</P>"}),
+        // Marks outside the path: remarks and instructions, and empty
+        // elements whose reports wait behind their parents'.
+        Document({u"<P>", u"\t<!-- c -->", u"\t<V>1</V>", u"\t<?q x?>", u"\t<Q>2</Q>", u"\t<M><I/><I><X/></I></M>",
+                  u"\t<Q/>", u"\t<K>k</K>", u"</P>"}),
     };
     const std::vector<WideString> paths = {u"/P/V", u"/P/M", u"/P/M/I", u"/P/Q", u"/P/K", u"/P/None", u"/?xml",
                                            u"/!c", u"/P/?q", u"/?q"};
@@ -590,7 +468,7 @@ TEST(ZerlinXMLParser, ProgressIsCalledAfterEveryItem)
     std::vector<int> seen;
     p.OnProgress = [&](TObject *sender) { seen.push_back(static_cast<TZerlinXMLParser *>(sender)->ItemCount); };
     AllItems(p);
-    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
 TEST(ZerlinXMLParser, ErrorTexts)
@@ -600,5 +478,7 @@ TEST(ZerlinXMLParser, ErrorTexts)
                            "Empty mark", "Mismatched mark", "Forbidden character inside mark", "Unknown error"};
     for (int i = 0; i < 14; ++i)
         EXPECT_EQ(TZerlinXMLParser::GetErrorText(i), texts[i]) << i;
+    EXPECT_EQ(TZerlinXMLParser::GetErrorText(16), "Unexpected end of the document");
+    EXPECT_EQ(TZerlinXMLParser::GetErrorText(19), "Document type declarations are not supported");
     EXPECT_EQ(TZerlinXMLParser::GetErrorText(-1), "Unknown error");
 }
