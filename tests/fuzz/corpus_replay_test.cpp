@@ -1,6 +1,6 @@
 // Replays the seed corpus of the fuzz targets (documents made by the writer)
 // and every truncation of each, so every test run repeats what the fuzzers
-// start from. With CALYRA_WRITE_CORPUS set to a folder, writes the corpus.
+// start from; the reader and the oracle agree on each. With CALYRA_WRITE_CORPUS set to a folder, writes the corpus.
 #include "entry/xmlfuzz.h"
 #include "model/calyrasettings.h"
 #include "model/nativerecords.h"
@@ -47,8 +47,12 @@ TEST(XmlCorpus, ReplaysEveryDocumentAndEveryTruncation)
         const auto *data = reinterpret_cast<const uint8_t *>(bytes.data());
         FuzzXMLParser(data, bytes.size());
         FuzzProjectLoad(data, bytes.size());
-        for (size_t n = 0; n < bytes.size(); n += 1 + n / 64)
+        FuzzXMLDifferential(data, bytes.size());
+        for (size_t n = 0; n < bytes.size(); n += 1 + n / 64) {
             FuzzXMLParser(data, n);
+            if (n >= 2)
+                FuzzXMLDifferential(data, n);
+        }
     }
 }
 

@@ -1,10 +1,16 @@
 #include "xmlfuzz.h"
 
+#include "model/calyrasettings.h"
+#include "model/nativerecords.h"
 #include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
 #include "model/zerlinxmlparser.h"
 #include "services/messagebox.h"
 #include "tests/support/exactstream.h"
+#include "xmloracle.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -69,5 +75,90 @@ void FuzzProjectLoad(const uint8_t *Data, size_t Size)
         project.SetFileName(WideString(path));
         project.Load();
         ::unlink(path.c_str());
+    }
+}
+
+std::string SampleProjectDocument(bool DeviceForm)
+{
+    const std::string folder = WorkFolder() + "/sample";
+    std::filesystem::create_directories(folder);
+    TCalyraProjectFile p(nullptr);
+    p.SetProduct(5);
+    p.SetDefaultKeyMap(5);
+    p.SetRevision(u"r1 & \"q\" 'a' <b>");
+    p.SetButtonNumber(0, "1");
+    p.SetButtonNumber(3, "0a");
+    p.GetSettings()->Contents->Record->DefaultVolume = 77;
+    p.GetSettings()->LogoFile = WideString(folder + "/intro/logo.png");
+    p.GetSettings()->Contents->Record->CustomLogo = 1;
+    const char16_t *titles[] = {u"12\" record", u"it's > that", u"line one\r\nline two", u"  ", u"\tTab & <tag>",
+                                u"&amp; kept", u"\u00E9t\u00E9 \u4E2D \U0001F600", u"plain"};
+    for (int r = 0; r < 3; ++r) {
+        auto *route = new TCalyraProjectRoute(&p, WideString(u"Route ") + IntToStr(r));
+        route->SetColumnWidth(100 + r);
+        route->SetInfrared(r != 1);
+        route->SetMessagePackName(r == 1 ? u"Museum" : u"");
+        route->SetInfoPOI(0, PackButtonNumber("7"));
+        p.SetRoute(r, route);
+        for (int i = 0; i < 3; ++i) {
+            auto *poi = new TCalyraProjectPOI(
+                route, WideString(folder + "/media/r" + std::to_string(r) + " " + std::to_string(i) + ".mp3"));
+            poi->SetTitle(titles[(r * 3 + i) % 8]);
+            if (i == 1)
+                poi->GetImage()->SetFileName(u"/m/i.png");
+            TPointOfInterestRecord &x = *poi->GetNativePOI()->Record;
+            x.LoopCount = 2 + i;
+            x.ChainingType = 1;
+            x.Subset = 4;
+            route->SetPOI(i, poi);
+            p.SetButtonNumber(i, AnsiString(std::to_string(100 + i)));
+        }
+    }
+    std::string bytes;
+    if (DeviceForm) {
+        WideString error;
+        if (!p.ExportDeviceConfiguration(WideString(folder), error))
+            std::abort();
+        std::ifstream in(folder + "/calyra.xml", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    } else {
+        p.SetFileName(WideString(folder + "/sample.calyra"));
+        if (!p.Save())
+            std::abort();
+        std::ifstream in(folder + "/sample.calyra", std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return bytes;
+}
+
+void FuzzXMLDifferential(const uint8_t *Data, size_t Size)
+{
+    std::string document;
+    if (Size >= 2 && Data[0] == 0xFF && Data[1] == 0xFE) {
+        document.assign(reinterpret_cast<const char *>(Data), Size);
+    } else {
+        static const std::u16string base[2] = {xmloracle::FromBytes(SampleProjectDocument(false)),
+                                               xmloracle::FromBytes(SampleProjectDocument(true))};
+        // The data chooses: which document, how many changes of each kind,
+        // and every place and variant.
+        size_t at = 0;
+        const xmloracle::Random choose = [&](uint32_t n) -> uint32_t {
+            uint32_t v = 0;
+            for (int k = 0; k < 2; ++k)
+                v = (v << 8) | (at < Size ? Data[at++] : 0);
+            return n ? v % n : 0;
+        };
+        std::u16string text = base[choose(2)];
+        const uint32_t good = choose(6), bad = choose(4) == 0 ? 1 : 0;
+        for (uint32_t i = 0; i < good; ++i)
+            xmloracle::MutateGood(text, choose);
+        for (uint32_t i = 0; i < bad; ++i)
+            xmloracle::MutateBad(text, choose);
+        document = xmloracle::ToBytes(text);
+    }
+    std::string why;
+    if (xmloracle::Compare(document, &why) == xmloracle::Verdict::Disagree) {
+        std::fprintf(stderr, "reader and oracle differ: %s\n", why.c_str());
+        std::abort();
     }
 }

@@ -4,8 +4,18 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // The pull parser: open, check, search and read every item.
 void FuzzXMLParser(const uint8_t *Data, size_t Size);
 // The project load, as a project file and as a device configuration.
 void FuzzProjectLoad(const uint8_t *Data, size_t Size);
+// The pull parser against an independent XML parser (xmloracle.h); aborts
+// where they differ. Data that starts with the byte order mark is a
+// document; other data chooses changes to a project the program saved.
+void FuzzXMLDifferential(const uint8_t *Data, size_t Size);
+
+// A project document as the program saves it (or its device form), holding
+// texts with quotes, apostrophes, "<", ">", "&", line breaks, blanks alone
+// and characters beyond the Basic Multilingual Plane.
+std::string SampleProjectDocument(bool DeviceForm);

@@ -1,0 +1,191 @@
+// The project-file reader against expat, an independent conforming XML
+// parser: documents the program saves, changed by what people and XML tools
+// do to them (comments, processing instructions, attributes, quotes and ">"
+// in text, references, empty elements, layout, line breaks in text, nesting,
+// CDATA) give the items expat's reading gives by the documented item model,
+// and documents expat refuses are refused, with no item past the damage.
+#include "entry/xmlfuzz.h"
+#include "entry/xmloracle.h"
+#include "model/zerlinxmlparser.h"
+#include "model/zerlinxmlwriter.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+using namespace xmloracle;
+
+namespace {
+
+std::vector<std::string> ProgramDocuments()
+{
+    std::vector<std::string> docs = {SampleProjectDocument(false), SampleProjectDocument(true)};
+    // An old-format document, written through the same writer.
+    TMemoryStream legacy;
+    {
+        TZerlinXMLWriter w;
+        w.Attach(&legacy);
+        w.OpenElement(u"CALYRA_PROJECT");
+        w.WriteElement(u"VER", u"4.2.0.0");
+        w.OpenElement(u"CFG");
+        w.WriteElement(u"Volume", u"15");
+        w.OpenElement(u"Keyboard");
+        w.WriteElement(u"Cancel", u"[c]");
+        w.CloseElement();
+        w.CloseElement();
+        w.OpenElement(u"LNG");
+        w.WriteElement(u"IDX", u"1");
+        w.WriteElement(u"NAM", u"Old \"one\"");
+        w.OpenElement(u"CMN");
+        w.WriteElement(u"IDX", u"2");
+        w.WriteElement(u"TIT", u"T > 1");
+        w.CloseElement();
+    }
+    docs.push_back(legacy.Data());
+    return docs;
+}
+
+struct Tally {
+    int agree = 0, extension = 0, accepted = 0, refused = 0;
+};
+
+// Documents made from the program's own by Good changes and then Bad ones.
+Tally CompareChanged(uint32_t Seed, int Count, int MaxGood, int Bad)
+{
+    const std::vector<std::string> base = ProgramDocuments();
+    std::mt19937 rng(Seed);
+    const Random r = [&rng](uint32_t n) { return n ? uint32_t(rng() % n) : 0u; };
+    Tally t;
+    for (int i = 0; i < Count; ++i) {
+        std::u16string text = FromBytes(base[r(uint32_t(base.size()))]);
+        const uint32_t good = 1 + r(uint32_t(MaxGood));
+        for (uint32_t k = 0; k < good; ++k)
+            MutateGood(text, r);
+        for (int k = 0; k < Bad; ++k)
+            MutateBad(text, r);
+        const std::string bytes = ToBytes(text);
+        std::string why;
+        const Verdict v = Compare(bytes, &why);
+        EXPECT_NE(v, Verdict::Disagree) << "document " << i << ": " << why;
+        if (v == Verdict::Disagree) {
+            if (const char *dump = std::getenv("CALYRA_DUMP_DISAGREEMENT")) {
+                FILE *f = std::fopen((std::string(dump) + std::to_string(Seed)).c_str(), "wb");
+                std::fwrite(bytes.data(), 1, bytes.size(), f);
+                std::fclose(f);
+            }
+            break;
+        }
+        (v == Verdict::Extension ? t.extension : t.agree)++;
+        (ReadWithOracle(bytes).accepted ? t.accepted : t.refused)++;
+    }
+    return t;
+}
+
+} // namespace
+
+// The oracle's mapping of expat's events, checked by hand on the cases the
+// item model names, so that the comparisons below rest on the documented
+// model and not on the reader.
+TEST(XmlOracle, TheOracleGivesTheDocumentedItems)
+{
+    const std::u16string doc =
+        u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<!-- c -->\r\n<R a='1'>\r\n\t<A>1</A>\r\n\t<B>\r\n"
+        u"\t\t<C>x &amp; &#65;&#x1F600;</C>\r\n\t\t<E/>\r\n\t</B>\r\n\t<D>  </D>\r\n\t<F>&#32;</F>\r\n"
+        u"\t<G>a<!-- c -->b\r\nc</G>\r\n\t<H>head<I/>mid<J>j</J>tail</H>\r\n\t<K><![CDATA[ ]]></K>\r\n"
+        u"\t<L><L2/></L>\r\n</R>\r\n";
+    const Reading o = ReadWithOracle(ToBytes(doc));
+    ASSERT_TRUE(o.accepted);
+    const std::vector<Item> expected = {
+        {u"R", u"", u""},
+        {u"A", u"/R", u"1"},
+        {u"B", u"/R", u""},
+        {u"C", u"/R/B", u"x & A\U0001F600"},
+        {u"E", u"/R/B", u""},
+        {u"B", u"/R", u""},
+        {u"D", u"/R", u""},
+        {u"F", u"/R", u" "},
+        {u"G", u"/R", u"ab\nc"},
+        {u"H", u"/R", u"head"},
+        {u"I", u"/R/H", u""},
+        {u"J", u"/R/H", u"j"},
+        {u"H", u"/R", u"tail"},
+        {u"K", u"/R", u" "},
+        {u"L", u"/R", u""},
+        {u"L2", u"/R/L", u""},
+        {u"L", u"/R", u""},
+    };
+    EXPECT_EQ(o.items, expected);
+    EXPECT_EQ(o.line, 17);
+    // And the reader gives the same.
+    std::string why;
+    EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << why;
+}
+
+TEST(XmlOracle, ProgramDocumentsReadAsTheOracleReadsThem)
+{
+    for (const std::string &d : ProgramDocuments()) {
+        std::string why;
+        EXPECT_EQ(Compare(d, &why), Verdict::Agree) << why;
+        EXPECT_TRUE(ReadWithOracle(d).accepted);
+    }
+}
+
+TEST(XmlOracle, WellFormedChangesGiveTheOraclesItems)
+{
+    const Tally t = CompareChanged(42, 3000, 5, 0);
+    std::printf("well-formed changes: %d agree, %d extensions, %d accepted, %d refused by the oracle\n", t.agree,
+                t.extension, t.accepted, t.refused);
+    EXPECT_GE(t.accepted, 2500);
+}
+
+TEST(XmlOracle, DocumentsTheOracleRefusesAreRefused)
+{
+    const Tally t = CompareChanged(7, 3000, 2, 1);
+    std::printf("broken documents: %d agree, %d extensions, %d accepted, %d refused by the oracle\n", t.agree,
+                t.extension, t.accepted, t.refused);
+    EXPECT_GE(t.refused, 2000);
+}
+
+// The fuzz entry's own way in: choices from bytes, and documents as bytes.
+TEST(XmlOracle, TheFuzzEntryReadsChoicesAndDocuments)
+{
+    std::mt19937 rng(11);
+    for (int i = 0; i < 200; ++i) {
+        std::string data(1 + rng() % 64, '\0');
+        for (char &c : data)
+            c = char(rng());
+        if (data[0] == char(0xFF))
+            data[0] = 0;
+        FuzzXMLDifferential(reinterpret_cast<const uint8_t *>(data.data()), data.size());
+    }
+    const std::string doc = SampleProjectDocument(false);
+    FuzzXMLDifferential(reinterpret_cast<const uint8_t *>(doc.data()), doc.size());
+}
+
+// The reader takes its data in blocks of 128 Ki code units: every construct
+// read across the end of a block reads as the oracle reads it.
+TEST(XmlOracle, ConstructsAcrossTheReadersBlocksReadAsTheOracleReadsThem)
+{
+    const std::u16string tail =
+        u"<Q a='&#65;&amp;' b=\"x\">t&#x1F600;\U0001F600<!-- c - d --><?p q?><![CDATA[<]]]]>\r\n\r"
+        u"&lt;<E/><LongerName_0123456789>v</LongerName_0123456789>]]</Q>\r\n</R>\r\n";
+    const size_t block = 128 * 1024;
+    int compared = 0;
+    for (size_t pad = block - 90; pad < block + 4; ++pad) {
+        std::u16string doc = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<R><P>";
+        // The byte order mark is the block's first unit.
+        const size_t fill = pad > doc.size() + 1 + 4 ? pad - doc.size() - 1 - 4 : 0;
+        doc += std::u16string(fill, u'x');
+        doc += u"</P>";
+        doc += tail;
+        std::string why;
+        EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << pad << ": " << why;
+        ++compared;
+        // Cut there, it is refused, not read in part.
+        const std::string cut = ToBytes(doc.substr(0, block + 2));
+        EXPECT_EQ(Compare(cut, &why), Verdict::Agree) << pad << ": " << why;
+    }
+    EXPECT_EQ(compared, 94);
+}

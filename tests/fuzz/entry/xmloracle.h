@@ -1,0 +1,70 @@
+// The project-file reader against an independent XML parser (expat).
+//
+// The oracle's items are derived here from expat's events by the item model
+// that the reader's header documents, without any of the reader's code:
+// an element is reported when its first child element starts or, without
+// one, at its end, with the text read up to there; an element other than
+// the root that held child elements is reported again at its end, with the
+// text after its last child; a text whose characters were all literal
+// blanks (space, TAB, line break outside CDATA, not from a reference) is an
+// empty value. Whether a character came from a reference is read from the
+// bytes expat says the event covers.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace xmloracle {
+
+struct Item {
+    std::u16string name, path, value;
+    bool operator==(const Item &) const = default;
+};
+
+struct Reading {
+    bool accepted = false;
+    int code = 0;        // the reader's result code; expat's error code for the oracle
+    int line = 0;        // where reading stopped (a refusal) or the last line (accepted)
+    long errorByte = -1; // the oracle's error offset
+    std::vector<Item> items;
+    bool documentType = false;   // the oracle met a document type declaration
+    bool unpaired = false;       // the text holds a surrogate without its partner, which expat
+                                 // takes for a pair with whatever unit follows
+    int depth = 0;               // deepest nesting the oracle met
+    size_t longestName = 0;      // longest element name the oracle met, in UTF-16 units
+    std::string problem;         // the reader contradicted itself (Validate against Next)
+};
+
+// expat's reading of UTF-16LE bytes with a byte order mark.
+Reading ReadWithOracle(const std::string &Bytes);
+// The reader's: Open, Validate, then every item from a Rewind; a refused
+// document is read item by item too, which must end in the same refusal.
+Reading ReadWithReader(const std::string &Bytes);
+
+enum class Verdict { Agree, Extension, Disagree };
+// Whether the reader gives what a conforming parser gives for Bytes: the
+// same items and last line for a well-formed document (a document type
+// declaration and nesting or names beyond the reader's bounds refused
+// instead), a refusal for one that is not. Where expat is known to go
+// astray, the rule of XML stands instead: an unpaired surrogate is refused,
+// and a document's last CR ends a line though expat leaves it uncounted. Extension: the oracle refused
+// only a construct the reader takes on purpose (an element name starting
+// with a digit, a reference to a control character). Why tells the
+// difference.
+Verdict Compare(const std::string &Bytes, std::string *Why = nullptr);
+
+// Changes made to documents: Good ones keep a document well-formed when it
+// was (comments, processing instructions, attributes, quotes and ">" in
+// text, references, empty elements, whitespace and line breaks, nesting,
+// CDATA); Bad ones mostly break it. Random gives numbers below its argument.
+using Random = std::function<uint32_t(uint32_t)>;
+void MutateGood(std::u16string &Text, const Random &R);
+void MutateBad(std::u16string &Text, const Random &R);
+
+std::string ToBytes(const std::u16string &Text);     // UTF-16LE with the byte order mark
+std::u16string FromBytes(const std::string &Bytes);  // without it
+
+} // namespace xmloracle
