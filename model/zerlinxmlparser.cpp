@@ -64,6 +64,13 @@ inline bool IsLowSurrogate(char16_t c)
     return c >= 0xDC00 && c <= 0xDFFF;
 }
 
+// A lone surrogate from U+DC80 to U+DCFF: how the program's texts keep a
+// byte of a file name that is not UTF-8, and how the writer writes it.
+inline bool IsByteEscape(char16_t c)
+{
+    return c >= 0xDC80 && c <= 0xDCFF;
+}
+
 // Name characters of XML 1.0 (fifth edition) in the Basic Multilingual Plane.
 bool IsNameStartWide(char16_t c)
 {
@@ -492,6 +499,8 @@ int TZerlinXMLParser::ReadText(bool WantValue)
                 return rc;
             if (rc == xpeSuccess && IsLowSurrogate(m_buf[m_bufIndex + 1]))
                 units = 2;
+        } else if (IsByteEscape(c)) {
+            units = 1;
         }
         if (units == 0)
             return xpeBadCharacter;

@@ -155,7 +155,10 @@ TEST(ZerlinXMLParser, WhatXmlAllowsReadsAndTheRestIsRefusedAtItsLine)
         {u"<R x=\"1\" y='a > &amp; &#65;'>\r\n\t<A/>\r\n</R>", 0, 4},  // attributes, an empty element
         {u"<R x=\"a,b\"><A:B>1</A:B></R>", 0, 2},
         {u"<R><!-- a <b> & --><?pi x?><![CDATA[<&>]]></R>", 0, 2},
-        {u"<R>\r\n\t<0>Disabled</0>\r\n\t<A>&#1;&#x1F;</A>\r\n</R>", 0, 5},  // as the writer writes them
+        {u"<R>\r\n\t<0>Disabled</0>\r\n\t<A>&#1;&#x1F;</A>\r\n\t<B>Caf\xDCE9</B>\r\n</R>", 0, 6},  // as the writer writes them
+        {u"<R>\r\n\t<A>\xDC00</A>\r\n</R>", 20, 3},
+        {u"<R>\r\n\t<A>\xD800x</A>\r\n</R>", 20, 3},
+        {u"<R>\r\n\t<A b='\xDCE9'/>\r\n</R>", 20, 3},
         {u"<R>\r\n\t<A,B>1</A,B>\r\n</R>", 12, 3},
         {u"<R>\r\n\t<>1</>\r\n</R>", 10, 3},
         {u"<R>\r\n\t< A>1</A>\r\n</R>", 8, 3},

@@ -166,7 +166,8 @@ std::string Show(const Item &i)
 }
 
 // The oracle refused only what the reader takes on purpose: an element name
-// that starts with a digit, or a reference to a control character.
+// that starts with a digit, a reference to a control character, or a lone
+// surrogate from U+DC80 to U+DCFF in text.
 bool IsExtensionAt(const std::string &Bytes, const Reading &O)
 {
     const auto unit = [&](long at) -> int {
@@ -191,6 +192,9 @@ bool IsExtensionAt(const std::string &Bytes, const Reading &O)
         }
         return v >= 1 && v <= 0x1F;
     }
+    if (O.code == XML_ERROR_INVALID_TOKEN && unit(O.errorByte) >= 0xDC80 && unit(O.errorByte) <= 0xDCFF &&
+        !(unit(O.errorByte - 2) >= 0xD800 && unit(O.errorByte - 2) <= 0xDBFF))
+        return true;
     if (O.code == XML_ERROR_INVALID_TOKEN) {
         for (long at : {O.errorByte, O.errorByte + 2, O.errorByte + 4}) {
             const int c = unit(at);
@@ -246,7 +250,9 @@ Reading ReadWithOracle(const std::string &Bytes)
     for (size_t i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
         if (c >= 0xDC00 && c <= 0xDFFF) {
-            r.unpaired = true;
+            // U+DC80 to U+DCFF alone: the program's bytes of a file name.
+            if (!(c >= 0xDC80 && c <= 0xDCFF))
+                r.unpaired = true;
         } else if (c >= 0xD800 && c <= 0xDBFF) {
             if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
                 ++i;
@@ -582,7 +588,7 @@ void MutateBad(std::u16string &t, const Random &R)
     const auto leaf = haveLeaf ? p.leaves[R(uint32_t(p.leaves.size()))] : std::pair<size_t, size_t>{0, 0};
     static const char16_t pool[] = {u'<', u'&', u'>', u'"', u'\'', u']', u'/', u'=', u' ', u'!', u'?', u'-',
                                     u'x', u';', u'#', u'\u00E9', u'\u00D7', u'\u4E2D', u'\u0001', char16_t(0xD800),
-                                    char16_t(0xDC00), u'\uFFFE'};
+                                    char16_t(0xDC00), char16_t(0xDC85), u'\uFFFE'};
     switch (R(13)) {
     case 0:
         t.erase(at, 1);
