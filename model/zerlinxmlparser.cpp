@@ -499,7 +499,9 @@ int TZerlinXMLParser::ReadText(bool WantValue)
                 return rc;
             if (rc == xpeSuccess && IsLowSurrogate(m_buf[m_bufIndex + 1]))
                 units = 2;
-        } else if (IsByteEscape(c)) {
+        } else if (IsByteEscape(c) || (c != 0 && c < 0x20)) {
+            // Control characters as they stand: earlier writers wrote every
+            // character of a text so.
             units = 1;
         }
         if (units == 0)

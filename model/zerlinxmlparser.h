@@ -12,11 +12,13 @@
 // Character references ("&#65;", "&#x41;", above U+FFFF as a surrogate pair)
 // and the five entity references (&lt; &gt; &amp; &apos; &quot;) are decoded
 // once. Literal line breaks (CR LF, CR, LF) become LF, as XML reads them.
-// Three things beyond XML 1.0 are read because the writer produces them: an
-// element name may start with a digit (the keypad's "0" to "9" slots), a
-// character reference may name a control character from U+0001 to U+001F,
-// and text may hold a lone surrogate from U+DC80 to U+DCFF (how the
-// program's texts keep the bytes of a file name that are not UTF-8).
+// A few things beyond XML 1.0 are read because the program's writers
+// produce them: an element name may start with a digit (the keypad's "0" to
+// "9" slots); text may hold the control characters U+0001 to U+001F, as a
+// character reference or as they stand (earlier writers wrote every
+// character of a text so); and text may hold a lone surrogate from U+DC80
+// to U+DCFF (how the program's texts keep the bytes of a file name that are
+// not UTF-8).
 //
 // Refused, with a result code and the line where reading stopped: anything
 // not well-formed (mismatched or unclosed tags, "<" or a bare "&" in text,

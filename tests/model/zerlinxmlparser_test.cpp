@@ -155,7 +155,7 @@ TEST(ZerlinXMLParser, WhatXmlAllowsReadsAndTheRestIsRefusedAtItsLine)
         {u"<R x=\"1\" y='a > &amp; &#65;'>\r\n\t<A/>\r\n</R>", 0, 4},  // attributes, an empty element
         {u"<R x=\"a,b\"><A:B>1</A:B></R>", 0, 2},
         {u"<R><!-- a <b> & --><?pi x?><![CDATA[<&>]]></R>", 0, 2},
-        {u"<R>\r\n\t<0>Disabled</0>\r\n\t<A>&#1;&#x1F;</A>\r\n\t<B>Caf\xDCE9</B>\r\n</R>", 0, 6},  // as the writer writes them
+        {u"<R>\r\n\t<0>Disabled</0>\r\n\t<A>&#1;&#x1F;</A>\r\n\t<B>Caf\xDCE9\x01</B>\r\n</R>", 0, 6},  // as writers write them
         {u"<R>\r\n\t<A>\xDC00</A>\r\n</R>", 20, 3},
         {u"<R>\r\n\t<A>\xD800x</A>\r\n</R>", 20, 3},
         {u"<R>\r\n\t<A b='\xDCE9'/>\r\n</R>", 20, 3},
@@ -171,7 +171,8 @@ TEST(ZerlinXMLParser, WhatXmlAllowsReadsAndTheRestIsRefusedAtItsLine)
         {u"<R>\r\n\t<A>&#65</A>\r\n</R>", 17, 3},
         {u"<R>\r\n\t<A>&nbsp;</A>\r\n</R>", 18, 3},
         {u"<!DOCTYPE R>\r\n<R/>", 19, 2},
-        {u"<R>\r\n\t<A>\x01</A>\r\n</R>", 20, 3},
+        {u"<R>\r\n\t<A>\xFFFE</A>\r\n</R>", 20, 3},
+        {u"<R>\r\n\t<A \x01/>\r\n</R>", 12, 3},
         {u"<R>\r\n\t<A>a ]]> b</A>\r\n</R>", 8, 3},
         {u"<R/>\r\n<S/>", 21, 3},
         {u"<R/>\r\ntext", 21, 3},

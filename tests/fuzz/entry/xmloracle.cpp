@@ -166,8 +166,8 @@ std::string Show(const Item &i)
 }
 
 // The oracle refused only what the reader takes on purpose: an element name
-// that starts with a digit, a reference to a control character, or a lone
-// surrogate from U+DC80 to U+DCFF in text.
+// that starts with a digit, a control character in text (as a reference or
+// as it stands), or a lone surrogate from U+DC80 to U+DCFF in text.
 bool IsExtensionAt(const std::string &Bytes, const Reading &O)
 {
     const auto unit = [&](long at) -> int {
@@ -194,6 +194,8 @@ bool IsExtensionAt(const std::string &Bytes, const Reading &O)
     }
     if (O.code == XML_ERROR_INVALID_TOKEN && unit(O.errorByte) >= 0xDC80 && unit(O.errorByte) <= 0xDCFF &&
         !(unit(O.errorByte - 2) >= 0xD800 && unit(O.errorByte - 2) <= 0xDBFF))
+        return true;
+    if (O.code == XML_ERROR_INVALID_TOKEN && unit(O.errorByte) >= 1 && unit(O.errorByte) < 0x20)
         return true;
     if (O.code == XML_ERROR_INVALID_TOKEN) {
         for (long at : {O.errorByte, O.errorByte + 2, O.errorByte + 4}) {

@@ -52,8 +52,8 @@ enum class Verdict { Agree, Extension, Disagree };
 // astray, the rule of XML stands instead: an unpaired surrogate is refused,
 // and a document's last CR ends a line though expat leaves it uncounted. Extension: the oracle refused
 // only a construct the reader takes on purpose (an element name starting
-// with a digit, a reference to a control character, a lone surrogate from
-// U+DC80 to U+DCFF in text). Why tells the
+// with a digit, a control character in text, a lone surrogate from U+DC80
+// to U+DCFF in text). Why tells the
 // difference.
 Verdict Compare(const std::string &Bytes, std::string *Why = nullptr);
 
