@@ -134,6 +134,10 @@ bool TCalyraProjectPOI::ExportToXML(TZerlinXMLWriter *Writer)
 WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder,
                                                const WideString &Kind)
 {
+    // An element without children ("<Audio/>", or blanks alone inside) has
+    // ended with its report: reading on would take the POI's next element.
+    if (Parser->GetPath().str().size() <= kPOIPath.size())
+        return WideString();
     // The children's parent path is kPOIPath + "/" + Kind.
     const std::u16string &kind = Kind.str();
     auto own = [&kind](const std::u16string &p) {

@@ -135,6 +135,9 @@ TEST_F(ProjectLoadXmlForms, WellFormedEditsOpenWholeAndSaveWhatWasRead)
          },
          {},
          1},
+        {"empty media elements before the audio",
+         [](std::u16string &t) { ReplaceAll(t, u"<Audio>", u"<Video/><Image>\r\n\t\t\t</Image><Subtitle></Subtitle><Audio>"); },
+         {}},
         {"on one line",
          [](std::u16string &t) {
              ReplaceAll(t, u"\r\n", u"");
