@@ -90,15 +90,13 @@ int showPlainBox(const TPlainMessageBox &Box)
     }
     int ids[3];
     const int count = MessageBoxButtons(Box.Flags, ids);
-    bool hasCancel = false;
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count; ++i)
         box.addButton(standardButton(ids[i]));
-        hasCancel = hasCancel || ids[i] == IDCANCEL;
-    }
-    const int def = DefaultMessageBoxResult(Box.Flags);
-    box.setDefaultButton(standardButton(def));
-    // Closing the box is Cancel when there is one, else the default button.
-    box.setEscapeButton(box.button(standardButton(hasCancel ? IDCANCEL : def)));
+    box.setDefaultButton(standardButton(DefaultMessageBoxResult(Box.Flags)));
+    // Escape and the close box answer with the button that changes nothing
+    // (No to "End the program?"), never with the default one.
+    const int escape = EscapeMessageBoxResult(Box.Flags);
+    box.setEscapeButton(box.button(standardButton(escape)));
     // Modal for every window of the program, and above them all (after the
     // modality, which sets the window flags anew).
     box.setWindowModality(Qt::ApplicationModal);
@@ -108,7 +106,7 @@ int showPlainBox(const TPlainMessageBox &Box)
     for (int i = 0; i < count; ++i)
         if (clicked && clicked == box.button(standardButton(ids[i])))
             return ids[i];
-    return hasCancel ? IDCANCEL : def;
+    return escape;
 }
 
 // "Text (patterns)" for QFileDialog, which takes the patterns from the last

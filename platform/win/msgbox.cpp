@@ -34,6 +34,17 @@ int DefaultMessageBoxResult(int Flags)
     return index < count ? buttons[index] : buttons[0];
 }
 
+int EscapeMessageBoxResult(int Flags)
+{
+    int buttons[3];
+    const int count = MessageBoxButtons(Flags, buttons);
+    for (int wanted : {IDCANCEL, IDNO, IDABORT})
+        for (int i = 0; i < count; ++i)
+            if (buttons[i] == wanted)
+                return wanted;
+    return buttons[0];
+}
+
 TPlainMessageBoxBackend SetPlainMessageBoxBackend(TPlainMessageBoxBackend Backend)
 {
     std::lock_guard<std::mutex> lock(s_mutex);

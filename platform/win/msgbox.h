@@ -48,6 +48,12 @@ enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDY
 // first).
 int DefaultMessageBoxResult(int Flags);
 
+// The answer of a box closed without a button (Escape, its close box), as
+// the program's own message box answers Escape: Cancel where the set has
+// one, No beside Yes, Abort beside Retry and Ignore, else OK - never the
+// default button of a question.
+int EscapeMessageBoxResult(int Flags);
+
 // The buttons of a set, in the order they are shown (IDOK for an unknown set).
 int MessageBoxButtons(int Flags, int Buttons[3]);
 
@@ -63,8 +69,8 @@ struct TPlainMessageBox {
 };
 
 // Shows Box and returns the identifier of the pressed button; closing the
-// box without a button answers IDCANCEL when the set has a Cancel button,
-// else its default button.
+// box without a button (Escape, its close box) answers as
+// EscapeMessageBoxResult says.
 using TPlainMessageBoxBackend = std::function<int(const TPlainMessageBox &Box)>;
 // Replaces the backend (empty: back to standard error). Returns the previous.
 TPlainMessageBoxBackend SetPlainMessageBoxBackend(TPlainMessageBoxBackend Backend);

@@ -392,7 +392,15 @@ INSTANTIATE_TEST_SUITE_P(
                       QtBoxCase{MB_YESNO | MB_ICONERROR | MB_SYSTEMMODAL, QMessageBox::No, IDNO, QMessageBox::Critical, 2},
                       QtBoxCase{MB_YESNOCANCEL | MB_ICONQUESTION, QMessageBox::NoButton, IDCANCEL, QMessageBox::Question, 3},
                       QtBoxCase{MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2, QMessageBox::NoButton, IDNO, QMessageBox::Warning, 2},
-                      QtBoxCase{MB_OKCANCEL | MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information, 2}));
+                      QtBoxCase{MB_OKCANCEL | MB_ICONINFORMATION, QMessageBox::Ok, IDOK, QMessageBox::Information, 2},
+                      // Closed without a button: the answer that changes
+                      // nothing, not the default Yes (the watchdog's "End
+                      // the program?").
+                      QtBoxCase{MB_YESNO | MB_ICONERROR | MB_SYSTEMMODAL, QMessageBox::NoButton, IDNO,
+                                QMessageBox::Critical, 2},
+                      QtBoxCase{MB_ABORTRETRYIGNORE | MB_ICONERROR, QMessageBox::NoButton, IDABORT, QMessageBox::Critical,
+                                3},
+                      QtBoxCase{MB_OK, QMessageBox::NoButton, IDOK, QMessageBox::NoIcon, 1}));
 
 TEST(QtPlainBox, FromAWorkerThreadTheBoxShowsOnTheGuiThread)
 {
