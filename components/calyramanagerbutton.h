@@ -99,6 +99,11 @@ public:
     void SetDownTextWidth(int Value);
     void SetDownTextHeight(int Value);
 
+    // In a dialog (TForm::DialogKey): Return clicks the Default button while
+    // the keyboard is on no other button, Escape the Cancel button; a hidden
+    // or disabled button is not clicked.
+    bool Default = false;
+    bool Cancel = false;
     // Sound file played on every click; empty for none.
     WideString Sound;
     // Fired once per click, after the click sound.

@@ -99,6 +99,7 @@ TMessageEditorForm::TMessageEditorForm(TComponent *Owner) : TTntForm(Owner)
     TntButtonOk->SetBounds(730, 498, 75, 25);
     TntButtonOk->SetAnchors(akRight | akBottom);
     TntButtonOk->ModalResult = mrOk;
+    TntButtonOk->Default = true;
 
     TntButtonCancel = new TTntButton(this);
     TntButtonCancel->SetName(u"TntButtonCancel");
@@ -107,6 +108,7 @@ TMessageEditorForm::TMessageEditorForm(TComponent *Owner) : TTntForm(Owner)
     TntButtonCancel->SetBounds(815, 498, 75, 25);
     TntButtonCancel->SetAnchors(akRight | akBottom);
     TntButtonCancel->ModalResult = mrCancel;
+    TntButtonCancel->Cancel = true;
 
     // What the constructor itself does, in its order.
     m_modified = false;
@@ -150,7 +152,10 @@ void TMessageEditorForm::SetProduct(int AProduct)
 void TMessageEditorForm::UpdateCaption()
 {
     WideString caption = m_baseCaption + u" - " + m_packName;
-    if (!TntButtonOk->GetVisible()) {
+    // Read-only, the one button left closes the editor, with Return too.
+    const bool readOnly = !TntButtonOk->GetVisible();
+    TntButtonCancel->Default = readOnly;
+    if (readOnly) {
         caption += u" (" + TranslateText(u"TMessageEditorForm", u"ReadOnly") + u")";
         TntButtonCancel->SetCaption(TranslateText(u"TMessageEditorForm", u"Close"));
     }

@@ -40,7 +40,8 @@ public:
     void SetProduct(int AProduct);
     int GetProduct() const { return m_product; }
     // The base caption, " - " and the pack name; read-only (OK hidden) adds
-    // " (" + the read-only word + ")" and captions Cancel with the close word.
+    // " (" + the read-only word + ")", captions Cancel with the close word and
+    // makes it the button Return presses.
     void UpdateCaption();
     // Shows message Index (0 to 7; others ignored) on the preview, "||"
     // breaking the line, and repaints the paint box.

@@ -84,6 +84,8 @@ TSelectFlashCardForm::TSelectFlashCardForm(TComponent *Owner) : TFramelessForm(O
     CalyraManagerButtonOk->SetGDIplusFileName(u".\\Resources\\CalyraManagerButton.png");
     CalyraManagerButtonOk->Sound = u".\\Sounds\\Click.wav";
     CalyraManagerButtonOk->OnClick = [this](TObject *s) { ListViewSelectDriveDblClick(s); };
+    // Return takes the chosen card, as OK does while a readable one is chosen.
+    CalyraManagerButtonOk->Default = true;
 
     CalyraManagerButtonClose = new TCalyraManagerButton(this);
     CalyraManagerButtonClose->SetName(u"CalyraManagerButtonClose");

@@ -4,7 +4,6 @@
 #include "controls_qt.h"
 
 #include "appexception.h"
-#include "dialogctrls.h"
 #include "forms.h"
 #include "menus.h"
 #include "platform/win/gdi_qt.h"
@@ -1276,15 +1275,10 @@ void TWinControl::KeyDown(uint16_t &Key, TShiftState Shift)
 
 void TWinControl::PassDialogKey(uint16_t &Key, TShiftState Shift)
 {
-    if (Key != VK_ESCAPE)
+    if (Key != VK_ESCAPE && Key != VK_RETURN)
         return;
-    TForm *form = GetParentForm(this);
-    if (!form || form == this || form->KeyPreview || !IsModal(form) ||
-        (Perform(WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS))
-        return;
-    // The dialog's key: nothing else acts on it as well.
-    form->KeyDown(Key, Shift);
-    Key = 0;
+    if (TForm *form = GetParentForm(this); form && form->DialogKey(Key, Shift, this))
+        Key = 0;
 }
 
 void TWinControl::KeyUp(uint16_t &Key, TShiftState Shift)

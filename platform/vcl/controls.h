@@ -299,10 +299,9 @@ protected:
     // Draws the non-windowed children into DC (client coordinates).
     void PaintControls(HDC DC);
     virtual void KeyDown(uint16_t &Key, TShiftState Shift);
-    // After the control's own handling: an Escape it left in a form shown
-    // modally goes on to the form's key handler, which takes it for Cancel
-    // as the dialog's Close does - unless the form saw it first (key
-    // preview) or the control asks for every key (WM_GETDLGCODE).
+    // After the control's own handling: an Escape or Return it left goes on
+    // to its form as a dialog key (TForm::DialogKey); Key becomes 0 when the
+    // form took it.
     void PassDialogKey(uint16_t &Key, TShiftState Shift);
     virtual void KeyUp(uint16_t &Key, TShiftState Shift);
     virtual void KeyPress(char16_t &Key);

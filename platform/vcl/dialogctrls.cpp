@@ -266,3 +266,9 @@ void EndModal(TForm *Form, int Result)
 }
 
 bool IsModal(const TForm *Form) { return s_modal.count(Form) != 0; }
+
+bool IsModalEnding(const TForm *Form)
+{
+    const auto it = s_modal.find(Form);
+    return it != s_modal.end() && it->second.ended;
+}

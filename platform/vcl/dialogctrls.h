@@ -115,3 +115,6 @@ int ShowModal(TForm *Form);
 void EndModal(TForm *Form, int Result);
 // True while Form runs a modal loop.
 bool IsModal(const TForm *Form);
+// True when Form's modal loop was ended (EndModal) and returns at its next
+// turn; false when it runs on, or runs none.
+bool IsModalEnding(const TForm *Form);

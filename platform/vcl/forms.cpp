@@ -415,6 +415,44 @@ bool TForm::IsShortCut(uint16_t Key, TShiftState Shift)
     return false;
 }
 
+namespace {
+
+// Offers CM_DIALOGKEY to the controls below Parent, depth first, until one
+// takes it.
+bool offerDialogKey(TWinControl *Parent, uint16_t Key)
+{
+    for (int i = 0; i < Parent->ControlCount(); ++i) {
+        TControl *c = Parent->GetControl(i);
+        if (c->Perform(CM_DIALOGKEY, Key, 0) != 0)
+            return true;
+        if (auto *w = dynamic_cast<TWinControl *>(c); w && offerDialogKey(w, Key))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool TForm::DialogKey(uint16_t Key, TShiftState Shift, TWinControl *From)
+{
+    if ((Key != VK_ESCAPE && Key != VK_RETURN) || !From || !IsModal(this))
+        return false;
+    const LRESULT code = From->Perform(WM_GETDLGCODE, 0, 0);
+    if ((code & DLGC_WANTALLKEYS) || (Key == VK_RETURN && (code & DLGC_BUTTON)))
+        return false;
+    if (From != this && !KeyPreview) {
+        KeyDown(Key, Shift);
+        if (Key == 0)
+            return true;
+    }
+    // A handler that ended the dialog used the key.
+    if (IsModalEnding(this))
+        return true;
+    if (!Shift.Empty())
+        return false;
+    return offerDialogKey(this, Key);
+}
+
 void TForm::Close()
 {
     SetVisible(false);

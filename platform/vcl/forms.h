@@ -62,6 +62,16 @@ public:
     // Offers a key-down to the action lists the form owns; true when an
     // action ran (the key is then used up).
     virtual bool IsShortCut(uint16_t Key, TShiftState Shift);
+    // A dialog key (Escape or Return) that From - the form itself or one of
+    // its controls - had and left, while the form runs a modal loop; true
+    // when the form took it. A control that asks for every key keeps it
+    // (WM_GETDLGCODE), and so does a push button with the keyboard, which
+    // Return presses. Otherwise the form's own key handler gets it unless it
+    // saw it already (key preview, or the keyboard on the form itself), then,
+    // without Shift, Ctrl or Alt, the buttons: Escape presses the Cancel
+    // button, Return the Default button (CM_DIALOGKEY). A form that is not
+    // modal takes nothing.
+    bool DialogKey(uint16_t Key, TShiftState Shift, TWinControl *From);
     // The form is the active window of the desktop (last WM_ACTIVATE).
     bool GetActive() const { return m_active; }
 

@@ -121,8 +121,15 @@ public:
     // then OnClick runs.
     void Click() override;
     int ModalResult = 0;
+    // In a dialog (TForm::DialogKey): Return presses the Default button
+    // while the keyboard is on no other button, Escape the Cancel button;
+    // a hidden or disabled button is not pressed. Return presses a button
+    // that has the keyboard, whatever these say.
+    bool Default = false;
+    bool Cancel = false;
 
 protected:
+    void Dispatch(TMessage &Message) override;
     void BoundsChanged(bool moved, bool resized) override;
     void FontChanged() override;
     // Platform-internal: the Qt button inside the window.

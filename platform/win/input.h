@@ -21,8 +21,11 @@ enum : UINT {
     WM_NCLBUTTONDBLCLK = 0x00A3,
     WM_SYSCOMMAND = 0x0112,
     WM_DEVICECHANGE = 0x0219,
-    // The class library's own message: a character offered to every control
-    // of a form as a possible accelerator; answer non-zero to take it.
+    // The class library's own messages: a dialog key (wParam: Escape or
+    // Return) offered to the controls of a dialog, and a character offered to
+    // every control of a form as a possible accelerator; answer non-zero to
+    // take it.
+    CM_DIALOGKEY = 0xB005,
     CM_DIALOGCHAR = 0xB006,
 };
 
@@ -100,8 +103,17 @@ enum : uint16_t {
     VK_OEM_7 = 0xDE,       // ' "
 };
 
-// Answer bits of WM_GETDLGCODE.
-enum : LRESULT { DLGC_WANTARROWS = 0x0001, DLGC_WANTTAB = 0x0002, DLGC_WANTALLKEYS = 0x0004, DLGC_WANTCHARS = 0x0080 };
+// Answer bits of WM_GETDLGCODE; a push button answers DLGC_BUTTON with
+// DLGC_DEFPUSHBUTTON (the default button) or DLGC_UNDEFPUSHBUTTON.
+enum : LRESULT {
+    DLGC_WANTARROWS = 0x0001,
+    DLGC_WANTTAB = 0x0002,
+    DLGC_WANTALLKEYS = 0x0004,
+    DLGC_DEFPUSHBUTTON = 0x0010,
+    DLGC_UNDEFPUSHBUTTON = 0x0020,
+    DLGC_WANTCHARS = 0x0080,
+    DLGC_BUTTON = 0x2000,
+};
 
 // Flags in lParam of WM_PRINTCLIENT.
 enum : LPARAM { PRF_CHECKVISIBLE = 0x0001, PRF_CLIENT = 0x0004, PRF_ERASEBKGND = 0x0008, PRF_CHILDREN = 0x0010 };

@@ -57,6 +57,8 @@ TSelectLanguageForm::TSelectLanguageForm(TComponent *Owner) : TFramelessForm(Own
     CalyraManagerButtonOk->SetGDIplusFileName(u".\\Resources\\CalyraManagerButton.png");
     CalyraManagerButtonOk->Sound = u".\\Sounds\\Click.wav";
     CalyraManagerButtonOk->OnClick = [this](TObject *s) { CalyraManagerButtonOkClick(s); };
+    // Return keeps the language, as OK does.
+    CalyraManagerButtonOk->Default = true;
 
     CalyraManagerButtonClose = new TCalyraManagerButton(this);
     CalyraManagerButtonClose->SetName(u"CalyraManagerButtonClose");

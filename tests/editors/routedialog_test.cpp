@@ -1,13 +1,17 @@
 #include "tests/editors/routesfixture.h"
 
 #include "components/calyramanagerbutton.h"
+#include "components/calyravalueeditor.h"
 #include "editors/messageeditorform.h"
 #include "model/messagepack.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
+#include "tests/support/windowkeys.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QImage>
 #include <QPixmap>
 #include <QSize>
@@ -186,6 +190,61 @@ TEST_F(RouteDialog, ThePackEditorOpensInFrontOfTheDialog)
     EXPECT_FALSE(editor.flags & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(editor.least, editor.size);
     EXPECT_EQ(editor.most, editor.size);
+}
+
+TEST_F(RouteDialog, ThePackEditorOfModifyAnswersEscapeAndReturnFromItsTextField)
+{
+    WritePack("P", {u"Welcome", u"b", u"c", u"d", u"e"});
+    UseEnglishTexts();
+    TEditRouteForm form(nullptr);
+    form.TntEditRouteName->SetText(u"Nord");
+    ASSERT_TRUE(form.SelectPack(u"P"));
+    form.PackSelected();
+    const struct {
+        Qt::Key key;
+        const char16_t *stored;  // the first message afterwards
+    } cases[] = {{Qt::Key_Escape, u"Welcome"}, {Qt::Key_Return, u"Welcome here"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key == Qt::Key_Escape ? "Escape" : "Return");
+        bool typed = false, closed = false;
+        // Modify... of the pack menu opens the editor; the person clicks the
+        // first message, types after it and presses the key.
+        QTimer poll;
+        poll.setInterval(10);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            TMessageEditorForm *editor = MessageEditorForm;
+            if (!editor || !IsModal(editor) || typed)
+                return;
+            poll.stop();
+            QApplication::setActiveWindow(editor->Widget());
+            TCalyraValueEditor *rows = editor->CalyraValueEditor;
+            userinput::Click(rows, QPoint(20, rows->GetRowHeight() / 2));
+            userinput::Click(rows->TextBox());
+            windowkeys::Key(Qt::Key_End);
+            windowkeys::Type(QStringLiteral(" here"));
+            if (c.key == Qt::Key_Return) {
+                QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+                EXPECT_TRUE(editor->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/messageeditor-keys.png"));
+            }
+            windowkeys::Key(c.key);
+            typed = true;
+            // An editor the key left open ends as Cancel would.
+            QTimer::singleShot(2000, editor->Widget(), [editor, &closed] {
+                if (MessageEditorForm == editor && IsModal(editor)) {
+                    closed = false;
+                    EndModal(editor, mrCancel);
+                }
+            });
+            closed = true;
+        });
+        poll.start();
+        form.PopupItemModify->Click();
+        EXPECT_TRUE(typed);
+        TTntStringList texts;
+        ASSERT_TRUE(TEditRouteForm::LoadMessagePack(u"P", &texts));
+        EXPECT_EQ(texts.Get(0), WideString(c.stored));
+        EXPECT_TRUE(closed);
+    }
 }
 
 TEST_F(RouteDialog, WithoutPackFilesTheComboIsEmptyAndTheMenuMostlyOff)

@@ -141,3 +141,125 @@ TEST(DialogKeys, AFormThatPreviewsItsKeysSeesEscapeOnce)
     EXPECT_EQ(RunWithEscape(d, [&] { d.list->SetFocus(); }), mrCancel);
     EXPECT_EQ(d.escapes, 1);
 }
+
+namespace {
+
+// A dialog of standard buttons: OK the Default button, Cancel the Cancel
+// button, no key handler of its own.
+struct ButtonDialog {
+    TForm form{nullptr};
+    TTntEdit *edit = new TTntEdit(&form);
+    TTntListView *list = new TTntListView(&form);
+    TTntButton *ok = new TTntButton(&form);
+    TTntButton *cancel = new TTntButton(&form);
+    TTntButton *other = new TTntButton(&form);
+
+    ButtonDialog()
+    {
+        form.SetBorderStyle(bsNoneBorder);
+        form.SetBounds(0, 0, 400, 300);
+        edit->SetParent(&form);
+        edit->SetBounds(10, 10, 380, 24);
+        list->SetParent(&form);
+        list->SetBounds(10, 40, 380, 100);
+        list->SetViewStyle(vsReport);
+        list->GetColumns()->Add()->SetWidth(200);
+        list->GetItems()->Add()->SetCaption(u"GUIDE");
+        for (TTntButton *b : {ok, cancel, other})
+            b->SetParent(&form);
+        ok->SetBounds(10, 260, 75, 25);
+        ok->ModalResult = mrOk;
+        ok->Default = true;
+        cancel->SetBounds(100, 260, 75, 25);
+        cancel->ModalResult = mrCancel;
+        cancel->Cancel = true;
+        other->SetBounds(190, 260, 75, 25);
+        other->ModalResult = mrRetry;
+    }
+};
+
+// Runs the dialog modally; once it is active, Act types; a dialog still
+// open a while later ends with mrAbort.
+int RunActing(ButtonDialog &D, const std::function<void()> &Act)
+{
+    QTimer poll;
+    poll.setInterval(0);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (QApplication::activeWindow() != D.form.Widget())
+            return;
+        poll.stop();
+        Act();
+        QTimer::singleShot(500, D.form.Widget(), [&] {
+            if (IsModal(&D.form))
+                EndModal(&D.form, mrAbort);
+        });
+    });
+    poll.start();
+    return ShowModal(&D.form);
+}
+
+void TypeKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    if (QWindow *keyboard = QGuiApplication::focusWindow())
+        QTest::keyClick(keyboard, Key, Modifiers);
+}
+
+} // namespace
+
+TEST(DialogKeys, EscapePressesTheCancelButtonAndReturnTheFocusedOrDefaultButton)
+{
+    const struct {
+        const char *name;
+        std::function<TWinControl *(ButtonDialog &)> focus;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool okEnabled;
+        int result;
+    } cases[] = {
+        {"edit, Escape", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Escape, {}, true, mrCancel},
+        {"edit, Return", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Return, {}, true, mrOk},
+        {"edit, Enter", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Enter, {}, true, mrOk},
+        {"list, Return", [](ButtonDialog &d) { return d.list; }, Qt::Key_Return, {}, true, mrOk},
+        {"form, Return", [](ButtonDialog &d) { return &d.form; }, Qt::Key_Return, {}, true, mrOk},
+        {"OK, Escape", [](ButtonDialog &d) { return d.ok; }, Qt::Key_Escape, {}, true, mrCancel},
+        {"OK, Return", [](ButtonDialog &d) { return d.ok; }, Qt::Key_Return, {}, true, mrOk},
+        {"Cancel, Return", [](ButtonDialog &d) { return d.cancel; }, Qt::Key_Return, {}, true, mrCancel},
+        // Return presses the button with the keyboard, not the Default one.
+        {"other button, Return", [](ButtonDialog &d) { return d.other; }, Qt::Key_Return, {}, true, mrRetry},
+        // A disabled Default button is not pressed.
+        {"edit, Return, OK disabled", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Return, {}, false, mrAbort},
+        // Ctrl+Return is no dialog key.
+        {"edit, Ctrl+Return", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Return, Qt::ControlModifier, true,
+         mrAbort},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonDialog d;
+        d.ok->SetEnabled(c.okEnabled);
+        EXPECT_EQ(RunActing(d,
+                            [&] {
+                                c.focus(d)->SetFocus();
+                                TypeKey(c.key, c.modifiers);
+                            }),
+                  c.result);
+    }
+}
+
+TEST(DialogKeys, AListItemBeingEditedKeepsReturn)
+{
+    // Return ends the editing of a caption, not the dialog.
+    ButtonDialog d;
+    d.list->SetReadOnly(false);
+    WideString edited;
+    d.list->OnEdited = [&](TObject *, TListItem *, WideString &S) { edited = S; };
+    EXPECT_EQ(RunActing(d,
+                        [&] {
+                            d.list->SetFocus();
+                            ASSERT_TRUE(d.list->GetItems()->GetItem(0)->EditCaption());
+                            TypeKey(Qt::Key_X);
+                            TypeKey(Qt::Key_Return);
+                        }),
+              mrAbort);
+    EXPECT_FALSE(d.list->IsEditing());
+    EXPECT_EQ(edited, WideString(u"x"));
+}
