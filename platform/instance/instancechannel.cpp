@@ -1,9 +1,9 @@
 // The hand-over channel: a Unix-domain stream socket. The sending end is
 // plain POSIX (a second start needs no event loop and no display); the
-// listening end accepts on the running instance's GUI thread and reads each
-// peer through a QLocalSocket. It accepts by itself rather than through
-// QLocalServer, which closes its socket for good when one accept fails (for
-// instance when the process has no descriptor left).
+// listening end accepts and reads its peers on the running instance's GUI
+// thread, watching the sockets through QSocketNotifier. It accepts by itself
+// rather than through QLocalServer, which closes its socket for good when
+// one accept fails (for instance when the process has no descriptor left).
 //
 // One message on the wire, little-endian: "CMI1", the message number
 // (32 bits), wParam (64 bits), the text length in UTF-16 units (32 bits,
@@ -11,14 +11,17 @@
 // (64 bits).
 #include "instancechannel.h"
 
-#include <QLocalSocket>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QVariant>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <map>
+#include <random>
+#include <thread>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -35,16 +38,28 @@ namespace {
 const char kMagic[4] = {'C', 'M', 'I', '1'};
 constexpr size_t kHeaderSize = 4 + 4 + 8 + 4;
 constexpr size_t kAnswerSize = 4 + 8;
-// A peer that connects and sends nothing complete is dropped after this.
-constexpr int kServerReadTimeoutMs = 4000;
-// Peers served at once; a connection beyond them is closed at once, so a
-// flood of idle connections cannot use up the process's descriptors.
+// Peers served at once; further connections wait in the system's queue
+// until one of them ends, so a flood of idle connections cannot use up the
+// process's descriptors.
 constexpr int kMaxPeers = 8;
-// Connections the system queues until they are accepted.
-constexpr int kListenBacklog = 50;
+// A peer that has not sent its whole message after this is dropped.
+constexpr int kIdleTimeoutMs = 4000;
+// ... and already after this while other connections wait for its place. A
+// sender writes its message right after connecting; one that was only slow
+// to do so is told by the closed connection and tries again.
+constexpr int kIdleWhileOthersWaitMs = 200;
+// How often the idle peers are looked at.
+constexpr int kSweepMs = 50;
+// Connections the system queues until they are accepted (the system caps it
+// at its own limit); a sender that finds the queue full tries again.
+constexpr int kListenBacklog = 512;
 // When not even a refused connection can be accepted, accepting is tried
 // again after this.
 constexpr int kAcceptRetryMs = 100;
+// A sender whose connection was turned away waits this long at first before
+// it tries again, twice as long each further time, up to the most.
+constexpr int kRetryFirstMs = 5;
+constexpr int kRetryMostMs = 100;
 
 void putLE(std::vector<unsigned char> &out, uint64_t v, int bytes)
 {
@@ -113,6 +128,8 @@ ConnectResult connectChannel(const std::string &path, int &fdOut)
     return ConnectResult::Connected;
 }
 
+enum class IoResult { Done, Closed, TimedOut };
+
 // Waits until fd is ready for events or the deadline passes. True when the
 // caller may try again: the fd is ready, or a signal interrupted the wait
 // (the deadline still holds); false at the deadline or on a failed wait.
@@ -126,7 +143,8 @@ bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
     return r > 0 || (r < 0 && errno == EINTR);
 }
 
-bool writeAll(int fd, const unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+// Closed: the other end closed the connection (or it failed) first.
+IoResult writeAll(int fd, const unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
 {
     size_t done = 0;
     while (done < size) {
@@ -137,14 +155,17 @@ bool writeAll(int fd, const unsigned char *data, size_t size, std::chrono::stead
         }
         if (n < 0 && errno == EINTR)
             continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd, POLLOUT, deadline))
-            continue;
-        return false;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            if (waitReady(fd, POLLOUT, deadline))
+                continue;
+            return IoResult::TimedOut;
+        }
+        return IoResult::Closed;
     }
-    return true;
+    return IoResult::Done;
 }
 
-bool readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+IoResult readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
 {
     size_t done = 0;
     while (done < size) {
@@ -154,14 +175,58 @@ bool readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock
             continue;
         }
         if (n == 0)
-            return false;
+            return IoResult::Closed;
         if (errno == EINTR)
             continue;
-        if ((errno == EAGAIN || errno == EWOULDBLOCK) && waitReady(fd, POLLIN, deadline))
-            continue;
-        return false;
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (waitReady(fd, POLLIN, deadline))
+                continue;
+            return IoResult::TimedOut;
+        }
+        return IoResult::Closed;
     }
-    return true;
+    return IoResult::Done;
+}
+
+// One attempt of a send: Done with the answer in Answer, Closed when the
+// connection was turned away or closed without an answer, TimedOut at the
+// deadline.
+IoResult sendOnce(int fd, const std::vector<unsigned char> &Message, unsigned char (&Answer)[kAnswerSize],
+                  std::chrono::steady_clock::time_point deadline)
+{
+    IoResult r = writeAll(fd, Message.data(), Message.size(), deadline);
+    if (r != IoResult::Done)
+        return r;
+    r = readAll(fd, Answer, kAnswerSize, deadline);
+    if (r == IoResult::Done && std::memcmp(Answer, kMagic, 4) != 0)
+        return IoResult::Closed;
+    return r;
+}
+
+// Sends the answer to a peer whose message was taken. It is the first and
+// only thing written to the connection and far smaller than its buffer, so
+// it never has to wait; a peer that has gone gets nothing.
+void answerPeer(int fd, LRESULT Result)
+{
+    std::vector<unsigned char> answer(kMagic, kMagic + 4);
+    putLE(answer, uint64_t(Result), 8);
+    ssize_t n;
+    do
+        n = send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+}
+
+// True while the sender at fd still waits: it has not closed its end. A
+// sender that gave up closed it; one that sent more than one message is no
+// sender of this channel.
+bool senderWaits(int fd)
+{
+    char c;
+    ssize_t n;
+    do
+        n = recv(fd, &c, 1, MSG_PEEK | MSG_DONTWAIT);
+    while (n < 0 && errno == EINTR);
+    return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
 // Texts of the hand-overs whose handlers run now, innermost last (a handler
@@ -219,13 +284,8 @@ TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Tex
 {
     if (Text.Length() > MaxTextLength)
         return TSendResult::TooLong;
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
-    int fd;
-    ConnectResult r = connectChannel(ChannelPath(), fd);
-    if (r == ConnectResult::Nobody)
-        return TSendResult::NoInstance;
-    if (r == ConnectResult::Busy)
-        return TSendResult::NoAnswer;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    const std::string path = ChannelPath();
 
     std::vector<unsigned char> message(kMagic, kMagic + 4);
     putLE(message, Msg, 4);
@@ -234,15 +294,36 @@ TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Tex
     for (char16_t c : Text.str())
         putLE(message, c, 2);
 
-    unsigned char answer[kAnswerSize];
-    bool ok = writeAll(fd, message.data(), message.size(), deadline) && readAll(fd, answer, kAnswerSize, deadline) &&
-              std::memcmp(answer, kMagic, 4) == 0;
-    close(fd);
-    if (!ok)
-        return TSendResult::NoAnswer;
-    if (Result)
-        *Result = static_cast<LRESULT>(getLE(answer + 4, 8));
-    return TSendResult::Answered;
+    // Senders turned away together come back spread out, not together again.
+    std::minstd_rand jitter(unsigned(getpid()) ^
+                            unsigned(std::chrono::steady_clock::now().time_since_epoch().count()));
+    int pauseMs = kRetryFirstMs;
+    for (;;) {
+        int fd;
+        const ConnectResult r = connectChannel(path, fd);
+        if (r == ConnectResult::Nobody)
+            return TSendResult::NoInstance;
+        if (r == ConnectResult::Connected) {
+            unsigned char answer[kAnswerSize];
+            const IoResult io = sendOnce(fd, message, answer, deadline);
+            close(fd);
+            if (io == IoResult::Done) {
+                if (Result)
+                    *Result = static_cast<LRESULT>(getLE(answer + 4, 8));
+                return TSendResult::Answered;
+            }
+            if (io == IoResult::TimedOut)
+                return TSendResult::NoAnswer;
+        }
+        // Turned away (the instance's queue is full, or it closed the
+        // connection without taking the message): again, within the time.
+        const int left = remainingMs(deadline);
+        if (left == 0)
+            return TSendResult::NoAnswer;
+        const int pause = std::min(left, pauseMs + int(jitter() % unsigned(pauseMs)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+        pauseMs = std::min(pauseMs * 2, kRetryMostMs);
+    }
 }
 
 bool ReadHandOverText(WideString &Text)
@@ -320,14 +401,38 @@ struct TInstanceServer::Impl {
     THandler handler;
     TInstanceLock lock;
     int refused = 0;
-    int peers = 0;
     bool held = false;
     struct Call {
         UINT msg;
         WPARAM wParam;
         WideString text;
     };
+    // Calls that came while held (answered already), in order.
     std::vector<Call> waiting;
+    // Calls for the handler, in the order they came; Peer is the connection
+    // that waits for the answer, 0 when it has had it already.
+    struct Ready {
+        uint64_t peer;
+        Call call;
+    };
+    std::deque<Ready> ready;
+    // A connection being served: its message so far, then, once whole,
+    // waiting for its turn with the handler.
+    struct Peer {
+        int fd = -1;
+        std::unique_ptr<QSocketNotifier> notifier;
+        std::vector<unsigned char> bytes;
+        std::chrono::steady_clock::time_point since;
+        bool whole = false;
+        ~Peer()
+        {
+            notifier.reset();
+            if (fd >= 0)
+                close(fd);
+        }
+    };
+    std::map<uint64_t, std::unique_ptr<Peer>> peers;
+    uint64_t nextPeer = 1;
     // The listening socket and the path it is bound to; -1 and empty while
     // not listening.
     int listenFd = -1;
@@ -336,22 +441,35 @@ struct TInstanceServer::Impl {
     // it is closed for a moment, so that a waiting connection can be
     // accepted and closed instead of waiting in the queue.
     int spareFd = -1;
-    // Parent of the peers' sockets and context of the delivered calls.
+    // Context of the timers and of the delivered calls.
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
     std::unique_ptr<QSocketNotifier> notifier;
+    // Accepting stops while all places are taken, and for a moment after a
+    // failure of the system.
+    bool full = false;
+    bool retrying = false;
+    QTimer *sweep = nullptr;
 
     ~Impl();
+    void updateAccepting();
     void accept();
     // Accepts one waiting connection and closes it at once.
     bool refuseOneWithSpare();
     void take(int fd);
-    void receive(QLocalSocket *socket);
-    void deliver(Call call);
+    void readable(uint64_t id);
+    void whole(uint64_t id);
+    void drop(uint64_t id);
+    void dropIdle();
+    // Hands the ready calls to the handler, one after the other.
+    void pump();
+    void deliver(uint64_t id, const Call &call);
 };
 
 TInstanceServer::Impl::~Impl()
 {
     notifier.reset();
+    // Peers still waiting see their connection closed without an answer.
+    peers.clear();
     if (listenFd >= 0) {
         close(listenFd);
         // Still the holder of the first place: nobody else bound this path.
@@ -359,6 +477,13 @@ TInstanceServer::Impl::~Impl()
     }
     if (spareFd >= 0)
         close(spareFd);
+}
+
+void TInstanceServer::Impl::updateAccepting()
+{
+    full = int(peers.size()) >= kMaxPeers;
+    if (notifier)
+        notifier->setEnabled(!full && !retrying);
 }
 
 bool TInstanceServer::Impl::refuseOneWithSpare()
@@ -376,7 +501,10 @@ bool TInstanceServer::Impl::refuseOneWithSpare()
 void TInstanceServer::Impl::accept()
 {
     // Whatever fails here, the socket keeps listening.
-    while (listenFd >= 0) {
+    while (listenFd >= 0 && !retrying) {
+        updateAccepting();
+        if (full)
+            return;
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
             take(fd);
@@ -391,11 +519,10 @@ void TInstanceServer::Impl::accept()
             continue;
         // Nothing to accept the waiting connection with (or a failure of
         // the system): try again a little later instead of spinning.
-        notifier->setEnabled(false);
+        retrying = true;
+        updateAccepting();
         QTimer::singleShot(kAcceptRetryMs, owner.get(), [this] {
-            if (!notifier)
-                return;
-            notifier->setEnabled(true);
+            retrying = false;
             accept();
         });
         return;
@@ -404,98 +531,179 @@ void TInstanceServer::Impl::accept()
 
 void TInstanceServer::Impl::take(int fd)
 {
-    if (peers >= kMaxPeers) {
-        close(fd);
-        return;
-    }
     if (!samePeerUser(fd)) {
         ++refused;
         close(fd);
         return;
     }
-    auto *socket = new QLocalSocket(owner.get());
-    if (!socket->setSocketDescriptor(fd)) {
-        close(fd);
-        delete socket;
-        return;
-    }
-    ++peers;
-    QObject::connect(socket, &QObject::destroyed, owner.get(), [this] { --peers; });
-    // Drop a peer that does not finish its message in time.
-    auto *timer = new QTimer(socket);
-    timer->setSingleShot(true);
-    QObject::connect(timer, &QTimer::timeout, socket, [socket] {
-        socket->abort();
-        socket->deleteLater();
-    });
-    timer->start(kServerReadTimeoutMs);
-    QObject::connect(socket, &QLocalSocket::readyRead, socket, [this, socket] { receive(socket); });
-    QObject::connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    if (socket->bytesAvailable() > 0)
-        receive(socket);
+    const uint64_t id = nextPeer++;
+    auto peer = std::make_unique<Peer>();
+    peer->fd = fd;
+    peer->since = std::chrono::steady_clock::now();
+    peer->notifier = std::make_unique<QSocketNotifier>(qintptr(fd), QSocketNotifier::Read);
+    QObject::connect(peer->notifier.get(), &QSocketNotifier::activated, owner.get(), [this, id] { readable(id); });
+    peers.emplace(id, std::move(peer));
+    updateAccepting();
+    if (!sweep->isActive())
+        sweep->start();
+    // A sender writes at once: its message is usually there already.
+    readable(id);
 }
 
-void TInstanceServer::Impl::receive(QLocalSocket *socket)
+void TInstanceServer::Impl::readable(uint64_t id)
 {
-    if (socket->property("calyraDone").toBool())
+    auto it = peers.find(id);
+    if (it == peers.end())
         return;
-    if (socket->bytesAvailable() < qint64(kHeaderSize))
-        return;
-    QByteArray head = socket->peek(kHeaderSize);
-    auto *h = reinterpret_cast<const unsigned char *>(head.constData());
-    uint64_t length = getLE(h + 16, 4);
-    if (std::memcmp(h, kMagic, 4) != 0 || length > uint64_t(MaxTextLength)) {
-        ++refused;
-        socket->setProperty("calyraDone", true);
-        socket->abort();
-        socket->deleteLater();
+    Peer &peer = *it->second;
+    if (peer.whole) {
+        // Nothing more may come: the sender gave up, or breaks the rules.
+        if (!senderWaits(peer.fd))
+            drop(id);
         return;
     }
-    qint64 total = qint64(kHeaderSize + 2 * length);
-    if (socket->bytesAvailable() < total)
-        return;
-    QByteArray bytes = socket->read(total);
-    socket->setProperty("calyraDone", true);
-    auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    UINT msg = static_cast<UINT>(getLE(p + 4, 4));
-    WPARAM wParam = static_cast<WPARAM>(getLE(p + 8, 8));
+    for (;;) {
+        // Never more than the message: what follows it is not read.
+        size_t need = kHeaderSize;
+        if (peer.bytes.size() >= kHeaderSize)
+            need += 2 * size_t(getLE(peer.bytes.data() + 16, 4));
+        if (peer.bytes.size() == need) {
+            whole(id);
+            return;
+        }
+        unsigned char buffer[kHeaderSize + 2 * MaxTextLength];
+        const ssize_t n = recv(peer.fd, buffer, need - peer.bytes.size(), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            return;
+        if (n <= 0) {
+            // Closed before its message was whole.
+            drop(id);
+            return;
+        }
+        const bool hadHeader = peer.bytes.size() >= kHeaderSize;
+        peer.bytes.insert(peer.bytes.end(), buffer, buffer + n);
+        if (!hadHeader && peer.bytes.size() >= kHeaderSize &&
+            (std::memcmp(peer.bytes.data(), kMagic, 4) != 0 ||
+             getLE(peer.bytes.data() + 16, 4) > uint64_t(MaxTextLength))) {
+            ++refused;
+            drop(id);
+            return;
+        }
+    }
+}
+
+void TInstanceServer::Impl::whole(uint64_t id)
+{
+    Peer &peer = *peers.at(id);
+    peer.whole = true;
+    const unsigned char *p = peer.bytes.data();
+    const uint64_t length = getLE(p + 16, 4);
     std::u16string text;
     text.reserve(size_t(length));
     for (uint64_t i = 0; i < length; ++i)
         text.push_back(static_cast<char16_t>(getLE(p + kHeaderSize + 2 * i, 2)));
-
-    // Answer first: the sender may end at once, and the handler may ask the
-    // user something before it returns.
-    std::vector<unsigned char> answer(kMagic, kMagic + 4);
-    putLE(answer, 0, 8);
-    socket->write(reinterpret_cast<const char *>(answer.data()), qint64(answer.size()));
-    socket->flush();
-    socket->disconnectFromServer();
-
-    if (held)
-        waiting.push_back({msg, wParam, WideString(std::move(text))});
-    else
-        deliver({msg, wParam, WideString(std::move(text))});
+    Call call {static_cast<UINT>(getLE(p + 4, 4)), static_cast<WPARAM>(getLE(p + 8, 8)), WideString(std::move(text))};
+    peer.bytes.clear();
+    if (held) {
+        // The instance keeps it until its window is there: the sender need
+        // not wait that long.
+        answerPeer(peer.fd, 0);
+        drop(id);
+        waiting.push_back(std::move(call));
+        return;
+    }
+    // Handed on at once, so that a crowd of senders is answered in one go
+    // while the instance is free, and not one at a time between the
+    // instance's other work.
+    ready.push_back({id, std::move(call)});
+    pump();
 }
 
-void TInstanceServer::Impl::deliver(Call call)
+void TInstanceServer::Impl::drop(uint64_t id)
 {
-    // The handler runs from the event loop, not inside the socket's signal:
-    // it may open a modal loop, during which the socket goes away.
-    QTimer::singleShot(0, owner.get(), [this, call = std::move(call)] {
+    peers.erase(id);
+    updateAccepting();
+    // A connection waiting in the queue now gets the free place.
+    if (notifier && !full && !retrying)
+        QTimer::singleShot(0, owner.get(), [this] { accept(); });
+}
+
+void TInstanceServer::Impl::dropIdle()
+{
+    const auto now = std::chrono::steady_clock::now();
+    // Others wait for a place when the listening socket has a connection
+    // that is not accepted.
+    pollfd p {listenFd, POLLIN, 0};
+    const bool othersWait = full && listenFd >= 0 && poll(&p, 1, 0) > 0;
+    std::vector<uint64_t> idle;
+    bool anyReading = false;
+    for (const auto &[id, peer] : peers) {
+        if (peer->whole)
+            continue;
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now - peer->since).count();
+        if (ms >= kIdleTimeoutMs || (othersWait && ms >= kIdleWhileOthersWaitMs))
+            idle.push_back(id);
+        else
+            anyReading = true;
+    }
+    for (uint64_t id : idle)
+        drop(id);
+    if (!anyReading)
+        sweep->stop();
+}
+
+void TInstanceServer::Impl::pump()
+{
+    // A handler may run a modal loop in which more calls come: they are
+    // handed on from there, each once, still in order.
+    while (!ready.empty()) {
+        Ready next = std::move(ready.front());
+        ready.pop_front();
+        deliver(next.peer, next.call);
+    }
+}
+
+void TInstanceServer::Impl::deliver(uint64_t id, const Call &call)
+{
+    if (id != 0) {
+        auto it = peers.find(id);
+        if (it == peers.end())
+            return;
+        // A sender that has given up waiting was told its message was not
+        // taken: it is not acted on behind its back.
+        if (!senderWaits(it->second->fd)) {
+            drop(id);
+            return;
+        }
+    }
+    bool taken = false;
+    {
         s_handOverTexts.push_back(call.text);
         struct Pop {
             ~Pop() { s_handOverTexts.pop_back(); }
         } pop;
-        if (handler)
-            handler(call.msg, call.wParam);
-    });
+        taken = handler && handler(call.msg, call.wParam);
+    }
+    if (id == 0)
+        return;
+    // Looked up again: the handler's own loop may have seen the peer go.
+    auto it = peers.find(id);
+    if (it == peers.end())
+        return;
+    if (taken)
+        answerPeer(it->second->fd, 0);
+    drop(id);
 }
 
 TInstanceServer::TInstanceServer(THandler Handler, TInstanceLock Lock) : d(std::make_unique<Impl>())
 {
     d->handler = std::move(Handler);
     d->lock = std::move(Lock);
+    d->sweep = new QTimer(d->owner.get());
+    d->sweep->setInterval(kSweepMs);
+    QObject::connect(d->sweep, &QTimer::timeout, d->owner.get(), [this] { d->dropIdle(); });
 }
 
 TInstanceServer::~TInstanceServer() = default;
@@ -577,10 +785,12 @@ void TInstanceServer::SetHeld(bool Held)
     d->held = Held;
     if (Held)
         return;
-    std::vector<Impl::Call> calls;
-    calls.swap(d->waiting);
-    for (Impl::Call &call : calls)
-        d->deliver(std::move(call));
+    // Ahead of anything that comes later; handed on from the event loop, not
+    // from the caller's midst.
+    for (auto it = d->waiting.rbegin(); it != d->waiting.rend(); ++it)
+        d->ready.push_front({0, std::move(*it)});
+    d->waiting.clear();
+    QTimer::singleShot(0, d->owner.get(), [this] { d->pump(); });
 }
 
 int TInstanceServer::RefusedCount() const

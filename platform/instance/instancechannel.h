@@ -44,12 +44,15 @@ bool FindRunningInstance();
 enum class TSendResult {
     NoInstance,  // nobody listens, or the listener is not of this user
     Answered,    // the running instance took the message and answered
-    NoAnswer,    // it did not answer within the time-out
+    NoAnswer,    // it did not take the message within the time-out
     TooLong,     // Text is longer than MaxTextLength: nothing was sent
 };
 // Sends Msg with wParam and Text to the running instance and waits up to
-// TimeoutMs for its answer (written to *Result when given). Blocks the
-// caller; needs no event loop.
+// TimeoutMs for its answer (written to *Result when given). A connection
+// that the instance cannot take now (too many at once) or closes without
+// an answer is tried again within the same time-out, so only an answer
+// counts: the message is then in the instance's hands. NoInstance as soon
+// as nobody listens any more. Blocks the caller; needs no event loop.
 TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs,
                                   LRESULT *Result = nullptr);
 
@@ -83,13 +86,21 @@ private:
 
 // The listening end, owned by the running instance; it must live on a
 // thread that runs an event loop (the GUI thread).
+//
+// It serves a few connections at once; further ones wait in the system's
+// queue until one ends (a peer that sends nothing gives its place up soon
+// when others wait, and within a few seconds anyway), so senders are served
+// in the order they came and none is turned away while the instance runs.
 class TInstanceServer {
 public:
     // Handler receives each message of a peer of this user on the server's
-    // thread; while it runs, ReadHandOverText gives the text that came with
-    // the message. The peer has had its answer before Handler starts, so a
-    // handler that opens a modal dialog keeps nobody waiting.
-    using THandler = std::function<void(UINT Msg, WPARAM wParam)>;
+    // thread, from the event loop; while it runs, ReadHandOverText gives the
+    // text that came with the message. It returns true when it has taken the
+    // message: only then does the peer get its answer, when Handler has
+    // returned. False leaves the peer without an answer (it tries again
+    // within its time-out). A message whose sender has given up waiting
+    // before its turn is not handed to Handler.
+    using THandler = std::function<bool(UINT Msg, WPARAM wParam)>;
     // Lock: the first place when the caller has taken it already; else
     // Listen takes it.
     explicit TInstanceServer(THandler Handler, TInstanceLock Lock = {});
@@ -104,9 +115,10 @@ public:
     // behind by a dead instance is replaced.
     bool Listen(std::string *Error = nullptr);
     bool IsListening() const;
-    // While held, messages are answered as they come but their handler
-    // calls wait, in order, until the hold ends (the receiving window is
-    // still being made). Not held at first.
+    // While held, each message is kept, in order, and answered as soon as
+    // it has come whole (the instance has it); the handler calls wait until
+    // the hold ends (the receiving window is still being made, which may
+    // take a question to the user). Not held at first.
     void SetHeld(bool Held);
     // Messages refused so far because the peer was another user or sent
     // something malformed.

@@ -57,7 +57,7 @@ constexpr int kMinHeight = 595;
 constexpr UINT_PTR kImportBlinkTimer = 1;
 constexpr UINT_PTR kHandOverTimer = 2;
 constexpr UINT kImportBlinkMs = 500;
-constexpr UINT kHandOverCheckMs = 100;
+constexpr UINT kHandOverCheckMs = 20;
 
 TMainFormStepRecorder s_recorder;
 TLocalTimeSource s_clock;
@@ -928,16 +928,14 @@ void TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
 {
     WideString path;
     if (wParam != 0 && instancechannel::ReadHandOverText(path) && !path.IsEmpty()) {
-        if (IsModalLoopActive()) {
-            // A dialog is open: the project is replaced only when it has
-            // ended; until then the window only comes forward.
-            FPendingHandOver = path;
-            if (!FHandOverTimerRunning) {
-                FHandOverTimerRunning = true;
-                SetTimer(GetHandle(), kHandOverTimer, kHandOverCheckMs);
-            }
-        } else {
-            OpenHandedOverProject(path);
+        // Kept and opened from the window's own loop, one at a time and in
+        // the order they came: a hand-over is taken at once, also while a
+        // dialog is open or another project is being opened, and several
+        // that come together are each opened in turn (the last one stays).
+        FPendingHandOvers.push_back(path);
+        if (!FHandOverTimerRunning) {
+            FHandOverTimerRunning = true;
+            SetTimer(GetHandle(), kHandOverTimer, kHandOverCheckMs);
         }
     }
     BringApplicationForward();
@@ -945,14 +943,17 @@ void TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
 
 void TCalyraManagerMainForm::CheckPendingHandOver()
 {
+    // A dialog is open: the project is replaced only when it has ended.
     if (IsModalLoopActive())
         return;
-    KillTimer(GetHandle(), kHandOverTimer);
-    FHandOverTimerRunning = false;
-    WideString path = FPendingHandOver;
-    FPendingHandOver = WideString();
-    if (!path.IsEmpty())
-        OpenHandedOverProject(path);
+    if (FPendingHandOvers.empty()) {
+        KillTimer(GetHandle(), kHandOverTimer);
+        FHandOverTimerRunning = false;
+        return;
+    }
+    WideString path = FPendingHandOvers.front();
+    FPendingHandOvers.pop_front();
+    OpenHandedOverProject(path);
 }
 
 void TCalyraManagerMainForm::Dispatch(TMessage &Message)

@@ -13,6 +13,7 @@
 #include "platform/vcl/forms.h"
 
 #include <cstdint>
+#include <deque>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -234,8 +235,12 @@ public:
     // a translation).
     void ClearSymbolCaptions();
     bool IsImportBlinking() const { return FImportBlinking; }
-    // A hand-over that waits for a modal dialog to end ("" when none).
-    const WideString &GetPendingHandOver() const { return FPendingHandOver; }
+    // The first of the handed-over projects that wait to be opened ("" when
+    // none): each is opened in turn, after any modal dialog has ended.
+    WideString GetPendingHandOver() const
+    {
+        return FPendingHandOvers.empty() ? WideString() : FPendingHandOvers.front();
+    }
     // Tab i's caption from "Tabs", "TabStrings[i]".
     void SetTabCaptions();
 
@@ -290,7 +295,7 @@ private:
     int FProductType = 0;
     bool FLocked = false;
     bool FImportBlinking = false;
-    WideString FPendingHandOver;
+    std::deque<WideString> FPendingHandOvers;
     bool FHandOverTimerRunning = false;
     bool FDestroyed = false;
 };

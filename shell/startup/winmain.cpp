@@ -32,7 +32,8 @@
 
 namespace {
 
-// The running instance's answer is awaited this long.
+// The running instance has this long to take a hand-over, tries again
+// included; a hung one makes the start fail after it.
 constexpr unsigned kHandOverTimeoutMs = 4000;
 // A first instance that is still starting opens its channel within this.
 constexpr int kChannelWaitMs = 10000;
@@ -79,7 +80,7 @@ WideString HandOverPath(const char *Argument)
     return WideString::FromUtf8(p.lexically_normal().string());
 }
 
-bool HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock)
+THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock)
 {
     // Left Ctrl held: a second, independent instance on purpose.
     const bool independent = GetAsyncKeyState(VKS_LCONTROL) < 0;
@@ -97,26 +98,40 @@ bool HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstance
     for (;;) {
         switch (Lock.Claim()) {
         case instancechannel::TClaimResult::First:
-            return false;
+            return THandOver::None;
         case instancechannel::TClaimResult::Failed:
             // No channel folder to meet in: the first start's attempt to
             // listen says why.
-            return false;
+            return THandOver::None;
         case instancechannel::TClaimResult::Taken:
             break;
         }
         if (independent)
-            return false;
-        auto result = instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs);
-        if (result != instancechannel::TSendResult::NoInstance)
-            return true;
+            return THandOver::None;
+        switch (instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs)) {
+        case instancechannel::TSendResult::Answered:
+            return THandOver::Done;
+        case instancechannel::TSendResult::NoAnswer:
+        case instancechannel::TSendResult::TooLong:
+            if (path.IsEmpty())
+                std::fprintf(stderr, "CalyraManager: the running instance did not answer within %u s\n",
+                             kHandOverTimeoutMs / 1000);
+            else
+                std::fprintf(stderr,
+                             "CalyraManager: the running instance did not take the project within %u s; "
+                             "it was not opened: %s\n",
+                             kHandOverTimeoutMs / 1000, path.ToUtf8().c_str());
+            return THandOver::Failed;
+        case instancechannel::TSendResult::NoInstance:
+            break;
+        }
         // The first instance holds its place but is still starting (or has
         // just ended, and the next round takes its place).
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "CalyraManager: the running instance did not open its channel within %d s; "
                                  "starting beside it\n",
                          kChannelWaitMs / 1000);
-            return false;
+            return THandOver::None;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(kChannelPollMs));
     }
@@ -126,13 +141,14 @@ instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND(
 {
     return [MainWindow = std::move(MainWindow)](UINT Msg, WPARAM) {
         if (Msg != WM_INSTANCE_OPEN_FILE)
-            return;
+            return true;
         HWND target = MainWindow ? MainWindow() : nullptr;
         if (!target)
-            return;
+            return false;
         WideString path;
         const bool hasPath = instancechannel::ReadHandOverText(path) && !path.IsEmpty();
         SendMessage(target, WM_INSTANCE_OPEN_FILE, hasPath ? 1 : 0, 0);
+        return true;
     };
 }
 
@@ -171,8 +187,14 @@ int WinMain(int argc, char **argv)
     runtimefolder::EnsureRuntimeFolder();
     try {
         instancechannel::TInstanceLock firstPlace;
-        if (HandOverToRunningInstance(argc, argv, firstPlace))
+        switch (HandOverToRunningInstance(argc, argv, firstPlace)) {
+        case THandOver::Done:
             return 0;
+        case THandOver::Failed:
+            return 1;
+        case THandOver::None:
+            break;
+        }
         if (!HasDisplay()) {
             std::fputs(NoDisplayMessage, stderr);
             return 1;

@@ -10,7 +10,8 @@
 #include <functional>
 
 // The whole start of the program; returns its exit status: 0 in every
-// case except a missing display, which the first start cannot do without.
+// case except a missing display, which the first start cannot do without,
+// and a hand-over that the running instance did not take.
 int WinMain(int argc, char **argv);
 
 // The watchdog's question process (first argument WatchDogQuestionFlag,
@@ -21,21 +22,32 @@ int WinMain(int argc, char **argv);
 bool IsWatchDogQuestion(int argc, char **argv);
 int RunWatchDogQuestion(int argc, char **argv);
 
+enum class THandOver {
+    None,    // no other instance takes it: this start goes on as the first
+    Done,    // the running instance has taken the path (or the request)
+    Failed,  // the running instance did not take it in time (said on stderr)
+};
+
 // The second start's part. Takes the first place into Lock when no other
 // instance of this user holds it (or the left Ctrl key is held and it is
-// free) and returns false: this start goes on as the first instance.
+// free) and returns None: this start goes on as the first instance.
 // Otherwise, unless the left Ctrl key is held, it hands the first argument
 // (or only the request to come forward) to the instance that holds it,
 // waiting for it to open its channel when it is still starting, and returns
-// true: this start must then end. Returns false also when that instance
-// does not open its channel in time, or the channel's folder is unusable.
-bool HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock);
+// Done once that instance has answered that it took it; this start must
+// then end. Failed, after saying so on stderr, when the instance holds its
+// channel but does not take the hand-over in time (it hangs): this start
+// must end with an error. None also when that instance does not open its
+// channel in time, or the channel's folder is unusable.
+THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock);
 
 // The running instance's handler of the hand-over channel: passes on to the
-// window MainWindow gives (none while it gives a null handle) only
-// WM_INSTANCE_OPEN_FILE, with wParam 1 exactly when a path came with it.
-// Whatever else a peer sends (WM_CLOSE, the transfer's or the tray's private
-// messages) is dropped: the channel carries hand-overs and nothing more.
+// window MainWindow gives only WM_INSTANCE_OPEN_FILE, with wParam 1 exactly
+// when a path came with it; taken once the window has had it. While
+// MainWindow gives a null handle the hand-over is not taken (its sender
+// tries again). Whatever else a peer sends (WM_CLOSE, the transfer's or the
+// tray's private messages) is taken and dropped: the channel carries
+// hand-overs and nothing more.
 instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND()> MainWindow);
 
 // The first argument as the running instance must see it: an absolute path

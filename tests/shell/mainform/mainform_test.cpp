@@ -323,7 +323,10 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
     {
         instancechannel::TInstanceServer server(
-            [this](UINT Msg, WPARAM w) { SendMessage(form->GetHandle(), Msg, w, 0); });
+            [this](UINT Msg, WPARAM w) {
+                SendMessage(form->GetHandle(), Msg, w, 0);
+                return true;
+            });
         ASSERT_TRUE(server.Listen());
         std::string project = runtime.write("tour.calyra", "no project");
 
@@ -358,6 +361,67 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
         EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"ProjectError"));
         EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
         EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    }
+}
+
+TEST_F(MainForm, HandOversThatComeTogetherAreEachOpenedInTheirTurn)
+{
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+    instancechannel::TInstanceServer server([this](UINT Msg, WPARAM w) {
+        SendMessage(form->GetHandle(), Msg, w, 0);
+        return true;
+    });
+    ASSERT_TRUE(server.Listen());
+    // None holds a project, so each open names its file when it fails.
+    std::vector<std::string> projects;
+    for (const char *name : {"a.calyra", "b.calyra", "c.calyra"})
+        projects.push_back(runtime.write(name, "no project"));
+    auto openedInOrder = [&] {
+        std::vector<std::string> opened;
+        for (const auto &box : shell.boxes)
+            if (box.CaptionKey == WideString(u"ProjectError"))
+                opened.push_back(box.Text.ToUtf8());
+        return opened;
+    };
+    std::vector<std::string> expected;
+    for (const std::string &p : projects)
+        expected.push_back("FileOpenError '" + p + "'.");
+
+    // While a dialog is open, and while the window is free.
+    for (bool duringDialog : {true, false}) {
+        SCOPED_TRACE(duringDialog ? "during a dialog" : "window free");
+        shell.boxes.clear();
+        auto sendAll = [&] {
+            return WhileServing([&] {
+                int answered = 0;
+                for (const std::string &p : projects)
+                    answered += instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
+                                                                       WideString::FromUtf8(p), 4000) ==
+                                instancechannel::TSendResult::Answered;
+                return answered;
+            });
+        };
+        int answered = 0;
+        if (duringDialog) {
+            QDialog dialog;
+            dialog.setModal(true);
+            size_t boxesDuringDialog = 99;
+            QTimer::singleShot(0, [&] {
+                answered = sendAll();
+                boxesDuringDialog = shell.boxes.size();
+                dialog.accept();
+            });
+            dialog.exec();
+            EXPECT_EQ(boxesDuringDialog, 0u);
+        } else {
+            answered = sendAll();
+        }
+        EXPECT_EQ(answered, 3);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return openedInOrder().size() >= 3; }, 10000));
+        EXPECT_EQ(openedInOrder(), expected);
+        EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
     }
 }
 

@@ -1,8 +1,11 @@
 // A flood of the running instance's channel: another program of the user
 // opens many connections and sends nothing, also while the running instance
 // has no descriptor left to accept them with. The channel stays open, the
-// flood's connections beyond a few are closed at once, and a later start
-// still hands its path over and ends.
+// flood's connections beyond a few are closed soon, and a later start still
+// hands its path over and ends. Many starts that arrive together, also
+// behind a flood of held connections, each hand their own path over, and
+// the running instance opens every one of them; a start whose running
+// instance does not answer says so and fails.
 #include "platform/instance/instancechannel.h"
 #include "services/mainmessages.h"
 #include "tests/shell/startup/startedprogram.h"
@@ -10,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -17,8 +21,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -81,7 +88,208 @@ size_t Occurrences(const std::string &Text, const std::string &Part)
     return n;
 }
 
+// Holds started children before they run the program, and lets them all go
+// at the same moment.
+class StartingGate {
+public:
+    StartingGate()
+    {
+        if (pipe2(m_fds, O_CLOEXEC) != 0)
+            m_fds[0] = m_fds[1] = -1;
+    }
+    ~StartingGate()
+    {
+        Open();
+        if (m_fds[0] >= 0)
+            close(m_fds[0]);
+    }
+    // The child's setup: it waits until the gate opens (every copy of the
+    // pipe's writing end is closed).
+    ChildProcess::TSetup Wait() const
+    {
+        const int readEnd = m_fds[0], writeEnd = m_fds[1];
+        return [readEnd, writeEnd] {
+            close(writeEnd);
+            char c;
+            while (read(readEnd, &c, 1) < 0 && errno == EINTR) {
+            }
+            return 0;
+        };
+    }
+    void Open()
+    {
+        if (m_fds[1] >= 0)
+            close(m_fds[1]);
+        m_fds[1] = -1;
+    }
+
+private:
+    int m_fds[2] = {-1, -1};
+};
+
+// A running instance whose handing over is known to work: it has opened a
+// first path handed to it.
+class RunningInstance {
+public:
+    explicit RunningInstance(ProgramEnvironment &Env)
+        : m_env(Env), m_program(Env.Work().path(), {}, Env.Work().file("running.err"))
+    {
+    }
+    bool Started()
+    {
+        const std::string ready = m_env.Work().write("ready.calyra", "not a project");
+        return waitFor([] { return instancechannel::FindRunningInstance(); }) &&
+               instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(ready), 4000) ==
+                   instancechannel::TSendResult::Answered &&
+               waitFor([&] { return Occurrences(m_env.Messages(), " '" + ready + "'.") == 1; });
+    }
+    Program &Process() { return m_program; }
+    std::string Output() const { return m_program.Output(); }
+
+private:
+    ProgramEnvironment &m_env;
+    Program m_program;
+};
+
+// Count starts, each with a project file of its own, released together.
+class StartsTogether {
+public:
+    StartsTogether(ProgramEnvironment &Env, int Count, const std::string &Name)
+    {
+        for (int i = 0; i < Count; ++i)
+            m_paths.push_back(Env.Work().write(Name + "-" + std::to_string(i) + ".calyra", "not a project"));
+        for (int i = 0; i < Count; ++i) {
+            const std::vector<std::string> args {m_paths[size_t(i)]};
+            const std::string err = Env.Work().file(Name + "-" + std::to_string(i) + ".err");
+            m_starts.push_back(std::make_unique<Program>(Env.Work().path(), args, err, m_gate.Wait()));
+        }
+        m_gate.Open();
+    }
+    // Each start has ended within LimitMs of this call (all of them
+    // together), with status 0.
+    void ExpectAllHandedOver(int LimitMs)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMs);
+        for (size_t i = 0; i < m_starts.size(); ++i) {
+            const int left = int(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                     until - std::chrono::steady_clock::now())
+                                     .count());
+            Program &start = *m_starts[i];
+            if (!start.WaitFor(left > 0 ? left : 0)) {
+                ADD_FAILURE() << "start " << i << " still runs\n" << start.Output();
+                continue;
+            }
+            EXPECT_TRUE(WIFEXITED(start.Status()) && WEXITSTATUS(start.Status()) == 0)
+                << "start " << i << " status " << start.Status() << "\n" << start.Output();
+        }
+    }
+    // The paths that the message log does not name exactly once.
+    std::vector<std::string> NotOpenedOnce(const std::string &Log) const
+    {
+        std::vector<std::string> missing;
+        for (const std::string &path : m_paths)
+            if (Occurrences(Log, " '" + path + "'.") != 1)
+                missing.push_back(path);
+        return missing;
+    }
+    std::string Missing(const std::string &Log) const
+    {
+        std::string text;
+        for (const std::string &path : NotOpenedOnce(Log))
+            text += path + "\n";
+        return text;
+    }
+
+private:
+    std::vector<std::string> m_paths;
+    StartingGate m_gate;
+    std::vector<std::unique_ptr<Program>> m_starts;
+};
+
 } // namespace
+
+// Every start reaches the running instance, which opens each path in turn
+// (none of them holds a project, so each open names its file in the message
+// log, once).
+class StartsThatArriveTogether : public ::testing::TestWithParam<int> {};
+
+TEST_P(StartsThatArriveTogether, EachHandsItsPathOverAndTheRunningInstanceOpensEveryOne)
+{
+    ProgramEnvironment env;
+    RunningInstance running(env);
+    ASSERT_TRUE(running.Started()) << env.Messages() << running.Output();
+
+    StartsTogether starts(env, GetParam(), "tour");
+    starts.ExpectAllHandedOver(60000);
+    EXPECT_TRUE(waitFor([&] { return starts.NotOpenedOnce(env.Messages()).empty(); }, 30000))
+        << "not opened once:\n"
+        << starts.Missing(env.Messages()) << running.Output();
+    EXPECT_TRUE(running.Process().Running()) << running.Output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Crowds, StartsThatArriveTogether, ::testing::Values(40, 100));
+
+TEST(ChannelFlood, StartsBehindHeldConnectionsStillHandTheirPathsOver)
+{
+    ProgramEnvironment env;
+    RunningInstance running(env);
+    ASSERT_TRUE(running.Started()) << env.Messages() << running.Output();
+
+    // Another program of the user holds connections that never send
+    // anything, for as long as the starts last.
+    const std::string path = instancechannel::ChannelPath();
+    std::vector<int> held;
+    for (int i = 0; i < 30; ++i) {
+        const int fd = IdleConnection(path);
+        if (fd >= 0)
+            held.push_back(fd);
+    }
+    EXPECT_EQ(held.size(), 30u);
+
+    StartsTogether starts(env, 10, "late");
+    starts.ExpectAllHandedOver(30000);
+    EXPECT_TRUE(waitFor([&] { return starts.NotOpenedOnce(env.Messages()).empty(); }, 20000))
+        << "not opened once:\n"
+        << starts.Missing(env.Messages()) << running.Output();
+    for (int fd : held)
+        close(fd);
+    EXPECT_TRUE(running.Process().Running()) << running.Output();
+}
+
+TEST(ChannelFlood, AStartWhoseRunningInstanceDoesNotAnswerSaysSoAndFails)
+{
+    ProgramEnvironment env;
+    RunningInstance running(env);
+    ASSERT_TRUE(running.Started()) << env.Messages() << running.Output();
+    const pid_t pid = running.Process().Pid();
+
+    // The running instance hangs: the system still queues connections to
+    // its channel, but nothing answers them.
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    struct Resume {
+        pid_t pid;
+        ~Resume() { kill(pid, SIGCONT); }
+    } resume {pid};
+    const std::string lost = env.Work().write("hung.calyra", "not a project");
+    const auto started = std::chrono::steady_clock::now();
+    Program start(env.Work().path(), {lost}, env.Work().file("hung.err"));
+    ASSERT_TRUE(start.WaitFor(20000)) << "the start waits for a hung instance without end\n" << start.Output();
+    const auto tookMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(WIFEXITED(start.Status()) && WEXITSTATUS(start.Status()) != 0) << start.Status() << start.Output();
+    // It names the file that was not handed over.
+    EXPECT_NE(start.Output().find(lost), std::string::npos) << start.Output();
+    EXPECT_LT(tookMs, 15000);
+
+    // Awake again, the instance serves the next start; the path whose start
+    // gave up is not opened behind its back.
+    kill(pid, SIGCONT);
+    StartsTogether later(env, 1, "after");
+    later.ExpectAllHandedOver(20000);
+    EXPECT_TRUE(waitFor([&] { return later.NotOpenedOnce(env.Messages()).empty(); }))
+        << env.Messages() << running.Output();
+    EXPECT_EQ(Occurrences(env.Messages(), " '" + lost + "'."), 0u) << env.Messages();
+}
 
 TEST(ChannelFlood, TheRunningInstanceKeepsItsChannelAndALaterStartStillHandsOver)
 {

@@ -10,7 +10,13 @@
 
 #include <QCoreApplication>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <future>
+#include <poll.h>
+#include <set>
+#include <thread>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -74,6 +80,7 @@ TEST_F(InstanceChannel, DeliversMessageAndTextToTheRunningInstance)
         Received r {msg, w, false, {}};
         r.hadText = ReadHandOverText(r.text);
         got.push_back(r);
+        return true;
     });
     ASSERT_TRUE(server.Listen());
     EXPECT_TRUE(FindRunningInstance());
@@ -106,6 +113,7 @@ TEST_F(InstanceChannel, TextOfTheMaximumLengthPassesAndALongerOneIsNotSent)
         WideString t;
         ReadHandOverText(t);
         texts.push_back(t);
+        return true;
     });
     ASSERT_TRUE(server.Listen());
     const WideString longest(u'x', MaxTextLength);
@@ -126,9 +134,9 @@ TEST_F(InstanceChannel, WithoutARunningInstanceNothingIsFound)
 TEST_F(InstanceChannel, OnlyOneInstanceListensAndAStaleSocketIsReplaced)
 {
     {
-        TInstanceServer first([](UINT, WPARAM) {});
+        TInstanceServer first([](UINT, WPARAM) { return true; });
         ASSERT_TRUE(first.Listen());
-        TInstanceServer second([](UINT, WPARAM) {});
+        TInstanceServer second([](UINT, WPARAM) { return true; });
         std::string why;
         EXPECT_FALSE(second.Listen(&why));
         EXPECT_NE(why.find("another instance"), std::string::npos) << why;
@@ -140,7 +148,7 @@ TEST_F(InstanceChannel, OnlyOneInstanceListensAndAStaleSocketIsReplaced)
     ASSERT_GE(fd, 0);
     close(fd);
     EXPECT_FALSE(FindRunningInstance());
-    TInstanceServer third([](UINT, WPARAM) {});
+    TInstanceServer third([](UINT, WPARAM) { return true; });
     EXPECT_TRUE(third.Listen());
     EXPECT_TRUE(FindRunningInstance());
 }
@@ -153,8 +161,202 @@ TEST_F(InstanceChannel, AHungInstanceGetsNoMoreThanTheTimeOut)
     ASSERT_GE(fd, 0);
     ASSERT_EQ(listen(fd, 4), 0);
     EXPECT_TRUE(FindRunningInstance());
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(SendToRunningInstance(1026, 1, WideString(u"/a.calyra"), 200), TSendResult::NoAnswer);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
     close(fd);
+}
+
+TEST_F(InstanceChannel, AConnectionClosedWithoutAnAnswerIsTriedAgainUntilOneComes)
+{
+    // A listener that closes connections without answering, all of them or
+    // only the first few, as an instance does that cannot serve them yet.
+    struct Case {
+        const char *what;
+        int closedFirst;
+        TSendResult expected;
+    } cases[] = {
+        {"the first three closed", 3, TSendResult::Answered},
+        {"every one closed", 1000000, TSendResult::NoAnswer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = ChannelPath();
+        unlink(path.c_str());
+        const int listener = ChannelSocket(path, true);
+        ASSERT_GE(listener, 0);
+        ASSERT_EQ(listen(listener, 16), 0);
+        std::atomic<bool> stop {false};
+        std::atomic<int> connections {0};
+        std::string received;
+        std::thread server([&] {
+            while (!stop) {
+                pollfd p {listener, POLLIN, 0};
+                if (poll(&p, 1, 20) <= 0)
+                    continue;
+                const int fd = accept(listener, nullptr, nullptr);
+                if (fd < 0)
+                    continue;
+                if (connections++ < c.closedFirst) {
+                    close(fd);
+                    continue;
+                }
+                // Header and the text of "/a" (2 units), then the answer.
+                unsigned char message[20 + 4];
+                size_t got = 0;
+                while (got < sizeof message) {
+                    const ssize_t n = read(fd, message + got, sizeof message - got);
+                    if (n <= 0)
+                        break;
+                    got += size_t(n);
+                }
+                received.assign(reinterpret_cast<const char *>(message), got);
+                const unsigned char answer[12] = {'C', 'M', 'I', '1', 7, 0, 0, 0, 0, 0, 0, 0};
+                EXPECT_EQ(write(fd, answer, sizeof answer), ssize_t(sizeof answer));
+                close(fd);
+            }
+        });
+        const auto start = std::chrono::steady_clock::now();
+        LRESULT result = -1;
+        EXPECT_EQ(SendToRunningInstance(1026, 1, WideString(u"/a"), 1000, &result), c.expected);
+        const auto took = std::chrono::steady_clock::now() - start;
+        stop = true;
+        server.join();
+        close(listener);
+        if (c.expected == TSendResult::Answered) {
+            EXPECT_EQ(result, 7);
+            EXPECT_EQ(connections.load(), c.closedFirst + 1);
+            EXPECT_EQ(received.size(), 24u);
+        } else {
+            // It kept trying for its whole time, not longer.
+            EXPECT_GT(connections.load(), 3);
+            EXPECT_GE(took, std::chrono::milliseconds(900));
+            EXPECT_LT(took, std::chrono::milliseconds(3000));
+        }
+    }
+}
+
+TEST_F(InstanceChannel, TheAnswerComesOnlyOnceTheHandlerHasTakenTheMessage)
+{
+    // The handler takes the message, or declines it (the receiving window
+    // is not there): only a taken one is answered.
+    for (bool takes : {true, false}) {
+        SCOPED_TRACE(takes ? "taken" : "declined");
+        std::atomic<int> handled {0};
+        TInstanceServer server([&](UINT, WPARAM) {
+            ++handled;
+            return takes;
+        });
+        ASSERT_TRUE(server.Listen());
+        int handledAtAnswer = -1;
+        const TSendResult r = WhileServing([&] {
+            const TSendResult sent = SendToRunningInstance(1026, 1, WideString(u"/a.calyra"), 800);
+            handledAtAnswer = handled;
+            return sent;
+        });
+        if (takes) {
+            EXPECT_EQ(r, TSendResult::Answered);
+            EXPECT_EQ(handledAtAnswer, 1);
+        } else {
+            // Tried again and again within its time, never answered.
+            EXPECT_EQ(r, TSendResult::NoAnswer);
+            EXPECT_GE(handledAtAnswer, 2);
+        }
+    }
+}
+
+TEST_F(InstanceChannel, ASenderThatGaveUpIsNotActedOn)
+{
+    std::vector<WideString> got;
+    TInstanceServer server([&](UINT, WPARAM) {
+        WideString t;
+        ReadHandOverText(t);
+        got.push_back(t);
+        return true;
+    });
+    ASSERT_TRUE(server.Listen());
+    // The instance serves nothing while the sender waits (its thread is
+    // busy), so the sender gives up.
+    auto late = std::async(std::launch::async,
+                           [] { return SendToRunningInstance(1026, 1, WideString(u"/given-up.calyra"), 300); });
+    EXPECT_EQ(late.get(), TSendResult::NoAnswer);
+    // Back to serving: the abandoned message is not handed on, the next is.
+    EXPECT_EQ(WhileServing([] { return SendToRunningInstance(1026, 1, WideString(u"/next.calyra"), 4000); }),
+              TSendResult::Answered);
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0], WideString(u"/next.calyra"));
+}
+
+TEST_F(InstanceChannel, ConnectionsThatSendNothingKeepNoSenderOut)
+{
+    std::vector<WideString> got;
+    TInstanceServer server([&](UINT, WPARAM) {
+        WideString t;
+        ReadHandOverText(t);
+        got.push_back(t);
+        return true;
+    });
+    ASSERT_TRUE(server.Listen());
+    const std::string path = ChannelPath();
+    std::vector<int> idle;
+    for (int i = 0; i < 30; ++i) {
+        const int fd = ChannelSocket(path, false);
+        if (fd >= 0)
+            idle.push_back(fd);
+    }
+    ASSERT_EQ(idle.size(), 30u);
+    // Senders behind them, all at once, are each answered well within their
+    // time.
+    constexpr int kSenders = 20;
+    std::vector<TSendResult> results = WhileServing([&] {
+        std::vector<std::future<TSendResult>> sends;
+        for (int i = 0; i < kSenders; ++i)
+            sends.push_back(std::async(std::launch::async, [i] {
+                return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000);
+            }));
+        std::vector<TSendResult> r;
+        for (auto &f : sends)
+            r.push_back(f.get());
+        return r;
+    });
+    for (int i = 0; i < kSenders; ++i)
+        EXPECT_EQ(results[size_t(i)], TSendResult::Answered) << i;
+    EXPECT_EQ(got.size(), size_t(kSenders));
+    for (int fd : idle)
+        close(fd);
+}
+
+TEST_F(InstanceChannel, ManySendersAtOnceAreEachAnsweredAndHandedOnOnce)
+{
+    std::vector<WideString> got;
+    TInstanceServer server([&](UINT, WPARAM) {
+        WideString t;
+        ReadHandOverText(t);
+        got.push_back(t);
+        return true;
+    });
+    ASSERT_TRUE(server.Listen());
+    constexpr int kSenders = 200;
+    std::vector<TSendResult> results = WhileServing([&] {
+        std::vector<std::future<TSendResult>> sends;
+        for (int i = 0; i < kSenders; ++i)
+            sends.push_back(std::async(std::launch::async, [i] {
+                return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000);
+            }));
+        std::vector<TSendResult> r;
+        for (auto &f : sends)
+            r.push_back(f.get());
+        return r;
+    });
+    std::multiset<std::string> texts;
+    for (const WideString &t : got)
+        texts.insert(t.ToUtf8());
+    for (int i = 0; i < kSenders; ++i) {
+        EXPECT_EQ(results[size_t(i)], TSendResult::Answered) << i;
+        EXPECT_EQ(texts.count("/p" + std::to_string(i)), 1u) << i;
+    }
 }
 
 TEST_F(InstanceChannel, ChannelFolderIsPrivateToTheUser)
@@ -172,7 +374,7 @@ TEST_F(InstanceChannel, ChannelFolderIsPrivateToTheUser)
     std::string why;
     EXPECT_EQ(ChannelFolder(&why), "");
     EXPECT_NE(why.find("not a directory"), std::string::npos) << why;
-    TInstanceServer server([](UINT, WPARAM) {});
+    TInstanceServer server([](UINT, WPARAM) { return true; });
     EXPECT_FALSE(server.Listen());
 }
 
@@ -194,7 +396,10 @@ TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
     if (geteuid() != 0)
         GTEST_SKIP() << "needs root to run a peer as another user";
     int calls = 0;
-    TInstanceServer server([&](UINT, WPARAM) { ++calls; });
+    TInstanceServer server([&](UINT, WPARAM) {
+        ++calls;
+        return true;
+    });
     ASSERT_TRUE(server.Listen());
     // Open the way for the other user, so that only the peer check stands.
     std::string path = ChannelPath();
@@ -238,7 +443,10 @@ TEST_F(InstanceChannel, APeerOfAnotherUserCannotHandAPathOver)
 TEST_F(InstanceChannel, MalformedMessagesAreRefused)
 {
     int calls = 0;
-    TInstanceServer server([&](UINT, WPARAM) { ++calls; });
+    TInstanceServer server([&](UINT, WPARAM) {
+        ++calls;
+        return true;
+    });
     ASSERT_TRUE(server.Listen());
     std::string path = ChannelPath();
     auto sendRaw = [&](std::vector<unsigned char> bytes) {
@@ -273,14 +481,14 @@ TEST_F(InstanceChannel, OneLockHoldsTheFirstPlaceUntilItGoes)
         EXPECT_EQ(second.Claim(), TClaimResult::Taken);
         EXPECT_FALSE(second.IsHeld());
         // A server without the place neither listens nor takes it.
-        TInstanceServer server([](UINT, WPARAM) {});
+        TInstanceServer server([](UINT, WPARAM) { return true; });
         std::string why;
         EXPECT_FALSE(server.Listen(&why));
         EXPECT_NE(why.find("another instance"), std::string::npos) << why;
         EXPECT_FALSE(FindRunningInstance());
     }
     // The holder's server listens with the place it was given.
-    TInstanceServer server([](UINT, WPARAM) {}, std::move(first));
+    TInstanceServer server([](UINT, WPARAM) { return true; }, std::move(first));
     EXPECT_TRUE(server.Listen());
     EXPECT_TRUE(FindRunningInstance());
     TInstanceLock third;
@@ -338,6 +546,7 @@ TEST_F(InstanceChannel, MessagesThatComeWhileHeldWaitAndFollowInOrder)
         WideString t;
         ReadHandOverText(t);
         got.push_back({w, t});
+        return true;
     });
     server.SetHeld(true);
     ASSERT_TRUE(server.Listen());

@@ -28,11 +28,12 @@ bool waitFor(F condition, int ms = 20000)
 
 // A start of the program in Folder with Args, its output going to ErrFile;
 // killed, if it still runs, when the test ends, so a failed test leaves no
-// program behind.
+// program behind. Setup runs in the child before the program starts.
 class Program : public ChildProcess {
 public:
-    Program(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile)
-        : ChildProcess(CALYRA_PROGRAM, Args, {}, ErrFile, Folder)
+    Program(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile,
+            const TSetup &Setup = nullptr)
+        : ChildProcess(CALYRA_PROGRAM, Args, {}, ErrFile, Folder, Setup)
     {
     }
 };

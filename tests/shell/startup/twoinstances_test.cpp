@@ -150,7 +150,7 @@ protected:
     void SetUp() override { chmod(m_runtime.path().c_str(), 0700); }
     void TearDown() override { SetKeyStateBackend({}); }
 
-    bool runSecondStart(std::vector<std::string> args)
+    THandOver runSecondStart(std::vector<std::string> args)
     {
         args.insert(args.begin(), "CalyraManager");
         std::vector<char *> argv;
@@ -168,6 +168,7 @@ protected:
         WideString t;
         instancechannel::ReadHandOverText(t);
         m_received.push_back({w, t});
+        return true;
     }};
 };
 
@@ -177,7 +178,7 @@ TEST_F(HandOverDecision, LeftCtrlHeldStartsAnIndependentInstance)
 {
     ASSERT_TRUE(m_server.Listen());
     SetKeyStateBackend([](int vk) { return vk == VKS_LCONTROL; });
-    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::None);
     EXPECT_TRUE(m_received.empty());
 }
 
@@ -185,7 +186,7 @@ TEST_F(HandOverDecision, WithoutAnArgumentTheRunningInstanceOnlyComesForward)
 {
     ASSERT_TRUE(m_server.Listen());
     SetKeyStateBackend([](int) { return false; });
-    EXPECT_TRUE(runSecondStart({}));
+    EXPECT_EQ(runSecondStart({}), THandOver::Done);
     ASSERT_EQ(m_received.size(), 1u);
     EXPECT_EQ(m_received[0].first, 0u);
     EXPECT_TRUE(m_received[0].second.IsEmpty());
@@ -196,7 +197,7 @@ TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
     ASSERT_TRUE(m_server.Listen());
     SetKeyStateBackend([](int) { return false; });
     std::string longPath = "/" + std::string(1100, 'a') + ".calyra";
-    EXPECT_TRUE(runSecondStart({longPath}));
+    EXPECT_EQ(runSecondStart({longPath}), THandOver::Done);
     ASSERT_EQ(m_received.size(), 1u);
     EXPECT_EQ(m_received[0].first, 0u);
     EXPECT_TRUE(m_received[0].second.IsEmpty());
@@ -204,7 +205,7 @@ TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
 
 TEST_F(HandOverDecision, WithoutARunningInstanceTheStartGoesOn)
 {
-    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::None);
 }
 
 TEST(HandOverForwarding, OnlyTheHandOverReachesTheMainWindow)
@@ -277,10 +278,11 @@ TEST_F(HandOverDecision, AStartWaitsForAFirstInstanceThatIsStillStarting)
             WideString t;
             instancechannel::ReadHandOverText(t);
             received.push_back(t);
+            return true;
         },
         std::move(place));
     QTimer::singleShot(300, [&] { EXPECT_TRUE(first.Listen()); });
-    EXPECT_TRUE(runSecondStart({"/x.calyra"}));
+    EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::Done);
     EXPECT_FALSE(m_lock.IsHeld());
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0], WideString(u"/x.calyra"));
@@ -292,7 +294,7 @@ TEST_F(HandOverDecision, AStartTakesThePlaceOfAFirstInstanceThatEndsBeforeListen
     auto place = std::make_unique<instancechannel::TInstanceLock>();
     ASSERT_EQ(place->Claim(), instancechannel::TClaimResult::First);
     QTimer::singleShot(300, [&] { place.reset(); });
-    EXPECT_FALSE(runSecondStart({"/x.calyra"}));
+    EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::None);
     EXPECT_TRUE(m_lock.IsHeld());
     EXPECT_TRUE(m_received.empty());
 }
