@@ -340,6 +340,20 @@ KeyDownMessage keyDownMessageOf(QKeyEvent *e)
 
 } // namespace
 
+namespace {
+
+// The character that a key press with Alt held offers as the form's hot
+// key (WM_SYSCHAR): the typed one, else the letter of the key; 0 for none.
+char16_t sysCharOf(QKeyEvent *e, uint16_t vk)
+{
+    const QString text = e->text();
+    if (text.size() == 1 && !(e->modifiers() & Qt::ControlModifier))
+        return text.at(0).unicode();
+    return vk >= 'A' && vk <= 'Z' ? char16_t(vk) : 0;
+}
+
+} // namespace
+
 void CalyraWidget::keyPressEvent(QKeyEvent *e)
 {
     const auto [msg, vk, l] = keyDownMessageOf(e);
@@ -348,23 +362,34 @@ void CalyraWidget::keyPressEvent(QKeyEvent *e)
     QPointer<CalyraWidget> self(this);
     if (vk)
         send(msg, vk, l);
-    if (self && text.size() == 1 && !(e->modifiers() & Qt::ControlModifier))
-        send(alt ? UINT(WM_SYSCHAR) : UINT(WM_CHAR), text.at(0).unicode(), l);
-    else if (self && alt && vk >= 'A' && vk <= 'Z')
-        send(WM_SYSCHAR, vk, l);
+    if (self && alt) {
+        if (const char16_t c = sysCharOf(e, vk))
+            send(WM_SYSCHAR, c, l);
+    } else if (self && text.size() == 1 && !(e->modifiers() & Qt::ControlModifier)) {
+        send(WM_CHAR, text.at(0).unicode(), l);
+    }
     e->accept();
 }
 
 bool OfferKeyDown(TWinControl *Control, QKeyEvent *e)
 {
-    // A typed character without a key of its own is the widget's to type.
     const auto [msg, vk, l] = keyDownMessageOf(e);
-    if (!vk)
-        return false;
+    QPointer<QWidget> alive(Control->Widget());
     // As for the control's own window: an exception of a handler ends in
     // the application's handler, never in Qt's event loop.
     try {
-        return Control->Perform(msg, vk, l) != 0;
+        // A typed character without a key of its own is the widget's to type.
+        if (vk && Control->Perform(msg, vk, l) != 0)
+            return true;
+        if (!alive)
+            return true;
+        // With Alt held the character is offered as the form's hot key (a
+        // button's underlined letter), as from the control's own window; a
+        // widget inside never sees a hot key that was taken.
+        if (msg == WM_SYSKEYDOWN)
+            if (const char16_t c = sysCharOf(e, vk))
+                return Control->Perform(WM_SYSCHAR, c, l) != 0 || !alive;
+        return false;
     } catch (...) {
         HandleApplicationException(Control);
         return true;

@@ -118,6 +118,48 @@ TEST_P(InnerKeys, EachKeyPassesTheFormAndTheControlOnce)
     EXPECT_NE(GetParam().state(control), before);
 }
 
+// A control with a hot key in its caption, as a button with an underlined
+// letter: it counts the presses of its key.
+class HotKeyControl : public TCustomControl {
+public:
+    using TCustomControl::TCustomControl;
+    int presses = 0;
+
+protected:
+    void Dispatch(TMessage &Message) override
+    {
+        if (Message.Msg == CM_DIALOGCHAR && IsAccel(uint16_t(Message.WParam), GetCaption())) {
+            ++presses;
+            Message.Result = 1;
+            return;
+        }
+        TCustomControl::Dispatch(Message);
+    }
+};
+
+// Alt with a letter in the widget is the form's hot key, as in the control's
+// own window: the control with that letter in its caption takes it, and
+// the widget does not act on it as well; a letter that no caption has is
+// left to the widget.
+TEST_P(InnerKeys, AltWithALetterReachesTheFormsHotKeys)
+{
+    auto *hot = new HotKeyControl(form.get());
+    hot->SetParent(form.get());
+    hot->SetBounds(310, 10, 80, 24);
+    hot->SetCaption(u"&Set to default");
+    ASSERT_TRUE(control->Widget()->isAncestorOf(QApplication::focusWidget()));
+    const std::string before = GetParam().state(control);
+    windowkeys::Key(Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    EXPECT_EQ(hot->presses, 1);
+    EXPECT_EQ(GetParam().state(control), before);
+    ASSERT_TRUE(control->Widget()->isAncestorOf(QApplication::focusWidget()));
+    windowkeys::Key(Qt::Key_Q, Qt::AltModifier, QStringLiteral("q"));
+    EXPECT_EQ(hot->presses, 1);
+    // Without Alt the letter is typed, never a hot key.
+    windowkeys::Key(Qt::Key_S, Qt::NoModifier, QStringLiteral("s"));
+    EXPECT_EQ(hot->presses, 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Controls, InnerKeys,
     ::testing::Values(

@@ -1,6 +1,7 @@
 // The settings tab as the user works it with the mouse: a click on a node
 // of the category tree shows its editor, and an entry chosen in an
-// editor's combo box is stored at once.
+// editor's combo box is stored at once; the keyboard's Alt+S then presses
+// "Set to default" with the tree still holding the keyboard.
 #include "model/framesettingsbase.h"
 #include "settings/frameeditsettings.h"
 #include "settings/framesettingscombobox.h"
@@ -12,6 +13,10 @@
 #include "platform/vcl/treeview.h"
 #include "tests/support/userinput.h"
 
+#include "components/calyramanagerbutton.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
 #include <QComboBox>
 #include <QTreeWidget>
 
@@ -71,6 +76,42 @@ TEST_F(SettingsMouse, TreeNodesAndEditorCombosAnswerTheMouse)
         a.run();
         a.check();
     }
+}
+
+TEST_F(SettingsMouse, AltSAfterAClickInTheTreeSetsTheSettingToDefault)
+{
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 1100, 700);
+    auto *frame = new TFrameEditSettings(&window);
+    frame->SetParent(&window);
+    frame->SetBounds(0, 0, 1100, 700);
+    window.Show();
+    window.Widget()->activateWindow();
+    QApplication::setActiveWindow(window.Widget());
+    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    const int volume = RowOf("Volume");
+    Rec().DefaultVolume = 40;
+    WideString name;
+    ASSERT_FALSE(Settings()->IsItemDefault(volume, name));
+
+    // The category opens on its click; then the setting.
+    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Audio]")));
+    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Volume]")));
+    ProcessMessages();
+    ASSERT_NE(frame->GetCurrentEditor(), nullptr);
+    ASSERT_EQ(frame->GetCurrentEditor()->GetItemName(), WideString(u"Volume"));
+    ASSERT_TRUE(frame->CalyraManagerButtonSetToDefault->IsShowing());
+    ASSERT_EQ(QApplication::focusWidget(), tree);
+    ASSERT_EQ(frame->CalyraManagerButtonSetToDefault->GetCaption(), WideString(u"&Set to default"));
+
+    windowkeys::Key(Qt::Key_S, Qt::AltModifier, QStringLiteral("s"));
+    ProcessMessages();
+    EXPECT_TRUE(Settings()->IsItemDefault(volume, name));
+    EXPECT_TRUE(project->IsModified());
+    // The tree keeps the keyboard and the setting.
+    EXPECT_EQ(QApplication::focusWidget(), tree);
+    EXPECT_EQ(frame->GetCurrentEditor()->GetItemName(), WideString(u"Volume"));
 }
 
 } // namespace
