@@ -149,8 +149,8 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     }
     CalyraManagerMainTab->Sound = u".\\Sounds\\Click.wav";
 
-    CalyraManagerButtonFileMenu = MakeButton(u"CalyraManagerButtonFileMenu", u"File");
-    CalyraManagerButtonToolsMenu = MakeButton(u"CalyraManagerButtonToolsMenu", u"Tools");
+    CalyraManagerButtonFileMenu = MakeButton(u"CalyraManagerButtonFileMenu", u"&File");
+    CalyraManagerButtonToolsMenu = MakeButton(u"CalyraManagerButtonToolsMenu", u"&Tools");
     CalyraManagerButtonHelp = MakeButton(u"CalyraManagerButtonHelp", u"Help");
     CalyraManagerButtonAbout = MakeButton(u"CalyraManagerButtonAbout", u"About");
     CalyraManagerButtonEditMenu = MakeButton(u"CalyraManagerButtonEditMenu", u"Edit");
@@ -606,6 +606,10 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
         return;
     FDestroyed = true;
     KillTimer(GetHandle(), kImportBlinkTimer);
+    // The popup outlives the window: a Left or Right still on its way finds
+    // no window to open a menu for.
+    if (CalyraManagerFormPopup)
+        CalyraManagerFormPopup->OnStepMenu = nullptr;
     KillTimer(GetHandle(), kHandOverTimer);
 
     // The watchdog goes first: nothing may ping a window being torn down.
@@ -1152,6 +1156,26 @@ void TCalyraManagerMainForm::OpenMenu(TCalyraManagerButton *MenuButton, const Me
     popup->Show();
     popup->Widget()->raise();
     popup->Widget()->activateWindow();
+    // The keys work the menu at once, from its first item, however it was
+    // opened; Left and Right open the neighbouring menus.
+    FMenuButton = MenuButton;
+    popup->OnStepMenu = [this](TObject *, int Step) { StepMenu(Step); };
+    popup->HighlightItem(0);
+}
+
+void TCalyraManagerMainForm::StepMenu(int Step)
+{
+    std::vector<TCalyraManagerButton *> menus;
+    for (TCalyraManagerButton *b : {CalyraManagerButtonFileMenu, CalyraManagerButtonToolsMenu})
+        if (b->GetVisible() && b->GetEnabled())
+            menus.push_back(b);
+    const auto open = std::find(menus.begin(), menus.end(), FMenuButton);
+    if (open == menus.end())
+        return;
+    const int n = int(menus.size());
+    TCalyraManagerButton *next = menus[size_t(((open - menus.begin()) + Step % n + n) % n)];
+    if (next->OnClick)
+        next->OnClick(next);
 }
 
 void TCalyraManagerMainForm::CalyraManagerButtonFileMenuClick(TObject *)

@@ -267,6 +267,11 @@ private:
         int Tag;
     };
     void OpenMenu(TCalyraManagerButton *MenuButton, const MenuItemSpec *Items, int Count, bool Tools);
+    // Opens the menu Step places after (before, for a negative Step) the
+    // one open, round the File and Tools menus whose buttons are enabled.
+    void StepMenu(int Step);
+    // The button of the menu opened last.
+    TCalyraManagerButton *FMenuButton = nullptr;
     TAction *FileMenuAction(int Tag) const;
     TAction *ToolsMenuAction(int Tag) const;
     TAction *MakeAction(const WideString &Name, uint16_t ShortCut, void (TCalyraManagerMainForm::*Handler)(TObject *));

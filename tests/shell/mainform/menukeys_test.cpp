@@ -1,0 +1,216 @@
+// The File and Tools menus answer the keyboard as a desktop program's
+// menus do, however they were opened (a click on their button, or Alt with
+// the button's letter): the first item is highlighted, Down and Up move the
+// highlight (round from the last item to the first), Return runs the
+// highlighted item and closes the menu, Right and Left open the next and
+// the previous menu, Esc closes it.
+#include "components/calyramanagerbutton.h"
+#include "platform/registry/registry.h"
+#include "platform/vcl/actnlist.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/calyramanagerpopup.h"
+#include "shell/mainform/secondaryforms.h"
+#include "tests/support/mouseclick.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/windowkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class MenuKeys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry::SetFolder(m_config.path());
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
+        // The window's own engine, which it frees itself.
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        TranslationEngine = &shell.engine;
+        // Every command is recorded instead of run.
+        for (int i = 0; i < form->CalyraManagerActionManager->ActionCount(); ++i) {
+            TAction *a = form->CalyraManagerActionManager->GetAction(i);
+            a->OnExecute = [this, a](TObject *) { ran.push_back(a->GetName().ToUtf8()); };
+        }
+        form->SetBounds(40, 30, 1000, 700);
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        ProcessMessages();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier) << "a modifier key was left held";
+        delete CalyraManagerFormPopup;
+        CalyraManagerFormPopup = nullptr;
+        TranslationEngine = m_formEngine;
+        delete form;
+        registry::SetFolder(std::string());
+        SecondaryForms() = TSecondaryForms();
+    }
+
+    std::vector<TCalyraManagerButton *> Items() const
+    {
+        std::vector<TCalyraManagerButton *> list;
+        for (int i = 0; i < CalyraManagerFormPopup->ControlCount(); ++i)
+            if (auto *b = dynamic_cast<TCalyraManagerButton *>(CalyraManagerFormPopup->GetControl(i)))
+                list.push_back(b);
+        return list;
+    }
+    // The caption of the highlighted item: the one with the keyboard; "" when
+    // none.
+    std::string Highlighted() const
+    {
+        for (TCalyraManagerButton *b : Items())
+            if (QApplication::focusWidget() == b->Widget())
+                return b->GetCaption().ToUtf8();
+        return "";
+    }
+    bool Open() const { return CalyraManagerFormPopup->GetVisible(); }
+    void Press(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier, const QString &Text = QString())
+    {
+        windowkeys::Key(Key, Modifiers, Text);
+        ProcessMessages();
+    }
+
+    // The menu of Button, opened as a person opens it.
+    enum class Way { Click, AltLetter };
+    void OpenMenu(TCalyraManagerButton *Button, Way How)
+    {
+        // The main window has the keyboard again once a menu closed: the
+        // window manager gives it back (and a click activates it too).
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        ProcessMessages();
+        if (How == Way::Click) {
+            QWidget *w = Button->Widget();
+            testsupport::ClickAt(w, QPointF(w->width() / 2, w->height() / 2));
+        } else {
+            const bool file = Button == form->CalyraManagerButtonFileMenu;
+            Press(file ? Qt::Key_F : Qt::Key_T, Qt::AltModifier, file ? QStringLiteral("f") : QStringLiteral("t"));
+        }
+        ProcessMessages();
+    }
+
+    TempDir m_config;
+    ShellDoubles shell;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+    std::vector<std::string> ran;
+};
+
+struct WayCase {
+    const char *name;
+    bool alt;
+};
+
+class MenuKeysBothWays : public MenuKeys, public ::testing::WithParamInterface<WayCase> {
+protected:
+    Way How() const { return GetParam().alt ? Way::AltLetter : Way::Click; }
+};
+
+TEST_P(MenuKeysBothWays, TheArrowsMoveTheHighlightAndReturnRunsIt)
+{
+    OpenMenu(form->CalyraManagerButtonFileMenu, How());
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(Items().size(), 6u);
+    EXPECT_EQ(Highlighted(), "FileMenuItemNew");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), "FileMenuItemOpen");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), "FileMenuItemImport");
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Highlighted(), "FileMenuItemOpen");
+    // Round from the first item to the last and back.
+    Press(Qt::Key_Up);
+    Press(Qt::Key_Up);
+    EXPECT_EQ(Highlighted(), "FileMenuItemQuit");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), "FileMenuItemNew");
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), "FileMenuItemSave");
+    EXPECT_TRUE(ran.empty());
+    Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(ran, std::vector<std::string>{"ActionFileSave"});
+    EXPECT_FALSE(Open());
+
+    // The Tools menu the same way.
+    ran.clear();
+    OpenMenu(form->CalyraManagerButtonToolsMenu, How());
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(Highlighted(), "ToolsMenuOnlineUpdate");
+    Press(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), "ToolsMenuTranslation");
+    Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(ran, std::vector<std::string>{"ActionToolTranslation"});
+    EXPECT_FALSE(Open());
+}
+
+TEST_P(MenuKeysBothWays, RightAndLeftGoToTheOtherMenu)
+{
+    OpenMenu(form->CalyraManagerButtonFileMenu, How());
+    ASSERT_TRUE(Open());
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Right);
+    ASSERT_TRUE(Open());
+    ASSERT_EQ(Items().size(), 2u);
+    EXPECT_EQ(Highlighted(), "ToolsMenuOnlineUpdate");
+    // The menu stands beside its own button.
+    EXPECT_EQ(CalyraManagerFormPopup->GetTop() + Items()[1]->GetTop(),
+              form->GetTop() + form->CalyraManagerButtonToolsMenu->GetTop());
+    // After the last menu comes the first again.
+    Press(Qt::Key_Right);
+    ASSERT_EQ(Items().size(), 6u);
+    EXPECT_EQ(Highlighted(), "FileMenuItemNew");
+    Press(Qt::Key_Left);
+    ASSERT_EQ(Items().size(), 2u);
+    EXPECT_EQ(Highlighted(), "ToolsMenuOnlineUpdate");
+    Press(Qt::Key_Left);
+    ASSERT_EQ(Items().size(), 6u);
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(Open());
+    EXPECT_TRUE(ran.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, MenuKeysBothWays,
+                         ::testing::Values(WayCase{"Click", false}, WayCase{"AltLetter", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The open File menu in English with its third item highlighted, kept in
+// the build's screenshot folder.
+TEST_F(MenuKeys, TheHighlightedItemShows)
+{
+    TranslationEngine = m_formEngine;
+    OpenMenu(form->CalyraManagerButtonFileMenu, Way::AltLetter);
+    ASSERT_TRUE(Open());
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Down);
+    ASSERT_EQ(Highlighted(), "Import...");
+    TCalyraManagerButton *item = Items()[2];
+    EXPECT_GE(item->FocusBand(), 0);
+    for (TCalyraManagerButton *other : Items())
+        if (other != item) {
+            EXPECT_LT(other->FocusBand(), 0);
+        }
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(CalyraManagerFormPopup->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/filemenu-keys.png"));
+    // The menu buttons show their letters.
+    EXPECT_EQ(form->CalyraManagerButtonFileMenu->GetCaption(), WideString(u"&File"));
+    EXPECT_EQ(form->CalyraManagerButtonToolsMenu->GetCaption(), WideString(u"&Tools"));
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/mainwindow-menu-letters.png"));
+}
+
+} // namespace
