@@ -823,9 +823,14 @@ void TCustomGrid::EditorTextChanged()
 bool TCustomGrid::EditorKey(uint16_t Key, TShiftState Shift)
 {
     switch (Key) {
-    case VK_ESCAPE:
+    case VK_ESCAPE: {
         HideEditor(false);
+        // The grid's key handling hears it too, as from the grid: an owner
+        // may end its editing on it.
+        uint16_t k = Key;
+        KeyDown(k, Shift);
         return true;
+    }
     case VK_RETURN:
         HideEditor(true);
         return true;

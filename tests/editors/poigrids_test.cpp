@@ -7,6 +7,9 @@
 #include "model/nativerecords.h"
 #include "platform/vcl/graphics.h"
 #include "platform/win/input.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
 
 TEST_F(POITab, TracksCellTexts)
 {
@@ -456,4 +459,37 @@ TEST_F(POITab, ImportedProjectsShowThePartAfterTheLastSlash)
         poi->GetAudio()->SetFileName(c.path);
         EXPECT_EQ(cell(), c.project) << WideString(c.path).ToUtf8();
     }
+}
+
+// Esc in the number editor drops the typed text and ends the editing, as
+// Esc on the grid does: a letter that starts no number then opens nothing,
+// and Delete asks about the number again.
+TEST_F(POITab, EscInTheNumberEditorEndsTheEditing)
+{
+    AddRoutes(1);
+    sync.SetButtonNumber(2, "3");
+    form->Show();
+    form->Widget()->activateWindow();
+    QApplication::setActiveWindow(form->Widget());
+    Settle();
+    UserClick(Numbers(), 1, 3);
+    ASSERT_EQ(QApplication::focusWidget(), Numbers()->Widget());
+    windowkeys::Character('5');
+    Settle();
+    ASSERT_TRUE(Numbers()->GetEditorMode());
+    windowkeys::Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_FALSE(Numbers()->GetEditorMode());
+    EXPECT_EQ(Numbers()->GetOptions() & goEditing, 0u);
+    EXPECT_EQ(project->GetButtonNumber(2).str(), "3");
+    EXPECT_EQ(Numbers()->GetCells(1, 3).ToUtf8(), "3");
+    windowkeys::Character('F');
+    Settle();
+    EXPECT_FALSE(Numbers()->GetEditorMode());
+    shell.answers = {IDNO};
+    windowkeys::Key(Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "DeleteSelectionConfirmation");
+    EXPECT_EQ(project->GetButtonNumber(2).str(), "3");
 }
