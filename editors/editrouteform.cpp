@@ -76,6 +76,29 @@ bool HasForbiddenRouteNameChar(const WideString &Text)
     return false;
 }
 
+WideString KeptRouteName(const WideString &Text, int &Caret)
+{
+    const std::u16string &text = Text.str();
+    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
+    std::u16string before = RemoveForbiddenFileNameChars(WideString(text.substr(0, caret))).str();
+    std::u16string after = RemoveForbiddenFileNameChars(WideString(text.substr(caret))).str();
+    const size_t most = MaxRouteNameLength;
+    // A character of two code units goes whole or stays whole.
+    auto cutTo = [](std::u16string &s, size_t n) {
+        s.resize(n);
+        if (!s.empty() && s.back() >= 0xD800 && s.back() <= 0xDBFF)
+            s.pop_back();
+    };
+    if (before.size() + after.size() > most) {
+        const size_t excess = before.size() + after.size() - most;
+        cutTo(before, before.size() - std::min(excess, before.size()));
+        if (before.size() + after.size() > most)
+            cutTo(after, most - before.size());
+    }
+    Caret = int(before.size());
+    return WideString(before + after);
+}
+
 int RunEditRouteForm(TEditRouteForm *Form)
 {
     if (s_hook)
@@ -315,7 +338,7 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
     // Stored labels hold 20 characters.
     TntEditRouteName->SetMaxLength(MaxRouteNameLength);
     TntEditRouteName->OnKeyPress = [this](TObject *, char16_t &Key) { NameKeyPress(Key); };
-    TntEditRouteName->OnChange = [this](TObject *) { DetectChanges(); };
+    TntEditRouteName->OnChange = [this](TObject *) { NameChange(); };
 
     LabelVisitorMessages = MakeLabel(this, u"LabelVisitorMessages", u"Visitor messages", 290, 130, 200, 16);
     ComboBoxExVisitorMessages = new TTntComboBox(this);
@@ -534,6 +557,22 @@ void TEditRouteForm::NameKeyPress(char16_t &Key)
     }
 }
 
+void TEditRouteForm::NameChange()
+{
+    // The box shows the name as it will be stored: what a pasted text holds
+    // that a label cannot goes at once, with the error beep.
+    const WideString text = TntEditRouteName->GetText();
+    int caret = TntEditRouteName->GetSelStart();
+    const WideString kept = KeptRouteName(text, caret);
+    if (kept != text) {
+        MessageBeep(MB_ICONHAND);
+        TntEditRouteName->SetText(kept);  // comes back here, and detects changes
+        TntEditRouteName->SetSelStart(caret);
+        return;
+    }
+    DetectChanges();
+}
+
 void TEditRouteForm::KeyComboChange(int Key)
 {
     TTntComboBox *combo = KeyCombo(Key);
@@ -553,11 +592,6 @@ void TEditRouteForm::KeyComboChange(int Key)
 bool TEditRouteForm::OkClick()
 {
     const WideString name = TntEditRouteName->GetText();
-    // A pasted text skips the typing filter: check the whole name.
-    if (HasForbiddenRouteNameChar(name)) {
-        MessageBeep(MB_ICONHAND);
-        return false;
-    }
     SetModalResult(mrOk);
     TntEditRouteName->SetText(name.TrimRight().SubString(1, MaxRouteNameLength));
     return true;

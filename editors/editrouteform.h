@@ -32,6 +32,13 @@ constexpr int MaxRouteNameLength = 20;
 // (€ £ ¤ § ¨ µ), since typed text here is UTF-16.
 bool IsForbiddenRouteNameChar(char16_t Ch);
 bool HasForbiddenRouteNameChar(const WideString &Text);
+// What a route-name field keeps of Text, its text after an edit (typing, a
+// paste) that left the caret at Caret: the name as the label will be stored
+// - what the label rule (RemoveForbiddenFileNameChars) removes is left out,
+// and of a name longer than a label the characters just before the caret,
+// which the edit put in, go first. Caret (clamped to the text) becomes the
+// caret's place in the kept text.
+WideString KeptRouteName(const WideString &Text, int &Caret);
 
 class TEditRouteForm : public TFramelessForm {
 public:
@@ -88,8 +95,7 @@ public:
     const WideString &GetPreviewMessage() const { return FPreviewMessage; }
     TTntStringList *GetPackTexts() const { return FPackTexts; }
 
-    // OK: trailing blanks removed from the name; refused with a beep when
-    // the name holds a forbidden character.
+    // OK: the result mrOk, trailing blanks removed from the name; true.
     bool OkClick();
     // Key combo Key (0..3) keeps what a button number can hold of its text,
     // refusing any other character with the error beep, and detects changes.
@@ -152,6 +158,7 @@ protected:
 
 private:
     void NameKeyPress(char16_t &Key);
+    void NameChange();
     // Asks for a pack name until it is usable; false on Cancel. Also counts
     // as listed.
     bool AskPackName(const WideString &CaptionKey, const WideString &Prompt, WideString &Name, const WideString &Also);

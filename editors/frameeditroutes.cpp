@@ -18,6 +18,7 @@
 #include "platform/vcl/imglist.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/win/beep.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
 #include "services/messagebox.h"
@@ -235,6 +236,16 @@ TFrameEditRoutes::TFrameEditRoutes(TComponent *Owner) : TFrame(Owner)
     };
     TntListViewRoutes->OnSelectItem = [this](TObject *, TListItem *, bool) { UpdateButtons(); };
     TntListViewRoutes->OnEdited = [this](TObject *, TListItem *Item, WideString &S) { ListEdited(Item, S); };
+    TntListViewRoutes->OnEditChange = [](TObject *, TListItem *, WideString &Text, int &Caret) {
+        // The editor shows the name as it will be stored, as the route
+        // dialog's name box does: a character a label cannot hold, or one
+        // beyond its length, goes at once, with the error beep.
+        const WideString kept = KeptRouteName(Text, Caret);
+        if (kept != Text) {
+            MessageBeep(MB_ICONHAND);
+            Text = kept;
+        }
+    };
     TntListViewRoutes->OnDblClick = [this](TObject *) { ListDblClick(); };
     TntListViewRoutes->OnKeyDown = [this](TObject *, uint16_t &Key, TShiftState Shift) {
         if (Key == KeyF2 && Shift.Empty()) {
@@ -769,14 +780,10 @@ void TFrameEditRoutes::ListEdited(TListItem *Item, WideString &S)
         return;
     const int i = Item->GetIndex();
     const WideString old = Item->GetCaption();
-    // The whole typed text is checked: a forbidden character beyond the
-    // 20 a label keeps still refuses the name. Stored labels hold 20
-    // characters and no trailing blanks.
-    if (HasForbiddenRouteNameChar(S)) {
-        S = old;
-        return;
-    }
-    const WideString name = S.SubString(1, MaxRouteNameLength).TrimRight();
+    // The name as the label is stored - the editor showed it so while it was
+    // typed - without trailing blanks; the list shows the stored name.
+    int end = S.Length();
+    const WideString name = KeptRouteName(S, end).TrimRight();
     if (name.IsEmpty()) {
         S = old;
         return;

@@ -29,7 +29,24 @@ public:
     {
         if (index.column() != 0)
             return nullptr;
-        return QStyledItemDelegate::createEditor(parent, option, index);
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            // Each change the person makes goes past the list view, which
+            // may rewrite it (the program's own setText does not come here).
+            TCustomListView *view = m_view;
+            const int row = index.row();
+            QObject::connect(line, &QLineEdit::textEdited, line, [view, row, line](const QString &text) {
+                WideString t(text.toStdU16String());
+                int caret = line->cursorPosition();
+                view->EditChanged(row, t, caret);
+                const QString shown = toQt(t);
+                if (shown != text) {
+                    line->setText(shown);
+                    line->setCursorPosition(caret);
+                }
+            });
+        }
+        return editor;
     }
     void setModelData(QWidget *editor, QAbstractItemModel *, const QModelIndex &index) const override
     {
@@ -675,6 +692,12 @@ void TCustomListView::FinishEdit(int Index, const WideString &S)
     item->SetCaption(text);
     // The editor wrote nothing itself; show the record again.
     ShowItem(item->GetIndex());
+}
+
+void TCustomListView::EditChanged(int Index, WideString &Text, int &Caret)
+{
+    if (TListItem *item = m_items->GetItem(Index); item && OnEditChange)
+        OnEditChange(this, item, Text, Caret);
 }
 
 void TCustomListView::ViewSelectionChanged()

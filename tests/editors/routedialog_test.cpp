@@ -73,6 +73,32 @@ TEST_F(RouteDialog, OkFollowsChangesAgainstTheStartingValues)
     }
 }
 
+TEST(RouteNameField, KeepsTheNameAsTheLabelWillBeStored)
+{
+    const struct {
+        std::u16string text;
+        int caret;
+        std::u16string kept;
+        int keptCaret;
+    } cases[] = {
+        {u"Lyon", 4, u"Lyon", 4},
+        {u"St. Mary", 3, u"St Mary", 2},                         // the typed full stop goes
+        {u"a/b\\c", 5, u"abc", 3},
+        {u"Nord\t\u0085", 6, u"Nord", 4},                        // control characters
+        {u"Caf\u00e9 \u20ac", 6, u"Caf\u00e9 \u20ac", 6},        // a label may hold these
+        {u"abcdefghijklmnopqrstu", 21, u"abcdefghijklmnopqrst", 20},
+        {u"Xabcdefghijklmnopqrst", 1, u"abcdefghijklmnopqrst", 0},  // the character put in goes
+        {u"abcdefghijklmnopqrs\U0001F600", 21, u"abcdefghijklmnopqrs", 19},  // never half a character
+        {u"ab", -3, u"ab", 0},
+        {u"ab", 9, u"ab", 2},
+    };
+    for (const auto &c : cases) {
+        int caret = c.caret;
+        EXPECT_EQ(KeptRouteName(WideString(c.text), caret), WideString(c.kept)) << WideString(c.text).ToUtf8();
+        EXPECT_EQ(caret, c.keptCaret) << WideString(c.text).ToUtf8();
+    }
+}
+
 TEST_F(RouteDialog, KeyCombosKeepValidNumbersAsTypedAndWhatANumberCanHoldOfTheRest)
 {
     TEditRouteForm form(nullptr);
@@ -107,7 +133,7 @@ TEST_F(RouteDialog, TheNameFilterRefusesForbiddenKeysWithABeep)
     EXPECT_EQ(beeps.size(), 6u);
 }
 
-TEST_F(RouteDialog, OkTrimsTrailingBlanksAndRefusesAPastedForbiddenName)
+TEST_F(RouteDialog, OkTrimsTrailingBlanksAndTheBoxHoldsNoCharacterALabelDrops)
 {
     TEditRouteForm form(nullptr);
     form.TntEditRouteName->SetText(u"  Lyon  ");
@@ -115,11 +141,13 @@ TEST_F(RouteDialog, OkTrimsTrailingBlanksAndRefusesAPastedForbiddenName)
     EXPECT_EQ(form.GetModalResult(), mrOk);
     EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(u"  Lyon"));
 
+    // A text put in as a whole loses at once what a label cannot hold.
     form.SetModalResult(mrNone);
-    form.TntEditRouteName->SetText(u"Ly*on");
-    EXPECT_FALSE(form.OkClick());
-    EXPECT_EQ(form.GetModalResult(), mrNone);
+    form.TntEditRouteName->SetText(u"Ly*on\t\u0001");
+    EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(u"Lyon"));
     EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+    EXPECT_TRUE(form.OkClick());
+    EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(u"Lyon"));
 }
 
 TEST_F(RouteDialog, EscCancelsAndEnterPressesOkUnlessCancelHasTheFocus)

@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QLineEdit>
 
 namespace {
@@ -344,15 +345,19 @@ TEST_F(RoutesTab, RenameInPlace)
 {
     WritePack("P");
     AddRoutes(2);
+    // A name confirmed in the list's editor is stored as the label rule
+    // keeps it, and the list shows what was stored.
     struct Case {
         std::u16string typed;
         std::u16string shown;
         bool box;
     } cases[] = {
-        {u"Lyon/Nord", u"R1", false},                          // forbidden character: silently undone
-        {u"Caf\u00e9 \u20ac", u"R1", false},                   // the euro sign too
+        {u"Lyon/Nord", u"LyonNord", false},                    // what the label rule drops goes
+        {u"St. Mary", u"St Mary", false},                // a control character too
+        {u"Café €", u"Café €", false},     // a label may hold the euro sign
         {u"r0", u"R1", true},                                  // another route's name, any case
         {u"   ", u"R1", false},                                // blanks only keep the old caption
+        {u"./", u"R1", false},                                 // as does nothing left
         {u"Lyon  ", u"Lyon", false},                           // trailing blanks go
         {u"ABCDEFGHIJKLMNOPQRSTUVWXYZ", u"ABCDEFGHIJKLMNOPQRST", false},  // cut to 20
     };
@@ -370,8 +375,10 @@ TEST_F(RoutesTab, RenameInPlace)
     }
 }
 
-// F2 and typing in the list's own editor: the whole typed text is tested
-// before it is cut to a label's 20 characters.
+// F2 and typing in the list's own editor: the editor shows the name as it
+// will be stored while it is typed - a character a label cannot hold, or
+// one beyond the 20 a label keeps, is refused alone with the error beep -
+// and Return stores what it shows.
 TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
 {
     WritePack("P");
@@ -379,14 +386,19 @@ TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
     ShowTab();
     struct Case {
         const char16_t *typed;
-        const char *shown;
+        const char16_t *pasted;  // then put in at the caret at once, as a paste
+        const char *shown;       // in the editor, then in the list
+        size_t beeps;
+        const char *stored;
         size_t boxes;
     } cases[] = {
-        {u"abcdefghijklmnopqrst/", "R1", 0},                 // a forbidden 21st character
-        {u"abcdefghijklmnopqrst*uvw", "R1", 0},
-        {u"r0", "R1", 1},                                    // another route's name
-        {u"Nord-Est", "Nord-Est", 0},
-        {u"abcdefghijklmnopqrstuvw", "abcdefghijklmnopqrst", 0},  // cut to 20
+        {u"St. Mary/2", nullptr, "St Mary2", 2, "St Mary2", 0},
+        {u"abcdefghijklmnopqrst/", nullptr, "abcdefghijklmnopqrst", 1, "abcdefghijklmnopqrst", 0},
+        {u"abcdefghijklmnopqrst*uvw", nullptr, "abcdefghijklmnopqrst", 4, "abcdefghijklmnopqrst", 0},
+        {u"abcdefghijklmnopqrstuvw", nullptr, "abcdefghijklmnopqrst", 3, "abcdefghijklmnopqrst", 0},
+        {u"Nord-Est", nullptr, "Nord-Est", 0, "Nord-Est", 0},
+        {u"Saal ", u"(Nord)", "Saal Nord", 1, "Saal Nord", 0},
+        {u"r0", nullptr, "r0", 0, "R1", 1},  // another route's name
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(WideString(c.typed).ToUtf8());
@@ -399,16 +411,68 @@ TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
         auto *editor = frame->TntListViewRoutes->Widget()->findChild<QLineEdit *>();
         ASSERT_NE(editor, nullptr);
         editor->selectAll();
+        beeps.clear();
         userinput::Type(editor, QString::fromStdU16String(c.typed));
+        if (c.pasted)
+            editor->insert(QString::fromStdU16String(c.pasted));
+        EXPECT_EQ(editor->text().toStdString(), c.shown);
+        EXPECT_EQ(beeps.size(), c.beeps);
         userinput::Key(editor, Qt::Key_Return);
         // The view ends the edit from its event loop and frees the editor.
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_FALSE(frame->TntListViewRoutes->IsEditing());
-        EXPECT_EQ(Row(1)->GetCaption().ToUtf8(), c.shown);
-        EXPECT_EQ(project->GetRoute(1)->GetLabel().ToUtf8(), c.shown);
+        EXPECT_EQ(Row(1)->GetCaption().ToUtf8(), c.stored);
+        EXPECT_EQ(project->GetRoute(1)->GetLabel().ToUtf8(), c.stored);
         EXPECT_EQ(shell.boxes.size(), c.boxes);
     }
+    // The list after the last good rename, for a look; the caption column
+    // takes the list's width, as when the main window shows the tab.
+    frame->TntListViewRoutesResize(frame->TntListViewRoutes);
+    sync.RenameRoute(1, u"R1");
+    ClickRow(0);
+    ClickRow(1);
+    userinput::Key(frame->TntListViewRoutes, Qt::Key_F2);
+    auto *editor = frame->TntListViewRoutes->Widget()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    userinput::Type(editor, QStringLiteral("St. Mary's"));
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(tabWindow->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/routes-rename-editing.png"));
+    userinput::Key(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Row(1)->GetCaption().ToUtf8(), "St Marys");
+    EXPECT_TRUE(tabWindow->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/routes-renamed.png"));
+}
+
+// The route dialog's name box likewise: a pasted name shows at once as it
+// will be stored, and OK stores what it shows.
+TEST_F(RoutesTab, ThePastedNameOfTheRouteDialogShowsAsItWillBeStored)
+{
+    WritePack("P");
+    ShowTab();
+    RunDialogsForReal();
+    actors = {[this](TEditRouteForm *f) {
+                  userinput::Click(f->TntEditRouteName);
+                  auto *box = f->TntEditRouteName->Widget()->findChild<QLineEdit *>();
+                  ASSERT_NE(box, nullptr);
+                  beeps.clear();
+                  userinput::Type(box, QStringLiteral("Saal"));
+                  box->insert(QStringLiteral(" (Nord)\\2"));
+                  EXPECT_EQ(box->text().toStdString(), "Saal Nord2");
+                  EXPECT_EQ(box->cursorPosition(), 10);
+                  EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+                  // Typed, a character the name cannot hold is refused alone.
+                  userinput::Key(box, Qt::Key_Home);
+                  userinput::Type(box, QStringLiteral("."));
+                  EXPECT_EQ(box->text().toStdString(), "Saal Nord2");
+                  EXPECT_EQ(box->cursorPosition(), 0);
+                  userinput::Click(f->CalyraManagerButtonOk);
+              }};
+    userinput::Click(frame->CalyraManagerButtonAddRoute);
+    EXPECT_EQ(Captions(), "Saal Nord2");
+    EXPECT_EQ(project->GetRoute(0)->GetLabel().ToUtf8(), "Saal Nord2");
 }
 
 TEST_F(RoutesTab, MissingPacksAreReplacedWithOneWarningPerRoute)
