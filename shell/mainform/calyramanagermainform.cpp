@@ -149,8 +149,8 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     }
     CalyraManagerMainTab->Sound = u".\\Sounds\\Click.wav";
 
-    CalyraManagerButtonFileMenu = MakeButton(u"CalyraManagerButtonFileMenu", u"&File");
-    CalyraManagerButtonToolsMenu = MakeButton(u"CalyraManagerButtonToolsMenu", u"&Tools");
+    CalyraManagerButtonFileMenu = MakeButton(u"CalyraManagerButtonFileMenu", u"File");
+    CalyraManagerButtonToolsMenu = MakeButton(u"CalyraManagerButtonToolsMenu", u"Tools");
     CalyraManagerButtonHelp = MakeButton(u"CalyraManagerButtonHelp", u"Help");
     CalyraManagerButtonAbout = MakeButton(u"CalyraManagerButtonAbout", u"About");
     CalyraManagerButtonEditMenu = MakeButton(u"CalyraManagerButtonEditMenu", u"Edit");

@@ -1,6 +1,6 @@
 // The File and Tools menus answer the keyboard as a desktop program's
-// menus do, however they were opened (a click on their button, or Alt with
-// the button's letter): the first item is highlighted, Down and Up move the
+// menus do once a click on their button opened them: the first item is
+// highlighted, Down and Up move the
 // highlight (round from the last item to the first), Return runs the
 // highlighted item and closes the menu, Right and Left open the next and
 // the previous menu, Esc closes it.
@@ -84,22 +84,16 @@ protected:
         ProcessMessages();
     }
 
-    // The menu of Button, opened as a person opens it.
-    enum class Way { Click, AltLetter };
-    void OpenMenu(TCalyraManagerButton *Button, Way How)
+    // The menu of Button, opened as a person opens it: a click on its button.
+    void OpenMenu(TCalyraManagerButton *Button)
     {
         // The main window has the keyboard again once a menu closed: the
         // window manager gives it back (and a click activates it too).
         form->Widget()->activateWindow();
         QApplication::setActiveWindow(form->Widget());
         ProcessMessages();
-        if (How == Way::Click) {
-            QWidget *w = Button->Widget();
-            testsupport::ClickAt(w, QPointF(w->width() / 2, w->height() / 2));
-        } else {
-            const bool file = Button == form->CalyraManagerButtonFileMenu;
-            Press(file ? Qt::Key_F : Qt::Key_T, Qt::AltModifier, file ? QStringLiteral("f") : QStringLiteral("t"));
-        }
+        QWidget *w = Button->Widget();
+        testsupport::ClickAt(w, QPointF(w->width() / 2, w->height() / 2));
         ProcessMessages();
     }
 
@@ -110,19 +104,9 @@ protected:
     std::vector<std::string> ran;
 };
 
-struct WayCase {
-    const char *name;
-    bool alt;
-};
-
-class MenuKeysBothWays : public MenuKeys, public ::testing::WithParamInterface<WayCase> {
-protected:
-    Way How() const { return GetParam().alt ? Way::AltLetter : Way::Click; }
-};
-
-TEST_P(MenuKeysBothWays, TheArrowsMoveTheHighlightAndReturnRunsIt)
+TEST_F(MenuKeys, TheArrowsMoveTheHighlightAndReturnRunsIt)
 {
-    OpenMenu(form->CalyraManagerButtonFileMenu, How());
+    OpenMenu(form->CalyraManagerButtonFileMenu);
     ASSERT_TRUE(Open());
     ASSERT_EQ(Items().size(), 6u);
     EXPECT_EQ(Highlighted(), "FileMenuItemNew");
@@ -149,7 +133,7 @@ TEST_P(MenuKeysBothWays, TheArrowsMoveTheHighlightAndReturnRunsIt)
 
     // The Tools menu the same way.
     ran.clear();
-    OpenMenu(form->CalyraManagerButtonToolsMenu, How());
+    OpenMenu(form->CalyraManagerButtonToolsMenu);
     ASSERT_TRUE(Open());
     EXPECT_EQ(Highlighted(), "ToolsMenuOnlineUpdate");
     Press(Qt::Key_Down);
@@ -159,9 +143,9 @@ TEST_P(MenuKeysBothWays, TheArrowsMoveTheHighlightAndReturnRunsIt)
     EXPECT_FALSE(Open());
 }
 
-TEST_P(MenuKeysBothWays, RightAndLeftGoToTheOtherMenu)
+TEST_F(MenuKeys, RightAndLeftGoToTheOtherMenu)
 {
-    OpenMenu(form->CalyraManagerButtonFileMenu, How());
+    OpenMenu(form->CalyraManagerButtonFileMenu);
     ASSERT_TRUE(Open());
     Press(Qt::Key_Down);
     Press(Qt::Key_Right);
@@ -185,16 +169,12 @@ TEST_P(MenuKeysBothWays, RightAndLeftGoToTheOtherMenu)
     EXPECT_TRUE(ran.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Ways, MenuKeysBothWays,
-                         ::testing::Values(WayCase{"Click", false}, WayCase{"AltLetter", true}),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 // The open File menu in English with its third item highlighted, kept in
 // the build's screenshot folder.
 TEST_F(MenuKeys, TheHighlightedItemShows)
 {
     TranslationEngine = m_formEngine;
-    OpenMenu(form->CalyraManagerButtonFileMenu, Way::AltLetter);
+    OpenMenu(form->CalyraManagerButtonFileMenu);
     ASSERT_TRUE(Open());
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
@@ -207,10 +187,6 @@ TEST_F(MenuKeys, TheHighlightedItemShows)
         }
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(CalyraManagerFormPopup->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/filemenu-keys.png"));
-    // The menu buttons show their letters.
-    EXPECT_EQ(form->CalyraManagerButtonFileMenu->GetCaption(), WideString(u"&File"));
-    EXPECT_EQ(form->CalyraManagerButtonToolsMenu->GetCaption(), WideString(u"&Tools"));
-    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/mainwindow-menu-letters.png"));
 }
 
 } // namespace
