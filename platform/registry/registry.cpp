@@ -268,15 +268,19 @@ struct TRegistry::Store {
             }
         }
         // Written beside and renamed over, so that a failed write never
-        // leaves half a store behind.
+        // leaves half a store behind; nor does it leave what it wrote of the
+        // new one (a full disk takes the file but not its bytes).
         const std::string tmp = file + ".tmp";
         {
             std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
             const std::string data = out.str();
             f.write(data.data(), std::streamsize(data.size()));
             f.flush();
-            if (!f)
+            f.close();
+            if (!f) {
+                ::unlink(tmp.c_str());
                 throw ERegistryException("Failed to write the registry store '" + file + "'");
+            }
         }
         if (std::rename(tmp.c_str(), file.c_str()) != 0) {
             ::unlink(tmp.c_str());

@@ -1271,8 +1271,20 @@ void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
         ActionFileSaveAs->Execute();
         return;
     }
-    if (!SaveProjectFile())
+    // A first start whose preferences could not be read names the new
+    // project after the default project in the program's folder, which
+    // need not exist or take a file: where its first save fails there, the
+    // person is asked where to save instead.
+    const bool firstDefaultSave = PersistentParameters && !PersistentParameters->DefaultProject.IsEmpty() &&
+                                  name == PersistentParameters->DefaultProject.ToWide() &&
+                                  !hostpath::IsRegularFile(hostpath::ToHost(name));
+    if (!SaveProjectFile()) {
+        if (firstDefaultSave) {
+            ActionFileSaveAs->Execute();
+            return;
+        }
         throw Exception(SaveErrorMessage());
+    }
     RefreshProjectTitle(this);
 }
 

@@ -1,7 +1,15 @@
 #include "platform/registry/registry.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/tmpfschild.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/mount.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 
 namespace {
 // Points the store at a private folder for one test.
@@ -118,4 +126,77 @@ TEST(RegistryTest, IniFileReadsNumbersFromStringsAndRefusesOtherTypes)
         bin.WriteBinaryData("Bin", {1, 2});
     }
     EXPECT_THROW(ini.ReadInteger("S", "Bin", 0), ERegistryException);
+}
+
+namespace {
+
+constexpr uint64_t kDiskSize = 64 << 10;
+
+// Names in Folder, sorted.
+std::vector<std::string> namesIn(const std::string &Folder)
+{
+    std::vector<std::string> names;
+    for (const auto &e : std::filesystem::directory_iterator(Folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Run in a child process by the next test, with a 64 KB tmpfs mounted on
+// CALYRA_CHILD_DISK in a mount namespace of its own: the store is written
+// there, then the disk fills up or becomes read-only.
+TEST(RegistryTest, DISABLED_WritesOntoTheMountedDisk)
+{
+    const char *disk = std::getenv("CALYRA_CHILD_DISK");
+    const char *how = std::getenv("CALYRA_CHILD_HOW");
+    ASSERT_TRUE(disk && how);
+    const std::string folder = std::string(disk) + "/calyra-registry";
+    registry::SetFolder(folder);
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Maker\\App", true));
+        reg.WriteString("Kept", "the old value");
+    }
+    const std::string store = folder + "/HKEY_CURRENT_USER.reg";
+    const std::string before = TempDir::read(store);
+    ASSERT_FALSE(before.empty());
+    if (std::string(how) == "full") {
+        std::ofstream f(std::string(disk) + "/other program's file", std::ios::binary);
+        const std::string block(4096, 'x');
+        for (uint64_t n = 0; n <= kDiskSize && f; n += block.size())
+            f.write(block.data(), std::streamsize(block.size()));
+    } else {
+        ASSERT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0);
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Maker\\App", false));
+    EXPECT_THROW(reg.WriteString("New", std::string(8192, 'n')), ERegistryException);
+    EXPECT_FALSE(reg.OpenKey("Software\\Maker\\Other", true));
+    // The old store is as it was, and nothing is left beside it.
+    EXPECT_EQ(TempDir::read(store), before);
+    EXPECT_EQ(namesIn(folder), std::vector<std::string> {"HKEY_CURRENT_USER.reg"});
+    registry::SetFolder("");
+}
+
+TEST(RegistryTest, AStoreThatCannotBeWrittenStaysAsItWasWithNothingBesideIt)
+{
+    for (const char *how : {"full", "read-only"}) {
+        SCOPED_TRACE(how);
+        TempDir dir;
+        const std::string disk = dir.file("disk");
+        std::filesystem::create_directories(disk);
+        TmpfsChildTest child("RegistryTest.DISABLED_WritesOntoTheMountedDisk",
+                             {{"CALYRA_CHILD_DISK", disk}, {"CALYRA_CHILD_HOW", how}, {"TMPDIR", dir.path()}},
+                             dir.file("child.out"), disk, kDiskSize);
+        if (!child.WaitFor(60000)) {
+            child.Kill();
+            FAIL() << "the child did not end in time\n" << child.Output();
+        }
+        if (child.NoNamespace())
+            GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
+        EXPECT_TRUE(child.Succeeded()) << child.Output();
+        EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+    }
 }
