@@ -27,6 +27,7 @@ class TTntStringList;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
 class TTargetRoot;
+class TStream;
 class TCalyraProjectMessagePack;
 struct TRouteReadNotes;
 
@@ -171,8 +172,10 @@ public:
     uint32_t GetSaveError() const { return m_saveError; }
     // Reads the project file (".calyra") or device configuration (".xml")
     // named by FileName, asking and warning through the message box; false on
-    // any failure or refusal (the caller then makes the project new).
-    bool Load();
+    // any failure or refusal (the caller then makes the project new). Source:
+    // that file, opened by the caller (a card's configuration, reached
+    // through no link), read from its start in place of opening FileName.
+    bool Load(TStream *Source = nullptr);
     // Converts a version 4.2.0.0 document the parser holds.
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser);
     // Writes Folder\calyra.xml and Folder\calyra_bak.xml (device form). True

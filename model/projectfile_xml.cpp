@@ -234,7 +234,7 @@ void TCalyraProjectFile::ParserProgress(TObject *Sender)
     ProcessBoxForm->SetProgress(m_progressPosition, m_progressTotal);
 }
 
-bool TCalyraProjectFile::Load()
+bool TCalyraProjectFile::Load(TStream *Source)
 {
     // The file is opened under the name it was given: the name kept ends in
     // ".xml" whatever the case of the extension, and host file names are
@@ -254,12 +254,15 @@ bool TCalyraProjectFile::Load()
     std::unique_ptr<TZerlinXMLParser> parser;
     bool boxMade = false;
     try {
-        stream = std::make_unique<TFileStream>(openName, fmOpenRead);
+        if (!Source)
+            stream = std::make_unique<TFileStream>(openName, fmOpenRead);
+        else if (Source->Seek(0, soBeginning) != 0)
+            throw Exception("The project file cannot be read from its start");
         Clear();
         m_modified = false;
         parser = std::make_unique<TZerlinXMLParser>();
         parser->SetFindIndex(kSearchedPaths);
-        if (parser->Open(stream.get()) == xpeSuccess) {
+        if (parser->Open(Source ? Source : stream.get()) == xpeSuccess) {
             ProcessBoxForm = CreateProcessBoxForm(m_mainForm);
             boxMade = true;
             ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"ParsingXMLFile"));

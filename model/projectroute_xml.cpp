@@ -161,10 +161,14 @@ WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const W
         // would climb out of it is not followed.
         if (mRelative.IsEmpty() || ClimbsOut(mRelative + u"/" + mName))
             return WideString();
+        // Spelt as the host spells it where the configuration lies in a host
+        // folder, in the document's "\" form otherwise.
+        const bool hostFolder = !ProjectFolder.IsEmpty() && ProjectFolder.str()[0] == u'/';
+        const char16_t from = hostFolder ? u'\\' : u'/', to = hostFolder ? u'/' : u'\\';
         std::u16string p = (ProjectFolder + mRelative.SubString(3, mRelative.Length()) + mName).str();
         for (char16_t &c : p)
-            if (c == u'/')
-                c = u'\\';
+            if (c == from)
+                c = to;
         return WideString(std::move(p));
     }
     // Folder + "\" (unless it ends in a separator) + name, built in place.

@@ -367,11 +367,12 @@ void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit)
     std::unordered_set<std::u16string> listed;
     auto unfit = [&](const WideString &Source, const WideString &DeviceName, bool Copied) {
         const WideString characters = UnfitCharacters(DeviceName, Copied);
-        if (characters.IsEmpty() || !listed.insert(Source.str()).second)
+        const WideString shown = hostpath::Shown(Source);
+        if (characters.IsEmpty() || !listed.insert(shown.str()).second)
             return;
         if (!Unfit.IsEmpty())
             Unfit = Unfit + u"\r\n";
-        Unfit = Unfit + Source + u"  [" + characters + u"]";
+        Unfit = Unfit + shown + u"  [" + characters + u"]";
     };
     if (!ProjectFile)
         return;
@@ -499,7 +500,7 @@ void TFrameDownload::TargetFailed(uint32_t Code)
 {
     EndTransfer(nullptr);
     ShowMessageBox(this,
-                   TranslateText(u"Errors", u"TargetFolderError") + u" '" + FRoot + u"'.\r\n\r\n" +
+                   TranslateText(u"Errors", u"TargetFolderError") + u" '" + hostpath::Shown(FRoot) + u"'.\r\n\r\n" +
                        GetSystemErrorText(int(Code)),
                    u"TransferError", MB_ICONERROR);
 }
@@ -542,8 +543,16 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         if (!FSourceRoot) {
             EndTransfer(nullptr);
             ShowMessageBox(this,
-                           TranslateText(u"Errors", u"FileTransferError") + u" '" + Card + u"'.\r\n\r\n" +
-                               GetSystemErrorText(int(rootError)),
+                           TranslateText(u"Errors", u"FileTransferError") + u" '" + hostpath::Shown(Card) +
+                               u"'.\r\n\r\n" + GetSystemErrorText(int(rootError)),
+                           u"TransferError", MB_ICONERROR);
+            return false;
+        }
+        // Never onto the card itself: the copy would land in the folders it
+        // is read from (a second "app" inside the card's).
+        if (FSourceRoot->Holds(*FTargetRoot)) {
+            EndTransfer(nullptr);
+            ShowMessageBox(this, TranslateText(u"Errors", u"OutputFolderOnCard") + u" '" + hostpath::Shown(Root) + u"'.",
                            u"TransferError", MB_ICONERROR);
             return false;
         }
@@ -604,7 +613,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         Animate->SetActive(false);
         EndTransfer(nullptr);
         if (!FPlanError.IsEmpty())
-            ShowMessageBox(this, TranslateText(u"Errors", u"OutsideTarget") + u" '" + FPlanError + u"'.",
+            ShowMessageBox(this, TranslateText(u"Errors", u"OutsideTarget") + u" '" + hostpath::Shown(FPlanError) + u"'.",
                            u"TransferError", MB_ICONERROR);
         return false;
     }
@@ -741,7 +750,8 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
             return false;
         if (!FFileCopyManager || !FFileCopyManager->KsCreateDirectory(this, target)) {
             EndTransfer(nullptr);
-            ShowMessageBox(this, TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + target + u"'.",
+            ShowMessageBox(this,
+                           TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + hostpath::Shown(target) + u"'.",
                            u"TransferError", MB_ICONERROR);
             return false;
         }
@@ -751,7 +761,7 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
         FCopyTarget = target;
         if (!CopyFile(source, target, false)) {
             EndTransfer(nullptr);
-            ShowMessageBox(this, TranslateText(u"Errors", u"FileTransferError") + u" '" + target + u"'.",
+            ShowMessageBox(this, TranslateText(u"Errors", u"FileTransferError") + u" '" + hostpath::Shown(target) + u"'.",
                            u"TransferError", MB_ICONERROR);
             return false;
         }
@@ -923,8 +933,8 @@ bool TFrameDownload::CopyFile(const WideString &Source, const WideString &Destin
     FFileCopyManager->SetFailIfExists(FailIfExists);
     ProgressBarFile->SetPosition(0);
     FFilePosition = 0;
-    StaticTextFile->SetCaption(TranslateText(u"Download", u"From") + u" '" + Source + u"'");
-    StaticTextRemoteFile->SetCaption(TranslateText(u"Download", u"To") + u" '" + Destination + u"'");
+    StaticTextFile->SetCaption(TranslateText(u"Download", u"From") + u" '" + hostpath::Shown(Source) + u"'");
+    StaticTextRemoteFile->SetCaption(TranslateText(u"Download", u"To") + u" '" + hostpath::Shown(Destination) + u"'");
     return FFileCopyManager->KsCopyFile(this, Source, Destination);
 }
 
@@ -1003,7 +1013,8 @@ void TFrameDownload::FileCopyDirectoryError(TObject *, int Code)
         return;
     EndTransfer(nullptr);
     ShowMessageBox(this,
-                   TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + FCurrentDirectory + u"'.\r\n\r\n" +
+                   TranslateText(u"Errors", u"DirectoryCreationError") + u" '" + hostpath::Shown(FCurrentDirectory) +
+                       u"'.\r\n\r\n" +
                        GetSystemErrorText(Code),
                    u"TransferError", MB_OK);
 }
@@ -1017,7 +1028,7 @@ void TFrameDownload::FileCopyFileError(TObject *, int Code)
     const WideString file = FFileCopyManager && FFileCopyManager->GetSourceFailed() ? FCopySource : FCopyTarget;
     EndTransfer(nullptr);
     ShowMessageBox(this,
-                   TranslateText(u"Errors", u"FileTransferError") + u" '" + file + u"'.\r\n\r\n" +
+                   TranslateText(u"Errors", u"FileTransferError") + u" '" + hostpath::Shown(file) + u"'.\r\n\r\n" +
                        GetSystemErrorText(Code),
                    u"TransferError", MB_OK);
 }

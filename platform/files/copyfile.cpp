@@ -518,6 +518,12 @@ void RemovePartialCopies(const std::string &Folder)
         removePartialCopies(folder.get());
 }
 
+int OpenFileBeneath(int RootFd, const std::string &Path, uint32_t &Code)
+{
+    struct stat st;
+    return openSourceBeneath(RootFd, Path, st, Code);
+}
+
 int OpenFolderBeneath(int RootFd, const std::string &Path, uint32_t &Code)
 {
     std::vector<std::string> parts;

@@ -85,6 +85,14 @@ void RemovePartialCopies(const std::string &Folder);
 // missing folder or a file in a folder's place).
 int OpenFolderBeneath(int RootFd, const std::string &Path, uint32_t &Code);
 
+// Opens the regular file Path below the root folder RootFd for reading, as
+// a copy reads its source below a source root: through no symbolic link,
+// never above the root, and never waiting (a pipe or a device is refused).
+// The descriptor (the caller closes it), or -1 with Code set
+// (ERROR_ACCESS_DENIED for a link on the way or anything but a regular
+// file, ERROR_FILE_NOT_FOUND or ERROR_PATH_NOT_FOUND when it is missing).
+int OpenFileBeneath(int RootFd, const std::string &Path, uint32_t &Code);
+
 // The name of every temporary file of a copy begins with this.
 extern const char kPartialCopyPrefix[];
 

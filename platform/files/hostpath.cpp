@@ -44,6 +44,15 @@ std::string ToHost(const AnsiString &path)
 
 WideString FromHost(const std::string &path) { return WideString::FromUtf8(path); }
 
+WideString Shown(const WideString &path)
+{
+    std::u16string s = path.str();
+    for (char16_t &c : s)
+        if (c == u'\\')
+            c = u'/';
+    return WideString(std::move(s));
+}
+
 namespace {
 int hexValue(char c)
 {

@@ -20,6 +20,9 @@ std::string ToHost(const WideString &path);
 std::string ToHost(const AnsiString &path);
 // A host path back as a model path (UTF-16, "/" kept as the host spells it).
 WideString FromHost(const std::string &path);
+// A model path as the host spells it, for a message or a caption that names
+// a file: every "\" becomes "/". An empty path stays empty.
+WideString Shown(const WideString &path);
 
 // The local paths of a "text/uri-list" (one URI a line, "#" lines left out):
 // "file:" URIs without a host or with "localhost", their percent-encoded

@@ -85,6 +85,38 @@ uint32_t TTargetRoot::Check() const
     return ERROR_SUCCESS;
 }
 
+bool TTargetRoot::Holds(const TTargetRoot &Folder) const
+{
+    struct stat above;
+    const bool wholeFileSystem =
+        ::fstatat(m_fd, "..", &above, 0) == 0 && (above.st_dev != m_device || above.st_ino == m_inode);
+    int current = ::openat(Folder.m_fd, ".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    // Bounded: a folder tree deeper than this is no folder anybody chose.
+    for (int depth = 0; current >= 0 && depth < 4096; ++depth) {
+        struct stat here, up;
+        if (::fstat(current, &here) != 0)
+            break;
+        if (here.st_dev == m_device && (here.st_ino == m_inode || wholeFileSystem)) {
+            ::close(current);
+            return true;
+        }
+        const int parent = ::openat(current, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        ::close(current);
+        current = -1;
+        if (parent < 0)
+            break;
+        // The top of the tree is its own parent.
+        if (::fstat(parent, &up) != 0 || (up.st_dev == here.st_dev && up.st_ino == here.st_ino)) {
+            ::close(parent);
+            break;
+        }
+        current = parent;
+    }
+    if (current >= 0)
+        ::close(current);
+    return false;
+}
+
 uint32_t TTargetRoot::Flush() const
 {
     if (const int err = RunMediumHook(nullptr))

@@ -44,6 +44,12 @@ public:
     // Writes everything of the folder's file system still held in memory to
     // its medium; ERROR_SUCCESS or the error code of the failure.
     uint32_t Flush() const;
+    // True when Folder is this folder or lies on it, however its path was
+    // spelt (links, "..", repeated or trailing "/"): the folders above
+    // Folder are walked up to the top. Where this folder is the whole of a
+    // file system of its own (a card's mount), every folder of that file
+    // system lies on it, also one reached through another mount of it.
+    bool Holds(const TTargetRoot &Folder) const;
     // Path below this root, see RelativeToRoot.
     bool Relative(const std::string &Path, std::string &Relative) const
     {

@@ -659,10 +659,10 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
     release("FreeTranslationEngine", TranslationEngine);
 }
 
-bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName)
+bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName, TStream *Source)
 {
     std::string host = hostpath::ToHost(FileName);
-    if (!hostpath::IsRegularFile(host))
+    if (!Source && !hostpath::IsRegularFile(host))
         return false;
     WideString ext = WideString(FileName.ToWide());
     const std::u16string &s = ext.str();
@@ -681,7 +681,7 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName)
     if (ProjectSynchronizer)
         ProjectSynchronizer->Clear();
     ProjectFile->SetFileName(FileName.ToWide());
-    if (!LoadProjectFile()) {
+    if (!LoadProjectFile(Source)) {
         if (FrameProjectSummary)
             FrameProjectSummary->SetVisible(true);
         return false;

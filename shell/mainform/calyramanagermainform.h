@@ -19,6 +19,7 @@
 #include <vector>
 
 class TAction;
+class TStream;
 class TCanvas;
 class TImage;
 class TMenuItem;
@@ -152,8 +153,9 @@ public:
 
     // Opens FileName as the project: false, silently, when the file is
     // missing; with a message for an extension other than .calyra or .xml;
-    // false after a load that failed (it reported itself).
-    bool OpenProject(const AnsiString &FileName);
+    // false after a load that failed (it reported itself). Source: that file,
+    // already opened by the caller, read in place of opening FileName.
+    bool OpenProject(const AnsiString &FileName, TStream *Source = nullptr);
     // Name, modified mark and revision of the project in the status bar and
     // on the summary.
     void RefreshProjectTitle(TComponent *Sender);

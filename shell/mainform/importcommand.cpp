@@ -4,15 +4,22 @@
 #include "calyramanagermainform.h"
 
 #include "editors/projectsynchronizer.h"
+#include "model/calyrautils.h"
 #include "model/projectfile.h"
+#include "platform/files/copyfile.h"
+#include "platform/files/hostpath.h"
+#include "platform/files/targetroot.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/streams.h"
 #include "platform/volumes/volumes.h"
+#include "platform/win/syserror.h"
 #include "services/messagebox.h"
 #include "services/translationengine.h"
 #include "transfer/formselectflashcard.h"
 #include "transfer/framedownload.h"
 
+#include <QDir>
 #include <QWidget>
 
 #include <memory>
@@ -33,12 +40,26 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     const WideString app = root + u"app/";
     const WideString configuration = app + u"calyra.xml";
 
-    // The card's configuration becomes the project. A card without one, or
-    // with one that cannot be read (the reading may have said why), has
-    // nothing to import: the project is left empty.
-    if (!OpenProject(configuration.ToAnsi())) {
-        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'.", u"Import",
-                       MB_ICONERROR);
+    // The card's configuration becomes the project, read from the card
+    // alone: reached from the card's root through no link, so that no file
+    // elsewhere is taken for it. A card without one, or with one that cannot
+    // be read (the reading may have said why), has nothing to import: the
+    // project is left empty.
+    uint32_t code = ERROR_SUCCESS;
+    std::unique_ptr<TFileStream> stream;
+    if (const std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::ToHost(root), code)) {
+        const int fd = OpenFileBeneath(card->GetFd(), "app/calyra.xml", code);
+        if (fd >= 0)
+            stream = std::make_unique<TFileStream>(TFileStream::THandle {fd}, configuration);
+    }
+    if (!stream || !OpenProject(configuration.ToAnsi(), stream.get())) {
+        // A file that is there but may not be read (a link, a pipe) is
+        // told with the system's reason.
+        const bool there = !stream && code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
+        ShowMessageBox(this,
+                       TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'." +
+                           (there ? u"\r\n\r\n" + GetSystemErrorText(int(code)) : WideString()),
+                       u"Import", MB_ICONERROR);
         ProjectFile->New();
         if (ProjectSynchronizer)
             ProjectSynchronizer->Clear();
@@ -48,8 +69,19 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     if (!FrameDownload->CheckProject(this))
         return;
 
-    // Where the copy goes: any folder but a partition root.
-    WideString folder = WideString(app.str().substr(0, app.str().size() - 1));
+    stream.reset();
+
+    // Where the copy goes: any folder but a partition root or one on the
+    // card (the start refuses those). The chooser starts in the person's
+    // home folder, never on the card.
+    WideString folder = WideString::FromUtf8(QDir::homePath().toStdString());
+    {
+        uint32_t ignored = ERROR_SUCCESS;
+        const std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::ToHost(root), ignored);
+        const std::shared_ptr<TTargetRoot> home = TTargetRoot::Open(folder.ToUtf8(), ignored);
+        if (!home || (card && card->Holds(*home)))
+            folder = WideString();
+    }
     if (!WideSelectDirectory(u"Select output directory", WideString(), folder))
         return;
     if (volumes::IsPartitionRoot(folder.ToUtf8())) {

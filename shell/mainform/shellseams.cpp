@@ -28,9 +28,9 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine)
     return Engine ? Engine->GetCurrentLanguage().ToAnsi() : AnsiString();
 }
 
-bool LoadProjectFile()
+bool LoadProjectFile(TStream *Source)
 {
-    return ProjectFile && ProjectFile->Load();
+    return ProjectFile && ProjectFile->Load(Source);
 }
 
 bool SaveProjectFile()

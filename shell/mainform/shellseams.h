@@ -8,6 +8,8 @@
 
 #include <functional>
 
+class TStream;
+
 // The engine with the packs in Folder, the language Language selected and
 // record-missing mode as given.
 TTranslationEngine *CreateTranslationEngine(const WideString &Folder, const AnsiString &Language, bool RecordMissing);
@@ -20,9 +22,10 @@ void SetTranslationEngineMaker(TTranslationEngineMaker Maker);
 // The engine's current language ("" when it cannot tell).
 AnsiString CurrentLanguage(TTranslationEngine *Engine);
 
-// Reads the project named by ProjectFile's file name; false after a failure
-// (the reading reports its own errors).
-bool LoadProjectFile();
+// Reads the project named by ProjectFile's file name (from Source, that file
+// opened by the caller, when given); false after a failure (the reading
+// reports its own errors).
+bool LoadProjectFile(TStream *Source = nullptr);
 // Writes the project to its file name; false when writing fails.
 bool SaveProjectFile();
 // What a failed SaveProjectFile raises: "Error while saving project !", the

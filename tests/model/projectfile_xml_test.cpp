@@ -641,6 +641,8 @@ TEST_F(ProjectFileXml, ImportedMediaCannotClimbOutOfTheCard)
     ASSERT_TRUE(p.Load());
     EXPECT_TRUE(p.GetRoute(0)->GetPOI(0)->GetAudio()->GetFileName().IsEmpty());
     EXPECT_EQ(hostpath::ToHost(p.GetRoute(0)->GetPOI(0)->GetVideo()->GetFileName()), project.file("A/video/v.avi"));
+    // Spelt as this system spells it, as every message names it.
+    EXPECT_EQ(p.GetRoute(0)->GetPOI(0)->GetVideo()->GetFileName().ToUtf8(), project.file("A/video/v.avi"));
 }
 
 TEST_F(ProjectFileXml, LoadShowsItsProgressBoxAndSaveIntoAMissingFolderFails)

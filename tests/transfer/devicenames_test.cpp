@@ -124,10 +124,12 @@ TEST_F(DeviceNames, NamesTheCardCannotHoldAreRefusedBeforeAnythingIsWritten)
 TEST_F(DeviceNames, EveryUnfitFileIsListedOnce)
 {
     project("one?.mp3");
-    // The same file on a second route, and another one.
+    // The same file on a second route, spelt with the "\" a project file's
+    // folder leaves in it, and another one. Each is named as this system
+    // spells it.
     auto *second = new TCalyraProjectRoute(ProjectFile, u"S");
     ProjectFile->SetRoute(1, second);
-    fixture.poi(second, 0, dir.file("src/one?.mp3"));
+    fixture.poi(second, 0, dir.file("src") + "\\one?.mp3");
     fixture.poi(second, 1, fixture.media(dir, "two|.mp3", 20));
     EXPECT_FALSE(frame->CheckProject(frame));
     ASSERT_EQ(shell.boxes.size(), 1u);

@@ -7,6 +7,7 @@
 
 #include "components/zerlinfilecopy.h"
 #include "platform/files/copyfile.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/support/childtest.h"
 #include "tests/support/fifo.h"
 #include "tests/support/filesizelimit.h"
@@ -337,16 +338,36 @@ TEST_F(TransferFaults, AFailingFlushGivesTheSystemsReasonForTheFolder)
     }
 }
 
+// A medium is named as this system spells it, also where the project holds
+// its path with the "\" that a project file's folder leaves in it: in the
+// tab while it is copied, and when it is missing.
 TEST_F(TransferFaults, AMissingSourceIsNamed)
 {
-    project({{u"R", "a.mp3"}});
-    const std::string out = dir.file("out");
-    fs::create_directories(out);
-    ASSERT_TRUE(frame->StartTransfer(frame, W(out), false));
-    fs::remove(dir.file("src/a.mp3"));
-    runWithin();
-    EXPECT_EQ(lastText(), u"[Errors::FileTransferError] '" + W(dir.file("src/a.mp3")).str() +
-                              u"'.\r\n\r\nThe system cannot find the file specified.\r\n");
+    const std::string medium = dir.file("src/a.mp3");
+    int n = 0;
+    for (const std::string &held : {medium, dir.file("src") + "\\a.mp3"}) {
+        SCOPED_TRACE(held);
+        project({{u"R", "a.mp3"}});
+        ProjectFile->GetRoute(0)->GetPOI(0)->GetAudio()->SetFileName(W(held));
+        const std::string copied = dir.file("copied" + std::to_string(++n)), out = dir.file("out" + std::to_string(n));
+        fs::create_directories(copied);
+        fs::create_directories(out);
+        std::u16string from;
+        onProgress = [&] { from = frame->StaticTextFile->GetCaption().str(); };
+        shell.boxes.clear();
+        ASSERT_TRUE(frame->StartTransfer(frame, W(copied), false));
+        runWithin();
+        onProgress = nullptr;
+        EXPECT_EQ(lastText(), u"[Info::CFTransferSuccess]");
+        EXPECT_EQ(WideString(from).ToUtf8(), "[Download::From] '" + medium + "'");
+
+        ASSERT_TRUE(frame->StartTransfer(frame, W(out), false));
+        fs::rename(medium, medium + ".kept");
+        runWithin();
+        fs::rename(medium + ".kept", medium);
+        EXPECT_EQ(WideString(lastText()).ToUtf8(),
+                  "[Errors::FileTransferError] '" + medium + "'.\r\n\r\nThe system cannot find the file specified.\r\n");
+    }
 }
 
 TEST_F(TransferFaults, TheConfigurationFileThatFailsIsNamed)

@@ -239,10 +239,10 @@ TEST_F(MainFormImport, ACardIsCopiedOpenedAndSavedAsAProject)
     EXPECT_EQ(cardDialogs, 1);
     ASSERT_TRUE(FrameDownload->TransferInProgress);
     ASSERT_EQ(requests.size(), 1u);
-    // The folder chooser starts in the card's app folder.
+    // The folder chooser starts in the person's home folder, not on the card.
     EXPECT_EQ(requests[0].Kind, TChooserRequest::ckFolder);
     EXPECT_EQ(requests[0].Title, WideString(u"Select output directory"));
-    EXPECT_EQ(requests[0].FileName, W(cardRoot + "app"));
+    EXPECT_EQ(requests[0].FileName, W(QDir::homePath().toStdString()));
     EXPECT_EQ(FrameDownload->DownloadDestination, ddFromImportFile);
     EXPECT_EQ(FrameDownload->FImportFolder, W(out));
     // The close query ends any transfer state first (1845).
@@ -575,14 +575,13 @@ TEST_F(MainFormImport, LinksOnTheCardAreNeverFollowed)
         const char *name;
         std::string link;    // below the card's app folder
         std::string target;  // what it names, outside the card
-        // The medium of the card's project that the link takes.
-        std::function<TCalyraMediaFileProperties *()> medium;
+        // The medium of the card's project that the link takes, below the
+        // card's app folder.
+        std::string medium;
     };
     const Row rows[] = {
-        {"a link to a file", "Tour 1/audio/Hall_one.mp3", dir.file("outside/secret.mp3"),
-         [] { return ProjectFile->GetRoute(0)->GetPOI(0)->GetAudio(); }},
-        {"a link to a folder", "Tour 1/video", dir.file("outside/folder"),
-         [] { return ProjectFile->GetRoute(0)->GetPOI(1)->GetVideo(); }},
+        {"a link to a file", "Tour 1/audio/Hall_one.mp3", dir.file("outside/secret.mp3"), "Tour 1/audio/Hall_one.mp3"},
+        {"a link to a folder", "Tour 1/video", dir.file("outside/folder"), "Tour 1/video/clip.mp4"},
     };
     makeCard();
     int n = 0;
@@ -605,10 +604,11 @@ TEST_F(MainFormImport, LinksOnTheCardAreNeverFollowed)
         ASSERT_TRUE(runToEnd());
         ASSERT_TRUE(PumpUntil([&] { return !form->FileCopyManager->GetBusy(); }));
         // Refused as the copy of a file that is not a regular file is: the
-        // file on the card is named, and the import ends.
+        // file on the card is named as this system spells it, and the
+        // import ends.
         ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
-        EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::FileTransferError] '" + r.medium()->GetFileName().ToUtf8() +
-                                                    "'.\r\n\r\nAccess is denied.\r\n");
+        EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+                  "[Errors::FileTransferError] '" + app + r.medium + "'.\r\n\r\nAccess is denied.\r\n");
         EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"TransferError"));
         EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_STARTED, WM_TRANSFER_FINISHED,
                                                 WM_IMPORT_FINISHED}));
@@ -639,4 +639,115 @@ TEST_F(MainFormImport, LinksOnTheCardAreNeverFollowed)
     card.erase("app/calyra.xml");
     card.erase("app/calyra_bak.xml");
     EXPECT_EQ(copied, card);
+}
+
+TEST_F(MainFormImport, TheCardsConfigurationIsReadOnlyFromTheCardThroughNoLink)
+{
+    makeCard();
+    const std::string app = cardRoot + "app";
+    // The card's folder copied elsewhere: a configuration and media that
+    // are not on the card.
+    fs::create_directories(dir.file("outside"));
+    fs::copy(app, dir.file("outside/app"), fs::copy_options::recursive);
+    struct Row {
+        const char *name;
+        std::string link;    // on the card, put aside while the row runs
+        std::string target;  // what the link names, outside the card
+    };
+    const Row rows[] = {
+        {"the configuration is a link to a file elsewhere", app + "/calyra.xml", dir.file("outside/app/calyra.xml")},
+        {"the app folder is a link to a folder elsewhere", app, dir.file("outside/app")},
+    };
+    const std::u16string refused = u"[Errors::FileOpenError] '" + W(app + "/calyra.xml").str() +
+                                   u"'.\r\n\r\nAccess is denied.\r\n";
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        const std::string kept = dir.file("kept");
+        fs::rename(r.link, kept);
+        if (fs::is_directory(r.target))
+            fs::create_directory_symlink(r.target, r.link);
+        else
+            fs::create_symlink(r.target, r.link);
+        shell.boxes.clear();
+        messages.clear();
+        requests.clear();
+
+        form->ActionFileImport->Execute();
+        ASSERT_TRUE(runToEnd());
+        // Refused as a configuration that cannot be opened, with the
+        // system's reason; no folder asked, nothing copied, an empty project.
+        ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+        EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), WideString(refused).ToUtf8());
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
+        EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
+        EXPECT_TRUE(requests.empty());
+        EXPECT_EQ(messages, std::vector<UINT> {WM_TRANSFER_FINISHED});
+        EXPECT_TRUE(fs::is_empty(out));
+        EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+        EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+        expectUnlocked(r.name);
+
+        fs::remove(r.link);
+        fs::rename(kept, r.link);
+    }
+}
+
+TEST_F(MainFormImport, AnOutputFolderOnTheCardIsNeitherProposedNorTaken)
+{
+    const std::string home = dir.file("home");
+    fs::create_directories(home);
+    ScopedEnv homeEnv("HOME", home);
+    makeCard();
+    // A folder beside the card whose name begins as the card's does, and a
+    // link elsewhere that leads into the card.
+    fs::create_directories(dir.file("cards/CARD2"));
+    fs::create_directory_symlink(cardRoot + "app", dir.file("into the card"));
+    struct Row {
+        const char *name;
+        std::string folder;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"the card's app folder", cardRoot + "app", false},
+        {"a folder below it", cardRoot + "app/Tour 1", false},
+        {"spelt with .. and repeated slashes", out + "/..//cards/./CARD/app/", false},
+        {"a link into the card", dir.file("into the card"), false},
+        {"below a link into the card", dir.file("into the card/Tour 1/audio"), false},
+        {"a folder beside the card", dir.file("cards/CARD2"), true},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        folderAnswer = r.folder;
+        shell.boxes.clear();
+        messages.clear();
+        requests.clear();
+        form->ActionFileImport->Execute();
+        ASSERT_TRUE(runToEnd());
+        // The chooser proposes a folder of the person's own, not the card's.
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests[0].Kind, TChooserRequest::ckFolder);
+        EXPECT_EQ(requests[0].FileName, W(home));
+        if (r.taken) {
+            ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+            EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
+            EXPECT_TRUE(fs::exists(r.folder + "/app/calyra.xml"));
+        } else {
+            // Refused, naming the folder; nothing started or written.
+            std::string chosen = r.folder;
+            while (chosen.size() > 1 && chosen.back() == '/')
+                chosen.pop_back();
+            ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+            EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::OutputFolderOnCard] '" + chosen + "'.");
+            EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
+            EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_TRANSFER_FINISHED}));
+            EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
+        }
+        expectUnlocked(r.name);
+        // The card holds what it held (its names shown when it does not).
+        const auto now = Fixture::tree(cardRoot);
+        std::vector<std::string> names;
+        for (const auto &[name, bytes] : now)
+            names.push_back(name);
+        EXPECT_TRUE(now == cardTree) << ::testing::PrintToString(names);
+    }
 }
