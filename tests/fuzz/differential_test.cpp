@@ -123,6 +123,19 @@ TEST(XmlOracle, TheOracleGivesTheDocumentedItems)
     EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << why;
 }
 
+// A declaration refused as the reader reads it, on its first line, while
+// expat names the line where the declaration ends: both refuse.
+TEST(XmlOracle, ADeclarationRefusedOnItsFirstLineAgrees)
+{
+    for (const std::u16string doc : {u"<?xml version=\"1.0\" bad=\"x\"\r\n\r\n?>\r\n<R/>",
+                                     u"<?xml version=\"1.0\" encoding=\"UTF-16\" sta\u5462\r\n\r\n\r\n<R/>\r\n"}) {
+        std::string why;
+        EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << why;
+        EXPECT_FALSE(ReadWithReader(ToBytes(doc)).accepted);
+        EXPECT_EQ(ReadWithReader(ToBytes(doc)).line, 1);
+    }
+}
+
 TEST(XmlOracle, ProgramDocumentsReadAsTheOracleReadsThem)
 {
     for (const std::string &d : ProgramDocuments()) {

@@ -365,10 +365,13 @@ Verdict Compare(const std::string &Bytes, std::string *Why)
                 << o.line;
             v = Verdict::Disagree;
         }
-    } else if (r.line < o.line && r.code != xpeDocumentType && r.code != xpeTooDeep && r.code != xpeNameTooLong &&
-               !o.unpaired) {
-        // A refusal names a line no earlier than the construct at fault
-        // (what expat takes but the reader refuses may come earlier).
+    } else if (r.line < o.line && (r.code == xpeMismatchedMark || r.code == xpeUnexpectedEnd) && !o.documentType &&
+               !o.unpaired && o.depth <= TZerlinXMLParser::MaxDepth) {
+        // A mismatched tag or a cut document is refused on a line no
+        // earlier than expat's (expat names the start of the tag or token
+        // at fault; the reader the place where it stopped). Other refusals
+        // can come earlier: the reader checks a declaration, instruction or
+        // comment as it reads, expat once it has the whole token.
         why << "the reader refused on line " << r.line << " (" << r.code << "), before the oracle's line " << o.line
             << " (" << XML_ErrorString(XML_Error(o.code)) << ")";
         v = Verdict::Disagree;
