@@ -1,9 +1,10 @@
-// Escape and Return in every modal form of the program, typed as the window
-// system delivers them (to the window with the keyboard) while a chosen
-// control of the form has the keyboard: Escape closes each form as its
-// Cancel or Close button does; Return confirms a form that has an OK action
-// (unless the keyboard is on another button, which Return then presses),
-// and does nothing in a form that has none.
+// Escape and Return in every modal window of the program - its dialogs, the
+// message-pack editor, its message box, and the platform's input box, plain
+// boxes and choosers - typed as the window system delivers them (to the
+// window with the keyboard) while a chosen control has the keyboard: Escape
+// closes each as its Cancel or Close button does; Return confirms one that
+// has an OK action (unless the keyboard is on another button, which Return
+// then presses), and does nothing in one that has none.
 #include "programwindows.h"
 
 #include "components/calyramanagerbutton.h"
@@ -283,6 +284,11 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
         {"message box Yes/No/Cancel",
          messageBox(MB_YESNOCANCEL | MB_ICONWARNING),
          {{"as opened", kAsOpened, Qt::Key_Escape, IDCANCEL}, {"as opened", kAsOpened, Qt::Key_Return, IDYES}}},
+        // A default button that is not shown leaves the keyboard where the
+        // window puts it, on the first button.
+        {"message box OK/Cancel, a third button the default",
+         messageBox(MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON3),
+         {{"as opened", kAsOpened, Qt::Key_Escape, IDCANCEL}, {"as opened", kAsOpened, Qt::Key_Return, IDOK}}},
         {"message box OK",
          messageBox(MB_OK),
          {{"as opened", kAsOpened, Qt::Key_Escape, IDOK}, {"as opened", kAsOpened, Qt::Key_Return, IDOK}}},
@@ -305,6 +311,30 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
     forms.push_back({"plain box OK",
                      plainBox(MB_OK),
                      {{"as opened", kAsOpened, Qt::Key_Escape, IDOK}, {"as opened", kAsOpened, Qt::Key_Return, IDOK}}});
+    // The file and folder choosers, started where a file is waiting.
+    dir.write("packs/Museum.lng", std::string(512, '\0'));
+    auto chooser = [this](int Kind) {
+        return [this, Kind] {
+            WideString folder = WideString::FromUtf8(dir.file("packs"));
+            if (Kind == 2)
+                return WideSelectDirectory(u"Folder", WideString(), folder) ? mrOk : mrCancel;
+            std::unique_ptr<TTntOpenDialog> d(Kind == 0 ? new TTntOpenDialog(nullptr) : new TTntSaveDialog(nullptr));
+            d->Filter = u"Message Packs (*.LNG)|*.LNG";
+            d->InitialDir = folder;
+            d->FileName = Kind == 0 ? WideString(u"Museum.lng") : WideString(u"Copy.lng");
+            d->Options |= ofFileMustExist * (Kind == 0);
+            return d->Execute() ? mrOk : mrCancel;
+        };
+    };
+    forms.push_back({"open chooser",
+                     chooser(0),
+                     {{"as opened", kAsOpened, Qt::Key_Escape, mrCancel}, {"as opened", kAsOpened, Qt::Key_Return, mrOk}}});
+    forms.push_back({"save chooser",
+                     chooser(1),
+                     {{"as opened", kAsOpened, Qt::Key_Escape, mrCancel}, {"as opened", kAsOpened, Qt::Key_Return, mrOk}}});
+    forms.push_back({"folder chooser",
+                     chooser(2),
+                     {{"as opened", kAsOpened, Qt::Key_Escape, mrCancel}, {"as opened", kAsOpened, Qt::Key_Return, mrOk}}});
     const auto previousPlain = SetPlainMessageBoxBackend({});
     const auto previousInput = SetInputQueryBackend({});
     const auto previousChooser = SetChooserBackend({});
