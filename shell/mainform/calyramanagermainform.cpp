@@ -900,15 +900,22 @@ void TCalyraManagerMainForm::BringApplicationForward()
 
 void TCalyraManagerMainForm::CloseMainWindow()
 {
+    // While the window asks whether it may close, and once it has, a project
+    // handed over would be opened by nobody: it is not taken (its start tries
+    // again), unless the person keeps the window.
+    FClosing = true;
     bool canClose = true;
     try {
         FormCloseQuery(this, canClose);
     } catch (...) {
+        FClosing = false;
         HandleApplicationException(this);
         return;
     }
-    if (!canClose)
+    if (!canClose) {
+        FClosing = false;
         return;
+    }
     FormClose(this);
     // exit, not quit: quit first asks every window to close, and a shown
     // about box or splash would refuse (it only hides).
@@ -928,8 +935,10 @@ void TCalyraManagerMainForm::OpenHandedOverProject(const WideString &Path)
     }
 }
 
-void TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
+bool TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
 {
+    if (FClosing || FDestroyed)
+        return false;
     WideString path;
     if (wParam != 0 && instancechannel::ReadHandOverText(path) && !path.IsEmpty()) {
         // Kept and opened from the window's own loop, one at a time and in
@@ -943,6 +952,7 @@ void TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
         }
     }
     BringApplicationForward();
+    return true;
 }
 
 void TCalyraManagerMainForm::CheckPendingHandOver()
@@ -965,8 +975,7 @@ void TCalyraManagerMainForm::Dispatch(TMessage &Message)
     try {
         switch (Message.Msg) {
         case WM_INSTANCE_OPEN_FILE:
-            WMInstanceOpenFile(Message.WParam);
-            Message.Result = 0;
+            Message.Result = WMInstanceOpenFile(Message.WParam) ? 1 : 0;
             return;
         case WM_TRANSFER_STARTED:
             LockMainWindow(false);

@@ -281,7 +281,8 @@ private:
     static WideString ProjectPathFor(const WideString &Chosen);
     // Writes the project at Path (its new name); raises on failure.
     void SaveProjectAs(const WideString &Path);
-    void WMInstanceOpenFile(WPARAM wParam);
+    // True when the hand-over was taken (see CloseMainWindow).
+    bool WMInstanceOpenFile(WPARAM wParam);
     void OpenHandedOverProject(const WideString &Path);
     void BringApplicationForward();
     void CheckPendingHandOver();
@@ -304,6 +305,8 @@ private:
     bool FImportBlinking = false;
     std::deque<WideString> FPendingHandOvers;
     bool FHandOverTimerRunning = false;
+    // From the close's question on, until the person keeps the window.
+    bool FClosing = false;
     bool FDestroyed = false;
 };
 

@@ -147,8 +147,7 @@ instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND(
             return false;
         WideString path;
         const bool hasPath = instancechannel::ReadHandOverText(path) && !path.IsEmpty();
-        SendMessage(target, WM_INSTANCE_OPEN_FILE, hasPath ? 1 : 0, 0);
-        return true;
+        return SendMessage(target, WM_INSTANCE_OPEN_FILE, hasPath ? 1 : 0, 0) != 0;
     };
 }
 

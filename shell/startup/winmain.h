@@ -43,9 +43,9 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
 
 // The running instance's handler of the hand-over channel: passes on to the
 // window MainWindow gives only WM_INSTANCE_OPEN_FILE, with wParam 1 exactly
-// when a path came with it; taken once the window has had it. While
-// MainWindow gives a null handle the hand-over is not taken (its sender
-// tries again). Whatever else a peer sends (WM_CLOSE, the transfer's or the
+// when a path came with it; taken once the window has had it and answered
+// non-zero. While MainWindow gives a null handle, or the window answers 0
+// (it is closing), the hand-over is not taken (its sender tries again). Whatever else a peer sends (WM_CLOSE, the transfer's or the
 // tray's private messages) is taken and dropped: the channel carries
 // hand-overs and nothing more.
 instancechannel::TInstanceServer::THandler HandOverForwarder(std::function<HWND()> MainWindow);

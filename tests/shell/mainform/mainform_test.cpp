@@ -25,6 +25,7 @@
 #include "components/zerlinfilecopy.h"
 #include "services/mainmessages.h"
 #include "shell/mainform/shellseams.h"
+#include "shell/startup/winmain.h"
 #include "tests/support/foldertree.h"
 #include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
@@ -48,6 +49,8 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include <algorithm>
+#include <future>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -422,6 +425,78 @@ TEST_F(MainForm, HandOversThatComeTogetherAreEachOpenedInTheirTurn)
         EXPECT_TRUE(testsupport::PumpUntil([&] { return openedInOrder().size() >= 3; }, 10000));
         EXPECT_EQ(openedInOrder(), expected);
         EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
+    }
+}
+
+// A project handed over while the window asks whether it may close (the
+// person clicked its close button with the project changed) would be opened
+// by nobody once the window has closed: it is not taken then, so that its
+// start does not end as if it had been, and tries again. Where the person
+// keeps the window after all, the try that follows is taken and opened.
+TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStays)
+{
+    TempDir runtime;
+    chmod(runtime.path().c_str(), 0700);
+    ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
+    instancechannel::TInstanceServer server(
+        HandOverForwarder([this] { return form ? form->GetHandle() : HWND(nullptr); }));
+    ASSERT_TRUE(server.Listen());
+    const std::string project = runtime.write("tour.calyra", "no project");
+    const WideString opened = WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.";
+    auto openedCount = [&] {
+        return std::count_if(shell.boxes.begin(), shell.boxes.end(),
+                             [&](const MessageBoxCall &b) { return b.Text == opened; });
+    };
+
+    struct Case {
+        const char *what;
+        int answer;          // to the close's question
+        unsigned timeoutMs;  // of the start's hand-over
+        bool stays;
+    } cases[] = {
+        {"Cancel: the window stays", IDCANCEL, 4000, true},
+        {"No: the window closes", IDNO, 1500, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        shell.boxes.clear();
+        ProjectFile->SetModified();
+        std::future<instancechannel::TSendResult> start;
+        int closeQuestions = 0;
+        // The question is a modal box; the start hands its project over
+        // while it is open, and the person answers a moment later. A later
+        // question (the project's own open) is answered No.
+        SetMessageBoxBackend([&](TComponent *, const WideString &Text, const WideString &CaptionKey, int Flags) {
+            shell.boxes.push_back({Text, CaptionKey, Flags, false, false});
+            if (CaptionKey != WideString(u"ProjectHasChanged") || closeQuestions++ > 0)
+                return int(IDNO);
+            QDialog box;
+            box.setModal(true);
+            QTimer::singleShot(0, &box, [&] {
+                start = std::async(std::launch::async, [&] {
+                    return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
+                                                                  WideString::FromUtf8(project), c.timeoutMs);
+                });
+            });
+            QTimer::singleShot(400, &box, [&] { box.accept(); });
+            box.exec();
+            return c.answer;
+        });
+        TCalyraManagerButton *close = form->CalyraManagerButtonClose;
+        testsupport::ClickAt(close->Widget(), QPointF(close->GetWidth() / 2, close->GetHeight() / 2));
+        ASSERT_EQ(closeQuestions, 1);
+        ASSERT_TRUE(start.valid());
+        ASSERT_TRUE(testsupport::PumpUntil(
+            [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+        const instancechannel::TSendResult result = start.get();
+        if (c.stays) {
+            EXPECT_EQ(result, instancechannel::TSendResult::Answered);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return openedCount() == 1; }, 5000));
+        } else {
+            // Told as not taken, and nothing waits in a window that is gone.
+            EXPECT_EQ(result, instancechannel::TSendResult::NoAnswer);
+            EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
+        }
     }
 }
 

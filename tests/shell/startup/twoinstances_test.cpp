@@ -214,9 +214,10 @@ TEST(HandOverForwarding, OnlyTheHandOverReachesTheMainWindow)
     chmod(runtime.path().c_str(), 0700);
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
     std::vector<std::pair<UINT, WPARAM>> got;
+    // Answers as the main window does when it has taken a hand-over.
     HWND window = AllocateHWnd([&](TMessage &m) {
         got.push_back({m.Msg, m.WParam});
-        m.Result = 0;
+        m.Result = 1;
     });
     {
         instancechannel::TInstanceServer server(HandOverForwarder([&] { return window; }));
