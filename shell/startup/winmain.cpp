@@ -85,13 +85,11 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
     // Left Ctrl held: a second, independent instance on purpose.
     const bool independent = GetAsyncKeyState(VKS_LCONTROL) < 0;
     WideString path = argc > 1 ? HandOverPath(argv[1]) : WideString();
-    if (path.Length() > instancechannel::MaxTextLength) {
-        // A cut path would name another file: the running instance only
-        // comes to the front.
-        std::fprintf(stderr, "CalyraManager: the path is longer than %d characters and is not handed over: %s\n",
-                     instancechannel::MaxTextLength, argv[1]);
+    // A cut path would name another file: the running instance only comes
+    // to the front, and this start fails, as its project was opened nowhere.
+    const bool tooLong = path.Length() > instancechannel::MaxTextLength;
+    if (tooLong)
         path = WideString();
-    }
     const WPARAM wParam = path.IsEmpty() ? 0 : 1;
 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
@@ -108,12 +106,17 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
         }
         if (independent)
             return THandOver::None;
-        switch (instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs)) {
-        case instancechannel::TSendResult::Answered:
+        const instancechannel::TSendResult sent =
+            instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs);
+        if (sent == instancechannel::TSendResult::Answered && !tooLong)
             return THandOver::Done;
-        case instancechannel::TSendResult::NoAnswer:
-        case instancechannel::TSendResult::TooLong:
-            if (path.IsEmpty())
+        if (sent != instancechannel::TSendResult::NoInstance) {
+            if (tooLong)
+                std::fprintf(stderr,
+                             "CalyraManager: the path is longer than %d characters and cannot be handed over; "
+                             "it was not opened: %s\n",
+                             instancechannel::MaxTextLength, argv[1]);
+            else if (path.IsEmpty())
                 std::fprintf(stderr, "CalyraManager: the running instance did not answer within %u s\n",
                              kHandOverTimeoutMs / 1000);
             else
@@ -122,8 +125,6 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
                              "it was not opened: %s\n",
                              kHandOverTimeoutMs / 1000, path.ToUtf8().c_str());
             return THandOver::Failed;
-        case instancechannel::TSendResult::NoInstance:
-            break;
         }
         // The first instance holds its place but is still starting (or has
         // just ended, and the next round takes its place).

@@ -25,7 +25,7 @@ int RunWatchDogQuestion(int argc, char **argv);
 enum class THandOver {
     None,    // no other instance takes it: this start goes on as the first
     Done,    // the running instance has taken the path (or the request)
-    Failed,  // the running instance did not take it in time (said on stderr)
+    Failed,  // the path was not taken (said on stderr): not in time, or too long
 };
 
 // The second start's part. Takes the first place into Lock when no other
@@ -36,8 +36,9 @@ enum class THandOver {
 // waiting for it to open its channel when it is still starting, and returns
 // Done once that instance has answered that it took it; this start must
 // then end. Failed, after saying so on stderr, when the instance holds its
-// channel but does not take the hand-over in time (it hangs): this start
-// must end with an error. None also when that instance does not open its
+// channel but does not take the hand-over in time (it hangs), and when the
+// path is too long for the channel (the instance only comes forward): this
+// start must end with an error. None also when that instance does not open its
 // channel in time, or the channel's folder is unusable.
 THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock);
 

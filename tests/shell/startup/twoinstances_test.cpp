@@ -59,6 +59,29 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     EXPECT_TRUE(first.WaitFor(20000)) << first.Output();
 }
 
+TEST(TwoInstances, AStartWhosePathTheChannelCannotCarrySaysSoAndFails)
+{
+    ProgramEnvironment env;
+    // A real project file whose absolute path is longer than a hand-over
+    // can carry (the file system takes it).
+    std::string folder;
+    for (char c : std::string("abcde"))
+        folder += "/" + std::string(220, c);
+    const std::string deep = env.Work().write(folder.substr(1) + "/tour.calyra", "not a project");
+    ASSERT_GT(deep.size(), size_t(instancechannel::MaxTextLength));
+
+    Program first(env.Work().path(), {}, env.Work().file("first.err"));
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Output();
+    Program second(env.Work().path(), {deep}, env.Work().file("second.err"));
+    ASSERT_TRUE(second.WaitFor(20000)) << second.Output();
+    EXPECT_TRUE(WIFEXITED(second.Status()) && WEXITSTATUS(second.Status()) != 0)
+        << second.Status() << second.Output();
+    EXPECT_NE(second.Output().find(deep), std::string::npos) << second.Output();
+    // Nothing else was opened in its place, and the instance runs on.
+    EXPECT_FALSE(first.WaitFor(500)) << first.Output();
+    EXPECT_EQ(env.Messages(), "") << env.Messages();
+}
+
 TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
 {
     ProgramEnvironment env;
@@ -197,7 +220,9 @@ TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
     ASSERT_TRUE(m_server.Listen());
     SetKeyStateBackend([](int) { return false; });
     std::string longPath = "/" + std::string(1100, 'a') + ".calyra";
-    EXPECT_EQ(runSecondStart({longPath}), THandOver::Done);
+    // The running instance comes forward, but the start's project is opened
+    // nowhere: the start fails.
+    EXPECT_EQ(runSecondStart({longPath}), THandOver::Failed);
     ASSERT_EQ(m_received.size(), 1u);
     EXPECT_EQ(m_received[0].first, 0u);
     EXPECT_TRUE(m_received[0].second.IsEmpty());
