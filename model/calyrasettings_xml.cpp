@@ -16,9 +16,6 @@ using namespace projectxml;
 
 namespace {
 
-const std::u16string kSettingsPath = u"/CALYRA_PROJECT/Settings";
-const std::u16string kLegacyPath = u"/CALYRA_PROJECT/CFG";
-
 // The named slots of the keypad map, in slot order.
 constexpr int kNamedSlots[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 15, 17, 18};
 
@@ -178,32 +175,15 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
     if (!Contents || !Parser)
         return false;
     TTableOfContentsRecord &r = *Contents->Record;
-    WideString name, path, value;
-    // An item that ended a container's children but belongs to the Settings
-    // element (as after a Keyboard container written empty) is read again.
-    bool held = false;
-
-    // Reads the children of the container Element below Settings; each child
-    // goes to Take. Returns false when reading ended.
-    auto readChildren = [&](const WideString &Element, auto &&Take) {
-        const std::u16string own = kSettingsPath + u"/" + Element.str();
-        for (;;) {
-            if (Parser->Next(name, path, value) != xpeSuccess)
-                return false;
-            if (path.str() != own)
-                break;
+    WideString name, value;
+    // Reads the children of the container just read; each child goes to Take.
+    auto readChildren = [&](auto &&Take) {
+        TZerlinXMLChildren children(*Parser);
+        while (children.Next(name, value))
             Take();
-        }
-        held = !(path.str() == kSettingsPath && name == Element);
-        return true;
     };
-
-    for (;;) {
-        if (!held && Parser->Next(name, path, value) != xpeSuccess)
-            break;
-        held = false;
-        if (path.str() != kSettingsPath)
-            break;
+    TZerlinXMLChildren settings(*Parser);
+    while (settings.Next(name, value)) {
         const int d = Number(value, -1);
         const std::u16string &n = name.str();
         if (n == u"AntitheftDevice") {
@@ -308,7 +288,7 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
             else if (d >= 0)
                 r.KeyboardBeepMode = d;
         } else if (n == u"Keyboard") {
-            const bool more = readChildren(u"Keyboard", [&] {
+            readChildren([&] {
                 if (r.Product < 1 || r.Product > 5)
                     return;
                 for (int slot : kNamedSlots) {
@@ -319,12 +299,10 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
                     }
                 }
             });
-            if (!more)
-                break;
         } else if (n == u"CustomJingle" || n == u"CustomLogo" || n == u"CustomVideo" || n == u"CustomSubtitle") {
             const WideString element = name;
             WideString mName, mRelative, mAbsolute;
-            const bool more = readChildren(element, [&] {
+            readChildren([&] {
                 if (name == u"Name")
                     mName = value;
                 else if (name == u"Relative")
@@ -349,8 +327,6 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
                     r.CustomVideo = 1;
                 }
             }
-            if (!more)
-                break;
         }
     }
     return true;
@@ -361,18 +337,15 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
     if (!Contents || !Parser)
         return false;
     TTableOfContentsRecord &r = *Contents->Record;
-    WideString name, path, value;
-    auto readChildren = [&](const WideString &Element, auto &&Take) {
-        const std::u16string own = kLegacyPath + u"/" + Element.str();
-        for (;;) {
-            if (Parser->Next(name, path, value) != xpeSuccess)
-                return false;
-            if (path.str() != own)
-                return true;
+    WideString name, value;
+    // Reads the children of the container just read; each child goes to Take.
+    auto readChildren = [&](auto &&Take) {
+        TZerlinXMLChildren children(*Parser);
+        while (children.Next(name, value))
             Take();
-        }
     };
-    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyPath) {
+    TZerlinXMLChildren settings(*Parser);
+    while (settings.Next(name, value)) {
         const int d = Number(value, -1);
         const std::u16string &n = name.str();
         auto flag = [&](TRecordFlag &f, int enabled, int disabled) {
@@ -438,7 +411,7 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
         } else if (n == u"LockUserControls") {
             flag(r.KeyboardLock, 1, 0);
         } else if (n == u"Keyboard") {
-            const bool more = readChildren(u"Keyboard", [&] {
+            readChildren([&] {
                 for (int slot = 0; slot < TTableOfContents::KeyMapSize; ++slot) {
                     const char *slotName = TTableOfContents::GetKeySlotName(slot);
                     if (slotName && name == WideString(slotName)) {
@@ -447,13 +420,11 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
                     }
                 }
             });
-            if (!more)
-                break;
         } else if (n == u"CustomLogojingle" || n == u"CustomLogoLogo" || n == u"CustomLogoSubtitle" ||
                    n == u"CustomLogoVideo") {
             const WideString element = name;
             WideString nam, rel, abs;
-            const bool more = readChildren(element, [&] {
+            readChildren([&] {
                 if (name == u"NAM")
                     nam = value;
                 else if (name == u"REL")
@@ -477,8 +448,6 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
                     r.CustomVideo = 1;
                 }
             }
-            if (!more)
-                break;
         }
     }
     return true;

@@ -22,8 +22,9 @@ bool TCalyraProjectMessagePack::ExportToXML(TZerlinXMLWriter *Writer)
 bool TCalyraProjectMessagePack::LoadFromXML(TZerlinXMLParser *Parser)
 {
     Clear();
-    WideString name, path, value;
-    while (Parser->Next(name, path, value) == xpeSuccess && path == u"/CALYRA_PROJECT/MessagePack") {
+    TZerlinXMLChildren children(*Parser);
+    WideString name, value;
+    while (children.Next(name, value)) {
         if (name == u"Name")
             Name = value;
         else if (name == u"Messages")

@@ -357,12 +357,13 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (P.Rewind() != xpeSuccess)
         return false;
 
-    WideString name, path;
+    WideString name;
     if (P.Find(u"/CALYRA_PROJECT/Map", value, false) == xpeSuccess) {
         while (P.Find(u"/CALYRA_PROJECT/Map/Item", value, false) == xpeSuccess) {
             int index = -1;
             AnsiString number;
-            while (P.Next(name, path, value) == xpeSuccess && path == u"/CALYRA_PROJECT/Map/Item") {
+            TZerlinXMLChildren item(P);
+            while (item.Next(name, value)) {
                 if (name == u"Index")
                     index = Number(value, -1);
                 else if (name == u"Code")
@@ -590,7 +591,7 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
 {
     try {
         const WideString folder = FolderOf(m_fileName);
-        WideString value, name, path;
+        WideString value, name;
         if (Parser->Find(u"/CALYRA_PROJECT/CFG", value, true) == xpeSuccess &&
             !m_settings->LoadFromLegacyXML(Parser, folder))
             return false;
@@ -600,7 +601,8 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
             while (Parser->Find(u"/CALYRA_PROJECT/MAP/BTN", value, false) == xpeSuccess) {
                 int row = -1;
                 AnsiString number;
-                while (Parser->Next(name, path, value) == xpeSuccess && path == u"/CALYRA_PROJECT/MAP/BTN") {
+                TZerlinXMLChildren button(*Parser);
+                while (button.Next(name, value)) {
                     if (name == u"IDX")
                         row = Number(value, -1);
                     else if (name == u"VAL")

@@ -150,9 +150,9 @@ public:
     bool ExportToXML(TZerlinXMLWriter *Writer);
     bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
                      int *IndexLine = nullptr);
-    // Reads the children of one media element of the kind named ("Audio",
-    // ...) and returns the path they name ("" for none).
-    WideString ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder, const WideString &Kind);
+    // Reads the children of the media element ("Audio", ...) the parser
+    // reported last and returns the path they name ("" for none).
+    WideString ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder);
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
                            int *IndexLine = nullptr);
 

@@ -19,11 +19,6 @@ using namespace projectxml;
 
 namespace {
 
-const std::u16string kRoutePath = u"/CALYRA_PROJECT/Route";
-const std::u16string kPOIPath = u"/CALYRA_PROJECT/Route/POI";
-const std::u16string kLegacyRoutePath = u"/CALYRA_PROJECT/LNG";
-const std::u16string kLegacyPOIPath = u"/CALYRA_PROJECT/LNG/CMN";
-
 struct Media {
     const char16_t *kind;
     const char16_t *deviceFolder;
@@ -131,21 +126,11 @@ bool TCalyraProjectPOI::ExportToXML(TZerlinXMLWriter *Writer)
     return WritePOI(*this, Writer, true, WideString());
 }
 
-WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder,
-                                               const WideString &Kind)
+WideString TCalyraProjectPOI::ReadMediaFromXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder)
 {
-    // An element without children ("<Audio/>", or blanks alone inside) has
-    // ended with its report: reading on would take the POI's next element.
-    if (Parser->GetPath().str().size() <= kPOIPath.size())
-        return WideString();
-    // The children's parent path is kPOIPath + "/" + Kind.
-    const std::u16string &kind = Kind.str();
-    auto own = [&kind](const std::u16string &p) {
-        return p.size() == kPOIPath.size() + 1 + kind.size() && p.compare(0, kPOIPath.size(), kPOIPath) == 0 &&
-               p[kPOIPath.size()] == u'/' && p.compare(kPOIPath.size() + 1, kind.size(), kind) == 0;
-    };
-    WideString name, path, value, mName, mRelative, mAbsolute;
-    while (Parser->Next(name, path, value) == xpeSuccess && own(path.str())) {
+    TZerlinXMLChildren children(*Parser);
+    WideString name, value, mName, mRelative, mAbsolute;
+    while (children.Next(name, value)) {
         if (name == u"Name")
             mName = value;
         else if (name == u"Relative")
@@ -287,8 +272,9 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     bool codeRead = false;
     AnsiString code;
     TPointOfInterestRecord &r = *m_nativePOI.Record;
-    WideString name, path, value;
-    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kPOIPath) {
+    TZerlinXMLChildren children(*Parser);
+    WideString name, value;
+    while (children.Next(name, value)) {
         const std::u16string &n = name.str();
         auto flag = [&](TRecordFlag &f) { f = IsEnabled(value) ? 1 : 0; };
         switch (FieldOf(n)) {
@@ -302,7 +288,7 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         case pfIncludeInTransfer: SetIncludeInTransfer(IsEnabled(value)); break;
         case pfMedia: {
             const WideString kind = name;
-            const WideString file = ReadMediaFromXML(Parser, ProjectFolder, kind);
+            const WideString file = ReadMediaFromXML(Parser, ProjectFolder);
             for (const Media &m : kMedia)
                 if (kind == m.kind)
                     (this->*m.get)()->SetFileName(file);
@@ -362,8 +348,9 @@ bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, 
     Index = -1;
     if (IndexLine)
         *IndexLine = 0;
-    WideString name, path, value, nam, abs, rel;
-    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyPOIPath) {
+    TZerlinXMLChildren children(*Parser);
+    WideString name, value, nam, abs, rel;
+    while (children.Next(name, value)) {
         if (name == u"IDX") {
             Index = Number(value, -1);
             if (IndexLine)
@@ -465,8 +452,9 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
     Notes = TRouteReadNotes();
     Index = -1;
     TPlacedPOIs placed;
-    WideString name, path, value;
-    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kRoutePath) {
+    TZerlinXMLChildren children(*Parser);
+    WideString name, value;
+    while (children.Next(name, value)) {
         const std::u16string &n = name.str();
         if (n == u"Index") {
             Index = Number(value, 0);
@@ -503,8 +491,9 @@ bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index
     SetLabel(WideString());
     Notes = TRouteReadNotes();
     TPlacedPOIs placed;
-    WideString name, path, value;
-    while (Parser->Next(name, path, value) == xpeSuccess && path.str() == kLegacyRoutePath) {
+    TZerlinXMLChildren children(*Parser);
+    WideString name, value;
+    while (children.Next(name, value)) {
         if (name == u"IDX") {
             Index = Number(value, 0);
             Notes.IndexLine = LineOf(*Parser);

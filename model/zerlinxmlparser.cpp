@@ -172,6 +172,7 @@ void TZerlinXMLParser::ResetState()
     m_error = 0;
     m_content.clear();
     m_significant = false;
+    m_itemParentLength = 0;
     LineCount = 0;
     ItemCount = 0;
     m_ordinal = 0;
@@ -1326,4 +1327,35 @@ WideString TZerlinXMLParser::Unescape(const WideString &Text)
         }
     }
     return WideString(std::move(out));
+}
+
+TZerlinXMLChildren::TZerlinXMLChildren(TZerlinXMLParser &Parser) : m_parser(Parser)
+{
+    // The container is still open exactly when the open path goes on past
+    // its parent's; its own path ends where that of its first child begins.
+    const std::u16string &open = Parser.m_path;
+    m_open = open.size() > Parser.m_itemParentLength;
+    if (m_open)
+        m_path.assign(open, 0, open.find(u'/', Parser.m_itemParentLength + 1));
+}
+
+bool TZerlinXMLChildren::Next(WideString &Name, WideString &Value)
+{
+    if (!m_open)
+        return false;
+    if (m_childOpen) {
+        // What the caller left of the last child, up to its end report.
+        m_childOpen = false;
+        while (m_parser.m_path.size() > m_path.size())
+            if (m_parser.Next(Name, m_itemPath, Value) != xpeSuccess) {
+                m_open = false;
+                return false;
+            }
+    }
+    if (m_parser.Next(Name, m_itemPath, Value) != xpeSuccess || m_itemPath.str() != m_path) {
+        m_open = false;
+        return false;
+    }
+    m_childOpen = m_parser.m_path.size() > m_path.size();
+    return true;
 }

@@ -156,6 +156,8 @@ public:
     TXMLParserProgressEvent OnProgress;
 
 private:
+    friend class TZerlinXMLChildren;
+
     // Where reading stands between two items: enough to go on from there.
     struct State {
         int64_t ordinal = 0;
@@ -237,4 +239,29 @@ private:
     bool m_indexValid = false;
     bool m_passInStep = false;  // this pass follows the checked one item by item
     int64_t m_ordinal = 0;      // items reported in this pass
+};
+
+// The child elements of the element the parser reported last, one per call:
+// the loop of every reader of a container. Made right after the container's
+// item. A container without child elements ("<X/>", "<X></X>", blanks or
+// comments alone inside) has ended with that item, so none are read and the
+// parser stays where it is: reading on would take the element after it. A
+// child that holds elements is read by a reader of its own made right after
+// the child is handed out; whatever of it the caller leaves unread (an element
+// the program does not know, or one of its own written with elements inside)
+// is passed over up to the child's end. Next is false once the container's
+// second report, which ends it, is consumed, or when reading fails.
+class TZerlinXMLChildren {
+public:
+    explicit TZerlinXMLChildren(TZerlinXMLParser &Parser);
+    // The next child: true with its name and value (its text, as Next gives
+    // it); false at the container's end, then always.
+    bool Next(WideString &Name, WideString &Value);
+
+private:
+    TZerlinXMLParser &m_parser;
+    std::u16string m_path;    // the container's path, the children's parent path
+    bool m_open;              // children may follow
+    bool m_childOpen = false; // the child handed out last holds elements
+    WideString m_itemPath;
 };
