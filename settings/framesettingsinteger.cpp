@@ -2,6 +2,8 @@
 
 #include "../model/nativerecords.h"
 #include "../platform/vcl/stdctrls.h"
+#include "../platform/win/beep.h"
+#include "../platform/win/msgbox.h"
 
 TFrameSettingsEditorInteger::TFrameSettingsEditorInteger(TComponent *Owner) : TFrameSettingsEditor(Owner)
 {
@@ -30,6 +32,18 @@ void TFrameSettingsEditorInteger::LoadSettings()
 
 void TFrameSettingsEditorInteger::TntEditValueChange(TObject *)
 {
+    // A character the number cannot hold is refused alone, with the error
+    // beep: what was typed before it and the caret stay. The text set here
+    // comes back to this handler, which stores it.
+    const WideString text = TntEditValue->GetText();
+    int caret = TntEditValue->GetSelStart();
+    const WideString kept = KeptButtonNumberText(text, caret);
+    if (kept != text) {
+        MessageBeep(MB_ICONHAND);
+        TntEditValue->SetText(kept);
+        TntEditValue->SetSelStart(caret);
+        return;
+    }
     if (TTableOfContentsRecord *r = Record()) {
         const uint32_t code = PackButtonNumber(AnsiString(TntEditValue->GetText().ToUtf8()));
         auto store = [&](auto &field) {

@@ -23,6 +23,8 @@ public:
     bool CanSendToDevice() override { return false; }
 
     // Stores the packed code; notifies and marks the project on every change.
+    // A character a button number cannot hold goes at once with the error
+    // beep, the rest of the text and the caret staying.
     void TntEditValueChange(TObject *Sender);
 
     // Whether the named item holds its default in AContents' record; true for a

@@ -4,7 +4,18 @@
 #include "settingsfixture.h"
 
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/win/beep.h"
+#include "platform/win/msgbox.h"
+#include "settings/frameeditsettings.h"
+#include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 namespace {
 
@@ -32,18 +43,25 @@ TEST_F(IntegerEditor, EveryKeystrokeStoresThePackedCodeAndMarksTheProject)
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(project->IsModified());
 
+    // A text a number cannot hold keeps what a number can: "12f" is "12".
     struct Step {
         const char16_t *text;
+        const char16_t *shown;
         uint32_t code;
     };
     const Step steps[] = {
-        {u"1", PackButtonNumber("1")},   {u"12", PackButtonNumber("12")}, {u"12f", 0},
-        {u"12", PackButtonNumber("12")}, {u"1A", PackButtonNumber("1a")}, {u"123456789", 0},
-        {u"12345678", PackButtonNumber("12345678")}, {u"", 0},
+        {u"1", u"1", PackButtonNumber("1")},
+        {u"12", u"12", PackButtonNumber("12")},
+        {u"12f", u"12", PackButtonNumber("12")},
+        {u"1A", u"1A", PackButtonNumber("1a")},
+        {u"123456789", u"12345678", PackButtonNumber("12345678")},
+        {u"9", u"9", PackButtonNumber("9")},
+        {u"", u"", 0},
     };
     for (const Step &s : steps) {
         events.clear();
         e->TntEditValue->SetText(s.text);
+        EXPECT_EQ(e->TntEditValue->GetText(), WideString(s.shown)) << WideString(s.text).ToUtf8();
         EXPECT_EQ(uint32_t(Rec().AutoPlayPOICode), s.code) << WideString(s.text).ToUtf8();
         // Both notifications follow every change of the text.
         EXPECT_GE(Count("settings"), 1) << WideString(s.text).ToUtf8();
@@ -51,6 +69,80 @@ TEST_F(IntegerEditor, EveryKeystrokeStoresThePackedCodeAndMarksTheProject)
     EXPECT_TRUE(project->IsModified());
     EXPECT_EQ(Count("state"), 0);  // already modified by the first keystroke
     EXPECT_EQ(uint32_t(Rec().MainStreamCode), 0u);
+}
+
+// Typed with real keys into the settings tab's field of the item: a
+// character a button number cannot hold is refused alone with the error
+// beep, and what was typed before it stays, stored. "<" stands for Home and
+// ">" for Right: the caret moves, nothing is typed.
+TEST_F(IntegerEditor, ACharacterTheNumberCannotHoldIsRefusedAlone)
+{
+    const struct {
+        const char *typed;
+        const char *shown;
+        int refused;
+    } typings[] = {
+        {"105f", "105", 1},          {"105.", "105", 1},      {"105-", "105", 1},
+        {"105(", "105", 1},          {"105 ", "105", 1},      {"12.x!", "12", 3},
+        {"1A", "1A", 0},             {"e0", "e0", 0},         {"123456789", "12345678", 1},
+        {"12345678<9", "12345678", 1}, {"1278<>>x34", "123478", 1},
+    };
+    std::vector<UINT> beeps;
+    SetBeepBackend([&](UINT t) { beeps.push_back(t); });
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 1100, 700);
+    auto *frame = new TFrameEditSettings(&window);
+    frame->SetParent(&window);
+    frame->SetBounds(0, 0, 1100, 700);
+    window.Show();
+    QApplication::setActiveWindow(window.Widget());
+    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    auto node = [&](const char *Name) {
+        return userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::%1]").arg(QString::fromUtf8(Name)));
+    };
+    userinput::ClickItem(tree, node("Playback"));
+    for (const char *item : {"Auto-play", "Main-stream"}) {
+        userinput::ClickItem(tree, node(item));
+        ProcessMessages();
+        auto *e = dynamic_cast<TFrameSettingsEditorInteger *>(frame->GetCurrentEditor());
+        ASSERT_NE(e, nullptr) << item;
+        QLineEdit *edit = userinput::Inner<QLineEdit>(e->TntEditValue);
+        ASSERT_NE(edit, nullptr);
+        auto stored = [&] {
+            return std::string(item) == "Auto-play" ? uint32_t(Rec().AutoPlayPOICode) : uint32_t(Rec().MainStreamCode);
+        };
+        for (const auto &t : typings) {
+            SCOPED_TRACE(std::string(item) + " typed " + t.typed);
+            userinput::Click(e->TntEditValue);
+            ASSERT_EQ(QApplication::focusWidget(), edit);
+            windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+            windowkeys::Key(Qt::Key_Backspace);
+            ASSERT_EQ(edit->text(), QString());
+            beeps.clear();
+            for (const char *c = t.typed; *c; ++c) {
+                if (*c == '<')
+                    windowkeys::Key(Qt::Key_Home);
+                else if (*c == '>')
+                    windowkeys::Key(Qt::Key_Right);
+                else
+                    windowkeys::Character(*c);
+            }
+            EXPECT_EQ(edit->text().toStdString(), t.shown);
+            EXPECT_EQ(stored(), PackButtonNumber(AnsiString(t.shown)));
+            EXPECT_EQ(beeps, std::vector<UINT>(size_t(t.refused), MB_ICONHAND));
+        }
+        if (std::string(item) == "Auto-play") {
+            userinput::Click(e->TntEditValue);
+            windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+            windowkeys::Key(Qt::Key_Backspace);
+            for (char c : std::string("105f.-"))
+                windowkeys::Character(c);
+            QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+            EXPECT_TRUE(window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-autoplay-refused.png"));
+        }
+    }
+    SetBeepBackend(nullptr);
 }
 
 TEST_F(IntegerEditor, LoadsLowerCaseAndDefaultsToEmpty)
