@@ -370,10 +370,12 @@ void TFrameEditRoutes::TimerTick()
 
 int TFrameEditRoutes::FindRouteByName(const WideString &Name, int Except) const
 {
-    const WideString upper = Name.UpperCase();
+    // Two such routes would share one folder on the card, which the
+    // transfer refuses: the tab refuses the name at once.
+    const std::u16string key = CardNameKey(Name);
     TListItems *items = TntListViewRoutes->GetItems();
     for (int i = 0; i < items->Count(); ++i)
-        if (i != Except && items->GetItem(i)->GetCaption().UpperCase() == upper)
+        if (i != Except && CardNameKey(items->GetItem(i)->GetCaption()) == key)
             return i;
     return -1;
 }

@@ -61,8 +61,9 @@ public:
     void SetProduct(int AProduct);
     int GetProduct() const { return FProduct; }
     void UpdateButtons();
-    // The first row other than Except whose caption equals Name, both
-    // upper-cased; -1 when none.
+    // The first row other than Except whose caption names the card folder
+    // Name names (one CardNameKey: letter case, blanks against underscores);
+    // -1 when none.
     int FindRouteByName(const WideString &Name, int Except) const;
     // Fills the four coloured-key combos of Form from the button-number grid.
     void FillButtonComboBoxes(TEditRouteForm *Form);

@@ -6,6 +6,7 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/menus.h"
 #include "platform/win/msgbox.h"
+#include "tests/support/windowkeys.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -444,6 +445,98 @@ TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Row(1)->GetCaption().ToUtf8(), "St Marys");
     EXPECT_TRUE(tabWindow->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/routes-renamed.png"));
+}
+
+// Two routes whose names differ only in letter case or in blanks against
+// underscores would share one folder on the card: every way of naming a
+// route in the tab refuses the name of another route's folder, typed with
+// real keys - F2 in the list and Return, and the route dialog of Add and
+// of Modify confirmed with Return - and lets a route take its own folder's
+// other spelling.
+TEST_F(RoutesTab, ANameOfAnotherRoutesCardFolderIsRefusedEverywhere)
+{
+    WritePack("P");
+    ShowTab();
+    RunDialogsForReal();
+    const char *taken[] = {"St_Mary", "st mary", "ST_MARY", "st_mary"};
+    auto reset = [&] {
+        sync.Clear();
+        sync.AddRoute(u"St Mary");
+        sync.SetRouteMessagePackName(0, u"P");
+        sync.AddRoute(u"Nord");
+        sync.SetRouteMessagePackName(1, u"P");
+        shell.boxes.clear();
+        dialogsShown = 0;
+    };
+    auto retype = [](const char *Name) {
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        for (const char *c = Name; *c; ++c)
+            windowkeys::Character(*c);
+    };
+    auto f2Rename = [&](int Row, const char *Name) {
+        QApplication::setActiveWindow(tabWindow->Widget());
+        ClickRow(Row == 0 ? 1 : 0);
+        ClickRow(Row);
+        windowkeys::Key(Qt::Key_F2);
+        auto *editor = frame->TntListViewRoutes->Widget()->findChild<QLineEdit *>();
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(QApplication::focusWidget(), editor);
+        retype(Name);
+        windowkeys::Key(Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(frame->TntListViewRoutes->IsEditing());
+    };
+    for (const char *name : taken) {
+        SCOPED_TRACE(name);
+        {
+            SCOPED_TRACE("F2");
+            reset();
+            f2Rename(1, name);
+            EXPECT_EQ(Captions(), "St Mary,Nord");
+            EXPECT_EQ(project->GetRoute(1)->GetLabel().ToUtf8(), "Nord");
+            ASSERT_EQ(shell.boxes.size(), 1u);
+            EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::RouteAlreadyExists]");
+        }
+        for (bool modify : {false, true}) {
+            SCOPED_TRACE(modify ? "Modify" : "Add");
+            reset();
+            actors = {[&](TEditRouteForm *f) {
+                          userinput::Click(f->TntEditRouteName);
+                          retype(name);
+                          windowkeys::Key(Qt::Key_Return);
+                      },
+                      [&](TEditRouteForm *f) {
+                          // The dialog comes back with the name to correct.
+                          ASSERT_EQ(shell.boxes.size(), 1u);
+                          EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::RouteAlreadyExists]");
+                          EXPECT_EQ(f->TntEditRouteName->GetText().ToUtf8(), name);
+                          windowkeys::Key(Qt::Key_Escape);
+                      }};
+            if (modify) {
+                ClickRow(1);
+                userinput::Click(frame->CalyraManagerButtonModifyRoute);
+            } else {
+                userinput::Click(frame->CalyraManagerButtonAddRoute);
+            }
+            EXPECT_EQ(dialogsShown, 2);
+            EXPECT_EQ(Captions(), "St Mary,Nord");
+            EXPECT_EQ(shell.boxes.size(), 1u);
+        }
+    }
+    // A route takes another spelling of its own folder's name.
+    reset();
+    f2Rename(0, "St_Mary");
+    EXPECT_EQ(Captions(), "St_Mary,Nord");
+    EXPECT_TRUE(shell.boxes.empty());
+    actors = {[&](TEditRouteForm *) {
+        retype("st mary");
+        windowkeys::Key(Qt::Key_Return);
+    }};
+    ClickRow(0);
+    userinput::Click(frame->CalyraManagerButtonModifyRoute);
+    EXPECT_EQ(Captions(), "st mary,Nord");
+    EXPECT_TRUE(shell.boxes.empty());
 }
 
 // The route dialog's name box likewise: a pasted name shows at once as it
