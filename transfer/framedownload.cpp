@@ -486,6 +486,15 @@ void TFrameDownload::Plan(const WideString &Root, int Kind, const WideString &So
             FPlanError = Target;
         return;
     }
+    // An import writes nothing onto the card it reads: a folder of the plan
+    // that is there already may be the card itself, mounted where the copy
+    // goes (a card mounted as the chosen folder's "app").
+    if (FSourceRoot && Kind == dcCreateDirectory && FPlanOnCard.IsEmpty()) {
+        uint32_t code = ERROR_SUCCESS;
+        const std::shared_ptr<TTargetRoot> folder = TTargetRoot::Open(hostpath::ToHost(Target), code);
+        if (folder && FSourceRoot->Holds(*folder))
+            FPlanOnCard = Target;
+    }
     FQueue->Push(Kind, Source, Target);
 }
 
@@ -524,6 +533,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     FQueue->Clear();
     FPlannedBytes = 0;
     FPlanError = WideString();
+    FPlanOnCard = WideString();
     FPendingExport = WideString();
     const WideString root = WithSeparator(Root);
     FRoot = Root;
@@ -607,14 +617,21 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     const bool queued = Settings ? QueueSettings(this, Root) : QueueProject(this, Root);
     if (!introError.IsEmpty())
         FPlanError = introError;
-    if (!queued || !FPlanError.IsEmpty()) {
+    if (!queued || !FPlanError.IsEmpty() || !FPlanOnCard.IsEmpty()) {
         PanelLowerPart->SetVisible(false);
         Animate->SetVisible(false);
         Animate->SetActive(false);
         EndTransfer(nullptr);
-        if (!FPlanError.IsEmpty())
+        if (!FPlanError.IsEmpty()) {
             ShowMessageBox(this, TranslateText(u"Errors", u"OutsideTarget") + u" '" + hostpath::Shown(FPlanError) + u"'.",
                            u"TransferError", MB_ICONERROR);
+        } else if (!FPlanOnCard.IsEmpty()) {
+            WideString folder = hostpath::Shown(FPlanOnCard);
+            while (folder.Length() > 1 && folder.str().back() == u'/')
+                folder = folder.SubString(1, folder.Length() - 1);
+            ShowMessageBox(this, TranslateText(u"Errors", u"OutputFolderOnCard") + u" '" + folder + u"'.",
+                           u"TransferError", MB_ICONERROR);
+        }
         return false;
     }
     if (FFileCopyManager) {

@@ -195,6 +195,9 @@ private:
     // The card an import reads, held open the same way; null otherwise.
     std::shared_ptr<TTargetRoot> FSourceRoot;
     WideString FPlanError;
+    // The first folder an import's plan writes into that lies on the card
+    // it reads ("" when none).
+    WideString FPlanOnCard;
     // The folder of the device configuration, written once the flush that
     // runs now has put every medium on the target.
     WideString FPendingExport;

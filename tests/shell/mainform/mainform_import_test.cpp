@@ -751,3 +751,47 @@ TEST_F(MainFormImport, AnOutputFolderOnTheCardIsNeitherProposedNorTaken)
         EXPECT_TRUE(now == cardTree) << ::testing::PrintToString(names);
     }
 }
+
+// The card mounted in the chosen folder where the import writes its own
+// folder ("app"): the chosen folder is not on the card, but everything the
+// import would write into it would land on the card, beside the card's own
+// files. Refused naming that folder; neither the card nor the chosen folder
+// changes.
+TEST_F(MainFormImport, AChosenFolderWhoseAppFolderIsTheCardIsRefused)
+{
+    // The card's mount point is the folder "app" of the folder chosen (the
+    // cards are listed through another name of that folder, which the
+    // listing alone takes for a mount point).
+    const std::string chosen = dir.file("media");
+    fs::create_directories(chosen);
+    fs::create_directory_symlink(chosen, dir.file("mounts"));
+    auto media = std::make_shared<TFolderVolumeBackend>(dir.file("mounts"));
+    volumes::SetBackend(media);
+    cards = media;
+    TFolderVolumeBackend::Card card;
+    card.Name = "app";
+    card.Label = u"GUIDE";
+    card.Capacity = uint64_t(1) << 30;
+    card.Free = uint64_t(1) << 30;
+    cardRoot = media->AddCard(card);
+    makeCard();
+    folderAnswer = chosen;
+
+    form->ActionFileImport->Execute();
+    ASSERT_TRUE(runToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::OutputFolderOnCard] '" + chosen + "/app'.");
+    EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
+    EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
+    expectUnlocked("card in the chosen folder");
+    const auto now = Fixture::tree(cardRoot);
+    std::vector<std::string> names;
+    for (const auto &[name, bytes] : now)
+        names.push_back(name);
+    EXPECT_TRUE(now == cardTree) << ::testing::PrintToString(names);
+    // The chosen folder holds the card and nothing more.
+    std::map<std::string, std::string> expected {{"app/", Fixture::tree(chosen)["app/"]}};
+    for (const auto &[name, bytes] : cardTree)
+        expected["app/" + name] = bytes;
+    EXPECT_TRUE(Fixture::tree(chosen) == expected);
+}
