@@ -51,8 +51,9 @@ void ReadBacklight(TLEInt32 &Field, const WideString &Value, int d)
 
 // A keypad function code from "[c]" (0 for "Disabled" or a value that is not
 // three characters long).
-char KeyCode(const WideString &Value)
+char KeyCode(const WideString &Text)
 {
+    const WideString Value = Keyword(Text);
     if (Value == u"Disabled")
         return 0;
     const AnsiString a = Value.ToAnsi();
@@ -184,6 +185,8 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
     };
     TZerlinXMLChildren settings(*Parser);
     while (settings.Next(name, value)) {
+        // Every setting is a keyword, a number or a button number.
+        value = Keyword(value);
         const int d = Number(value, -1);
         const std::u16string &n = name.str();
         if (n == u"AntitheftDevice") {
@@ -346,6 +349,8 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
     };
     TZerlinXMLChildren settings(*Parser);
     while (settings.Next(name, value)) {
+        // Every setting is a keyword, a number or a button number.
+        value = Keyword(value);
         const int d = Number(value, -1);
         const std::u16string &n = name.str();
         auto flag = [&](TRecordFlag &f, int enabled, int disabled) {

@@ -323,7 +323,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     WideString version;
     if (P.Find(u"/CALYRA_PROJECT/VER", version, true) != xpeSuccess)
         return false;
-    const AnsiString version8 = version.ToAnsi();
+    const AnsiString version8 = Keyword(version).ToAnsi();
     if (version8 == "4.2.0.0") {
         if (!TranslationEngine ||
             ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"FileConversionNeeded"), u"Information",
@@ -367,7 +367,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
                 if (name == u"Index")
                     index = Number(value, -1);
                 else if (name == u"Code")
-                    number = value.ToAnsi();
+                    number = Keyword(value).ToAnsi();
             }
             if (index >= 0 && !number.IsEmpty())
                 SetButtonNumber(index, number);
@@ -606,7 +606,7 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
                     if (name == u"IDX")
                         row = Number(value, -1);
                     else if (name == u"VAL")
-                        number = value.ToAnsi();
+                        number = Keyword(value).ToAnsi();
                 }
                 if (row >= 0 && !number.IsEmpty())
                     SetButtonNumber(row, number);

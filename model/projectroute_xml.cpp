@@ -322,12 +322,12 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
             break;
         }
         case pfChainingType: {
-            const WideString t = value.UpperCase();
+            const WideString t = Keyword(value).UpperCase();
             r.ChainingType = t == u"AUTO" ? 2 : t == u"MANUAL" ? 1 : 0;
             break;
         }
         case pfCode:
-            code = value.ToAnsi();
+            code = Keyword(value).ToAnsi();
             codeRead = true;
             break;
         }

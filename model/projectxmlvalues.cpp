@@ -16,9 +16,21 @@ WideString CodeText(uint32_t Code)
     return UnpackButtonNumber(Code).ToWide();
 }
 
+WideString Keyword(const WideString &Value)
+{
+    const std::u16string &s = Value.str();
+    auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    size_t b = 0, e = s.size();
+    while (b < e && blank(s[b]))
+        ++b;
+    while (e > b && blank(s[e - 1]))
+        --e;
+    return b == 0 && e == s.size() ? Value : WideString(s.substr(b, e - b));
+}
+
 uint32_t CodeOf(const WideString &Text)
 {
-    return PackButtonNumber(Text.ToAnsi());
+    return PackButtonNumber(Keyword(Text).ToAnsi());
 }
 
 WideString WithTrailingBackslash(const WideString &Folder)

@@ -10,10 +10,15 @@ class TZerlinXMLParser;
 
 namespace projectxml {
 
+// A keyword, number or button-number value without the blanks (space, TAB,
+// line breaks) around it that a person or an XML tool adds when laying values
+// out on lines of their own. Texts (titles, labels, names, paths, messages)
+// are taken as they stand: their blanks are their own.
+WideString Keyword(const WideString &Value);
 // "Enabled" for true.
 inline WideString FlagText(bool Value) { return Value ? WideString(u"Enabled") : WideString(u"Disabled"); }
 // Upper-cased and compared with "ENABLED".
-inline bool IsEnabled(const WideString &Value) { return Value.UpperCase() == WideString(u"ENABLED"); }
+inline bool IsEnabled(const WideString &Value) { return Keyword(Value).UpperCase() == WideString(u"ENABLED"); }
 // The decimal text of a number.
 inline WideString Dec(int64_t Value) { return IntToStr(Value); }
 // The value as a whole number, Default when it is not one.

@@ -1,8 +1,10 @@
-// Containers of a project file written empty ("<Item/>", "<Item></Item>",
-// blanks or a comment alone inside) or holding elements the program does not
-// know: every reader takes what its own element holds and nothing of the
-// element after it, so the whole project opens, in the current form and in
-// the form of version 4.2.0.0, and saving writes back what was read.
+// Project files as XML tools and people rewrite them: containers written
+// empty ("<Item/>", "<Item></Item>", blanks or a comment alone inside) or
+// holding elements the program does not know, documents laid out again,
+// commented, given other line ends, attributes and declarations, or with every
+// character beyond ASCII written as a reference. The whole project opens, in
+// the current form and in the form of version 4.2.0.0, and saving writes back
+// what was read.
 #include "model/calyrasettings.h"
 #include "model/mediafileproperties.h"
 #include "model/messagepack.h"
@@ -15,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -59,19 +62,60 @@ std::u16string Mark(const char16_t *Open, const char16_t *Name)
     return m;
 }
 
-const std::u16string kPackName = u"Tour Texts";
-const std::vector<WideString> kPackTexts = {u"Welcome", u"", u"Goodbye||see you", u"", u"", u"Five", u"", u""};
+// Every character beyond ASCII written as a character reference, a
+// character above U+FFFF as one reference.
+void EscapeNonAscii(std::u16string &t)
+{
+    std::u16string out;
+    for (size_t i = 0; i < t.size(); ++i) {
+        uint32_t c = t[i];
+        if (c < 0x80) {
+            out += char16_t(c);
+            continue;
+        }
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < t.size())
+            c = 0x10000 + ((c - 0xD800) << 10) + (t[++i] - 0xDC00);
+        out += u"&#" + WideString(IntToStr(c)).str() + u";";
+    }
+    t = out;
+}
 
-class ProjectLoadEmptyElements : public ProgramFolderTest {
+// Every value of a leaf put on a line of its own between the tags, as some
+// pretty-printers lay documents out, but for the texts (titles, labels,
+// names, paths, messages), where blanks are the text's own.
+void ValuesOnOwnLines(std::u16string &t)
+{
+    const std::u16string texts[] = {u"Title",    u"Label",    u"Name", u"Relative", u"Absolute", u"Messages",
+                                    u"Revision", u"TIT",      u"NAM",  u"REL",      u"ABS"};
+    std::u16string out;
+    size_t from = 0;
+    for (size_t close = t.find(u"</"); close != std::u16string::npos; close = t.find(u"</", close + 2)) {
+        const size_t end = t.find(u'>', close);
+        const std::u16string name = t.substr(close + 2, end - close - 2);
+        const size_t open = t.rfind(u"<" + name + u">", close);
+        const size_t value = open + name.size() + 2;
+        if (open == std::u16string::npos || open < from || value == close ||
+            t.find(u'<', value) != close || std::find(std::begin(texts), std::end(texts), name) != std::end(texts))
+            continue;
+        out += t.substr(from, value - from) + u"\n\t\t\t" + t.substr(value, close - value) + u"\n\t\t";
+        from = close;
+    }
+    t = out + t.substr(from);
+}
+
+const std::u16string kPackName = u"Tour Texts";
+const std::vector<WideString> kPackTexts = {u"Welcome", u"", u"Goodbye||see you", u"", u"", u"Fünf", u"", u""};
+
+class ProjectLoadToolEdits : public ProgramFolderTest {
 protected:
     std::string Audio(int r, int i) const
     {
-        return project.path() + "/media/r" + std::to_string(r) + "p" + std::to_string(i) + ".mp3";
+        return project.path() + "/média/r" + std::to_string(r) + "p" + std::to_string(i) + " é.mp3";
     }
     std::string Picture(int r) const { return project.path() + "/media/r" + std::to_string(r) + ".jpg"; }
     static std::u16string Title(int r, int i)
     {
-        return u"T" + WideString(IntToStr(r)).str() + u"_" + WideString(IntToStr(i)).str();
+        return u"T" + WideString(IntToStr(r)).str() + u"_" + WideString(IntToStr(i)).str() + u" Café 東京 \U0001F600";
     }
     // Button numbers that only the map holds (no point of interest has them).
     static AnsiString MapOnly(int Row) { return AnsiString("0" + std::to_string(500 + Row)); }
@@ -101,6 +145,7 @@ protected:
             auto *route = new TCalyraProjectRoute(&p, WideString(u"Route ") + IntToStr(rt));
             EXPECT_TRUE(p.SetRoute(rt, route));
             route->SetInfrared(rt == 2);
+            route->SetInfoPOI(0, rt == 0 ? PackButtonNumber("77") : 0);
             if (rt == 1)
                 route->SetMessagePackName(WideString(kPackName));
             for (int i = 0; i < 3; ++i) {
@@ -110,6 +155,9 @@ protected:
                     poi->GetImage()->SetFileName(WideString(Picture(rt)));
                 poi->GetNativePOI()->Record->NoPause = i == 2 ? 1 : 0;
                 poi->GetNativePOI()->Record->PoiVolume = 10 + i;
+                poi->GetNativePOI()->Record->ChainingType = i == 1 ? 1 : 0;
+                poi->GetNativePOI()->Record->IntroJinglePOI = i == 0 ? PackButtonNumber("42") : 0;
+                poi->SetIncludeInTransfer(i != 2);
                 EXPECT_TRUE(route->SetPOI(i, poi));
                 p.SetButtonNumber(i, AnsiString(std::to_string(100 + i)));
             }
@@ -118,6 +166,40 @@ protected:
         p.SetFileName(WideString(path));
         EXPECT_TRUE(p.Save());
         return path;
+    }
+
+    struct Edit {
+        const char *what;
+        std::function<void(std::u16string &)> edit;
+    };
+    // Each edit of the saved sample opens as the sample, and saved and opened
+    // again it still does.
+    template <size_t N>
+    void ExpectEditsOpenWhole(const Edit (&Cases)[N])
+    {
+        const std::string path = SaveSample();
+        const std::u16string original = FromUtf16Bytes(TempDir::read(path));
+        for (const Edit &c : Cases) {
+            SCOPED_TRACE(c.what);
+            std::u16string text = original.substr(1);
+            c.edit(text);
+            project.write("tour.calyra", Utf16Bytes(text));
+            for (int round = 0; round < 2; ++round) {
+                SCOPED_TRACE(round == 0 ? "as edited" : "saved and opened again");
+                std::filesystem::remove(program.file("Messages/" + WideString(kPackName).ToUtf8() + ".lng"));
+                shell.boxes.clear();
+                TCalyraProjectFile p(nullptr);
+                p.SetFileName(WideString(path));
+                const bool loaded = p.Load();
+                EXPECT_TRUE(loaded);
+                if (!loaded)
+                    break;
+                // One box: the pack was copied into the "Messages" folder.
+                EXPECT_EQ(shell.boxes.size(), 1u);
+                ExpectSample(p);
+                EXPECT_TRUE(p.Save());
+            }
+        }
     }
 
     // Everything SaveSample put in, as a loaded project holds it.
@@ -145,6 +227,7 @@ protected:
                 continue;
             EXPECT_EQ(route->GetLabel().str(), u"Route " + WideString(IntToStr(rt)).str());
             EXPECT_EQ(route->GetInfrared(), rt == 2);
+            EXPECT_EQ(route->GetInfoPOI(0), rt == 0 ? PackButtonNumber("77") : 0u);
             EXPECT_EQ(route->GetMessagePackName().str(), rt == 1 ? kPackName : u"");
             for (int i = 0; i < 3; ++i) {
                 const TCalyraProjectPOI *poi = route->GetPOI(i);
@@ -156,6 +239,9 @@ protected:
                 EXPECT_EQ(poi->GetImage()->GetFileName().ToUtf8(), i == 1 ? Picture(rt) : "");
                 EXPECT_EQ(int(poi->GetNativePOI()->Record->NoPause), i == 2 ? 1 : 0);
                 EXPECT_EQ(int(poi->GetNativePOI()->Record->PoiVolume), 10 + i);
+                EXPECT_EQ(int(poi->GetNativePOI()->Record->ChainingType), i == 1 ? 1 : 0);
+                EXPECT_EQ(uint32_t(poi->GetNativePOI()->Record->IntroJinglePOI), i == 0 ? PackButtonNumber("42") : 0u);
+                EXPECT_EQ(poi->GetIncludeInTransfer(), i != 2);
             }
         }
         // The pack went into the "Messages" folder with its texts.
@@ -170,12 +256,9 @@ const std::u16string kForeign = u"<Extra note='x'><Index>99</Index><Code>9</Code
 
 } // namespace
 
-TEST_F(ProjectLoadEmptyElements, EmptyAndForeignElementsTakeNothingOfTheNextElement)
+TEST_F(ProjectLoadToolEdits, EmptyAndForeignElementsTakeNothingOfTheNextElement)
 {
-    struct Case {
-        const char *what;
-        std::function<void(std::u16string &)> edit;
-    } cases[] = {
+    const Edit cases[] = {
         {"as saved", [](std::u16string &) {}},
         {"an empty <Item/> before every map item", [](std::u16string &t) { ReplaceAll(t, u"<Item>", u"<Item/><Item>"); }},
         {"an empty <Item></Item> before every map item",
@@ -204,33 +287,43 @@ TEST_F(ProjectLoadEmptyElements, EmptyAndForeignElementsTakeNothingOfTheNextElem
                  ReplaceAll(t, Mark(u"</", e), kForeign + Mark(u"</", e));
          }},
     };
-    const std::string path = SaveSample();
-    const std::u16string original = FromUtf16Bytes(TempDir::read(path));
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        std::u16string text = original.substr(1);
-        c.edit(text);
-        project.write("tour.calyra", Utf16Bytes(text));
-        for (int round = 0; round < 2; ++round) {
-            SCOPED_TRACE(round == 0 ? "as edited" : "saved and opened again");
-            std::filesystem::remove(program.file("Messages/" + WideString(kPackName).ToUtf8() + ".lng"));
-            shell.boxes.clear();
-            TCalyraProjectFile p(nullptr);
-            p.SetFileName(WideString(path));
-            const bool loaded = p.Load();
-            EXPECT_TRUE(loaded);
-            if (!loaded)
-                break;
-            // One box: the pack was copied into the "Messages" folder.
-            EXPECT_EQ(shell.boxes.size(), 1u);
-            ExpectSample(p);
-            EXPECT_TRUE(p.Save());
-        }
-    }
+    ExpectEditsOpenWhole(cases);
 }
 
-// The same in a version 4.2.0.0 document, which is converted on opening.
-TEST_F(ProjectLoadEmptyElements, EmptyElementsOfOldDocumentsTakeNothingOfTheNextElement)
+// The sample as XML tools and people write it again: other line ends,
+// comments between all elements, every character beyond ASCII as a
+// reference, other declarations or none, namespaces and attributes, and
+// values laid out on lines of their own.
+TEST_F(ProjectLoadToolEdits, DocumentsWrittenAgainByXmlToolsOpenWhole)
+{
+    const Edit cases[] = {
+        {"LF line ends", [](std::u16string &t) { ReplaceAll(t, u"\r\n", u"\n"); }},
+        {"CR line ends", [](std::u16string &t) { ReplaceAll(t, u"\r\n", u"\r"); }},
+        {"a comment at the start of every line",
+         [](std::u16string &t) {
+             ReplaceAll(t, u"\r\n", u"\r\n<!-- line -->");
+             ReplaceAll(t, u"><", u"><!----><");
+         }},
+        {"every character beyond ASCII as a character reference", [](std::u16string &t) { EscapeNonAscii(t); }},
+        {"a declaration in apostrophes with the encoding in small letters",
+         [](std::u16string &t) {
+             t.replace(0, t.find(u"?>") + 2, u"<?xml version='1.0' encoding='utf-16' standalone='no' ?>");
+         }},
+        {"no declaration", [](std::u16string &t) { t.erase(0, t.find(u"<CALYRA_PROJECT>")); }},
+        {"namespaces and attributes",
+         [](std::u16string &t) {
+             ReplaceAll(t, u"<CALYRA_PROJECT>", u"<CALYRA_PROJECT xmlns=\"urn:calyra\" xmlns:x='urn:x' x:v=\"1\">");
+             ReplaceAll(t, u"<Route>", u"<Route x:id=\"r\" >");
+             ReplaceAll(t, u"<Index>", u"<Index x:kind=\"slot\">");
+         }},
+        {"keyword, number and code values on lines of their own", [](std::u16string &t) { ValuesOnOwnLines(t); }},
+    };
+    ExpectEditsOpenWhole(cases);
+}
+
+// The same in a version 4.2.0.0 document, which is converted on opening;
+// there too keywords, numbers and codes may stand on lines of their own.
+TEST_F(ProjectLoadToolEdits, EmptyElementsOfOldDocumentsTakeNothingOfTheNextElement)
 {
     auto document = [](const std::u16string &Edit) {
         std::u16string t = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<CALYRA_PROJECT>\r\n<VER>4.2.0.0</VER>\r\n";
@@ -259,10 +352,13 @@ TEST_F(ProjectLoadEmptyElements, EmptyElementsOfOldDocumentsTakeNothingOfTheNext
         }
         return t + u"</CALYRA_PROJECT>\r\n";
     };
-    for (const char16_t *edit : {u"", u"cfg", u"map"}) {
+    for (const char16_t *edit : {u"", u"cfg", u"map", u"lines"}) {
         SCOPED_TRACE(WideString(edit).ToUtf8());
+        std::u16string text = document(edit);
+        if (edit == std::u16string_view(u"lines"))
+            ValuesOnOwnLines(text);
         TCalyraProjectFile p(nullptr);
-        p.SetFileName(WideString(project.write("old.calyra", Utf16Bytes(document(edit)))));
+        p.SetFileName(WideString(project.write("old.calyra", Utf16Bytes(text))));
         shell.answers = {IDOK};
         ASSERT_TRUE(p.Load());
         const TTableOfContentsRecord &r = *p.GetSettings()->Contents->Record;
