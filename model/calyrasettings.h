@@ -69,8 +69,11 @@ public:
 
     // The Settings element (calyrasettings_xml.cpp). The writers write it at
     // the writer's depth; BaseFolder (with its trailing separator) resolves
-    // ".\" media paths. Both give identical output; false without Contents or
-    // when a write fails. ErrorText is left alone.
+    // ".\" media paths. Both give the same output, but that the project's
+    // also keeps the settings only hand-made files and old documents set
+    // (UseStandby, the back light while playing, KeyboardBeepMode) where they
+    // are off their defaults; false without Contents or when a write fails.
+    // ErrorText is left alone.
     bool SaveToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder, WideString &ErrorText);
     // Reads the children of the Settings element (the parser stands just

@@ -92,7 +92,7 @@ bool WriteMedium(TZerlinXMLWriter *W, const WideString &Element, const WideStrin
            W->WriteElement(u"Absolute", absolute) && W->CloseElement();
 }
 
-bool WriteSettings(TCalyraSettings &S, TZerlinXMLWriter *W, const WideString &BaseFolder)
+bool WriteSettings(TCalyraSettings &S, TZerlinXMLWriter *W, const WideString &BaseFolder, bool Device)
 {
     if (!S.Contents || !W)
         return false;
@@ -151,9 +151,25 @@ bool WriteSettings(TCalyraSettings &S, TZerlinXMLWriter *W, const WideString &Ba
                 return false;
         }
     }
+    // Settings that only hand-made files and the conversion of old documents
+    // set: the project keeps them over a save where they are off their
+    // defaults; the players' configuration goes on without them.
+    const char16_t *const beeps[] = {u"Mute", u"Square", u"Sweep", u"DTMF"};
+    auto kept = [&] {
+        return Device ||
+               ((!r.UseStandby || leaf(u"UseStandby", FlagText(r.UseStandby))) &&
+                (r.BacklightDurationAudioOnly == 3000 ||
+                 leaf(u"BacklightDurationAudioOnly", backlight(r.BacklightDurationAudioOnly))) &&
+                (r.BacklightDurationAudioVideo == 3000 ||
+                 leaf(u"BacklightDurationAudioVideo", backlight(r.BacklightDurationAudioVideo))) &&
+                (r.KeyboardBeepMode == 0 ||
+                 leaf(u"KeyboardBeepMode", r.KeyboardBeepMode >= 0 && r.KeyboardBeepMode < 4
+                                               ? WideString(beeps[int(r.KeyboardBeepMode)])
+                                               : Dec(r.KeyboardBeepMode))));
+    };
     return W->CloseElement() && leaf(u"TitleScrollSpeed", Dec(r.TitleScrollSpeed)) &&
            leaf(u"KeyboardLock", FlagText(r.KeyboardLock)) && leaf(u"DisplayMonochrome", FlagText(r.DisplayMonochrome)) &&
-           WriteMedium(W, u"CustomJingle", S.JingleFile, BaseFolder) &&
+           kept() && WriteMedium(W, u"CustomJingle", S.JingleFile, BaseFolder) &&
            WriteMedium(W, u"CustomLogo", S.LogoFile, BaseFolder) &&
            WriteMedium(W, u"CustomVideo", S.VideoFile, BaseFolder) &&
            WriteMedium(W, u"CustomSubtitle", S.SubtitleFile, BaseFolder) && W->CloseElement();
@@ -163,12 +179,12 @@ bool WriteSettings(TCalyraSettings &S, TZerlinXMLWriter *W, const WideString &Ba
 
 bool TCalyraSettings::SaveToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder)
 {
-    return WriteSettings(*this, Writer, BaseFolder);
+    return WriteSettings(*this, Writer, BaseFolder, false);
 }
 
 bool TCalyraSettings::ExportToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder, WideString &)
 {
-    return WriteSettings(*this, Writer, BaseFolder);
+    return WriteSettings(*this, Writer, BaseFolder, true);
 }
 
 bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder)

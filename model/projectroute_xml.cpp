@@ -49,7 +49,7 @@ WideString ResolveLegacy(const WideString &Name, const WideString &Rel, const Wi
 
 namespace {
 
-bool WritePOIOptions(TCalyraProjectPOI &P, TZerlinXMLWriter *W)
+bool WritePOIOptions(TCalyraProjectPOI &P, TZerlinXMLWriter *W, bool Device)
 {
     const TPointOfInterestRecord &r = *P.GetNativePOI()->Record;
     auto flag = [W](const char16_t *Name, uint8_t Value) { return !Value || W->WriteElement(Name, u"Enabled"); };
@@ -73,7 +73,11 @@ bool WritePOIOptions(TCalyraProjectPOI &P, TZerlinXMLWriter *W)
            (chaining != 1 || W->WriteElement(u"ChainingType", u"Manual")) &&
            code(u"ChainingPOICode", r.ChainingPOICode) && flag(u"SuspendTeledetection", r.SuspendTeledetection) &&
            code(u"SyncCodeMax", r.SyncCodeMax) && number(u"SMPTEOffset", r.SMPTEOffset, r.SMPTEOffset != 0) &&
-           flag(u"ResumeAfterInterrupt", r.ResumeAfterInterrupt) && number(u"Subset", subset, subset != 0);
+           flag(u"ResumeAfterInterrupt", r.ResumeAfterInterrupt) && number(u"Subset", subset, subset != 0) &&
+           // Set only by hand-made files: the project keeps them over a save;
+           // the players' configuration goes on without them.
+           (Device || (flag(u"WaitForInfraredSync", r.WaitForInfraredSync) &&
+                       flag(u"WaitForRadioSync", r.WaitForRadioSync)));
 }
 
 bool WritePOI(TCalyraProjectPOI &P, TZerlinXMLWriter *W, bool Device, const WideString &Folder)
@@ -111,7 +115,7 @@ bool WritePOI(TCalyraProjectPOI &P, TZerlinXMLWriter *W, bool Device, const Wide
         if (!W->CloseElement())
             return false;
     }
-    return WritePOIOptions(P, W) && W->CloseElement();
+    return WritePOIOptions(P, W, Device) && W->CloseElement();
 }
 
 } // namespace
@@ -386,7 +390,9 @@ bool WriteRoute(TCalyraProjectRoute &R, TZerlinXMLWriter *W, int Index, bool Dev
         (R.GetRadiofrequency() && !W->WriteElement(u"Radiofrequency", u"Enabled")) ||
         (!R.GetMessagePackName().IsEmpty() && !W->WriteElement(u"Messages", R.GetMessagePackName())))
         return false;
-    for (int i = 0; i < 3; ++i) {
+    // The project keeps all four keys of the route; the players'
+    // configuration has three.
+    for (int i = 0; i < (Device ? 3 : TCalyraProjectRoute::InfoPOICount); ++i) {
         const uint32_t code = R.GetInfoPOI(i);
         if (code && !W->WriteElement(u"InfoPOI_" + Dec(i), CodeText(code)))
             return false;

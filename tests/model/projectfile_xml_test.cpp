@@ -216,8 +216,8 @@ TEST_F(ProjectFileXml, SaveAndLoadAreLosslessAndSavingTwiceGivesTheSameBytes)
     ASSERT_TRUE(b.Load());
     EXPECT_FALSE(b.IsImported());
     EXPECT_EQ(b.GetRoute(0)->GetColumnWidth(), 300);
-    EXPECT_EQ(b.GetRoute(0)->GetInfoPOI(3), 0u);  // the writer writes three links
-    a.GetRoute(0)->SetInfoPOI(3, 0);
+    EXPECT_EQ(b.GetRoute(0)->GetInfoPOI(3), a.GetRoute(0)->GetInfoPOI(3));  // all four links
+    EXPECT_NE(a.GetRoute(0)->GetInfoPOI(3), 0u);
     ExpectSameContent(a, b);
     ASSERT_TRUE(b.Save());
     EXPECT_EQ(TempDir::read(ProjectPath()), first);
