@@ -61,12 +61,11 @@ private:
 };
 
 // Keys and double clicks of the view reach the control first.
-// The view, with its editing state readable and its key handling callable.
+// The view, with its editing state readable.
 class ListTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     bool editing() const { return state() == QAbstractItemView::EditingState; }
-    void viewKey(QKeyEvent *e) { keyPressEvent(e); }
 };
 
 class ListViewFilter : public QObject {
@@ -80,10 +79,11 @@ protected:
             auto *k = static_cast<QKeyEvent *>(e);
             // The control's window sees the key first (the form's keys
             // too); what it leaves goes to the view alone, never on to the
-            // parent window as well.
+            // parent window as well. Tab there moves the keyboard on to the
+            // next control, as from any other.
             QPointer<ListTree> tree(m_tree);
             if (!OfferKeyDown(m_view, k) && tree)
-                tree->viewKey(k);
+                return KeepKeyIn(tree, k);
             // Accepted, or Qt would still pass it on to the parent.
             k->accept();
             return true;
@@ -371,6 +371,9 @@ TCustomListView::TCustomListView(TComponent *Owner)
     tree->setItemDelegate(new ListViewDelegate(this, tree));
     tree->header()->setStretchLastSection(false);
     tree->header()->setSectionsMovable(false);
+    // The keyboard given to the control, with Tab too, goes to the view, so
+    // that no typed letter reaches the form as a button's hot key.
+    Widget()->setFocusProxy(tree);
     m_impl->filter = new ListViewFilter(this, tree);
     m_impl->filter->setParent(tree);
     tree->installEventFilter(m_impl->filter);

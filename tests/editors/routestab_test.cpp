@@ -602,6 +602,51 @@ TEST_F(RoutesTab, WithNoPackFileEveryRouteIsWarnedAndKeepsItsName)
     EXPECT_EQ(sync.GetRouteMessagePackName(0), WideString(u"Gone"));
 }
 
+// Tab leaves the route list for the next control, and the list reached
+// with Tab again takes the keys as after a click: the arrows move the
+// selection and a typed letter is no button's hot key, so "a" opens no
+// route dialog and "d" deletes nothing.
+TEST_F(RoutesTab, TabLeavesTheListAndTheListReachedWithTabTakesTheKeys)
+{
+    WritePack("P");
+    AddRoutes(3);
+    ShowTab();
+    QApplication::setActiveWindow(tabWindow->Widget());
+    auto *view = userinput::Inner<QTreeWidget>(frame->TntListViewRoutes);
+    ASSERT_NE(view, nullptr);
+    ClickRow(0);
+    ASSERT_EQ(QApplication::focusWidget(), view);
+    auto inList = [&] {
+        QWidget *f = QApplication::focusWidget();
+        return f && (f == frame->TntListViewRoutes->Widget() || frame->TntListViewRoutes->Widget()->isAncestorOf(f));
+    };
+    windowkeys::Key(Qt::Key_Tab);
+    ProcessMessages();
+    EXPECT_FALSE(inList());
+    // Round the window's controls with Tab until the list has the keyboard again.
+    int tabs = 0;
+    while (tabs < 50 && !inList()) {
+        windowkeys::Key(Qt::Key_Tab);
+        ProcessMessages();
+        ++tabs;
+    }
+    ASSERT_LT(tabs, 50);
+    EXPECT_EQ(QApplication::focusWidget(), view);
+    EXPECT_EQ(frame->TntListViewRoutes->GetItemIndex(), 0);
+    windowkeys::Key(Qt::Key_Down);
+    ProcessMessages();
+    EXPECT_EQ(frame->TntListViewRoutes->GetItemIndex(), 1);
+    for (char c : std::string("admu")) {
+        windowkeys::Character(c);
+        ProcessMessages();
+    }
+    EXPECT_EQ(dialogsShown, 0);
+    EXPECT_EQ(Captions(), "R0,R1,R2");
+    EXPECT_TRUE(shell.boxes.empty());
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(tabWindow->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/routes-list-by-tab.png"));
+}
+
 TEST_F(RoutesTab, StartupAndModeChoicesAreStored)
 {
     WritePack("P");
