@@ -204,7 +204,13 @@ public:
     void CalyraManagerGridTracksDblClick(TObject *Sender);
     void CalyraManagerGridNumbersDblClick(TObject *Sender);
     void CalyraManagerGridNumbersKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
+    // The characters of a button number pass, its letters in lower case;
+    // any other is dropped, with the error beep while the editor is open.
     void CalyraManagerGridNumbersKeyPress(TObject *Sender, char16_t &Key);
+    // The number editor's text after a change (a paste, a ninth character):
+    // what a number cannot hold goes with the error beep, letters in lower
+    // case.
+    void CalyraManagerGridNumbersEditChange(TObject *Sender, WideString &Text, int &Caret);
     void CalyraManagerGridNumbersGetEditText(TObject *Sender, int ACol, int ARow, WideString &Value);
     void CalyraManagerGridNumbersSetEditText(TObject *Sender, int ACol, int ARow, const WideString &Value);
     void CalyraManagerGridTracksKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);

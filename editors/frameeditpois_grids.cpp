@@ -13,7 +13,9 @@
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/menus.h"
+#include "platform/win/beep.h"
 #include "platform/win/input.h"
+#include "platform/win/msgbox.h"
 
 #include <algorithm>
 
@@ -489,10 +491,28 @@ void TFrameEditPOIs::CalyraManagerGridNumbersKeyDown(TObject *, uint16_t &Key, T
 
 void TFrameEditPOIs::CalyraManagerGridNumbersKeyPress(TObject *, char16_t &Key)
 {
-    const bool pass = (Key >= u'0' && Key <= u'9') || (Key >= u'a' && Key <= u'e') || (Key >= 65 && Key <= 100) ||
-                      Key < 32;
-    if (!pass)
-        Key = 0;
+    if (Key < 32 || (Key >= u'0' && Key <= u'9') || (Key >= u'a' && Key <= u'e'))
+        return;
+    // A number's letter shows as the number is stored.
+    if (Key >= u'A' && Key <= u'E') {
+        Key = char16_t(Key - u'A' + u'a');
+        return;
+    }
+    // Any other character is refused alone, with the error beep where it
+    // was typed into the editor; what was typed before it stays.
+    if (CalyraManagerGridNumbers->GetEditorMode())
+        MessageBeep(MB_ICONHAND);
+    Key = 0;
+}
+
+void TFrameEditPOIs::CalyraManagerGridNumbersEditChange(TObject *, WideString &Text, int &Caret)
+{
+    // A paste, or a character beyond the eight a number holds: what a number
+    // cannot hold goes, with the error beep; the rest shows as stored.
+    const WideString kept = KeptButtonNumberText(Text, Caret);
+    if (kept != Text)
+        MessageBeep(MB_ICONHAND);
+    Text = kept.LowerCase();
 }
 
 void TFrameEditPOIs::CalyraManagerGridNumbersGetEditText(TObject *, int, int, WideString &Value)

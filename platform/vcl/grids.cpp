@@ -816,8 +816,21 @@ void TCustomGrid::PlaceEditor()
 
 void TCustomGrid::EditorTextChanged()
 {
-    if (m_editorMode)
-        SetEditText(GetCol(), GetRow(), WideString(m_impl->editor->text().toStdU16String()));
+    if (!m_editorMode)
+        return;
+    QLineEdit *editor = m_impl->editor;
+    if (OnEditChange) {
+        const QString typed = editor->text();
+        WideString text(typed.toStdU16String());
+        int caret = editor->cursorPosition();
+        OnEditChange(this, text, caret);
+        const QString shown = QString::fromStdU16String(text.str());
+        if (shown != typed) {
+            editor->setText(shown);
+            editor->setCursorPosition(caret);
+        }
+    }
+    SetEditText(GetCol(), GetRow(), WideString(editor->text().toStdU16String()));
 }
 
 bool TCustomGrid::EditorKey(uint16_t Key, TShiftState Shift)

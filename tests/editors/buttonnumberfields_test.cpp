@@ -5,6 +5,7 @@
 // before it stays.
 #include "tests/editors/poitabfixture.h"
 #include "tests/editors/routesfixture.h"
+#include "tests/support/windowkeys.h"
 
 #include "editors/poiproperties.h"
 #include "model/nativerecords.h"
@@ -176,6 +177,106 @@ TEST_F(POIKeyLinkFields, ACharacterTheFieldCannotHoldIsRefusedAlone)
             EXPECT_EQ(beeps, std::vector<UINT>(size_t(t.refused), MB_ICONHAND));
         }
     }
+}
+
+// The button-number cells of the points-of-interest tab, typed into as a
+// person does: a character typed onto a selected cell opens its editor, the
+// others go into it, Return stores the number. A character a number cannot
+// hold is refused alone with the error beep; an upper-case letter of a
+// number shows as the number is stored, in lower case; what was typed
+// before stays and is stored, instead of the cell going back to the number
+// it held.
+class POINumberCells : public POITab {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        AddRoutes(1);
+        sync.SetButtonNumber(2, "5");
+        SetBeepBackend([this](UINT t) { beeps.push_back(t); });
+        form->Show();
+        QApplication::setActiveWindow(form->Widget());
+        Settle();
+    }
+    void TearDown() override
+    {
+        SetBeepBackend(nullptr);
+        POITab::TearDown();
+    }
+    QLineEdit *CellEditor() const { return Numbers()->Widget()->findChild<QLineEdit *>(); }
+    // Row 3 chosen with a click, after a click elsewhere: no editor is open.
+    void ChooseTheCell()
+    {
+        UserClick(Numbers(), 1, 5);
+        UserClick(Numbers(), 1, 3);
+        ASSERT_FALSE(Numbers()->GetEditorMode());
+        ASSERT_EQ(QApplication::focusWidget(), Numbers()->Widget());
+    }
+    std::vector<UINT> beeps;
+};
+
+TEST_F(POINumberCells, ACharacterTheNumberCannotHoldIsRefusedAlone)
+{
+    const Typing typings[] = {
+        {"105f", "105", 1},          {"105.", "105", 1},          {"105-", "105", 1},
+        {"105(", "105", 1},          {"105 ", "105", 1},          {"12.x!", "12", 3},
+        {"7[", "7", 1},              {"7Z", "7", 1},              {"1A", "1a", 0},
+        {"Eb", "eb", 0},             {"e0", "e0", 0},             {"123456789", "12345678", 1},
+        {"12345678<9", "12345678", 1}, {"1278<>>x34", "123478", 1},
+    };
+    for (const Typing &t : typings) {
+        SCOPED_TRACE(std::string("typed ") + t.typed);
+        sync.SetButtonNumber(2, "5");
+        ChooseTheCell();
+        beeps.clear();
+        for (const char *c = t.typed; *c; ++c) {
+            if (*c == '<')
+                windowkeys::Key(Qt::Key_Home);
+            else if (*c == '>')
+                windowkeys::Key(Qt::Key_Right);
+            else
+                windowkeys::Character(*c);
+            Settle();
+        }
+        ASSERT_TRUE(Numbers()->GetEditorMode());
+        ASSERT_NE(CellEditor(), nullptr);
+        EXPECT_EQ(CellEditor()->text().toStdString(), t.shown);
+        EXPECT_EQ(beeps, std::vector<UINT>(size_t(t.refused), MB_ICONHAND));
+        windowkeys::Key(Qt::Key_Return);
+        Settle();
+        EXPECT_FALSE(Numbers()->GetEditorMode());
+        EXPECT_EQ(project->GetButtonNumber(2).str(), t.shown);
+        EXPECT_EQ(Numbers()->GetCells(1, 3).ToUtf8(), t.shown);
+    }
+    // The editor with refused characters behind it, for a look.
+    sync.SetButtonNumber(2, "5");
+    ChooseTheCell();
+    for (char c : std::string("105f.-X"))
+        windowkeys::Character(c);
+    Settle();
+    EXPECT_EQ(CellEditor()->text().toStdString(), "105");
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poi-number-refused-keys.png"));
+    windowkeys::Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(project->GetButtonNumber(2).str(), "5");
+}
+
+TEST_F(POINumberCells, APastedTextKeepsWhatANumberCanHold)
+{
+    ChooseTheCell();
+    windowkeys::Character('1');
+    Settle();
+    ASSERT_NE(CellEditor(), nullptr);
+    beeps.clear();
+    // A paste is one edit: what cannot be held goes, with one beep.
+    CellEditor()->insert(QStringLiteral("2-3 4.5E6789"));
+    Settle();
+    EXPECT_EQ(CellEditor()->text().toStdString(), "12345e67");
+    EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+    windowkeys::Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(project->GetButtonNumber(2).str(), "12345e67");
 }
 
 } // namespace

@@ -331,13 +331,20 @@ TEST_F(POITab, NumberKeysAndFilter)
         frame->CalyraManagerGridNumbersKeyDown(Numbers(), k, TShiftState());
         EXPECT_EQ((Numbers()->GetOptions() & goEditing) != 0, d.starts) << d.key;
     }
-    const char16_t pass[] = {u'0', u'9', u'a', u'd', u'e', u'A', u'E', u'Z', u'_', u'\b'};
+    const char16_t pass[] = {u'0', u'9', u'a', u'd', u'e', u'\b'};
     for (char16_t c : pass) {
         char16_t k = c;
         frame->CalyraManagerGridNumbersKeyPress(Numbers(), k);
         EXPECT_EQ(k, c) << int(c);
     }
-    const char16_t refused[] = {u'f', u'z', u' ', u'-', u'/', u'~'};
+    // A number's letters typed in upper case show as the number is stored.
+    const std::pair<char16_t, char16_t> lowered[] = {{u'A', u'a'}, {u'E', u'e'}};
+    for (const auto &[typed, shown] : lowered) {
+        char16_t k = typed;
+        frame->CalyraManagerGridNumbersKeyPress(Numbers(), k);
+        EXPECT_EQ(k, shown) << int(typed);
+    }
+    const char16_t refused[] = {u'f', u'z', u'F', u'Z', u'[', u'_', u'`', u' ', u'-', u'/', u'~'};
     for (char16_t c : refused) {
         char16_t k = c;
         frame->CalyraManagerGridNumbersKeyPress(Numbers(), k);

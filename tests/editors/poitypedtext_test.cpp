@@ -3,10 +3,11 @@
 // selected cell that is not being edited, leaves the project as it was,
 // asks nothing and keeps the selection; only the characters that start a
 // button number (the digits, "a" to "e" in either case, and the keypad's
-// digits) open the number editor, holding that character. The grids' own
-// keys (Delete, Insert, the arrows) keep their commands. The same in the
-// property editor: a character typed with its "..." button or its text
-// field holding the keyboard never moves to another row.
+// digits) open the number editor, holding that character (a letter in
+// lower case, as numbers are stored). The grids' own keys (Delete, Insert,
+// the arrows) keep their commands. The same in the property editor: a
+// character typed with its "..." button or its text field holding the
+// keyboard never moves to another row.
 #include "tests/editors/poitabfixture.h"
 #include "editors/poiproperties.h"
 #include "tests/support/dialogdoubles.h"
@@ -163,11 +164,12 @@ TEST_P(POITypedText, EveryCharacterIsTextOnly)
         EXPECT_TRUE(shell.progress.empty());
         EXPECT_EQ(Numbers()->GetSelection(), numbers);
         EXPECT_EQ(Tracks()->GetSelection(), tracks);
-        // A character of a button number opens the number editor with it.
+        // A character of a button number opens the number editor with it,
+        // a letter in lower case, as numbers are stored.
         const bool opens = GetParam() == Grid::Numbers && StartsANumber(t.c);
         EXPECT_EQ(Numbers()->GetEditorMode(), opens);
         if (opens && NumberEditor()) {
-            EXPECT_EQ(NumberEditor()->text(), QString(QChar::fromLatin1(t.c)));
+            EXPECT_EQ(NumberEditor()->text(), QString(QChar::fromLatin1(t.c)).toLower());
         }
         LeaveTheEditor();
         shell.boxes.clear();
