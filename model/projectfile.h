@@ -227,9 +227,19 @@ private:
     // it: a second route would take the first one's place, so the file is
     // refused with a message naming both lines.
     bool PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const TRouteReadNotes &Notes, TReadRoutes &Read);
-    // The message of a file refused because an index is repeated: Text (the
-    // kind of index) with the index, at Line, first read at FirstLine.
+    // The button numbers a load has set, by row: the number and the line of
+    // the row's index.
+    using TReadButtonNumbers = std::map<int, std::pair<AnsiString, int>>;
+    // Sets the number of row Index as a map reader does (a row outside the
+    // map is passed over) and notes it in Read. False when a row read before
+    // has another number: one of the two would be lost, so the file is
+    // refused with a message naming both lines.
+    bool PlaceReadButtonNumber(int Index, const AnsiString &Number, int Line, TReadButtonNumbers &Read);
+    // The message of a file refused because an index or a name is repeated:
+    // Text (the kind of index) with the index or name, at Line, first read at
+    // FirstLine.
     void ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine);
+    void ShowRepeatedIndex(const WideString &Text, const WideString &Name, int Line, int FirstLine);
     // Gives the routes read labels a card can hold, each naming a folder of
     // its own: a route whose label is empty gets "Route" and its slot's
     // number; routes whose labels name one folder (CardNameKey) keep the

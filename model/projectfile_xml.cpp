@@ -359,18 +359,21 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
 
     WideString name;
     if (P.Find(u"/CALYRA_PROJECT/Map", value, false) == xpeSuccess) {
+        TReadButtonNumbers rows;
         while (P.Find(u"/CALYRA_PROJECT/Map/Item", value, false) == xpeSuccess) {
-            int index = -1;
+            int index = -1, line = 0;
             AnsiString number;
             TZerlinXMLChildren item(P);
             while (item.Next(name, value)) {
-                if (name == u"Index")
+                if (name == u"Index") {
                     index = Number(value, -1);
-                else if (name == u"Code")
+                    line = LineOf(P);
+                } else if (name == u"Code") {
                     number = Keyword(value).ToAnsi();
+                }
             }
-            if (index >= 0 && !number.IsEmpty())
-                SetButtonNumber(index, number);
+            if (index >= 0 && !number.IsEmpty() && !PlaceReadButtonNumber(index, number, line, rows))
+                return false;
         }
     }
     if (P.Rewind() != xpeSuccess)
@@ -400,8 +403,9 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         return false;
 
     // Only the packs the routes name (in any letter case) are copied, as
-    // the program's own saves carry only those, and each name once: the
-    // first element of a name decides, as the program's saves hold one.
+    // the program's own saves carry only those, and each name once (the
+    // program's saves hold one element of a name; a repeated one is passed
+    // over when it holds the same texts and refuses the file otherwise).
     // Routes are matched by the names they had when read, so that a pack
     // given a new name is never taken for a later pack of that name.
     std::set<std::u16string> named;
@@ -417,14 +421,32 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     // Packs the folder would not take (read-only, full): the project keeps
     // them, with the system's reason for each.
     std::vector<std::pair<WideString, WideString>> notStored;
+    // The packs taken, by upper-cased name: the name, the texts and the line
+    // of the pack. A second pack of a name with other texts would lose them,
+    // so the file is refused naming both lines.
+    struct TReadPack {
+        WideString Name;
+        std::vector<WideString> Messages;
+        int Line;
+    };
+    std::map<std::u16string, TReadPack> taken;
     while (P.Find(u"/CALYRA_PROJECT/MessagePack", value, false) == xpeSuccess) {
+        const int line = LineOf(P);
         TCalyraProjectMessagePack pack(this, u"New message pack");
         if (!pack.LoadFromXML(&P))
             return false;
         const WideString n = pack.Name;
         const WideString key = n.UpperCase();
+        if (const auto first = taken.find(key.str()); first != taken.end()) {
+            if (first->second.Messages == pack.Messages)
+                continue;
+            ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateMessagePackName"), first->second.Name, line,
+                              first->second.Line);
+            return false;
+        }
         if (named.erase(key.str()) == 0)
             continue;
+        taken.emplace(key.str(), TReadPack{n, pack.Messages, line});
         if (!IsValidMessagePackName(n)) {
             refused.push_back(n);
             CarryMessagePack(n, pack.Messages);
@@ -499,10 +521,28 @@ bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, c
     return true;
 }
 
+bool TCalyraProjectFile::PlaceReadButtonNumber(int Index, const AnsiString &Number, int Line, TReadButtonNumbers &Read)
+{
+    if (const auto first = Read.find(Index); first != Read.end()) {
+        if (first->second.first == Number)
+            return true;
+        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateButtonIndex"), Index, Line, first->second.second);
+        return false;
+    }
+    if (SetButtonNumber(Index, Number))
+        Read.emplace(Index, std::make_pair(Number, Line));
+    return true;
+}
+
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
 {
+    ShowRepeatedIndex(Text, Dec(Index), Line, FirstLine);
+}
+
+void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, const WideString &Name, int Line, int FirstLine)
+{
     ShowMessageBox(m_mainForm,
-                   TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text + u" " + Dec(Index) +
+                   TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text + u" " + Name +
                        u" (" + TranslateText(u"Errors", u"IndexFirstReadAtLine") + u" " + Dec(FirstLine) + u")",
                    u"FileError", MB_OK);
 }
@@ -598,18 +638,21 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
         if (Parser->Rewind() != xpeSuccess)
             return false;
         if (Parser->Find(u"/CALYRA_PROJECT/MAP", value, false) == xpeSuccess) {
+            TReadButtonNumbers rows;
             while (Parser->Find(u"/CALYRA_PROJECT/MAP/BTN", value, false) == xpeSuccess) {
-                int row = -1;
+                int row = -1, line = 0;
                 AnsiString number;
                 TZerlinXMLChildren button(*Parser);
                 while (button.Next(name, value)) {
-                    if (name == u"IDX")
+                    if (name == u"IDX") {
                         row = Number(value, -1);
-                    else if (name == u"VAL")
+                        line = LineOf(*Parser);
+                    } else if (name == u"VAL") {
                         number = Keyword(value).ToAnsi();
+                    }
                 }
-                if (row >= 0 && !number.IsEmpty())
-                    SetButtonNumber(row, number);
+                if (row >= 0 && !number.IsEmpty() && !PlaceReadButtonNumber(row, number, line, rows))
+                    return false;
             }
         }
         if (Parser->Rewind() != xpeSuccess)

@@ -148,3 +148,77 @@ TEST_F(ProjectLoadIndexes, TheSameRowInOtherRoutesAndSlotsInAnyOrderStillOpen)
         EXPECT_EQ(p.GetRoute(2)->GetPOI(0)->GetTitle().str(), u"C0");
     }
 }
+
+// A map item or an old document's button copied with its index unchanged and
+// another number, and a message pack that a route names given twice with
+// other texts, would leave one number or text behind: the file is refused
+// naming both lines. The same number or the same texts given twice lose
+// nothing and open.
+TEST_F(ProjectLoadIndexes, ARepeatedButtonRowOrPackWithOtherContentRefusesTheFile)
+{
+    struct Case {
+        const char *what;
+        bool legacy;
+        std::vector<std::u16string> lines;  // after VER; the first repeated line is marked "@1", the second "@2"
+        const char16_t *message;            // empty: the file opens
+    } cases[] = {
+        {"map items", false,
+         {u"<Map>", u"<Item>", u"@1<Index>10</Index>", u"<Code>510</Code>", u"</Item>", u"<Item>",
+          u"@2<Index>10</Index>", u"<Code>511</Code>", u"</Item>", u"</Map>"},
+         u"DuplicateButtonIndex 10"},
+        {"map items with the same number", false,
+         {u"<Map>", u"<Item>", u"<Index>10</Index>", u"<Code>510</Code>", u"</Item>", u"<Item>", u"<Index>10</Index>",
+          u"<Code>510</Code>", u"</Item>", u"</Map>"},
+         u""},
+        {"buttons of version 4.2.0.0", true,
+         {u"<MAP>", u"<BTN>", u"@1<IDX>7</IDX>", u"<VAL>17</VAL>", u"</BTN>", u"<BTN>", u"@2<IDX>7</IDX>",
+          u"<VAL>18</VAL>", u"</BTN>", u"</MAP>"},
+         u"DuplicateButtonIndex 7"},
+        {"message packs", false,
+         {u"<MessagePack>", u"@1<Name>Tour</Name>", u"<Messages>one</Messages>", u"</MessagePack>", u"<MessagePack>",
+          u"@2<Name>TOUR</Name>", u"<Messages>two</Messages>", u"</MessagePack>"},
+         u"DuplicateMessagePackName Tour"},
+        {"message packs with the same texts", false,
+         {u"<MessagePack>", u"<Name>Tour</Name>", u"<Messages>one</Messages>", u"</MessagePack>", u"<MessagePack>",
+          u"<Name>Tour</Name>", u"<Messages>one</Messages>", u"</MessagePack>"},
+         u""},
+        {"message packs no route names", false,
+         {u"<MessagePack>", u"<Name>Other</Name>", u"<Messages>one</Messages>", u"</MessagePack>", u"<MessagePack>",
+          u"<Name>Other</Name>", u"<Messages>two</Messages>", u"</MessagePack>"},
+         u""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::u16string text = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<CALYRA_PROJECT>\r\n";
+        text += c.legacy ? u"<VER>4.2.0.0</VER>\r\n<LNG>\r\n<IDX>0</IDX>\r\n<NAM>A</NAM>\r\n</LNG>\r\n"
+                         : u"<VER>5.0.0.8</VER>\r\n<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n"
+                           u"<Messages>tour</Messages>\r\n</Route>\r\n";
+        int line = 1;
+        for (char16_t ch : text)
+            line += ch == u'\n';
+        int first = 0, second = 0;
+        for (std::u16string l : c.lines) {
+            if (l.rfind(u"@1", 0) == 0)
+                first = line;
+            if (l.rfind(u"@2", 0) == 0)
+                second = line;
+            if (l[0] == u'@')
+                l.erase(0, 2);
+            text += l + u"\r\n";
+            ++line;
+        }
+        text += u"</CALYRA_PROJECT>\r\n";
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("rows.calyra", Utf16Bytes(text))));
+        shell.boxes.clear();
+        shell.answers = {IDOK, IDOK};
+        const bool opened = p.Load();
+        EXPECT_EQ(opened, *c.message == 0);
+        if (opened)
+            continue;
+        ASSERT_FALSE(shell.boxes.empty());
+        EXPECT_EQ(shell.boxes.back().Text.str(), u"ErrorAtLine " + Dec(second) + u"\n\r==>" + c.message +
+                                                     u" (IndexFirstReadAtLine " + Dec(first) + u")")
+            << shell.boxes.back().Text.ToUtf8();
+    }
+}

@@ -84,7 +84,8 @@ TEST_F(ProjectLoadPacks, PacksNoRouteNamesAreNotImported)
 // case) are imported as before: a new one under its own name, one that
 // differs from the pack of its name under a free name after the question,
 // one equal to its file not at all; a second element of a name already
-// imported is passed over.
+// imported, with the same texts, is passed over (one with other texts
+// refuses the file: ProjectLoadIndexes).
 TEST_F(ProjectLoadPacks, PacksTheRoutesNameAreImportedAsBefore)
 {
     {
@@ -99,7 +100,7 @@ TEST_F(ProjectLoadPacks, PacksTheRoutesNameAreImportedAsBefore)
     for (int i = 0; i < 300; ++i)
         packs += Pack(u"Unnamed" + WideString(IntToStr(i)).str(), u"x");
     packs += Pack(u"Museum", u"in the document") + Pack(u"Guide", u"new") + Pack(u"Same", u"same") +
-             Pack(u"Museum", u"a second element");
+             Pack(u"MUSEUM", u"in the document");
     for (int i = 0; i < 300; ++i)
         packs += Pack(u"Later" + WideString(IntToStr(i)).str(), u"x");
     const std::u16string routes = RouteNaming(0, u"museum") + RouteNaming(1, u"Guide") + RouteNaming(2, u"Same") +
