@@ -1162,14 +1162,15 @@ void TCalyraManagerMainForm::OpenMenu(TCalyraManagerButton *MenuButton, const Me
                          2 * itemHeight + 16);
     else
         popup->SetBounds(left, GetTop() + CalyraManagerButtonFileMenu->GetTop() - 13, width, 6 * itemHeight + 16);
+    // The menu itself has the keyboard, no item: a key typed at once runs
+    // nothing until Down or Up highlights an item; Left and Right open the
+    // neighbouring menus.
     popup->Show();
+    popup->SetFocus();
     popup->Widget()->raise();
     popup->Widget()->activateWindow();
-    // The keys work the menu at once, from its first item, however it was
-    // opened; Left and Right open the neighbouring menus.
     FMenuButton = MenuButton;
     popup->OnStepMenu = [this](TObject *, int Step) { StepMenu(Step); };
-    popup->HighlightItem(0);
 }
 
 void TCalyraManagerMainForm::StepMenu(int Step)
@@ -1185,6 +1186,9 @@ void TCalyraManagerMainForm::StepMenu(int Step)
     TCalyraManagerButton *next = menus[size_t(((open - menus.begin()) + Step % n + n) % n)];
     if (next->OnClick)
         next->OnClick(next);
+    // Reached with the keys, the menu starts from its first item.
+    if (CalyraManagerFormPopup && CalyraManagerFormPopup->GetVisible())
+        CalyraManagerFormPopup->HighlightItem(0);
 }
 
 void TCalyraManagerMainForm::CalyraManagerButtonFileMenuClick(TObject *)

@@ -1,9 +1,10 @@
 // The File and Tools menus answer the keyboard as a desktop program's
-// menus do once a click on their button opened them: the first item is
-// highlighted, Down and Up move the
+// menus do once a click on their button opened them: no item is
+// highlighted until Down (the first) or Up (the last) highlights one, so a
+// Return or a blank typed at once runs nothing; Down and Up move the
 // highlight (round from the last item to the first), Return runs the
 // highlighted item and closes the menu, Right and Left open the next and
-// the previous menu, Esc closes it.
+// the previous menu with its first item highlighted, Esc closes it.
 #include "components/calyramanagerbutton.h"
 #include "platform/registry/registry.h"
 #include "platform/vcl/actnlist.h"
@@ -109,6 +110,8 @@ TEST_F(MenuKeys, TheArrowsMoveTheHighlightAndReturnRunsIt)
     OpenMenu(form->CalyraManagerButtonFileMenu);
     ASSERT_TRUE(Open());
     ASSERT_EQ(Items().size(), 6u);
+    EXPECT_EQ(Highlighted(), "");
+    Press(Qt::Key_Down);
     EXPECT_EQ(Highlighted(), "FileMenuItemNew");
     Press(Qt::Key_Down);
     EXPECT_EQ(Highlighted(), "FileMenuItemOpen");
@@ -135,8 +138,9 @@ TEST_F(MenuKeys, TheArrowsMoveTheHighlightAndReturnRunsIt)
     ran.clear();
     OpenMenu(form->CalyraManagerButtonToolsMenu);
     ASSERT_TRUE(Open());
-    EXPECT_EQ(Highlighted(), "ToolsMenuOnlineUpdate");
-    Press(Qt::Key_Down);
+    EXPECT_EQ(Highlighted(), "");
+    // Up starts from the last item.
+    Press(Qt::Key_Up);
     EXPECT_EQ(Highlighted(), "ToolsMenuTranslation");
     Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
     EXPECT_EQ(ran, std::vector<std::string>{"ActionToolTranslation"});
@@ -169,6 +173,35 @@ TEST_F(MenuKeys, RightAndLeftGoToTheOtherMenu)
     EXPECT_TRUE(ran.empty());
 }
 
+// A menu that a click opened runs nothing on a key typed at once: Return,
+// a blank or a letter runs no item, and the menu stays open until an item
+// is chosen.
+TEST_F(MenuKeys, AMenuOpenedByAClickRunsNoItemTheUserDidNotChoose)
+{
+    for (TCalyraManagerButton *menu : {form->CalyraManagerButtonFileMenu, form->CalyraManagerButtonToolsMenu}) {
+        SCOPED_TRACE(menu->GetName().ToUtf8());
+        OpenMenu(menu);
+        ASSERT_TRUE(Open());
+        if (menu == form->CalyraManagerButtonFileMenu) {
+            QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+            EXPECT_TRUE(CalyraManagerFormPopup->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) +
+                                                                     "/filemenu-opened-by-click.png"));
+        }
+        Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        Press(Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+        Press(Qt::Key_N, Qt::NoModifier, QStringLiteral("n"));
+        EXPECT_TRUE(ran.empty());
+        EXPECT_TRUE(Open());
+        Press(Qt::Key_Escape);
+        EXPECT_FALSE(Open());
+    }
+    // Chosen with Down, the first item runs.
+    OpenMenu(form->CalyraManagerButtonFileMenu);
+    Press(Qt::Key_Down);
+    Press(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    EXPECT_EQ(ran, std::vector<std::string>{"ActionFileNew"});
+}
+
 // The open File menu in English with its third item highlighted, kept in
 // the build's screenshot folder.
 TEST_F(MenuKeys, TheHighlightedItemShows)
@@ -176,6 +209,7 @@ TEST_F(MenuKeys, TheHighlightedItemShows)
     TranslationEngine = m_formEngine;
     OpenMenu(form->CalyraManagerButtonFileMenu);
     ASSERT_TRUE(Open());
+    Press(Qt::Key_Down);
     Press(Qt::Key_Down);
     Press(Qt::Key_Down);
     ASSERT_EQ(Highlighted(), "Import...");
