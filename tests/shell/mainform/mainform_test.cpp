@@ -498,6 +498,11 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
             EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
         }
     }
+    // The window asked the application to end; the later event loops of
+    // this test program must run again (exec clears the request when it
+    // returns).
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(MainForm, TheTabStripOfTheWindowShowsTheFrameOfTheClickedTab)
