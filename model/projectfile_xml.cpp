@@ -452,9 +452,16 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
             CarryMessagePack(n, pack.Messages);
             continue;
         }
-        // The program's own packs and packs already there are not written.
-        if (IsSystemMessagePack(n) || pack.IsSameAsFile(n))
+        // The program's own packs and packs already there are not written. A
+        // system pack this program lacks (of another installation) is kept
+        // in the project, so that its routes keep its texts.
+        if (pack.IsSameAsFile(n))
             continue;
+        if (IsSystemMessagePack(n)) {
+            if (!hostpath::IsRegularFile(MessagePackFilePath(n)))
+                CarryMessagePack(n, pack.Messages);
+            continue;
+        }
         const WideString m = FreeMessagePackName(pack);
         if (m.IsEmpty()) {
             refused.push_back(n);

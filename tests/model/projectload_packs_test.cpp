@@ -148,7 +148,9 @@ TEST_F(ProjectLoadPacks, FreeNameSkipsEveryTakenEntryWhateverItsCase)
 // Only the program's own system packs are passed over: a pack whose file in
 // the "Messages" folder has the read-only attribute, or whose name ends in
 // "(System)". A pack of the user's that merely holds the word "System" is
-// imported like any other.
+// imported like any other. A system pack this program lacks (one of another
+// installation) is not written beside the program either, but the project
+// keeps its texts, saves and exports them, so its route loses nothing.
 TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
 {
     auto packFile = [this](const char *Name, const char16_t *Message, bool ReadOnly) {
@@ -196,4 +198,23 @@ TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
     EXPECT_EQ(p.GetRoute(2)->GetMessagePackName().str(), u"Guide");
     EXPECT_EQ(p.GetRoute(3)->GetMessagePackName().str(), u"Deutsch (System)");
     EXPECT_EQ(p.GetRoute(4)->GetMessagePackName().str(), u"System");
+    ASSERT_TRUE(p.CarriesMessagePack(u"Deutsch (System)"));
+    EXPECT_EQ(p.GetCarriedMessagePack(u"Deutsch (System)")->Messages, std::vector<WideString>{u"from another installation"});
+    EXPECT_FALSE(p.CarriesMessagePack(u"English (System)"));
+    EXPECT_FALSE(p.CarriesMessagePack(u"Guide"));
+    // Saved and opened again, the texts are there still; the device's
+    // configuration holds them.
+    ASSERT_TRUE(p.Save());
+    TCalyraProjectFile q(nullptr);
+    q.SetFileName(p.GetFileName());
+    shell.boxes.clear();
+    ASSERT_TRUE(q.Load());
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
+    ASSERT_TRUE(q.CarriesMessagePack(u"Deutsch (System)"));
+    EXPECT_EQ(q.GetCarriedMessagePack(u"Deutsch (System)")->Messages, std::vector<WideString>{u"from another installation"});
+    WideString error;
+    ASSERT_TRUE(q.ExportDeviceConfiguration(WideString(project.path()), error));
+    EXPECT_NE(FromUtf16Bytes(TempDir::read(project.file("calyra.xml"))).find(u"<Messages>from another installation</Messages>"),
+              std::u16string::npos);
+    EXPECT_EQ(PackFiles(), after);
 }
