@@ -262,7 +262,12 @@ bool TCalyraProjectFile::Load(TStream *Source)
         m_modified = false;
         parser = std::make_unique<TZerlinXMLParser>();
         parser->SetFindIndex(kSearchedPaths);
-        if (parser->Open(Source ? Source : stream.get()) == xpeSuccess) {
+        const int opened = parser->Open(Source ? Source : stream.get());
+        if (opened == xpeBadFileFormat || opened == xpeEndOfStream) {
+            // Saved again in another encoding (by an editor or an XML tool),
+            // or emptied: the person is told what the program reads.
+            ShowMessageBox(m_mainForm, TranslateText(u"Errors", u"ProjectFileEncoding"), u"FileError", MB_OK);
+        } else if (opened == xpeSuccess) {
             ProcessBoxForm = CreateProcessBoxForm(m_mainForm);
             boxMade = true;
             ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"ParsingXMLFile"));

@@ -383,3 +383,44 @@ TEST_F(ProjectLoadToolEdits, EmptyElementsOfOldDocumentsTakeNothingOfTheNextElem
         }
     }
 }
+
+// Saved again in another encoding (UTF-8 with or without its mark, UTF-16
+// without its mark or big-endian) or emptied, the file is refused with a
+// message that says what the program reads, and nothing of it is loaded.
+TEST_F(ProjectLoadToolEdits, ASaveInAnotherEncodingIsRefusedSayingSo)
+{
+    const std::string path = SaveSample();
+    const std::u16string text = FromUtf16Bytes(TempDir::read(path)).substr(1);
+    std::u16string declaredUtf8 = text;
+    declaredUtf8.replace(declaredUtf8.find(u"UTF-16"), 6, u"UTF-8");
+    const std::string utf8 = WideString(declaredUtf8).ToUtf8();
+    std::string bigEndian = "\xFE\xFF";
+    for (char16_t c : text) {
+        bigEndian += char(c >> 8);
+        bigEndian += char(c & 0xFF);
+    }
+    const struct {
+        const char *what;
+        std::string bytes;
+    } cases[] = {
+        {"UTF-8", utf8},
+        {"UTF-8 with its mark", "\xEF\xBB\xBF" + utf8},
+        {"UTF-16 without its mark", Utf16Bytes(text, false)},
+        {"UTF-16 big-endian", bigEndian},
+        {"empty", ""},
+        {"one byte", "\xFF"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        project.write("tour.calyra", c.bytes);
+        shell.boxes.clear();
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(path));
+        EXPECT_FALSE(p.Load());
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text.str(), u"ProjectFileEncoding");
+        EXPECT_EQ(shell.boxes[0].CaptionKey.str(), u"FileError");
+        EXPECT_EQ(p.GetRouteCount(), 0);
+        EXPECT_EQ(p.GetButtonNumberCount(), 0);
+    }
+}
