@@ -206,6 +206,7 @@ public:
 
 private:
     friend class TCalyraProjectRoute;
+    friend class TCalyraProjectPOI;
     // A route's destructor empties its own slot (only when it holds it).
     void ForgetRoute(int Index, TCalyraProjectRoute *Route);
     void SetRouteIndex(int Slot);
@@ -235,6 +236,16 @@ private:
     // has another number: one of the two would be lost, so the file is
     // refused with a message naming both lines.
     bool PlaceReadButtonNumber(int Index, const AnsiString &Number, int Line, TReadButtonNumbers &Read);
+    // The number a POI's Code gives its row (empty: none), placed as the map
+    // reader places a row's number, against the rows the map and the POIs
+    // read before have numbered, while a load reads its routes; elsewhere
+    // simply set. False, with the message, when the row has another number.
+    bool PlaceReadPOINumber(int Index, const AnsiString &Number, int Line);
+    // Reads the settings element at Path (Settings, or CFG of an old
+    // document, read by the old documents' reader when Legacy). A second such element with other
+    // values would be passed over, so the file is then refused naming both
+    // lines; one with the same values changes nothing. True without one.
+    bool ReadSettingsElement(TZerlinXMLParser &Parser, const WideString &Path, bool Legacy, const WideString &Folder);
     // The message of a file refused because an index or a name is repeated:
     // Text (the kind of index) with the index or name, at Line, first read at
     // FirstLine.
@@ -265,6 +276,8 @@ private:
     int m_progressTotal = 0;
     WideString m_revision;
     WideString m_labelWarning;  // routes the last load named, for its warning
+    // The rows numbered so far while a load reads its routes; null otherwise.
+    TReadButtonNumbers *m_readNumbers = nullptr;
     // Packs carried by the project itself, by upper-cased name.
     std::map<std::u16string, TCarriedMessagePack> m_carriedPacks;
 };

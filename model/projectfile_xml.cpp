@@ -19,7 +19,9 @@
 #include "zerlinxmlparser.h"
 #include "zerlinxmlwriter.h"
 
+#include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <set>
 #include <typeinfo>
@@ -357,14 +359,15 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     else
         SetRevision(WideString());
     const WideString folder = FolderOf(m_fileName);
-    if (P.Find(u"/CALYRA_PROJECT/Settings", value, true) == xpeSuccess && !m_settings->LoadFromXML(&P, folder))
+    if (!ReadSettingsElement(P, u"/CALYRA_PROJECT/Settings", false, folder))
         return false;
     if (P.Rewind() != xpeSuccess)
         return false;
 
     WideString name;
+    // The rows the map numbers, then those the routes' POIs number.
+    TReadButtonNumbers rows;
     if (P.Find(u"/CALYRA_PROJECT/Map", value, false) == xpeSuccess) {
-        TReadButtonNumbers rows;
         while (P.Find(u"/CALYRA_PROJECT/Map/Item", value, false) == xpeSuccess) {
             int index = -1, line = 0;
             AnsiString number;
@@ -385,6 +388,13 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         return false;
 
     TReadRoutes read;
+    // The POIs place their rows' numbers against the map's while the routes
+    // are read, and only then.
+    struct TNumbering {
+        TReadButtonNumbers *&Rows;
+        ~TNumbering() { Rows = nullptr; }
+    } numbering{m_readNumbers};
+    m_readNumbers = &rows;
     while (P.Find(u"/CALYRA_PROJECT/Route", value, false) == xpeSuccess) {
         auto *route = new TCalyraProjectRoute(this, u"New route");
         int index = -1;
@@ -403,6 +413,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         if (!PlaceReadRoute(index, route, notes, read))
             return false;
     }
+    m_readNumbers = nullptr;
     MakeRouteLabelsUnique(read);
     if (P.Rewind() != xpeSuccess)
         return false;
@@ -546,6 +557,61 @@ bool TCalyraProjectFile::PlaceReadButtonNumber(int Index, const AnsiString &Numb
     return true;
 }
 
+bool TCalyraProjectFile::PlaceReadPOINumber(int Index, const AnsiString &Number, int Line)
+{
+    if (!m_readNumbers) {
+        SetButtonNumber(Index, Number);
+        return true;
+    }
+    if (const auto first = m_readNumbers->find(Index); first != m_readNumbers->end()) {
+        if (first->second.first == Number)
+            return true;
+        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateButtonIndex"), Index, Line, first->second.second);
+        return false;
+    }
+    if (SetButtonNumber(Index, Number))
+        m_readNumbers->emplace(Index, std::make_pair(Number, Line));
+    return true;
+}
+
+bool TCalyraProjectFile::ReadSettingsElement(TZerlinXMLParser &P, const WideString &Path, bool Legacy,
+                                             const WideString &Folder)
+{
+    WideString value;
+    if (P.Find(Path, value, true) != xpeSuccess)
+        return true;
+    auto read = [&] {
+        return Legacy ? m_settings->LoadFromLegacyXML(&P, Folder) : m_settings->LoadFromXML(&P, Folder);
+    };
+    if (!m_settings->Contents)
+        return read();
+    // Each element is read onto the settings as they stood before the first.
+    TTableOfContentsRecord &record = *m_settings->Contents->Record;
+    const TTableOfContentsRecord before = record;
+    const int firstLine = LineOf(P);
+    if (!read())
+        return false;
+    const TTableOfContentsRecord first = record;
+    const std::array<WideString, 4> firstPaths = {m_settings->JingleFile, m_settings->LogoFile,
+                                                  m_settings->VideoFile, m_settings->SubtitleFile};
+    while (P.Find(Path, value, false) == xpeSuccess) {
+        const int line = LineOf(P);
+        record = before;
+        m_settings->JingleFile = m_settings->LogoFile = m_settings->VideoFile = m_settings->SubtitleFile = WideString();
+        if (!read())
+            return false;
+        const std::array<WideString, 4> again = {m_settings->JingleFile, m_settings->LogoFile, m_settings->VideoFile,
+                                                 m_settings->SubtitleFile};
+        if (std::memcmp(&record, &first, sizeof record) != 0 || again != firstPaths) {
+            const std::u16string &p = Path.str();
+            ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateSettings"), WideString(p.substr(p.rfind(u'/') + 1)),
+                              line, firstLine);
+            return false;
+        }
+    }
+    return true;
+}
+
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
 {
     ShowRepeatedIndex(Text, Dec(Index), Line, FirstLine);
@@ -644,8 +710,7 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
     try {
         const WideString folder = FolderOf(m_fileName);
         WideString value, name;
-        if (Parser->Find(u"/CALYRA_PROJECT/CFG", value, true) == xpeSuccess &&
-            !m_settings->LoadFromLegacyXML(Parser, folder))
+        if (!ReadSettingsElement(*Parser, u"/CALYRA_PROJECT/CFG", true, folder))
             return false;
         if (Parser->Rewind() != xpeSuccess)
             return false;

@@ -274,6 +274,7 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     if (IndexLine)
         *IndexLine = 0;
     bool codeRead = false;
+    int codeLine = 0;
     AnsiString code;
     TPointOfInterestRecord &r = *m_nativePOI.Record;
     TZerlinXMLChildren children(*Parser);
@@ -333,14 +334,17 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         case pfCode:
             code = Keyword(value).ToAnsi();
             codeRead = true;
+            codeLine = LineOf(*Parser);
             break;
         }
     }
+    // The row's number is the project's, shared by the row's POI in every
+    // route and the map: a load refuses a second, other number for it.
     TCalyraProjectFile *project = m_owner->GetOwner();
     if (codeRead && (code.IsEmpty() || code == "-1"))
-        project->SetButtonNumber(Index, AnsiString());
-    else if (Index >= 0 && !code.IsEmpty())
-        project->SetButtonNumber(Index, code);
+        return project->PlaceReadPOINumber(Index, AnsiString(), codeLine);
+    if (Index >= 0 && !code.IsEmpty())
+        return project->PlaceReadPOINumber(Index, code, codeLine);
     return true;
 }
 
@@ -481,7 +485,10 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
         } else if (n == u"POI") {
             auto *poi = new TCalyraProjectPOI(this, WideString());
             int at = -1, line = 0;
-            poi->LoadFromXML(Parser, at, ProjectFolder, &line);
+            if (!poi->LoadFromXML(Parser, at, ProjectFolder, &line)) {
+                delete poi;
+                return false;
+            }
             if (!placed.Place(*this, poi, at, line, Notes))
                 return false;
         } else if (n.size() == 9 && n.compare(0, 8, u"InfoPOI_") == 0 && n[8] >= u'0' && n[8] <= u'3') {

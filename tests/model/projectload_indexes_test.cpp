@@ -4,6 +4,8 @@
 // and the line where it was first read, and no route or POI is dropped
 // without a word. Project files, device configurations and documents of
 // version 4.2.0.0 alike.
+#include "model/calyrasettings.h"
+#include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
@@ -150,11 +152,12 @@ TEST_F(ProjectLoadIndexes, TheSameRowInOtherRoutesAndSlotsInAnyOrderStillOpen)
 }
 
 // A map item or an old document's button copied with its index unchanged and
-// another number, and a message pack that a route names given twice with
-// other texts, would leave one number or text behind: the file is refused
-// naming both lines. The same number or the same texts given twice lose
-// nothing and open.
-TEST_F(ProjectLoadIndexes, ARepeatedButtonRowOrPackWithOtherContentRefusesTheFile)
+// another number, a POI giving its row another number than the map or
+// another route's POI, a second block of settings with other values, and a
+// message pack that a route names given twice with other texts, would leave
+// one number, value or text behind: the file is refused naming both lines.
+// The same number, values or texts given twice lose nothing and open.
+TEST_F(ProjectLoadIndexes, ARepeatedButtonRowSettingsOrPackWithOtherContentRefusesTheFile)
 {
     struct Case {
         const char *what;
@@ -174,6 +177,49 @@ TEST_F(ProjectLoadIndexes, ARepeatedButtonRowOrPackWithOtherContentRefusesTheFil
          {u"<MAP>", u"<BTN>", u"@1<IDX>7</IDX>", u"<VAL>17</VAL>", u"</BTN>", u"<BTN>", u"@2<IDX>7</IDX>",
           u"<VAL>18</VAL>", u"</BTN>", u"</MAP>"},
          u"DuplicateButtonIndex 7"},
+        // A row's number is given by the map and by the row's POI in every
+        // route: each must give the same.
+        {"a POI's number against the map", false,
+         {u"<Map>", u"<Item>", u"@1<Index>3</Index>", u"<Code>510</Code>", u"</Item>", u"</Map>", u"<Route>",
+          u"<Index>1</Index>", u"<Label>B</Label>", u"<POI>", u"<Index>3</Index>", u"@2<Code>511</Code>", u"</POI>",
+          u"</Route>"},
+         u"DuplicateButtonIndex 3"},
+        {"POIs of one row in two routes", false,
+         {u"<Route>", u"<Index>1</Index>", u"<Label>B</Label>", u"<POI>", u"<Index>3</Index>", u"@1<Code>12</Code>",
+          u"</POI>", u"</Route>", u"<Route>", u"<Index>2</Index>", u"<Label>C</Label>", u"<POI>", u"<Index>3</Index>",
+          u"@2<Code>13</Code>", u"</POI>", u"</Route>"},
+         u"DuplicateButtonIndex 3"},
+        {"a POI emptying a row the map gives", false,
+         {u"<Map>", u"<Item>", u"@1<Index>3</Index>", u"<Code>510</Code>", u"</Item>", u"</Map>", u"<Route>",
+          u"<Index>1</Index>", u"<Label>B</Label>", u"<POI>", u"<Index>3</Index>", u"@2<Code>-1</Code>", u"</POI>",
+          u"</Route>"},
+         u"DuplicateButtonIndex 3"},
+        {"the same number in the map and the POIs", false,
+         {u"<Map>", u"<Item>", u"<Index>3</Index>", u"<Code>510</Code>", u"</Item>", u"</Map>", u"<Route>",
+          u"<Index>1</Index>", u"<Label>B</Label>", u"<POI>", u"<Index>3</Index>", u"<Code>510</Code>", u"</POI>",
+          u"</Route>", u"<Route>", u"<Index>2</Index>", u"<Label>C</Label>", u"<POI>", u"<Index>3</Index>",
+          u"<Code> 510 </Code>", u"</POI>", u"<POI>", u"<Index>4</Index>", u"<Code></Code>", u"</POI>", u"</Route>",
+          u"<Route>", u"<Index>3</Index>", u"<Label>D</Label>", u"<POI>", u"<Index>4</Index>", u"<Code></Code>",
+          u"</POI>", u"</Route>"},
+         u""},
+        // A block of settings pasted beside the file's own would be passed
+        // over; its reading starts at its first setting's line.
+        {"settings", false,
+         {u"<Settings>", u"@1<DefaultVolume>40</DefaultVolume>", u"</Settings>", u"<Settings>",
+          u"@2<DefaultVolume>77</DefaultVolume>", u"</Settings>"},
+         u"DuplicateSettings Settings"},
+        {"settings with other custom media", false,
+         {u"<Settings>", u"@1<CustomLogo>", u"<Name>a.png</Name>", u"<Absolute>/x/</Absolute>", u"</CustomLogo>",
+          u"</Settings>", u"<Settings>", u"@2<CustomLogo>", u"<Name>b.png</Name>", u"<Absolute>/x/</Absolute>",
+          u"</CustomLogo>", u"</Settings>"},
+         u"DuplicateSettings Settings"},
+        {"settings of version 4.2.0.0", true,
+         {u"<CFG>", u"@1<Volume>15</Volume>", u"</CFG>", u"<CFG>", u"@2<Volume>5</Volume>", u"</CFG>"},
+         u"DuplicateSettings CFG"},
+        {"settings with the same values", false,
+         {u"<Settings>", u"<DefaultVolume>40</DefaultVolume>", u"</Settings>", u"<Settings>",
+          u"<DefaultVolume>40</DefaultVolume>", u"</Settings>"},
+         u""},
         {"message packs", false,
          {u"<MessagePack>", u"@1<Name>Tour</Name>", u"<Messages>one</Messages>", u"</MessagePack>", u"<MessagePack>",
           u"@2<Name>TOUR</Name>", u"<Messages>two</Messages>", u"</MessagePack>"},
@@ -214,8 +260,17 @@ TEST_F(ProjectLoadIndexes, ARepeatedButtonRowOrPackWithOtherContentRefusesTheFil
         shell.answers = {IDOK, IDOK};
         const bool opened = p.Load();
         EXPECT_EQ(opened, *c.message == 0);
-        if (opened)
+        if (opened) {
+            // What was given twice alike is read once.
+            if (std::string(c.what) == "settings with the same values") {
+                EXPECT_EQ(int(p.GetSettings()->Contents->Record->DefaultVolume), 40);
+            }
+            if (std::string(c.what) == "the same number in the map and the POIs") {
+                EXPECT_EQ(p.GetButtonNumber(3), "510");
+                EXPECT_EQ(p.GetButtonNumber(4), "");
+            }
             continue;
+        }
         ASSERT_FALSE(shell.boxes.empty());
         EXPECT_EQ(shell.boxes.back().Text.str(), u"ErrorAtLine " + Dec(second) + u"\n\r==>" + c.message +
                                                      u" (IndexFirstReadAtLine " + Dec(first) + u")")
