@@ -23,7 +23,11 @@ void WriteUtf16Field(uint8_t *field, int units, const WideString &value)
 {
     std::memset(field, 0, static_cast<size_t>(units) * 2);
     const std::u16string &text = value.str();
-    const int n = text.size() < static_cast<size_t>(units) ? static_cast<int>(text.size()) : units;
+    int n = text.size() < static_cast<size_t>(units) ? static_cast<int>(text.size()) : units;
+    // A character of two code units that the field cuts goes whole: its
+    // first half alone is no character, and no file could hold it.
+    if (n > 0 && size_t(n) < text.size() && text[size_t(n) - 1] >= 0xD800 && text[size_t(n) - 1] <= 0xDBFF)
+        --n;
     for (int i = 0; i < n; ++i) {
         field[2 * i] = static_cast<uint8_t>(text[size_t(i)] & 0xFF);
         field[2 * i + 1] = static_cast<uint8_t>(text[size_t(i)] >> 8);

@@ -230,6 +230,11 @@ TEST_F(ProjectLoadLabels, LabelsNamingTheSameCardFolderAreMadeUnique)
         {"a pair of surrogates at the cut", {u"ABCDEFGHIJKLMNOPQ\U0001F3B5?", u"ABCDEFGHIJKLMNOPQ\U0001F3B5*"},
          {u"ABCDEFGHIJKLMNOPQ\U0001F3B5", u"ABCDEFGHIJKLMNOPQ_2"},
          {u"\"ABCDEFGHIJKLMNOPQ\U0001F3B5*\"  \u2192  ABCDEFGHIJKLMNOPQ_2"}},
+        // The record holds 20 code units: a character of two cut by the
+        // limit goes whole, else its first half would stand alone.
+        {"a pair of surrogates cut by the limit", {u"ABCDEFGHIJKLMNOPQRS\U0001F3B5", u"ABCDEFGHIJKLMNOPQRS\U0001F3B6"},
+         {u"ABCDEFGHIJKLMNOPQRS", u"ABCDEFGHIJKLMNOPQR_2"},
+         {u"\"ABCDEFGHIJKLMNOPQRS\U0001F3B6\"  \u2192  ABCDEFGHIJKLMNOPQR_2"}},
         {"a blank before the cut", {u"ABCDEFGHIJKLMNOPQ R?", u"ABCDEFGHIJKLMNOPQ R*"},
          {u"ABCDEFGHIJKLMNOPQ R", u"ABCDEFGHIJKLMNOPQ_2"}, {u"\"ABCDEFGHIJKLMNOPQ R*\"  \u2192  ABCDEFGHIJKLMNOPQ_2"}},
         {"trailing blanks", {u"Tour", u"Tour  "}, {u"Tour", u"Tour_2"}, {u"\"Tour  \"  \u2192  Tour_2"}, true},
