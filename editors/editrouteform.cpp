@@ -8,6 +8,7 @@
 #include "model/calyrautils.h"
 #include "model/messagepack.h"
 #include "model/nativerecords.h"
+#include "model/projectfile.h"
 #include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/vcl/dialogs.h"
@@ -112,6 +113,17 @@ void SetMessageEditorHook(TMessageEditorHook Hook) { s_editorHook = std::move(Ho
 
 // ---- message-pack files ----
 
+namespace {
+
+// Pack names by name, ignoring letter case.
+bool PackNameLess(const WideString &a, const WideString &b)
+{
+    const WideString ua = a.UpperCase(), ub = b.UpperCase();
+    return ua == ub ? a < b : ua < ub;
+}
+
+} // namespace
+
 bool TEditRouteForm::MessagePackExists(const WideString &Name)
 {
     const std::string path = MessagePackFilePath(Name);
@@ -137,10 +149,7 @@ bool TEditRouteForm::ListMessagePacks(std::vector<WideString> &Names)
     }
     ::closedir(dir);
     // readdir's order is arbitrary: by name, ignoring case.
-    std::sort(Names.begin(), Names.end(), [](const WideString &a, const WideString &b) {
-        const WideString ua = a.UpperCase(), ub = b.UpperCase();
-        return ua == ub ? a < b : ua < ub;
-    });
+    std::sort(Names.begin(), Names.end(), PackNameLess);
     return true;
 }
 
@@ -510,7 +519,7 @@ void TEditRouteForm::DetectChanges()
 void TEditRouteForm::PackSelected()
 {
     const WideString pack = ComboBoxExVisitorMessages->GetText();
-    if (LoadMessagePack(pack, FPackTexts) && FPackTexts->Count() > 4) {
+    if (ReadPackTexts(pack, FPackTexts) && FPackTexts->Count() > 4) {
         std::u16string text = FPackTexts->Get(4).str();
         for (size_t at = text.find(u"||"); at != std::u16string::npos; at = text.find(u"||", at + 2))
             text.replace(at, 2, u"\r\n");
@@ -520,9 +529,10 @@ void TEditRouteForm::PackSelected()
     }
     DetectChanges();
     const bool selected = !pack.IsEmpty();
-    const bool writable = selected && !IsMessagePackReadOnly(pack);
+    const bool own = ProjectPack(pack) != nullptr;
+    const bool writable = selected && !own && !IsMessagePackReadOnly(pack);
     PopupItemDuplicate->SetEnabled(selected);
-    PopupItemExport->SetEnabled(selected);
+    PopupItemExport->SetEnabled(selected && !own);
     PopupItemRename->SetEnabled(writable);
     PopupItemModify->SetEnabled(writable);
     PopupItemDelete->SetEnabled(writable);
@@ -544,9 +554,45 @@ bool TEditRouteForm::FillMessagePackList()
     items->Clear();
     std::vector<WideString> names;
     const bool ok = ListMessagePacks(names);
+    for (const TCarriedMessagePack &p : FProjectPacks) {
+        const WideString upper = p.Name.UpperCase();
+        if (std::none_of(names.begin(), names.end(), [&](const WideString &n) { return n.UpperCase() == upper; }))
+            names.push_back(p.Name);
+    }
+    std::sort(names.begin(), names.end(), PackNameLess);
     for (const WideString &n : names)
         items->Add(n);
     return ok;
+}
+
+void TEditRouteForm::SetProjectPacks(const std::vector<TCarriedMessagePack> &Packs)
+{
+    FProjectPacks = Packs;
+    const WideString selected = ComboBoxExVisitorMessages->GetText();
+    FillMessagePackList();
+    SelectPack(selected);
+}
+
+const TCarriedMessagePack *TEditRouteForm::ProjectPack(const WideString &Name) const
+{
+    if (Name.IsEmpty())
+        return nullptr;
+    const WideString upper = Name.UpperCase();
+    for (const TCarriedMessagePack &p : FProjectPacks)
+        if (p.Name.UpperCase() == upper)
+            return &p;
+    return nullptr;
+}
+
+bool TEditRouteForm::ReadPackTexts(const WideString &Name, TTntStringList *List) const
+{
+    const TCarriedMessagePack *own = ProjectPack(Name);
+    if (!own)
+        return LoadMessagePack(Name, List);
+    List->Clear();
+    for (const WideString &m : own->Messages)
+        List->Add(m);
+    return true;
 }
 
 void TEditRouteForm::NameKeyPress(char16_t &Key)
@@ -654,7 +700,7 @@ bool TEditRouteForm::AskPackName(const WideString &CaptionKey, const WideString 
 void TEditRouteForm::RenamePack()
 {
     const WideString current = ComboBoxExVisitorMessages->GetText();
-    if (current.IsEmpty() || IsMessagePackReadOnly(current))
+    if (current.IsEmpty() || ProjectPack(current) || IsMessagePackReadOnly(current))
         return;
     WideString name = current;
     const WideString prompt = TranslateText(u"EditRouteForm", u"InputMessagePackName") + u" - " + current;
@@ -727,7 +773,7 @@ void TEditRouteForm::ImportPacks()
 void TEditRouteForm::ExportPack()
 {
     const WideString pack = ComboBoxExVisitorMessages->GetText();
-    if (pack.IsEmpty())
+    if (pack.IsEmpty() || ProjectPack(pack))
         return;
     TTntSaveDialog dialog(this);
     dialog.Filter = u"Message Packs (*.LNG)|*.LNG";
@@ -759,7 +805,7 @@ void TEditRouteForm::ExportPack()
 void TEditRouteForm::DeletePack()
 {
     const WideString pack = ComboBoxExVisitorMessages->GetText();
-    if (pack.IsEmpty() || IsMessagePackReadOnly(pack))
+    if (pack.IsEmpty() || ProjectPack(pack) || IsMessagePackReadOnly(pack))
         return;
     if (ShowMessageBox(this, TranslateText(u"Warnings", u"DeleteMessagePack"), u"MessagePacks",
                        MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
@@ -815,7 +861,7 @@ void TEditRouteForm::SelectNewPack(const WideString &Name)
 
 void TEditRouteForm::ViewPack()
 {
-    LoadMessagePack(ComboBoxExVisitorMessages->GetText(), FPackTexts);
+    ReadPackTexts(ComboBoxExVisitorMessages->GetText(), FPackTexts);
     std::vector<WideString> texts;
     for (int i = 0; i < FPackTexts->Count(); ++i)
         texts.push_back(FPackTexts->Get(i));
@@ -848,8 +894,8 @@ void TEditRouteForm::DuplicatePack()
     if (!AskPackName(u"DuplicateMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"), name,
                      WideString()))
         return;
-    // The selected pack as it is on disk now.
-    if (!LoadMessagePack(current, FPackTexts))
+    // The selected pack as it is on disk now, or as the project keeps it.
+    if (!ReadPackTexts(current, FPackTexts))
         return;
     std::vector<WideString> texts;
     for (int i = 0; i < FPackTexts->Count(); ++i)
@@ -868,7 +914,7 @@ void TEditRouteForm::DuplicatePack()
 void TEditRouteForm::ModifyPack()
 {
     const WideString current = ComboBoxExVisitorMessages->GetText();
-    if (current.IsEmpty() || IsMessagePackReadOnly(current))
+    if (current.IsEmpty() || ProjectPack(current) || IsMessagePackReadOnly(current))
         return;
     if (LoadMessagePack(current, FPackTexts)) {
         std::vector<WideString> texts;

@@ -23,6 +23,7 @@ class TFormScreenEmu;
 class TMessageEditorForm;
 class TPopupMenu;
 class TMenuItem;
+struct TCarriedMessagePack;
 
 // Route labels hold at most this many characters.
 constexpr int MaxRouteNameLength = 20;
@@ -147,6 +148,13 @@ public:
 
     // Refills the pack combo; false when the folder cannot be listed.
     bool FillMessagePackList();
+    // The packs the project keeps itself (its file's packs that the
+    // "Messages" folder would not take): listed beside the pack files, under
+    // the name the project gives them, their texts read from the project,
+    // which a save writes. With no file of their own they can be viewed and
+    // duplicated, but not renamed, changed, deleted or exported here.
+    // Refills the combo, keeping the selected pack.
+    void SetProjectPacks(const std::vector<TCarriedMessagePack> &Packs);
 
     // The window's own keys, seen before its controls': Esc cancels, Enter
     // presses OK unless Cancel or the close button has the focus. Key is 0
@@ -163,7 +171,14 @@ private:
     // as listed.
     bool AskPackName(const WideString &CaptionKey, const WideString &Prompt, WideString &Name, const WideString &Also);
 
+    // The project's pack named Name (any letter case), or null.
+    const TCarriedMessagePack *ProjectPack(const WideString &Name) const;
+    // The texts of pack Name into List: the project's own pack first, else
+    // the pack file; false when there is neither.
+    bool ReadPackTexts(const WideString &Name, TTntStringList *List) const;
+
     int FProduct = 0;
+    std::vector<TCarriedMessagePack> FProjectPacks;
     WideString FPreviewMessage;
     TTntStringList *FPackTexts;
     bool FChangesSeen = false;

@@ -610,6 +610,8 @@ void TFrameEditRoutes::AddRoutes()
         auto *form = new TEditRouteForm(this);
         EditRouteForm = form;
         form->SetProduct(FProduct);
+        if (const TCalyraProjectFile *project = ProjectSynchronizer->GetProject())
+            form->SetProjectPacks(project->GetCarriedMessagePacks());
         if (TranslationEngine)
             TranslationEngine->TranslateComponent(form);
         // The pack of the route added before is proposed first: that is the
@@ -674,6 +676,8 @@ void TFrameEditRoutes::ModifyRoute()
     auto *form = new TEditRouteForm(this);
     EditRouteForm = form;
     form->SetProduct(FProduct);
+    if (const TCalyraProjectFile *project = ProjectSynchronizer->GetProject())
+        form->SetProjectPacks(project->GetCarriedMessagePacks());
     if (TranslationEngine)
         TranslationEngine->TranslateComponent(form);
     form->TntLabelModifyRoute->SetVisible(true);

@@ -89,6 +89,14 @@ void TCalyraProjectFile::CarryMessagePack(const WideString &Name, const std::vec
         m_carriedPacks[Name.UpperCase().str()] = TCarriedMessagePack{Name, Messages};
 }
 
+std::vector<TCarriedMessagePack> TCalyraProjectFile::GetCarriedMessagePacks() const
+{
+    std::vector<TCarriedMessagePack> packs;
+    for (const auto &[key, pack] : m_carriedPacks)
+        packs.push_back(pack);
+    return packs;
+}
+
 void TCalyraProjectFile::SetFileName(const WideString &FileName) { m_fileName = FileName; }
 WideString TCalyraProjectFile::GetFileName() const { return m_fileName; }
 

@@ -203,6 +203,8 @@ public:
     const TCarriedMessagePack *GetCarriedMessagePack(const WideString &Name) const;
     bool CarriesMessagePack(const WideString &Name) const { return GetCarriedMessagePack(Name) != nullptr; }
     void CarryMessagePack(const WideString &Name, const std::vector<WideString> &Messages);
+    // Every pack the project carries, in no particular order.
+    std::vector<TCarriedMessagePack> GetCarriedMessagePacks() const;
 
 private:
     friend class TCalyraProjectRoute;

@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 #include "tests/support/windowkeys.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLineEdit>
@@ -600,6 +601,65 @@ TEST_F(RoutesTab, WithNoPackFileEveryRouteIsWarnedAndKeepsItsName)
         frame->CheckMessagePacks();
     EXPECT_EQ(shell.boxes.size(), 4u);
     EXPECT_EQ(sync.GetRouteMessagePackName(0), WideString(u"Gone"));
+}
+
+// A pack the project keeps itself (the Messages folder would not take it)
+// is offered in the route dialog as a pack file is: Modify starts on it with
+// OK off and shows its texts, it can be chosen again after another pack was
+// picked, and Add offers it too. It has no file to rename, change, delete or
+// export; it can be viewed and duplicated.
+TEST_F(RoutesTab, APackTheProjectKeepsIsOfferedAndCanBeChosenAgain)
+{
+    WritePack("English (System)", {u"", u"", u"", u"", u"Welcome"}, true);
+    project->CarryMessagePack(u"Guide", {u"g0", u"g1", u"g2", u"g3", u"Guide hello"});
+    AddRoutes(2, u"guide");
+    ASSERT_TRUE(shell.boxes.empty());
+    ShowTab();
+    RunDialogsForReal();
+    auto offered = [](TEditRouteForm *f) {
+        TTntStringList *items = f->ComboBoxExVisitorMessages->GetItems();
+        std::vector<std::string> names;
+        for (int i = 0; i < items->Count(); ++i)
+            names.push_back(items->Get(i).ToUtf8());
+        return names;
+    };
+    actors = {[&](TEditRouteForm *f) {
+                  EXPECT_EQ(offered(f), (std::vector<std::string>{"English (System)", "Guide"}));
+                  EXPECT_EQ(f->ComboBoxExVisitorMessages->GetText().ToUtf8(), "Guide");
+                  EXPECT_EQ(f->GetPreviewMessage().ToUtf8(), "Guide hello");
+                  EXPECT_FALSE(f->CalyraManagerButtonOk->GetEnabled());
+                  EXPECT_TRUE(f->PopupItemView->GetEnabled());
+                  EXPECT_TRUE(f->PopupItemDuplicate->GetEnabled());
+                  EXPECT_FALSE(f->PopupItemRename->GetEnabled());
+                  EXPECT_FALSE(f->PopupItemModify->GetEnabled());
+                  EXPECT_FALSE(f->PopupItemDelete->GetEnabled());
+                  EXPECT_FALSE(f->PopupItemExport->GetEnabled());
+                  auto *combo = userinput::Inner<QComboBox>(f->ComboBoxExVisitorMessages);
+                  EXPECT_TRUE(userinput::ChooseItem(combo, QStringLiteral("English (System)")));
+                  EXPECT_EQ(f->GetPreviewMessage().ToUtf8(), "Welcome");
+                  EXPECT_TRUE(userinput::ChooseItem(combo, QStringLiteral("Guide")));
+                  EXPECT_EQ(f->GetPreviewMessage().ToUtf8(), "Guide hello");
+                  Save(f->Widget()->grab().toImage(), "route-dialog-project-pack.png");
+                  userinput::Type(f->TntEditRouteName, QStringLiteral("X"));
+                  userinput::Click(f->CalyraManagerButtonOk);
+              },
+              [&](TEditRouteForm *f) {
+                  EXPECT_EQ(offered(f), (std::vector<std::string>{"English (System)", "Guide"}));
+                  auto *combo = userinput::Inner<QComboBox>(f->ComboBoxExVisitorMessages);
+                  EXPECT_TRUE(userinput::ChooseItem(combo, QStringLiteral("Guide")));
+                  userinput::Type(f->TntEditRouteName, QStringLiteral("Added"));
+                  userinput::Click(f->CalyraManagerButtonOk);
+              }};
+    ClickRow(0);
+    userinput::Click(frame->CalyraManagerButtonModifyRoute);
+    EXPECT_EQ(Captions(), "R0X,R1");
+    EXPECT_EQ(sync.GetRouteMessagePackName(0).UpperCase().ToUtf8(), "GUIDE");
+    userinput::Click(frame->CalyraManagerButtonAddRoute);
+    EXPECT_EQ(dialogsShown, 3);
+    EXPECT_EQ(Captions(), "R0X,R1,Added");
+    EXPECT_EQ(sync.GetRouteMessagePackName(2).ToUtf8(), "Guide");
+    // No pack was found missing or put in another's place.
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
 }
 
 // Tab leaves the route list for the next control, and the list reached
