@@ -1,9 +1,10 @@
 // A project with message packs of its own, opened with Ctrl+O where the
 // program's "Messages" folder is read-only (an installed program): the routes
 // tab keeps the packs the routes name instead of putting the default pack in
-// their place, Ctrl+S writes the packs' texts into the file, and the project
-// opens again the same. Run in a child process that sees the folder mounted
+// their place, its route dialog offers them, Ctrl+S writes the packs' texts
+// into the file, and the project opens again the same. Run in a child process that sees the folder mounted
 // read-only.
+#include "editors/editrouteform.h"
 #include "editors/frameeditroutes.h"
 #include "model/messagepack.h"
 #include "model/projectfile.h"
@@ -11,17 +12,22 @@
 #include "platform/files/hostpath.h"
 #include "platform/registry/registry.h"
 #include "platform/vcl/comctrls.h"
+#include "platform/vcl/stdctrls.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/modalrun.h"
 #include "tests/support/tmpfschild.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -113,6 +119,34 @@ TEST(MainFormPacksChild, DISABLED_OpenSaveAndOpenAgain)
         EXPECT_EQ(PackColumn(), (std::vector<std::string>{"Guide", "English (System)"}));
         EXPECT_EQ(ProjectFile->GetRoute(0)->GetMessagePackName(), WideString(u"Guide"));
 
+        if (open == 0) {
+            // The route dialog of the routes tab: the route is renamed, another
+            // pack picked and its own pack picked again, then OK.
+            form->CalyraManagerMainTab->SetActiveTab(1);
+            form->CalyraManagerMainTabTabActivated(form->CalyraManagerMainTab, 1);
+            bool acted = false;
+            SetEditRouteFormHook([&acted](TEditRouteForm *f) {
+                return testsupport::RunModalActing(f, [f, &acted] {
+                    acted = true;
+                    EXPECT_EQ(f->ComboBoxExVisitorMessages->GetText().ToUtf8(), "Guide");
+                    ASSERT_GT(f->GetPackTexts()->Count(), 0);
+                    EXPECT_EQ(f->GetPackTexts()->Get(0).ToUtf8(), "Welcome to the guide");
+                    auto *combo = userinput::Inner<QComboBox>(f->ComboBoxExVisitorMessages);
+                    EXPECT_TRUE(userinput::ChooseItem(combo, QStringLiteral("English (System)")));
+                    EXPECT_TRUE(userinput::ChooseItem(combo, QStringLiteral("Guide")));
+                    userinput::Type(f->TntEditRouteName, QStringLiteral("X"));
+                    userinput::Click(f->CalyraManagerButtonOk);
+                });
+            });
+            userinput::ClickRow(userinput::Inner<QTreeWidget>(FrameEditRoutes->TntListViewRoutes), 0);
+            userinput::Click(FrameEditRoutes->CalyraManagerButtonModifyRoute);
+            SetEditRouteFormHook(nullptr);
+            EXPECT_TRUE(acted);
+            EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"R0X"));
+            EXPECT_EQ(ProjectFile->GetRoute(0)->GetMessagePackName(), WideString(u"Guide"));
+            EXPECT_TRUE(shell.boxes.size() == 1u) << shell.boxes.back().Text.ToUtf8();
+        }
+
         shell.boxes.clear();
         ProjectFile->SetModified();
         SendKey(form->Widget(), Qt::Key_S, Qt::ControlModifier);
@@ -126,7 +160,7 @@ TEST(MainFormPacksChild, DISABLED_OpenSaveAndOpenAgain)
         EXPECT_NE(text.find(u"<Name>Guide</Name>\r\n\t\t<Messages>Welcome to the guide</Messages>\r\n\t\t<Messages>"
                             u"Press a number</Messages>"),
                   std::u16string::npos);
-        EXPECT_NE(text.find(u"<Messages>Guide</Messages>"), std::u16string::npos);
+        EXPECT_NE(text.find(u"<Label>R0X</Label>\r\n\t\t<Messages>Guide</Messages>"), std::u16string::npos);
     }
     TranslationEngine = formEngine;
     delete form;
