@@ -344,8 +344,9 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
     TntEditRouteName->SetParent(this);
     TntEditRouteName->SetBounds(290, 90, 350, 24);
     TntEditRouteName->SetBorderStyle(bsNoneBorder);
-    // Stored labels hold 20 characters.
-    TntEditRouteName->SetMaxLength(MaxRouteNameLength);
+    // Stored labels hold 20 characters. NameChange keeps the box to them: a
+    // length limit of the box itself would cut a pasted character of two
+    // code units in half.
     TntEditRouteName->OnKeyPress = [this](TObject *, char16_t &Key) { NameKeyPress(Key); };
     TntEditRouteName->OnChange = [this](TObject *) { NameChange(); };
 

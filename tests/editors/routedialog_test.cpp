@@ -13,8 +13,10 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QPixmap>
 #include <QSize>
+#include <QTest>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -118,7 +120,6 @@ TEST_F(RouteDialog, KeyCombosKeepValidNumbersAsTypedAndWhatANumberCanHoldOfTheRe
 TEST_F(RouteDialog, TheNameFilterRefusesForbiddenKeysWithABeep)
 {
     TEditRouteForm form(nullptr);
-    EXPECT_EQ(form.TntEditRouteName->GetMaxLength(), 20);
     for (char16_t key : {u'*', u'.', u'/', u'\u20AC', u'\u00A3', u'\u00B5'}) {
         char16_t k = key;
         form.TntEditRouteName->OnKeyPress(form.TntEditRouteName, k);
@@ -148,6 +149,52 @@ TEST_F(RouteDialog, OkTrimsTrailingBlanksAndTheBoxHoldsNoCharacterALabelDrops)
     EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
     EXPECT_TRUE(form.OkClick());
     EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(u"Lyon"));
+}
+
+// Typed and pasted into the name box: the box holds the 20 characters of a
+// label, and a character of two code units (an emoji) that no longer fits
+// goes whole, with the error beep, instead of leaving its first half, which
+// no project file can hold.
+TEST_F(RouteDialog, TheNameBoxHoldsALabelsLengthAndNeverHalfACharacter)
+{
+    TEditRouteForm form(nullptr);
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    QLineEdit *edit = userinput::Inner<QLineEdit>(form.TntEditRouteName);
+    ASSERT_NE(edit, nullptr);
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    const struct {
+        const char *what;
+        QString typed;     // with real keys
+        bool home;         // Home pressed after typing
+        QString pasted;    // then pasted at the caret
+        QString shown;
+        size_t beeps;
+    } cases[] = {
+        {"a 21st character typed", QString(20, u'a') + u'b', false, QString(), QString(20, u'a'), 1},
+        {"an emoji pasted at the 20th place", QString(19, u'a'), false, emoji, QString(19, u'a'), 1},
+        {"an emoji pasted in front of 19 characters", QString(19, u'a'), true, emoji, QString(19, u'a'), 1},
+        {"two emoji pasted after 17 characters", QString(17, u'a'), false, emoji + emoji, QString(17, u'a') + emoji, 1},
+        {"an emoji that fits", QString(18, u'a'), false, emoji, QString(18, u'a') + emoji, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        form.TntEditRouteName->SetText(WideString());
+        userinput::Click(form.TntEditRouteName);
+        beeps.clear();
+        userinput::Type(edit, c.typed);
+        if (c.home)
+            QTest::keyClick(edit, Qt::Key_Home);
+        if (!c.pasted.isEmpty())
+            edit->insert(c.pasted);
+        EXPECT_EQ(edit->text(), c.shown);
+        EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(c.shown.toStdU16String()));
+        EXPECT_EQ(beeps.size(), c.beeps);
+    }
+    // The box with the emoji that fits, for a look.
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/routedialog-name-emoji.png"));
+    form.Hide();
 }
 
 TEST_F(RouteDialog, EscCancelsAndEnterPressesOkUnlessCancelHasTheFocus)
