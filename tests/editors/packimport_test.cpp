@@ -413,12 +413,6 @@ TEST_F(PackExport, ANearlyFullTmpfsKeepsTheChosenFile)
     TmpfsChildTest child("PackExport.DISABLED_ExportsOntoTheMountedDisk",
                          {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", folder.path()}}, folder.file("child.out"), disk,
                          kDiskSize);
-    if (!child.WaitFor(60000)) {
-        child.Kill();
-        FAIL() << "the exports onto the tmpfs did not end in time\n" << child.Output();
-    }
-    if (child.NoNamespace())
-        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
-    EXPECT_TRUE(child.Succeeded()) << child.Output();
-    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+    if (!child.ExpectPassed(60000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
 }

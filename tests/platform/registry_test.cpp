@@ -190,13 +190,7 @@ TEST(RegistryTest, AStoreThatCannotBeWrittenStaysAsItWasWithNothingBesideIt)
         TmpfsChildTest child("RegistryTest.DISABLED_WritesOntoTheMountedDisk",
                              {{"CALYRA_CHILD_DISK", disk}, {"CALYRA_CHILD_HOW", how}, {"TMPDIR", dir.path()}},
                              dir.file("child.out"), disk, kDiskSize);
-        if (!child.WaitFor(60000)) {
-            child.Kill();
-            FAIL() << "the child did not end in time\n" << child.Output();
-        }
-        if (child.NoNamespace())
-            GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
-        EXPECT_TRUE(child.Succeeded()) << child.Output();
-        EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+        if (!child.ExpectPassed(60000))
+            GTEST_SKIP() << MountChildTest::kCannotMount;
     }
 }

@@ -91,12 +91,6 @@ TEST(TargetRoot, HoldsWhatAnotherMountOfItsFileSystemShows)
     TmpfsChildTest child("TargetRoot.DISABLED_HoldsWhatAnotherMountOfItsFileSystemShows",
                          {{"CALYRA_CHILD_CARD", dir.file("card")}, {"CALYRA_CHILD_OTHER", dir.file("other")}},
                          dir.file("child.out"), dir.file("card"), 1 << 20);
-    if (!child.WaitFor(60000)) {
-        child.Kill();
-        FAIL() << "the child did not end in time\n" << child.Output();
-    }
-    if (child.NoNamespace())
-        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
-    EXPECT_TRUE(child.Succeeded()) << child.Output();
-    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+    if (!child.ExpectPassed(60000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
 }

@@ -1,8 +1,10 @@
 #include "tmpfschild.h"
 
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/statfs.h>
 #include <sys/statvfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,7 +60,7 @@ ChildProcess::TSetup mountTmpfs(const std::string &MountPoint, uint64_t SizeByte
     return [=]() -> int {
         if (!privateMounts(uids, gids) ||
             ::mount("calyra-test-card", MountPoint.c_str(), "tmpfs", MS_NOSUID | MS_NODEV, options.c_str()) != 0)
-            return TmpfsChildTest::kNoNamespace;
+            return MountChildTest::kNoNamespace;
         return 0;
     };
 }
@@ -73,7 +75,7 @@ ChildProcess::TSetup mountReadOnly(const std::string &Folder)
         struct statvfs st {};
         if (!privateMounts(uids, gids) || ::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
             ::statvfs(Folder.c_str(), &st) != 0)
-            return TmpfsChildTest::kNoNamespace;
+            return MountChildTest::kNoNamespace;
         unsigned long kept = 0;
         for (const auto &[has, flag] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
                                         std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
@@ -81,31 +83,59 @@ ChildProcess::TSetup mountReadOnly(const std::string &Folder)
             if (st.f_flag & has)
                 kept |= flag;
         if (::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) != 0)
-            return TmpfsChildTest::kNoNamespace;
+            return MountChildTest::kNoNamespace;
         return 0;
     };
 }
 
 } // namespace
 
-TmpfsChildTest::TmpfsChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
-                               const std::string &MountPoint, uint64_t SizeBytes)
-    : ChildTest(Name, Env, OutputFile, mountTmpfs(MountPoint, SizeBytes))
+MountChildTest::MountChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
+                               const TSetup &Setup)
+    : ChildTest(Name, Env, OutputFile, Setup), m_name(Name)
 {
 }
 
-bool TmpfsChildTest::NoNamespace() const
+bool MountChildTest::NoNamespace() const
 {
     return Status() != -1 && WIFEXITED(Status()) && WEXITSTATUS(Status()) == kNoNamespace;
 }
 
-ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env,
-                                                 const std::string &OutputFile, const std::string &Folder)
-    : ChildTest(Name, Env, OutputFile, mountReadOnly(Folder))
+bool MountChildTest::ExpectPassed(int LimitMs)
+{
+    if (!WaitFor(LimitMs)) {
+        Kill();
+        ADD_FAILURE() << m_name << " did not end in time\n" << Output();
+        return true;
+    }
+    if (NoNamespace())
+        return false;
+    EXPECT_TRUE(Succeeded()) << Output();
+    EXPECT_NE(Output().find("[  PASSED  ] 1 test."), std::string::npos) << Output();
+    return true;
+}
+
+TmpfsChildTest::TmpfsChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
+                               const std::string &MountPoint, uint64_t SizeBytes)
+    : MountChildTest(Name, Env, OutputFile, mountTmpfs(MountPoint, SizeBytes))
 {
 }
 
-bool ReadOnlyFolderChildTest::NoNamespace() const
+ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env,
+                                                 const std::string &OutputFile, const std::string &Folder)
+    : MountChildTest(Name, Env, OutputFile, mountReadOnly(Folder))
 {
-    return Status() != -1 && WIFEXITED(Status()) && WEXITSTATUS(Status()) == TmpfsChildTest::kNoNamespace;
+}
+
+::testing::AssertionResult IsTmpfsOfSize(const std::string &Folder, uint64_t SizeBytes)
+{
+    struct statfs st {};
+    if (::statfs(Folder.c_str(), &st) != 0)
+        return ::testing::AssertionFailure() << Folder << " cannot be looked at";
+    if (uint64_t(st.f_type) != uint64_t(TMPFS_MAGIC))
+        return ::testing::AssertionFailure() << Folder << " is no tmpfs";
+    const uint64_t size = uint64_t(st.f_blocks) * uint64_t(st.f_bsize);
+    if (size != SizeBytes)
+        return ::testing::AssertionFailure() << Folder << " holds " << size << " bytes";
+    return ::testing::AssertionSuccess();
 }

@@ -7,14 +7,40 @@
 
 #include "childtest.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
 
-class TmpfsChildTest : public ChildTest {
+// A child test that runs in a mount namespace of its own, where its setup
+// mounted a small file system (see below).
+class MountChildTest : public ChildTest {
 public:
-    // The child's exit code when it could not mount the tmpfs.
+    // The child's exit code when it could not mount.
     static constexpr int kNoNamespace = 77;
+    // Why a test skips when ExpectPassed returns false.
+    static constexpr const char *kCannotMount =
+        "this system lets no test mount a file system (no mount namespace, not even in a user namespace)";
 
+    // True once the child has ended because it could not mount.
+    bool NoNamespace() const;
+
+    // Waits at most LimitMs for the child (killing it when it runs longer)
+    // and checks that it ended by itself having passed its one test, adding
+    // a failure to the running test otherwise. False, with nothing checked,
+    // where the child could not mount: the caller skips (kCannotMount).
+    bool ExpectPassed(int LimitMs);
+
+protected:
+    MountChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
+                   const TSetup &Setup);
+
+private:
+    std::string m_name;
+};
+
+class TmpfsChildTest : public MountChildTest {
+public:
     // Starts the child test Name (see ChildTest) with a tmpfs of SizeBytes
     // on MountPoint (an existing folder), seen by the child alone. The mount
     // namespace is made as root or, where that is not allowed, inside a user
@@ -22,20 +48,18 @@ public:
     // neither is allowed the child runs nothing and ends with kNoNamespace.
     TmpfsChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
                    const std::string &MountPoint, uint64_t SizeBytes);
-
-    // True once the child has ended because it could not mount the tmpfs.
-    bool NoNamespace() const;
 };
 
 // An existing folder seen by the child alone as a read-only file system (a
 // read-only bind mount of itself), as an installed program's folder is: every
 // write below it fails with EROFS, also for root, while what it holds stays
 // readable. Made as TmpfsChildTest makes its mount.
-class ReadOnlyFolderChildTest : public ChildTest {
+class ReadOnlyFolderChildTest : public MountChildTest {
 public:
     ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
                             const std::string &Folder);
-
-    // True once the child has ended because it could not mount the folder.
-    bool NoNamespace() const;
 };
+
+// Folder is the root of a tmpfs of SizeBytes: a child's look that its mount
+// is the one it was started with.
+::testing::AssertionResult IsTmpfsOfSize(const std::string &Folder, uint64_t SizeBytes);

@@ -16,9 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/magic.h>
 #include <signal.h>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,27 +34,6 @@ namespace {
 
 constexpr uint64_t kDiskSize = 16 << 20;
 constexpr size_t kMediumSize = 9 << 20;
-
-// The card's medium as recorded the first or the second time: as long,
-// other sounds.
-std::string recording(int Take)
-{
-    std::string bytes(kMediumSize, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * (3 + 2 * Take) + i / 4096) & 0xFF);
-    return bytes;
-}
-
-// Bytes the files below Folder take on a disk of 4 KB blocks, the copies
-// under way included.
-uint64_t usedBytes(const std::string &Folder)
-{
-    uint64_t used = 0;
-    for (const auto &e : fs::recursive_directory_iterator(Folder))
-        if (e.is_regular_file())
-            used += (e.file_size() + 4095) / 4096 * 4096;
-    return used;
-}
 
 // The temporary files of copies below Folder; a folder that changes while
 // it is read (another process copies into it) is read as far as it can be.
@@ -76,13 +53,6 @@ enum class Fault { None, CutShort, FilledFromOutside };
 
 class ImportRoom : public FrameTest {
 protected:
-    void TearDown() override
-    {
-        SetMediumHook(nullptr);
-        SetFreeSpaceHook(nullptr);
-        FrameTest::TearDown();
-    }
-
     std::string card() const { return dir.file("card"); }
     std::string cardMedium() const { return card() + "/app/R/audio/big.mp3"; }
     static std::string copied(const std::string &Out) { return Out + "/app/R/audio/big.mp3"; }
@@ -111,10 +81,10 @@ protected:
     {
         for (const auto &e : fs::directory_iterator(Out))
             fs::remove_all(e.path());
-        dir.write("card/app/R/audio/big.mp3", recording(1));
+        dir.write("card/app/R/audio/big.mp3", Recording(kMediumSize, 1));
         ASSERT_EQ(import(Out), u"[Info::CFImportSuccess]");
-        ASSERT_TRUE(TempDir::read(copied(Out)) == recording(1));
-        dir.write("card/app/R/audio/big.mp3", recording(2));
+        ASSERT_TRUE(TempDir::read(copied(Out)) == Recording(kMediumSize, 1));
+        dir.write("card/app/R/audio/big.mp3", Recording(kMediumSize, 2));
     }
 
     // After the first chunk of the second import's copy, Fault strikes.
@@ -134,7 +104,7 @@ protected:
                     // Another program writes until the disk holds no more.
                     std::ofstream f(filler, std::ios::binary);
                     const std::string block(4096, 'x');
-                    const uint64_t room = Full ? kDiskSize - std::min(kDiskSize, usedBytes(Out)) : kDiskSize;
+                    const uint64_t room = Full ? kDiskSize - std::min(kDiskSize, UsedBytes(Out)) : kDiskSize;
                     for (uint64_t n = 0; n < room && f; n += block.size())
                         f.write(block.data(), std::streamsize(block.size()));
                 }
@@ -171,7 +141,7 @@ protected:
             EXPECT_EQ(WideString(message.substr(0, r.message.size())).ToUtf8(), WideString(r.message).ToUtf8());
             EXPECT_GT(message.size(), r.message.find(u"\r\n\r\n") + 4);
             // The earlier copy is as it was, and nothing is left beside it.
-            EXPECT_TRUE(TempDir::read(copied(Out)) == recording(1));
+            EXPECT_TRUE(TempDir::read(copied(Out)) == Recording(kMediumSize, 1));
             EXPECT_TRUE(partialCopies(Out).empty());
         }
     }
@@ -196,7 +166,7 @@ protected:
         }
         // The earlier copy is whole under its name; the killed copy lies
         // beside it under a temporary name.
-        EXPECT_TRUE(TempDir::read(copied(Out)) == recording(1));
+        EXPECT_TRUE(TempDir::read(copied(Out)) == Recording(kMediumSize, 1));
         EXPECT_FALSE(partialCopies(Out).empty());
         // The next run clears it away; its own copy finds no room beside
         // the earlier one and leaves that as it was.
@@ -204,7 +174,7 @@ protected:
                   WideString(u"[Errors::FileTransferError] '" + W(copied(Out)).str() +
                              u"'.\r\n\r\nThere is not enough space on the disk.\r\n")
                       .ToUtf8());
-        EXPECT_TRUE(TempDir::read(copied(Out)) == recording(1));
+        EXPECT_TRUE(TempDir::read(copied(Out)) == Recording(kMediumSize, 1));
         EXPECT_TRUE(partialCopies(Out).empty());
     }
 };
@@ -217,8 +187,8 @@ TEST_F(ImportRoom, AnEarlierImportStaysWholeOnASimulatedNearlyFullDisk)
     fs::create_directories(out);
     // The disk holds 16 MB: a write beyond fails, and the free space the
     // copy is told is what is left.
-    SetFreeSpaceHook([out] { return kDiskSize - std::min(kDiskSize, usedBytes(out)); });
-    secondImportUnderFaults(out, [out] { return usedBytes(out) > kDiskSize ? ENOSPC : 0; });
+    SetFreeSpaceHook([out] { return kDiskSize - std::min(kDiskSize, UsedBytes(out)); });
+    secondImportUnderFaults(out, [out] { return UsedBytes(out) > kDiskSize ? ENOSPC : 0; });
 }
 
 // Run in a grandchild process by the kill rows below: the second import of
@@ -243,10 +213,7 @@ TEST_F(ImportRoom, DISABLED_ImportsOntoTheMountedDisk)
 {
     const char *disk = std::getenv("CALYRA_CHILD_DISK");
     ASSERT_TRUE(disk);
-    struct statfs st {};
-    ASSERT_EQ(::statfs(disk, &st), 0);
-    ASSERT_EQ(uint64_t(st.f_type), uint64_t(TMPFS_MAGIC));
-    ASSERT_EQ(uint64_t(st.f_blocks) * uint64_t(st.f_bsize), kDiskSize);
+    ASSERT_TRUE(IsTmpfsOfSize(disk, kDiskSize));
     secondImportUnderFaults(disk, nullptr);
     for (int signal : {SIGKILL, SIGTERM}) {
         SCOPED_TRACE(signal == SIGKILL ? "SIGKILL" : "SIGTERM");
@@ -261,12 +228,6 @@ TEST_F(ImportRoom, AnEarlierImportStaysWholeOnANearlyFullTmpfs)
     TmpfsChildTest child("ImportRoom.DISABLED_ImportsOntoTheMountedDisk",
                          {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk,
                          kDiskSize);
-    if (!child.WaitFor(180000)) {
-        child.Kill();
-        FAIL() << "the imports onto the tmpfs did not end in time\n" << child.Output();
-    }
-    if (child.NoNamespace())
-        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
-    EXPECT_TRUE(child.Succeeded()) << child.Output();
-    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+    if (!child.ExpectPassed(180000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
 }

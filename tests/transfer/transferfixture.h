@@ -9,6 +9,7 @@
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
+#include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/process/launcher.h"
 #include "platform/vcl/forms.h"
@@ -37,6 +38,27 @@ namespace transferfixture {
 inline WideString W(const std::string &s)
 {
     return WideString::FromUtf8(s);
+}
+
+// A medium of Size bytes as recorded the first, second... time (Take): as
+// long each time, other sounds.
+inline std::string Recording(size_t Size, int Take)
+{
+    std::string bytes(Size, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char((i * (3 + 2 * Take) + i / 4096) & 0xFF);
+    return bytes;
+}
+
+// Bytes the files below Folder take on a disk of 4 KB blocks, the copies
+// under way included.
+inline uint64_t UsedBytes(const std::string &Folder)
+{
+    uint64_t used = 0;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(Folder))
+        if (e.is_regular_file())
+            used += (e.file_size() + 4095) / 4096 * 4096;
+    return used;
 }
 
 // Media files below Dir/src; fills Project (which must be empty).
@@ -406,6 +428,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test that simulates a medium or its room leaves no hook behind.
+        SetMediumHook(nullptr);
+        SetFreeSpaceHook(nullptr);
         SetStartProgramBackend(nullptr);
         volumes::SetBackend(nullptr);
         delete parent;

@@ -11,9 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <linux/magic.h>
-#include <sys/statfs.h>
-
 #include <atomic>
 #include <cerrno>
 #include <cstdlib>
@@ -26,36 +23,8 @@ namespace {
 constexpr uint64_t kCardSize = 16 << 20;
 constexpr size_t kMediumSize = 9 << 20;
 
-// The medium's bytes as recorded the first or the second time: as long,
-// other sounds.
-std::string recording(int Take)
-{
-    std::string bytes(kMediumSize, '\0');
-    for (size_t i = 0; i < bytes.size(); ++i)
-        bytes[i] = char((i * (5 + 2 * Take) + i / 4096) & 0xFF);
-    return bytes;
-}
-
-// Bytes the files below Folder take on a card of 4 KB blocks, the copies
-// under way included.
-uint64_t usedBytes(const std::string &Folder)
-{
-    uint64_t used = 0;
-    for (const auto &e : fs::recursive_directory_iterator(Folder))
-        if (e.is_regular_file())
-            used += (e.file_size() + 4095) / 4096 * 4096;
-    return used;
-}
-
 class TransferReplace : public FrameTest {
 protected:
-    void TearDown() override
-    {
-        SetMediumHook(nullptr);
-        SetFreeSpaceHook(nullptr);
-        FrameTest::TearDown();
-    }
-
     // What the medium's final name on the card held after each chunk of the
     // second transfer's copy.
     struct Seen {
@@ -80,7 +49,7 @@ protected:
     // a card that has no room left would.
     void transferTwice(const std::string &Card, Seen &Watched, const std::function<int()> &Full = nullptr)
     {
-        const std::string first = recording(1), second = recording(2);
+        const std::string first = Recording(kMediumSize, 1), second = Recording(kMediumSize, 2);
         const std::string source = dir.write("src/big.mp3", first);
         oneMediumProject(source);
         const std::string medium = Card + "/app/R/audio/big.mp3";
@@ -138,8 +107,8 @@ TEST_F(TransferReplace, ASecondTransferReplacesTheMediumWholeAndNeedsNoMoreRoomT
         if (c.nearlyFull) {
             // The card holds 16 MB: a write beyond fails, and the free space
             // the copy is told is what is left.
-            full = [card] { return usedBytes(card) > kCardSize ? ENOSPC : 0; };
-            SetFreeSpaceHook([card] { return kCardSize - std::min(kCardSize, usedBytes(card)); });
+            full = [card] { return UsedBytes(card) > kCardSize ? ENOSPC : 0; };
+            SetFreeSpaceHook([card] { return kCardSize - std::min(kCardSize, UsedBytes(card)); });
         }
         Seen seen;
         transferTwice(card, seen, full);
@@ -162,10 +131,7 @@ TEST_F(TransferReplace, DISABLED_TransferTwiceOntoTheMountedCard)
 {
     const char *card = std::getenv("CALYRA_CHILD_CARD");
     ASSERT_TRUE(card);
-    struct statfs st {};
-    ASSERT_EQ(::statfs(card, &st), 0);
-    ASSERT_EQ(uint64_t(st.f_type), uint64_t(TMPFS_MAGIC));
-    ASSERT_EQ(uint64_t(st.f_blocks) * uint64_t(st.f_bsize), kCardSize);
+    ASSERT_TRUE(IsTmpfsOfSize(card, kCardSize));
     Seen seen;
     transferTwice(card, seen);
     EXPECT_GT(seen.nothing.load(), 0);
@@ -179,12 +145,6 @@ TEST_F(TransferReplace, ASecondTransferOntoANearlyFullTmpfsCardSucceeds)
     TmpfsChildTest child("TransferReplace.DISABLED_TransferTwiceOntoTheMountedCard",
                          {{"CALYRA_CHILD_CARD", card}, {"TMPDIR", dir.path()}}, dir.file("child.out"), card,
                          kCardSize);
-    if (!child.WaitFor(120000)) {
-        child.Kill();
-        FAIL() << "the transfers onto the tmpfs did not end in time\n" << child.Output();
-    }
-    if (child.NoNamespace())
-        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
-    EXPECT_TRUE(child.Succeeded()) << child.Output();
-    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+    if (!child.ExpectPassed(120000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
 }

@@ -148,13 +148,7 @@ TEST_F(FirstSave, WhereTheConfigurationFolderIsFullOrReadOnlyAskWhereToSave)
         TmpfsChildTest child("FirstSave.DISABLED_OverTheMountedDisk",
                              {{"CALYRA_CHILD_DISK", disk}, {"CALYRA_CHILD_HOW", how}, {"TMPDIR", dir.path()}},
                              dir.file(std::string("child-") + how + ".out"), disk, kDiskSize);
-        if (!child.WaitFor(120000)) {
-            child.Kill();
-            FAIL() << "the child did not end in time\n" << child.Output();
-        }
-        if (child.NoNamespace())
-            GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
-        EXPECT_TRUE(child.Succeeded()) << child.Output();
-        EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+        if (!child.ExpectPassed(120000))
+            GTEST_SKIP() << MountChildTest::kCannotMount;
     }
 }
