@@ -187,6 +187,25 @@ protected:
     {
         return PumpUntil([] { return !FrameDownload->TransferInProgress && !FrameDownload->IsImportOpen(); });
     }
+    // Runs the Import command to its end, with the boxes, messages and
+    // chooser requests of that run alone; false when it does not end.
+    bool importToEnd()
+    {
+        shell.boxes.clear();
+        messages.clear();
+        requests.clear();
+        form->ActionFileImport->Execute();
+        return runToEnd();
+    }
+    // The card holds what it held (its names shown when it does not).
+    void expectCardAsItWas()
+    {
+        const auto now = Fixture::tree(cardRoot);
+        std::vector<std::string> names;
+        for (const auto &[name, bytes] : now)
+            names.push_back(name);
+        EXPECT_TRUE(now == cardTree) << ::testing::PrintToString(names);
+    }
     std::vector<std::string> boxTexts() const
     {
         std::vector<std::string> t;
@@ -596,12 +615,7 @@ TEST_F(MainFormImport, LinksOnTheCardAreNeverFollowed)
             fs::create_symlink(r.target, app + r.link);
         folderAnswer = dir.file("Import" + std::to_string(++n));
         fs::create_directories(folderAnswer);
-        shell.boxes.clear();
-        messages.clear();
-        requests.clear();
-
-        form->ActionFileImport->Execute();
-        ASSERT_TRUE(runToEnd());
+        ASSERT_TRUE(importToEnd());
         ASSERT_TRUE(PumpUntil([&] { return !form->FileCopyManager->GetBusy(); }));
         // Refused as the copy of a file that is not a regular file is: the
         // file on the card is named as this system spells it, and the
@@ -625,11 +639,7 @@ TEST_F(MainFormImport, LinksOnTheCardAreNeverFollowed)
 
     // The same card without the links imports whole.
     folderAnswer = out;
-    shell.boxes.clear();
-    messages.clear();
-    requests.clear();
-    form->ActionFileImport->Execute();
-    ASSERT_TRUE(runToEnd());
+    ASSERT_TRUE(importToEnd());
     ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
     auto copied = Fixture::tree(out);
@@ -668,12 +678,7 @@ TEST_F(MainFormImport, TheCardsConfigurationIsReadOnlyFromTheCardThroughNoLink)
             fs::create_directory_symlink(r.target, r.link);
         else
             fs::create_symlink(r.target, r.link);
-        shell.boxes.clear();
-        messages.clear();
-        requests.clear();
-
-        form->ActionFileImport->Execute();
-        ASSERT_TRUE(runToEnd());
+        ASSERT_TRUE(importToEnd());
         // Refused as a configuration that cannot be opened, with the
         // system's reason; no folder asked, nothing copied, an empty project.
         ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
@@ -718,11 +723,7 @@ TEST_F(MainFormImport, AnOutputFolderOnTheCardIsNeitherProposedNorTaken)
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
         folderAnswer = r.folder;
-        shell.boxes.clear();
-        messages.clear();
-        requests.clear();
-        form->ActionFileImport->Execute();
-        ASSERT_TRUE(runToEnd());
+        ASSERT_TRUE(importToEnd());
         // The chooser proposes a folder of the person's own, not the card's.
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests[0].Kind, TChooserRequest::ckFolder);
@@ -743,12 +744,7 @@ TEST_F(MainFormImport, AnOutputFolderOnTheCardIsNeitherProposedNorTaken)
             EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
         }
         expectUnlocked(r.name);
-        // The card holds what it held (its names shown when it does not).
-        const auto now = Fixture::tree(cardRoot);
-        std::vector<std::string> names;
-        for (const auto &[name, bytes] : now)
-            names.push_back(name);
-        EXPECT_TRUE(now == cardTree) << ::testing::PrintToString(names);
+        expectCardAsItWas();
     }
 }
 
@@ -784,11 +780,7 @@ TEST_F(MainFormImport, AChosenFolderWhoseAppFolderIsTheCardIsRefused)
     EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
     EXPECT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
     expectUnlocked("card in the chosen folder");
-    const auto now = Fixture::tree(cardRoot);
-    std::vector<std::string> names;
-    for (const auto &[name, bytes] : now)
-        names.push_back(name);
-    EXPECT_TRUE(now == cardTree) << ::testing::PrintToString(names);
+    expectCardAsItWas();
     // The chosen folder holds the card and nothing more.
     std::map<std::string, std::string> expected {{"app/", Fixture::tree(chosen)["app/"]}};
     for (const auto &[name, bytes] : cardTree)
