@@ -47,7 +47,8 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     // project is left empty.
     uint32_t code = ERROR_SUCCESS;
     std::unique_ptr<TFileStream> stream;
-    if (const std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::ToHost(root), code)) {
+    std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::ToHost(root), code);
+    if (card) {
         const int fd = OpenFileBeneath(card->GetFd(), "app/calyra.xml", code);
         if (fd >= 0)
             stream = std::make_unique<TFileStream>(TFileStream::THandle {fd}, configuration);
@@ -69,19 +70,16 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     if (!FrameDownload->CheckProject(this))
         return;
 
-    stream.reset();
-
     // Where the copy goes: any folder but a partition root or one on the
     // card (the start refuses those). The chooser starts in the person's
     // home folder, never on the card.
     WideString folder = WideString::FromUtf8(QDir::homePath().toStdString());
-    {
-        uint32_t ignored = ERROR_SUCCESS;
-        const std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::ToHost(root), ignored);
-        const std::shared_ptr<TTargetRoot> home = TTargetRoot::Open(folder.ToUtf8(), ignored);
-        if (!home || (card && card->Holds(*home)))
-            folder = WideString();
-    }
+    if (const std::shared_ptr<TTargetRoot> home = TTargetRoot::Open(folder.ToUtf8(), code);
+        !home || card->Holds(*home))
+        folder = WideString();
+    // Nothing on the card stays open while the person chooses.
+    stream.reset();
+    card.reset();
     if (!WideSelectDirectory(u"Select output directory", WideString(), folder))
         return;
     if (volumes::IsPartitionRoot(folder.ToUtf8())) {
