@@ -407,10 +407,9 @@ struct TInstanceServer::Impl {
         WPARAM wParam;
         WideString text;
     };
-    // Calls that came while held (answered already), in order.
-    std::vector<Call> waiting;
     // Calls for the handler, in the order they came; Peer is the connection
-    // that waits for the answer, 0 when it has had it already.
+    // that waits for the answer, 0 when it has had it already (it came while
+    // held). None is handed on while held.
     struct Ready {
         uint64_t peer;
         Call call;
@@ -460,7 +459,7 @@ struct TInstanceServer::Impl {
     void whole(uint64_t id);
     void drop(uint64_t id);
     void dropIdle();
-    // Hands the ready calls to the handler, one after the other.
+    // Hands the ready calls to the handler, one after the other, unless held.
     void pump();
     void deliver(uint64_t id, const Call &call);
 };
@@ -611,7 +610,7 @@ void TInstanceServer::Impl::whole(uint64_t id)
         // not wait that long.
         answerPeer(peer.fd, 0);
         drop(id);
-        waiting.push_back(std::move(call));
+        ready.push_back({0, std::move(call)});
         return;
     }
     // Handed on at once, so that a crowd of senders is answered in one go
@@ -658,7 +657,7 @@ void TInstanceServer::Impl::pump()
 {
     // A handler may run a modal loop in which more calls come: they are
     // handed on from there, each once, still in order.
-    while (!ready.empty()) {
+    while (!ready.empty() && !held) {
         Ready next = std::move(ready.front());
         ready.pop_front();
         deliver(next.peer, next.call);
@@ -783,14 +782,10 @@ bool TInstanceServer::IsListening() const
 void TInstanceServer::SetHeld(bool Held)
 {
     d->held = Held;
-    if (Held)
-        return;
-    // Ahead of anything that comes later; handed on from the event loop, not
-    // from the caller's midst.
-    for (auto it = d->waiting.rbegin(); it != d->waiting.rend(); ++it)
-        d->ready.push_front({0, std::move(*it)});
-    d->waiting.clear();
-    QTimer::singleShot(0, d->owner.get(), [this] { d->pump(); });
+    // What came meanwhile is handed on from the event loop, not from the
+    // caller's midst.
+    if (!Held)
+        QTimer::singleShot(0, d->owner.get(), [this] { d->pump(); });
 }
 
 int TInstanceServer::RefusedCount() const
