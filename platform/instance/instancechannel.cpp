@@ -445,11 +445,13 @@ struct TInstanceServer::Impl {
     std::unique_ptr<QSocketNotifier> notifier;
     // Accepting stops while all places are taken, and for a moment after a
     // failure of the system.
-    bool full = false;
+    bool full() const { return int(peers.size()) >= kMaxPeers; }
     bool retrying = false;
     QTimer *sweep = nullptr;
 
     ~Impl();
+    // The listening socket is watched while accepting may go on; while it
+    // is, a connection waiting in the system's queue is taken from there.
     void updateAccepting();
     void accept();
     // Accepts one waiting connection and closes it at once.
@@ -480,9 +482,8 @@ TInstanceServer::Impl::~Impl()
 
 void TInstanceServer::Impl::updateAccepting()
 {
-    full = int(peers.size()) >= kMaxPeers;
     if (notifier)
-        notifier->setEnabled(!full && !retrying);
+        notifier->setEnabled(!full() && !retrying);
 }
 
 bool TInstanceServer::Impl::refuseOneWithSpare()
@@ -500,10 +501,7 @@ bool TInstanceServer::Impl::refuseOneWithSpare()
 void TInstanceServer::Impl::accept()
 {
     // Whatever fails here, the socket keeps listening.
-    while (listenFd >= 0 && !retrying) {
-        updateAccepting();
-        if (full)
-            return;
+    while (listenFd >= 0 && !retrying && !full()) {
         const int fd = accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd >= 0) {
             take(fd);
@@ -522,7 +520,7 @@ void TInstanceServer::Impl::accept()
         updateAccepting();
         QTimer::singleShot(kAcceptRetryMs, owner.get(), [this] {
             retrying = false;
-            accept();
+            updateAccepting();
         });
         return;
     }
@@ -623,10 +621,8 @@ void TInstanceServer::Impl::whole(uint64_t id)
 void TInstanceServer::Impl::drop(uint64_t id)
 {
     peers.erase(id);
-    updateAccepting();
     // A connection waiting in the queue now gets the free place.
-    if (notifier && !full && !retrying)
-        QTimer::singleShot(0, owner.get(), [this] { accept(); });
+    updateAccepting();
 }
 
 void TInstanceServer::Impl::dropIdle()
@@ -635,7 +631,7 @@ void TInstanceServer::Impl::dropIdle()
     // Others wait for a place when the listening socket has a connection
     // that is not accepted.
     pollfd p {listenFd, POLLIN, 0};
-    const bool othersWait = full && listenFd >= 0 && poll(&p, 1, 0) > 0;
+    const bool othersWait = full() && listenFd >= 0 && poll(&p, 1, 0) > 0;
     std::vector<uint64_t> idle;
     bool anyReading = false;
     for (const auto &[id, peer] : peers) {
