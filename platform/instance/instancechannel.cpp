@@ -143,33 +143,15 @@ bool waitReady(int fd, short events, std::chrono::steady_clock::time_point deadl
     return r > 0 || (r < 0 && errno == EINTR);
 }
 
+// Moves size bytes with step (a send or a recv on fd from the offset it is
+// given), waiting for fd to be ready for events while it would block.
 // Closed: the other end closed the connection (or it failed) first.
-IoResult writeAll(int fd, const unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+template <typename TStep>
+IoResult transferAll(int fd, size_t size, short events, std::chrono::steady_clock::time_point deadline, TStep step)
 {
     size_t done = 0;
     while (done < size) {
-        ssize_t n = send(fd, data + done, size - done, MSG_NOSIGNAL);
-        if (n > 0) {
-            done += size_t(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            if (waitReady(fd, POLLOUT, deadline))
-                continue;
-            return IoResult::TimedOut;
-        }
-        return IoResult::Closed;
-    }
-    return IoResult::Done;
-}
-
-IoResult readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
-{
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = recv(fd, data + done, size - done, 0);
+        const ssize_t n = step(done);
         if (n > 0) {
             done += size_t(n);
             continue;
@@ -178,14 +160,23 @@ IoResult readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_c
             return IoResult::Closed;
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            if (waitReady(fd, POLLIN, deadline))
-                continue;
+        if (errno != EAGAIN && errno != EWOULDBLOCK)
+            return IoResult::Closed;
+        if (!waitReady(fd, events, deadline))
             return IoResult::TimedOut;
-        }
-        return IoResult::Closed;
     }
     return IoResult::Done;
+}
+
+IoResult writeAll(int fd, const unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    return transferAll(fd, size, POLLOUT, deadline,
+                       [&](size_t done) { return send(fd, data + done, size - done, MSG_NOSIGNAL); });
+}
+
+IoResult readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_clock::time_point deadline)
+{
+    return transferAll(fd, size, POLLIN, deadline, [&](size_t done) { return recv(fd, data + done, size - done, 0); });
 }
 
 // One attempt of a send: Done with the answer in Answer, Closed when the
