@@ -71,6 +71,34 @@ struct Received {
     WideString text;
 };
 
+// A handler that takes every message and keeps its text in Got.
+TInstanceServer::THandler KeepTexts(std::vector<WideString> &Got)
+{
+    return [&Got](UINT, WPARAM) {
+        WideString t;
+        ReadHandOverText(t);
+        Got.push_back(t);
+        return true;
+    };
+}
+
+// Count senders at once, the i-th handing "/p<i>" over, while this thread
+// serves the running instance; their results, in the senders' order.
+std::vector<TSendResult> SendAtOnce(int Count)
+{
+    return WhileServing([Count] {
+        std::vector<std::future<TSendResult>> sends;
+        for (int i = 0; i < Count; ++i)
+            sends.push_back(std::async(std::launch::async, [i] {
+                return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000);
+            }));
+        std::vector<TSendResult> r;
+        for (auto &f : sends)
+            r.push_back(f.get());
+        return r;
+    });
+}
+
 } // namespace
 
 TEST_F(InstanceChannel, DeliversMessageAndTextToTheRunningInstance)
@@ -109,12 +137,7 @@ TEST_F(InstanceChannel, DeliversMessageAndTextToTheRunningInstance)
 TEST_F(InstanceChannel, TextOfTheMaximumLengthPassesAndALongerOneIsNotSent)
 {
     std::vector<WideString> texts;
-    TInstanceServer server([&](UINT, WPARAM) {
-        WideString t;
-        ReadHandOverText(t);
-        texts.push_back(t);
-        return true;
-    });
+    TInstanceServer server(KeepTexts(texts));
     ASSERT_TRUE(server.Listen());
     const WideString longest(u'x', MaxTextLength);
     EXPECT_EQ(WhileServing([&] { return SendToRunningInstance(1026, 1, longest, 4000); }), TSendResult::Answered);
@@ -268,12 +291,7 @@ TEST_F(InstanceChannel, TheAnswerComesOnlyOnceTheHandlerHasTakenTheMessage)
 TEST_F(InstanceChannel, ASenderThatGaveUpIsNotActedOn)
 {
     std::vector<WideString> got;
-    TInstanceServer server([&](UINT, WPARAM) {
-        WideString t;
-        ReadHandOverText(t);
-        got.push_back(t);
-        return true;
-    });
+    TInstanceServer server(KeepTexts(got));
     ASSERT_TRUE(server.Listen());
     // The instance serves nothing while the sender waits (its thread is
     // busy), so the sender gives up.
@@ -292,12 +310,7 @@ TEST_F(InstanceChannel, ASenderThatGaveUpIsNotActedOn)
 TEST_F(InstanceChannel, ConnectionsThatSendNothingKeepNoSenderOut)
 {
     std::vector<WideString> got;
-    TInstanceServer server([&](UINT, WPARAM) {
-        WideString t;
-        ReadHandOverText(t);
-        got.push_back(t);
-        return true;
-    });
+    TInstanceServer server(KeepTexts(got));
     ASSERT_TRUE(server.Listen());
     const std::string path = ChannelPath();
     std::vector<int> idle;
@@ -310,17 +323,7 @@ TEST_F(InstanceChannel, ConnectionsThatSendNothingKeepNoSenderOut)
     // Senders behind them, all at once, are each answered well within their
     // time.
     constexpr int kSenders = 20;
-    std::vector<TSendResult> results = WhileServing([&] {
-        std::vector<std::future<TSendResult>> sends;
-        for (int i = 0; i < kSenders; ++i)
-            sends.push_back(std::async(std::launch::async, [i] {
-                return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000);
-            }));
-        std::vector<TSendResult> r;
-        for (auto &f : sends)
-            r.push_back(f.get());
-        return r;
-    });
+    const std::vector<TSendResult> results = SendAtOnce(kSenders);
     for (int i = 0; i < kSenders; ++i)
         EXPECT_EQ(results[size_t(i)], TSendResult::Answered) << i;
     EXPECT_EQ(got.size(), size_t(kSenders));
@@ -331,25 +334,10 @@ TEST_F(InstanceChannel, ConnectionsThatSendNothingKeepNoSenderOut)
 TEST_F(InstanceChannel, ManySendersAtOnceAreEachAnsweredAndHandedOnOnce)
 {
     std::vector<WideString> got;
-    TInstanceServer server([&](UINT, WPARAM) {
-        WideString t;
-        ReadHandOverText(t);
-        got.push_back(t);
-        return true;
-    });
+    TInstanceServer server(KeepTexts(got));
     ASSERT_TRUE(server.Listen());
     constexpr int kSenders = 200;
-    std::vector<TSendResult> results = WhileServing([&] {
-        std::vector<std::future<TSendResult>> sends;
-        for (int i = 0; i < kSenders; ++i)
-            sends.push_back(std::async(std::launch::async, [i] {
-                return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000);
-            }));
-        std::vector<TSendResult> r;
-        for (auto &f : sends)
-            r.push_back(f.get());
-        return r;
-    });
+    const std::vector<TSendResult> results = SendAtOnce(kSenders);
     std::multiset<std::string> texts;
     for (const WideString &t : got)
         texts.insert(t.ToUtf8());
