@@ -559,18 +559,9 @@ bool TCalyraProjectFile::PlaceReadButtonNumber(int Index, const AnsiString &Numb
 
 bool TCalyraProjectFile::PlaceReadPOINumber(int Index, const AnsiString &Number, int Line)
 {
-    if (!m_readNumbers) {
-        SetButtonNumber(Index, Number);
-        return true;
-    }
-    if (const auto first = m_readNumbers->find(Index); first != m_readNumbers->end()) {
-        if (first->second.first == Number)
-            return true;
-        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateButtonIndex"), Index, Line, first->second.second);
-        return false;
-    }
-    if (SetButtonNumber(Index, Number))
-        m_readNumbers->emplace(Index, std::make_pair(Number, Line));
+    if (m_readNumbers)
+        return PlaceReadButtonNumber(Index, Number, Line, *m_readNumbers);
+    SetButtonNumber(Index, Number);
     return true;
 }
 
