@@ -79,25 +79,7 @@ bool HasForbiddenRouteNameChar(const WideString &Text)
 
 WideString KeptRouteName(const WideString &Text, int &Caret)
 {
-    const std::u16string &text = Text.str();
-    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
-    std::u16string before = RemoveForbiddenFileNameChars(WideString(text.substr(0, caret))).str();
-    std::u16string after = RemoveForbiddenFileNameChars(WideString(text.substr(caret))).str();
-    const size_t most = MaxRouteNameLength;
-    // A character of two code units goes whole or stays whole.
-    auto cutTo = [](std::u16string &s, size_t n) {
-        s.resize(n);
-        if (!s.empty() && s.back() >= 0xD800 && s.back() <= 0xDBFF)
-            s.pop_back();
-    };
-    if (before.size() + after.size() > most) {
-        const size_t excess = before.size() + after.size() - most;
-        cutTo(before, before.size() - std::min(excess, before.size()));
-        if (before.size() + after.size() > most)
-            cutTo(after, most - before.size());
-    }
-    Caret = int(before.size());
-    return WideString(before + after);
+    return KeptAroundCaret(Text, Caret, MaxRouteNameLength, RemoveForbiddenFileNameChars);
 }
 
 int RunEditRouteForm(TEditRouteForm *Form)

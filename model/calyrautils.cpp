@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -196,6 +197,30 @@ WideString RemoveForbiddenFileNameChars(const WideString &Text)
         if (!IsForbiddenFileNameChar(c) && !control(c))
             kept += c;
     return WideString(std::move(kept));
+}
+
+size_t WholeCharactersLength(const std::u16string &Text, size_t Most)
+{
+    if (Text.size() <= Most)
+        return Text.size();
+    return Most > 0 && Text[Most - 1] >= 0xD800 && Text[Most - 1] <= 0xDBFF ? Most - 1 : Most;
+}
+
+WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
+                           const std::function<WideString(const WideString &)> &Keep)
+{
+    const std::u16string &text = Text.str();
+    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
+    std::u16string before = Keep(WideString(text.substr(0, caret))).str();
+    std::u16string after = Keep(WideString(text.substr(caret))).str();
+    if (before.size() + after.size() > Most) {
+        const size_t excess = before.size() + after.size() - Most;
+        before.resize(WholeCharactersLength(before, before.size() - std::min(excess, before.size())));
+        if (before.size() + after.size() > Most)
+            after.resize(WholeCharactersLength(after, Most - before.size()));
+    }
+    Caret = int(before.size());
+    return WideString(before + after);
 }
 
 std::u16string CardNameKey(const WideString &Name)

@@ -66,6 +66,21 @@ bool HasForbiddenFileNameChar(const WideString &Text);
 // card must be able to hold.
 WideString RemoveForbiddenFileNameChars(const WideString &Text);
 
+// How many of the first Most code units of Text can be kept without
+// cutting a character of two code units in half: Most, or one less where
+// the cut would fall inside such a character; the whole length when Text is
+// no longer than Most.
+size_t WholeCharactersLength(const std::u16string &Text, size_t Most);
+
+// What a field keeps of Text, its text after an edit (typing, a paste) that
+// left the caret at Caret: Keep applied to the text before the caret and to
+// the text after it, and of a text still longer than Most code units the
+// characters just before the caret go first, which the edit put in, so that
+// what was there before stays; a character of two code units goes whole.
+// Caret (clamped to 0..length) becomes the caret's place in the kept text.
+WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
+                           const std::function<WideString(const WideString &)> &Keep);
+
 // What decides whether two names name the same folder or file on a card:
 // names with the same key do. Letter case makes no difference there, nor do
 // blanks against underscores, so the key is the name upper-cased with every

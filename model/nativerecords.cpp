@@ -1,6 +1,7 @@
 #include "nativerecords.h"
 
-#include <algorithm>
+#include "calyrautils.h"
+
 #include <cstring>
 
 namespace {
@@ -23,11 +24,9 @@ void WriteUtf16Field(uint8_t *field, int units, const WideString &value)
 {
     std::memset(field, 0, static_cast<size_t>(units) * 2);
     const std::u16string &text = value.str();
-    int n = text.size() < static_cast<size_t>(units) ? static_cast<int>(text.size()) : units;
     // A character of two code units that the field cuts goes whole: its
     // first half alone is no character, and no file could hold it.
-    if (n > 0 && size_t(n) < text.size() && text[size_t(n) - 1] >= 0xD800 && text[size_t(n) - 1] <= 0xDBFF)
-        --n;
+    const int n = int(WholeCharactersLength(text, size_t(units)));
     for (int i = 0; i < n; ++i) {
         field[2 * i] = static_cast<uint8_t>(text[size_t(i)] & 0xFF);
         field[2 * i + 1] = static_cast<uint8_t>(text[size_t(i)] >> 8);
@@ -195,22 +194,11 @@ bool IsStoredButtonNumber(const AnsiString &Number)
 
 WideString KeptButtonNumberText(const WideString &Text, int &Caret)
 {
-    const std::u16string &text = Text.str();
-    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
-    std::u16string before, after;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c < 0x80 && ButtonDigit(char(c)) != 0)
-            (i < caret ? before : after) += c;
-    }
-    // Too long: the edit's own characters, just before the caret, go first.
-    const size_t most = MaxButtonNumberLength;
-    if (before.size() + after.size() > most) {
-        const size_t excess = before.size() + after.size() - most;
-        before.resize(before.size() - std::min(excess, before.size()));
-        if (before.size() + after.size() > most)
-            after.resize(most - before.size());
-    }
-    Caret = int(before.size());
-    return WideString(before + after);
+    return KeptAroundCaret(Text, Caret, MaxButtonNumberLength, [](const WideString &Part) {
+        std::u16string digits;
+        for (const char16_t c : Part.str())
+            if (c < 0x80 && ButtonDigit(char(c)) != 0)
+                digits += c;
+        return WideString(std::move(digits));
+    });
 }

@@ -628,11 +628,7 @@ WideString NumberedLabel(const WideString &Base, std::set<std::u16string> &Taken
         const std::u16string suffix = u"_" + Dec(n).str();
         std::u16string label = Base.str();
         const size_t room = size_t(TRouteRecord::LabelLength) - suffix.size();
-        if (label.size() > room) {
-            label.resize(room);
-            if (!label.empty() && label.back() >= 0xD800 && label.back() < 0xDC00)
-                label.pop_back();
-        }
+        label.resize(WholeCharactersLength(label, room));
         while (!label.empty() && label.back() == u' ')
             label.pop_back();
         label += suffix;
