@@ -748,6 +748,8 @@ int TZerlinXMLParser::ReadQuoted(std::u16string *Out)
             if (rc != xpeSuccess)
                 return Cut(rc);
             if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
+                if (Out)
+                    Out->append(m_buf.data() + m_bufIndex, 2);
                 Skip(2);
                 continue;
             }

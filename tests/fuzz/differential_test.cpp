@@ -128,7 +128,8 @@ TEST(XmlOracle, TheOracleGivesTheDocumentedItems)
 TEST(XmlOracle, ADeclarationRefusedOnItsFirstLineAgrees)
 {
     for (const std::u16string doc : {u"<?xml version=\"1.0\" bad=\"x\"\r\n\r\n?>\r\n<R/>",
-                                     u"<?xml version=\"1.0\" encoding=\"UTF-16\" sta\u5462\r\n\r\n\r\n<R/>\r\n"}) {
+                                     u"<?xml version=\"1.0\" encoding=\"UTF-16\" sta\u5462\r\n\r\n\r\n<R/>\r\n",
+                                     u"<?xml version=\"1.0\U0001F600\"?>\r\n<R/>\r\n"}) {
         std::string why;
         EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << why;
         EXPECT_FALSE(ReadWithReader(ToBytes(doc)).accepted);

@@ -223,6 +223,11 @@ TEST(ZerlinXMLParser, TheDeclarationStandsFirstAndNamesUtf16)
         {u" <?xml version=\"1.0\"?><R/>", 8},
         {u"<R/><?xml version=\"1.0\"?>", 8},
         {u"<?XML x?><R/>", 8},
+        // A character beyond the Basic Multilingual Plane is no part of a
+        // version, an encoding name or "yes".
+        {u"<?xml version=\"1.0\U0001F600\"?><R/>", 8},
+        {u"<?xml version=\"1.0\" encoding=\"UTF-16\U0001F600\"?><R/>", 8},
+        {u"<?xml version=\"1.0\" standalone=\"yes\U0001F600\"?><R/>", 8},
     };
     for (const auto &c : cases) {
         TMemoryStream s;
