@@ -11,18 +11,20 @@ namespace {
 constexpr size_t kBufferUnits = 128 * 1024;
 constexpr size_t kUnlimited = std::numeric_limits<size_t>::max();
 
-// Classes of the code units below 128. kText: taken whole into a text run
-// (every other unit needs a look of its own: "<", "&", "]", line breaks,
-// control characters and the 0 that ends the buffer). kBlank: a blank that
+// Classes of the code units below 128. kChar: a character XML allows that
+// needs no look of its own (not a line break, a control character or the 0
+// that ends the buffer). kText: taken whole into a text run (every other
+// unit needs a look of its own: "<", "&", "]" too). kQuoted: the same in an
+// attribute value ("<", "&" and the quotes excepted). kBlank: a blank that
 // leaves a text without a value. kNameStart, kName: the name characters.
-enum : uint8_t { kText = 1, kBlank = 2, kNameStart = 4, kName = 8, kQuoted = 16 };
+enum : uint8_t { kText = 1, kBlank = 2, kNameStart = 4, kName = 8, kQuoted = 16, kChar = 32 };
 
 constexpr std::array<uint8_t, 128> MakeClassTable()
 {
     std::array<uint8_t, 128> t{};
     for (size_t c = 0x20; c < 128; ++c)
-        t[c] = kText | kQuoted;
-    t[size_t('\t')] = kText | kBlank | kQuoted;
+        t[c] = kChar | kText | kQuoted;
+    t[size_t('\t')] = kChar | kText | kBlank | kQuoted;
     t[size_t(' ')] |= kBlank;
     for (char c : {'<', '&', ']'})
         t[size_t(c)] &= uint8_t(~kText);
@@ -101,6 +103,25 @@ void AppendCodePoint(std::u16string &out, uint32_t v)
         out += char16_t(0xD800 + (v >> 10));
         out += char16_t(0xDC00 + (v & 0x3FF));
     }
+}
+
+// A digit of a character reference: its value, -1 for no digit.
+int DigitValue(char16_t c, bool hex)
+{
+    if (c >= u'0' && c <= u'9')
+        return c - u'0';
+    if (hex && c >= u'a' && c <= u'f')
+        return c - u'a' + 10;
+    if (hex && c >= u'A' && c <= u'F')
+        return c - u'A' + 10;
+    return -1;
+}
+
+// The number of a character reference with one digit more; past the last
+// character it stays just above it, however many digits follow.
+uint32_t AddDigit(uint32_t value, int digit, bool hex)
+{
+    return std::min<uint32_t>(value * (hex ? 16 : 10) + uint32_t(digit), 0x110000);
 }
 
 char16_t PredefinedEntity(std::u16string_view name)
@@ -370,6 +391,18 @@ int TZerlinXMLParser::ScanName(std::u16string *Out, size_t MaxLength, bool Digit
     }
 }
 
+// The name of an element in a tag, into m_name: as ScanName, but a tag
+// without one ("<>", "</>") is an empty mark, and one with a blank before
+// it a syntax error.
+int TZerlinXMLParser::ScanElementName()
+{
+    const int rc = ScanName(&m_name, MaxNameLength, true);
+    if (rc != xpeForbiddenCharacter)
+        return rc;
+    const char16_t c = m_buf[m_bufIndex];
+    return c == u'>' ? xpeEmptyMark : IsSpace(c) ? xpeSyntaxError : rc;
+}
+
 // A reference at the current "&": appended to Out decoded when Out is given.
 // 17 for a malformed one, a bare "&" or one naming a character that cannot
 // stand in a document, 18 for an entity other than the five.
@@ -394,17 +427,10 @@ int TZerlinXMLParser::ReadReference(std::u16string *Out)
             rc = Avail(1);
             if (rc != xpeSuccess)
                 return Cut(rc);
-            const char16_t c = m_buf[m_bufIndex];
-            uint32_t d;
-            if (c >= u'0' && c <= u'9')
-                d = c - u'0';
-            else if (hex && c >= u'a' && c <= u'f')
-                d = c - u'a' + 10;
-            else if (hex && c >= u'A' && c <= u'F')
-                d = c - u'A' + 10;
-            else
+            const int d = DigitValue(m_buf[m_bufIndex], hex);
+            if (d < 0)
                 break;
-            value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+            value = AddDigit(value, d, hex);
             ++digits;
             ++m_bufIndex;
         }
@@ -516,112 +542,107 @@ int TZerlinXMLParser::ReadText(bool WantValue)
     }
 }
 
-// After "<!--": up to and with "-->"; "--" may not stand inside.
-int TZerlinXMLParser::ReadComment()
+// Takes the run of characters from the current one on that need no look of
+// their own: those below 128 of class Class but Stop, and those above that
+// XML allows as they stand. Appended to Out when given; false when there
+// were none.
+bool TZerlinXMLParser::TakeRun(uint8_t Class, char16_t Stop, std::u16string *Out)
+{
+    // Scans see the data, not the end of what the buffer holds.
+    if (m_bufIndex == m_bufLen)
+        Fill(1);
+    const char16_t *p = m_buf.data() + m_bufIndex;
+    const char16_t *q = p;
+    while ((*q < 128 && (kClass[*q] & Class) && *q != Stop) || (*q >= 128 && IsPlainWide(*q)))
+        ++q;
+    if (q == p)
+        return false;
+    if (Out)
+        Out->append(p, q);
+    Skip(size_t(q - p));
+    return true;
+}
+
+// Takes the current character, which no run took, when it is a line break
+// (appended to Out as LF, CR LF as one) or a surrogate pair (appended as it
+// stands): 20 for any other, 16 when the data ends inside it.
+int TZerlinXMLParser::TakeOther(std::u16string *Out)
+{
+    const char16_t c = m_buf[m_bufIndex];
+    if (c == u'\r' || c == u'\n') {
+        if (Out && !(c == u'\n' && m_lastCR))
+            *Out += u'\n';
+        Take();
+        return xpeSuccess;
+    }
+    if (IsHighSurrogate(c)) {
+        const int rc = Avail(2);
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
+            if (Out)
+                Out->append(m_buf.data() + m_bufIndex, 2);
+            Skip(2);
+            return xpeSuccess;
+        }
+    }
+    return xpeBadCharacter;
+}
+
+// Reads up to and with End, the characters before it appended to Out when
+// given: the body of a comment, a processing instruction or a CDATA section.
+int TZerlinXMLParser::ReadUntil(std::u16string_view End, std::u16string *Out)
 {
     for (;;) {
-        // Scans see the data, not the end of what the buffer holds.
-        if (m_bufIndex == m_bufLen)
-            Fill(1);
-        const char16_t *q = m_buf.data() + m_bufIndex;
-        while ((*q < 128 && (kClass[*q] & kText) && *q != u'-') || (*q >= 128 && IsPlainWide(*q)) ||
-               *q == u'<' || *q == u'&' || *q == u']')
-            ++q;
-        if (q != m_buf.data() + m_bufIndex) {
-            m_bufIndex = size_t(q - m_buf.data());
-            m_lastCR = false;
+        if (TakeRun(kChar, End[0], Out))
             continue;
-        }
         int rc = Avail(1);
         if (rc != xpeSuccess)
             return Cut(rc);
-        const char16_t c = m_buf[m_bufIndex];
-        if (c == u'-') {
-            rc = Avail(2);
+        if (m_buf[m_bufIndex] != End[0]) {
+            rc = TakeOther(Out);
             if (rc != xpeSuccess)
-                return Cut(rc);
-            if (m_buf[m_bufIndex + 1] != u'-') {
-                Skip(1);
-                continue;
-            }
-            rc = Avail(3);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (m_buf[m_bufIndex + 2] != u'>')
-                return xpeSyntaxError;
-            Skip(3);
-            return xpeSuccess;
-        }
-        if (c == u'\r' || c == u'\n') {
-            Take();
+                return rc;
             continue;
         }
-        if (IsHighSurrogate(c)) {
-            rc = Avail(2);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
-                Skip(2);
-                continue;
-            }
+        rc = Avail(End.size());
+        if (rc != xpeSuccess)
+            return Cut(rc);
+        if (std::u16string_view(m_buf.data() + m_bufIndex, End.size()) == End) {
+            Skip(End.size());
+            return xpeSuccess;
         }
-        return xpeBadCharacter;
+        if (Out)
+            *Out += End[0];
+        Skip(1);
     }
+}
+
+// After "<!--": up to and with "-->"; "--" may not stand inside.
+int TZerlinXMLParser::ReadComment()
+{
+    int rc = ReadUntil(u"--", nullptr);
+    if (rc == xpeSuccess)
+        rc = Avail(1);
+    if (rc != xpeSuccess)
+        return Cut(rc);
+    if (m_buf[m_bufIndex] != u'>')
+        return xpeSyntaxError;
+    Skip(1);
+    return xpeSuccess;
 }
 
 // After "<![CDATA[": its text, up to and without "]]>", is the element's.
 int TZerlinXMLParser::ReadCData(bool WantValue)
 {
-    for (;;) {
-        // Scans see the data, not the end of what the buffer holds.
-        if (m_bufIndex == m_bufLen)
-            Fill(1);
-        const char16_t *p = m_buf.data() + m_bufIndex;
-        const char16_t *q = p;
-        while ((*q < 128 && (kClass[*q] & kText)) || (*q >= 128 && IsPlainWide(*q)) || *q == u'<' || *q == u'&')
-            ++q;
-        if (q != p) {
-            if (WantValue)
-                m_content.append(p, q);
-            m_significant = true;
-            Skip(size_t(q - p));
-            continue;
-        }
-        int rc = Avail(1);
-        if (rc != xpeSuccess)
-            return Cut(rc);
-        const char16_t c = m_buf[m_bufIndex];
-        if (c == u'\r' || c == u'\n') {
-            if (WantValue && !(c == u'\n' && m_lastCR))
-                m_content += u'\n';
-            m_significant = true;
-            Take();
-            continue;
-        }
-        size_t units = 0;
-        if (c == u']') {
-            rc = Avail(3);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (m_buf[m_bufIndex + 1] == u']' && m_buf[m_bufIndex + 2] == u'>') {
-                Skip(3);
-                return xpeSuccess;
-            }
-            units = 1;
-        } else if (IsHighSurrogate(c)) {
-            rc = Avail(2);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (IsLowSurrogate(m_buf[m_bufIndex + 1]))
-                units = 2;
-        }
-        if (units == 0)
-            return xpeBadCharacter;
-        if (WantValue)
-            m_content.append(m_buf.data() + m_bufIndex, units);
+    const int64_t start = Position();
+    const int rc = ReadUntil(u"]]>", WantValue ? &m_content : nullptr);
+    if (rc != xpeSuccess)
+        return rc;
+    // Any character in it is text, blanks too.
+    if (Position() - start > 2 * 3)
         m_significant = true;
-        Skip(units);
-    }
+    return xpeSuccess;
 }
 
 // After the target of a processing instruction: up to and with "?>".
@@ -640,49 +661,20 @@ int TZerlinXMLParser::ReadProcessingInstruction()
         return rc;
     if (!space)
         return xpeSyntaxError;
-    for (;;) {
-        // Scans see the data, not the end of what the buffer holds.
-        if (m_bufIndex == m_bufLen)
-            Fill(1);
-        const char16_t *q = m_buf.data() + m_bufIndex;
-        while ((*q < 128 && (kClass[*q] & kText) && *q != u'?') || (*q >= 128 && IsPlainWide(*q)) ||
-               *q == u'<' || *q == u'&' || *q == u']')
-            ++q;
-        if (q != m_buf.data() + m_bufIndex) {
-            m_bufIndex = size_t(q - m_buf.data());
-            m_lastCR = false;
-            continue;
-        }
-        rc = Avail(1);
-        if (rc != xpeSuccess)
-            return Cut(rc);
-        const char16_t c = m_buf[m_bufIndex];
-        if (c == u'?') {
-            rc = Avail(2);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (m_buf[m_bufIndex + 1] == u'>') {
-                Skip(2);
-                return xpeSuccess;
-            }
-            Skip(1);
-            continue;
-        }
-        if (c == u'\r' || c == u'\n') {
-            Take();
-            continue;
-        }
-        if (IsHighSurrogate(c)) {
-            rc = Avail(2);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
-                Skip(2);
-                continue;
-            }
-        }
-        return xpeBadCharacter;
-    }
+    return ReadUntil(u"?>", nullptr);
+}
+
+// "=" with any blanks around it, between an attribute's name and its value.
+int TZerlinXMLParser::ReadEquals()
+{
+    bool space = false;
+    int rc = SkipSpace(space);
+    if (rc != xpeSuccess)
+        return rc;
+    if (m_buf[m_bufIndex] != u'=')
+        return xpeSyntaxError;
+    Skip(1);
+    return SkipSpace(space);
 }
 
 // A quoted attribute value at the current character, into Out when given
@@ -699,19 +691,8 @@ int TZerlinXMLParser::ReadQuoted(std::u16string *Out)
     if (Out)
         Out->clear();
     for (;;) {
-        // Scans see the data, not the end of what the buffer holds.
-        if (m_bufIndex == m_bufLen)
-            Fill(1);
-        const char16_t *p = m_buf.data() + m_bufIndex;
-        const char16_t *q = p;
-        while ((*q < 128 && (kClass[*q] & kQuoted)) || (*q >= 128 && IsPlainWide(*q)))
-            ++q;
-        if (q != p) {
-            if (Out)
-                Out->append(p, q);
-            Skip(size_t(q - p));
+        if (TakeRun(kQuoted, 0, Out))
             continue;
-        }
         rc = Avail(1);
         if (rc != xpeSuccess)
             return Cut(rc);
@@ -733,28 +714,11 @@ int TZerlinXMLParser::ReadQuoted(std::u16string *Out)
             if (Out)
                 *Out += c;
             rc = ReadReference(nullptr);
-            if (rc != xpeSuccess)
-                return rc;
-            continue;
+        } else {
+            rc = TakeOther(Out);
         }
-        if (c == u'\r' || c == u'\n') {
-            if (Out)
-                *Out += c;
-            Take();
-            continue;
-        }
-        if (IsHighSurrogate(c)) {
-            rc = Avail(2);
-            if (rc != xpeSuccess)
-                return Cut(rc);
-            if (IsLowSurrogate(m_buf[m_bufIndex + 1])) {
-                if (Out)
-                    Out->append(m_buf.data() + m_bufIndex, 2);
-                Skip(2);
-                continue;
-            }
-        }
-        return xpeBadCharacter;
+        if (rc != xpeSuccess)
+            return rc;
     }
 }
 
@@ -794,13 +758,7 @@ int TZerlinXMLParser::ReadDeclaration()
             return xpeSyntaxError;
         next = which + 1;
         any = true;
-        rc = SkipSpace(space);
-        if (rc != xpeSuccess)
-            return rc;
-        if (m_buf[m_bufIndex] != u'=')
-            return xpeSyntaxError;
-        Skip(1);
-        rc = SkipSpace(space);
+        rc = ReadEquals();
         if (rc != xpeSuccess)
             return rc;
         rc = ReadQuoted(&value);
@@ -808,14 +766,13 @@ int TZerlinXMLParser::ReadDeclaration()
             return rc;
         if (rc != xpeSuccess || value.empty())
             return xpeSyntaxError;
-        auto ascii = [](char16_t c) { return c < 128 ? char(c) : '\0'; };
         if (which == 0) {
             for (char16_t c : value)
                 if (!(c < 128 && (kClass[c] & kName)))
                     return xpeSyntaxError;
         } else if (which == 1) {
-            const char first = ascii(value[0]);
-            if (!((first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z')))
+            const char16_t first = value[0];
+            if (!((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z')))
                 return xpeSyntaxError;
             for (char16_t c : value)
                 if (!(c < 128 && (kClass[c] & kName) && c != u':'))
@@ -859,18 +816,10 @@ int TZerlinXMLParser::ReadAttributes(bool &SelfClosing)
         if (!space)
             return xpeForbiddenCharacter;
         rc = ScanName(&attribute, kUnlimited, false);
-        if (rc != xpeSuccess)
-            return rc;
-        rc = SkipSpace(space);
-        if (rc != xpeSuccess)
-            return rc;
-        if (m_buf[m_bufIndex] != u'=')
-            return xpeSyntaxError;
-        Skip(1);
-        rc = SkipSpace(space);
-        if (rc != xpeSuccess)
-            return rc;
-        rc = ReadQuoted(nullptr);
+        if (rc == xpeSuccess)
+            rc = ReadEquals();
+        if (rc == xpeSuccess)
+            rc = ReadQuoted(nullptr);
         if (rc != xpeSuccess)
             return rc;
         m_attributes.push_back(std::move(attribute));
@@ -964,9 +913,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
         const char16_t c1 = m_buf[m_bufIndex + 1];
         if (c1 == u'/') {
             Skip(2);
-            rc = ScanName(&m_name, MaxNameLength, true);
-            if (rc == xpeForbiddenCharacter)
-                rc = m_buf[m_bufIndex] == u'>' ? xpeEmptyMark : IsSpace(m_buf[m_bufIndex]) ? xpeSyntaxError : rc;
+            rc = ScanElementName();
             if (rc != xpeSuccess)
                 return fail(rc);
             bool space = false;
@@ -1043,9 +990,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
         }
         // A start tag.
         Skip(1);
-        rc = ScanName(&m_name, MaxNameLength, true);
-        if (rc == xpeForbiddenCharacter)
-            rc = m_buf[m_bufIndex] == u'>' ? xpeEmptyMark : IsSpace(m_buf[m_bufIndex]) ? xpeSyntaxError : rc;
+        rc = ScanElementName();
         if (rc != xpeSuccess)
             return fail(rc);
         if (m_path.empty() && m_seenRoot)
@@ -1101,20 +1046,19 @@ int TZerlinXMLParser::Next(WideString &Name, WideString &Path, WideString &Value
     return rc;
 }
 
-TZerlinXMLParser::State TZerlinXMLParser::Capture() const
+// Into S, whose storage is kept.
+void TZerlinXMLParser::Capture(State &S) const
 {
-    State s;
-    s.ordinal = m_ordinal;
-    s.position = Position();
-    s.path = m_path;
-    s.queued = m_queued;
-    s.hasQueued = m_hasQueued;
-    s.pending = m_pending;
-    s.afterClosing = m_afterClosing;
-    s.seenRoot = m_seenRoot;
-    s.lastCR = m_lastCR;
-    s.lineCount = LineCount;
-    return s;
+    S.ordinal = m_ordinal;
+    S.position = Position();
+    S.path = m_path;
+    S.queued = m_queued;
+    S.hasQueued = m_hasQueued;
+    S.pending = m_pending;
+    S.afterClosing = m_afterClosing;
+    S.seenRoot = m_seenRoot;
+    S.lastCR = m_lastCR;
+    S.lineCount = LineCount;
 }
 
 void TZerlinXMLParser::Restore(const State &S)
@@ -1207,7 +1151,7 @@ int TZerlinXMLParser::Validate(int &Line)
     std::u16string name, path, fullPath;
     State before;
     if (indexing)
-        before = Capture();
+        Capture(before);
     int rc;
     for (;;) {
         rc = NextImpl<false>(name, path, nullptr);
@@ -1223,23 +1167,14 @@ int TZerlinXMLParser::Validate(int &Line)
                 if (m_indexPaths.count(fullPath))
                     m_index[fullPath].push_back(before);
             }
-            before.ordinal = m_ordinal;
-            before.position = Position();
-            before.path = m_path;
-            before.queued = m_queued;
-            before.hasQueued = m_hasQueued;
-            before.pending = m_pending;
-            before.afterClosing = m_afterClosing;
-            before.seenRoot = m_seenRoot;
-            before.lastCR = m_lastCR;
-            before.lineCount = LineCount;
+            Capture(before);
         }
     }
     Line = LineCount + 1;
     if (rc != xpeEndOfStream)
         return rc;
     if (indexing) {
-        m_endState = Capture();
+        Capture(m_endState);
         m_indexValid = true;
     }
     return xpeSuccess;
@@ -1300,19 +1235,9 @@ WideString TZerlinXMLParser::Unescape(const WideString &Text)
             uint32_t value = 0;
             bool ok = ref.size() > from;
             for (size_t k = from; ok && k < ref.size(); ++k) {
-                const char16_t c = ref[k];
-                uint32_t d;
-                if (c >= u'0' && c <= u'9')
-                    d = c - u'0';
-                else if (hex && c >= u'a' && c <= u'f')
-                    d = c - u'a' + 10;
-                else if (hex && c >= u'A' && c <= u'F')
-                    d = c - u'A' + 10;
-                else {
-                    ok = false;
-                    break;
-                }
-                value = std::min<uint32_t>(value * (hex ? 16 : 10) + d, 0x110000);
+                const int d = DigitValue(ref[k], hex);
+                ok = d >= 0;
+                value = AddDigit(value, std::max(d, 0), hex);
             }
             if (ok && IsReferable(value)) {
                 AppendCodePoint(out, value);

@@ -65,6 +65,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 enum TXMLParserError : int {
@@ -184,14 +185,19 @@ private:
         m_lastCR = false;
     }
     int SkipSpace(bool &Skipped);
+    bool TakeRun(uint8_t Class, char16_t Stop, std::u16string *Out);
+    int TakeOther(std::u16string *Out);
     int ScanName(std::u16string *Out, size_t MaxLength, bool DigitStart);
+    int ScanElementName();
     int ReadReference(std::u16string *Out);
     int ReadText(bool WantValue);
+    int ReadUntil(std::u16string_view End, std::u16string *Out);
     int ReadComment();
     int ReadProcessingInstruction();
     int ReadDeclaration();
     int ReadCData(bool WantValue);
     int ReadAttributes(bool &SelfClosing);
+    int ReadEquals();
     int ReadQuoted(std::u16string *Out);
     template <bool WantValue>
     int NextImpl(std::u16string &Name, std::u16string &Path, std::u16string *Value);
@@ -199,7 +205,7 @@ private:
     void TakeItem(std::u16string &Name, std::u16string &Path, std::u16string *Value, size_t ParentLength,
                   const std::u16string &ItemName, bool WithText);
     void Report();
-    State Capture() const;
+    void Capture(State &S) const;
     void Restore(const State &S);
     void ResetState();
 
