@@ -1,52 +1,18 @@
 #include "xmloracle.h"
 
 #include "model/zerlinxmlparser.h"
+#include "platform/vcl/ustring.h"
 #include "tests/support/exactstream.h"
 
 #include <expat.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <sstream>
 
 namespace xmloracle {
 
 namespace {
-
-std::u16string FromUtf8(const char *s, int len)
-{
-    std::u16string out;
-    for (int i = 0; i < len;) {
-        const auto b = uint8_t(s[i]);
-        uint32_t cp;
-        int n;
-        if (b < 0x80) {
-            cp = b;
-            n = 1;
-        } else if (b < 0xE0) {
-            cp = b & 0x1F;
-            n = 2;
-        } else if (b < 0xF0) {
-            cp = b & 0x0F;
-            n = 3;
-        } else {
-            cp = b & 0x07;
-            n = 4;
-        }
-        for (int k = 1; k < n && i + k < len; ++k)
-            cp = (cp << 6) | (uint8_t(s[i + k]) & 0x3F);
-        i += n;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            out += char16_t(0xD800 + (cp >> 10));
-            out += char16_t(0xDC00 + (cp & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
-    }
-    return out;
-}
 
 // The oracle's side: expat's events turned into items by the documented
 // item model.
@@ -92,7 +58,7 @@ struct Oracle {
             o->open.back().held = true;
         }
         Open e;
-        e.name = FromUtf8(name, int(std::strlen(name)));
+        e.name = Utf8ToUtf16(name);
         o->out->longestName = std::max(o->out->longestName, e.name.size());
         o->open.push_back(std::move(e));
         o->out->depth = std::max(o->out->depth, int(o->open.size()));
@@ -112,7 +78,7 @@ struct Oracle {
         auto *o = static_cast<Oracle *>(user);
         if (o->open.empty())
             return;
-        const std::u16string t = FromUtf8(s, len);
+        const std::u16string t = Utf8ToUtf16(std::string_view(s, size_t(len)));
         o->text += t;
         if (o->inCData) {
             o->significant = true;
