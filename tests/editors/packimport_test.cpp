@@ -12,7 +12,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/statfs.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,21 +305,6 @@ void WriteFile(const std::string &Path, const std::string &Bytes)
     std::ofstream(Path, std::ios::binary | std::ios::trunc).write(Bytes.data(), std::streamsize(Bytes.size()));
 }
 
-// Fills the disk that holds Folder with a file of another program until it
-// takes no more, then gives back Free bytes of it.
-void FillDiskLeaving(const std::string &Folder, uint64_t Free)
-{
-    const std::string filler = Folder + "/other program's file";
-    {
-        std::ofstream f(filler, std::ios::binary);
-        const std::string block(4096, 'x');
-        for (uint64_t n = 0; n <= kDiskSize && f; n += block.size())
-            f.write(block.data(), std::streamsize(block.size()));
-    }
-    const uint64_t size = std::filesystem::file_size(filler);
-    std::filesystem::resize_file(filler, size - std::min(size, Free));
-}
-
 } // namespace
 
 // A disk of the person's own that has no room for the new copy beside the
@@ -355,9 +339,7 @@ TEST_F(PackExport, DISABLED_ExportsOntoTheMountedDisk)
 {
     const char *disk = std::getenv("CALYRA_CHILD_DISK");
     ASSERT_TRUE(disk);
-    struct statfs st {};
-    ASSERT_EQ(::statfs(disk, &st), 0);
-    ASSERT_EQ(uint64_t(st.f_blocks) * uint64_t(st.f_bsize), kDiskSize);
+    ASSERT_TRUE(IsTmpfsOfSize(disk, kDiskSize));
     const std::string large(256 * 1024, 'L'), older(256 * 1024, 'o');
     folder.write("Messages/Large.lng", large);
     WritePack("Beta", {u"beta"});
@@ -381,7 +363,7 @@ TEST_F(PackExport, DISABLED_ExportsOntoTheMountedDisk)
     {
         SCOPED_TRACE("no room beside the earlier export");
         WriteFile(out, older);
-        FillDiskLeaving(disk, 0);
+        FillDisk(disk, kDiskSize);
         ASSERT_TRUE(exportPack("Beta", false));
         ASSERT_FALSE(shell.boxes.empty());
         EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), noRoom);
@@ -393,7 +375,7 @@ TEST_F(PackExport, DISABLED_ExportsOntoTheMountedDisk)
         for (const auto &e : std::filesystem::directory_iterator(disk))
             std::filesystem::remove(e.path());
         WriteFile(out, older);
-        FillDiskLeaving(disk, 100 * 1024);
+        FillDisk(disk, kDiskSize, 100 * 1024);
         ASSERT_TRUE(exportPack("Large", true)) << "the copy was not cut off midway";
         EXPECT_TRUE(TempDir::read(out) == older);
         // The next export clears away what the killed one left, and finds

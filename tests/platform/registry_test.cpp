@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace {
 // Points the store at a private folder for one test.
@@ -163,10 +162,7 @@ TEST(RegistryTest, DISABLED_WritesOntoTheMountedDisk)
     const std::string before = TempDir::read(store);
     ASSERT_FALSE(before.empty());
     if (std::string(how) == "full") {
-        std::ofstream f(std::string(disk) + "/other program's file", std::ios::binary);
-        const std::string block(4096, 'x');
-        for (uint64_t n = 0; n <= kDiskSize && f; n += block.size())
-            f.write(block.data(), std::streamsize(block.size()));
+        FillDisk(disk, kDiskSize);
     } else {
         ASSERT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0);
     }

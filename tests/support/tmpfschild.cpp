@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <utility>
 
 namespace {
@@ -138,4 +141,17 @@ ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const 
     if (size != SizeBytes)
         return ::testing::AssertionFailure() << Folder << " holds " << size << " bytes";
     return ::testing::AssertionSuccess();
+}
+
+void FillDisk(const std::string &Folder, uint64_t SizeBytes, uint64_t Free)
+{
+    const std::string filler = Folder + "/other program's file";
+    {
+        std::ofstream f(filler, std::ios::binary);
+        const std::string block(4096, 'x');
+        for (uint64_t n = 0; n <= SizeBytes && f; n += block.size())
+            f.write(block.data(), std::streamsize(block.size()));
+    }
+    const uint64_t size = std::filesystem::file_size(filler);
+    std::filesystem::resize_file(filler, size - std::min(size, Free));
 }

@@ -63,3 +63,8 @@ public:
 // Folder is the root of a tmpfs of SizeBytes: a child's look that its mount
 // is the one it was started with.
 ::testing::AssertionResult IsTmpfsOfSize(const std::string &Folder, uint64_t SizeBytes);
+
+// Fills the small file system that holds Folder (SizeBytes at most) with a
+// file of another program, "other program's file" in Folder, until it takes
+// no more; then gives Free bytes of it back.
+void FillDisk(const std::string &Folder, uint64_t SizeBytes, uint64_t Free = 0);

@@ -24,7 +24,6 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 
 namespace fs = std::filesystem;
 
@@ -129,10 +128,7 @@ TEST_F(FirstSave, DISABLED_OverTheMountedDisk)
     const char *how = std::getenv("CALYRA_CHILD_HOW");
     ASSERT_TRUE(disk && how);
     if (std::string(how) == "full") {
-        std::ofstream f(std::string(disk) + "/other program's file", std::ios::binary);
-        const std::string block(4096, 'x');
-        for (uint64_t n = 0; n <= kDiskSize && f; n += block.size())
-            f.write(block.data(), std::streamsize(block.size()));
+        FillDisk(disk, kDiskSize);
     } else {
         ASSERT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0);
     }
