@@ -570,17 +570,10 @@ void TCalyraManagerButton::InterceptMessages(TMessage &Message)
         // The class library's own printing would paint the button again.
         return;
     case WM_GETDLGCODE:
-        // A push button: Return with the keyboard on it is its own.
-        Message.Result = DLGC_BUTTON | (Default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-        return;
     case CM_DIALOGKEY:
-        if (((Message.WParam == VK_RETURN && Default) || (Message.WParam == VK_ESCAPE && Cancel)) && GetEnabled() &&
-            IsShowing()) {
-            Clicked(this);
-            Message.Result = 1;
-            return;
-        }
-        break;
+        // A push button: Return with the keyboard on it is its own.
+        PushButtonDialogMessage(this, Default, Cancel, Message, [this] { Clicked(this); });
+        return;
     case CM_DIALOGCHAR:
         if (IsAccel(uint16_t(Message.WParam), WideString(AnsiString(GetCaption()))) && GetEnabled() && GetVisible() &&
             GetParent() && GetParent()->IsShowing()) {

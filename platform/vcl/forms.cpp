@@ -453,6 +453,26 @@ bool TForm::DialogKey(uint16_t Key, TShiftState Shift, TWinControl *From)
     return offerDialogKey(this, Key);
 }
 
+bool PushButtonDialogMessage(TWinControl *Button, bool Default, bool Cancel, TMessage &Message,
+                             const std::function<void()> &Press)
+{
+    switch (Message.Msg) {
+    case WM_GETDLGCODE:
+        Message.Result = DLGC_BUTTON | (Default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+        return true;
+    case CM_DIALOGKEY:
+        Message.Result = 0;
+        if (((Message.WParam == VK_RETURN && Default) || (Message.WParam == VK_ESCAPE && Cancel)) &&
+            Button->GetEnabled() && Button->IsShowing()) {
+            Press();
+            Message.Result = 1;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TForm::Close()
 {
     SetVisible(false);

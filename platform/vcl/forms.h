@@ -157,6 +157,15 @@ public:
 // form); null when none.
 TForm *GetParentForm(const TControl *Control);
 
+// A push button's part in its dialog's keys (TForm::DialogKey), for the
+// button's message handling: WM_GETDLGCODE answers that it is a push button
+// (the default one when Default), and CM_DIALOGKEY presses it - Press runs,
+// the answer is 1 - for Return when Default and for Escape when Cancel,
+// while it is enabled and shown. True when Message was one of the two; it
+// is then answered.
+bool PushButtonDialogMessage(TWinControl *Button, bool Default, bool Cancel, TMessage &Message,
+                             const std::function<void()> &Press);
+
 class TApplication : public TComponent {
 public:
     TApplication() : TComponent(nullptr) {}

@@ -397,30 +397,14 @@ void TTntButton::Click()
 
 void TTntButton::Dispatch(TMessage &Message)
 {
-    switch (Message.Msg) {
-    case WM_GETDLGCODE:
-        Message.Result = DLGC_BUTTON | (Default ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
+    if (PushButtonDialogMessage(this, Default, Cancel, Message, [this] { Click(); }))
         return;
-    case CM_DIALOGKEY:
-        if (((Message.WParam == VK_RETURN && Default) || (Message.WParam == VK_ESCAPE && Cancel)) && GetEnabled() &&
-            IsShowing()) {
-            Click();
-            Message.Result = 1;
-            return;
-        }
-        Message.Result = 0;
-        return;
-    case WM_KEYDOWN:
-        TWinControl::Dispatch(Message);
-        // Return presses the button that has the keyboard, once its form's
-        // preview and shortcuts left the key.
-        if (Message.Result == 0 && Message.WParam == VK_RETURN && GetEnabled()) {
-            Click();
-            Message.Result = 1;
-        }
-        return;
-    default:
-        TWinControl::Dispatch(Message);
+    TWinControl::Dispatch(Message);
+    // Return presses the button that has the keyboard, once its form's
+    // preview and shortcuts left the key.
+    if (Message.Msg == WM_KEYDOWN && Message.Result == 0 && Message.WParam == VK_RETURN && GetEnabled()) {
+        Click();
+        Message.Result = 1;
     }
 }
 
