@@ -51,31 +51,36 @@ struct Dialog {
     }
 };
 
-// Escape as the window system delivers it: to the window that has the
+// A key as the window system delivers it: to the window that has the
 // keyboard, which hands it to its focus widget.
-void TypeEscape()
+void TypeKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
 {
     if (QWindow *keyboard = QGuiApplication::focusWindow())
-        QTest::keyClick(keyboard, Qt::Key_Escape);
+        QTest::keyClick(keyboard, Key, Modifiers);
 }
 
-// Runs the dialog modally: once it is the active window, Focus gives a
-// control the keyboard and Escape is typed. A dialog still open OpenMs
-// later ends with OK.
-int RunWithEscape(Dialog &D, const std::function<void()> &Focus, int OpenMs = 5000)
+// The result of a dialog that the keys left open.
+constexpr int kStillOpen = mrAbort;
+
+// Runs Form modally: once it is the active window, Act gives a control the
+// keyboard and types. A dialog still open OpenMs later ends with
+// kStillOpen.
+int RunActing(TForm &Form, const std::function<void()> &Act, int OpenMs = 500)
 {
     QTimer poll;
     poll.setInterval(0);
     QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QApplication::activeWindow() != D.form.Widget())
+        if (QApplication::activeWindow() != Form.Widget())
             return;
         poll.stop();
-        Focus();
-        TypeEscape();
-        QTimer::singleShot(OpenMs, D.form.Widget(), [&] { EndModal(&D.form, mrOk); });
+        Act();
+        QTimer::singleShot(OpenMs, Form.Widget(), [&] {
+            if (IsModal(&Form))
+                EndModal(&Form, kStillOpen);
+        });
     });
     poll.start();
-    return ShowModal(&D.form);
+    return ShowModal(&Form);
 }
 
 } // namespace
@@ -94,7 +99,12 @@ TEST(DialogKeys, EscapeInAnyControlOfAModalDialogCancelsIt)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Dialog d;
-        EXPECT_EQ(RunWithEscape(d, [&] { c.focus(d); }), mrCancel);
+        EXPECT_EQ(RunActing(d.form,
+                            [&] {
+                                c.focus(d);
+                                TypeKey(Qt::Key_Escape);
+                            }),
+                  mrCancel);
         EXPECT_EQ(d.escapes, 1);
     }
 }
@@ -105,13 +115,14 @@ TEST(DialogKeys, AControlThatUsesEscapeKeepsIt)
     Dialog d;
     d.list->SetReadOnly(false);
     bool editing = false;
-    EXPECT_EQ(RunWithEscape(d,
-                            [&] {
-                                d.list->SetFocus();
-                                editing = d.list->GetItems()->GetItem(0)->EditCaption();
-                            },
-                            300),
-              mrOk);
+    EXPECT_EQ(RunActing(d.form,
+                        [&] {
+                            d.list->SetFocus();
+                            editing = d.list->GetItems()->GetItem(0)->EditCaption();
+                            TypeKey(Qt::Key_Escape);
+                        },
+                        300),
+              kStillOpen);
     EXPECT_TRUE(editing);
     EXPECT_FALSE(d.list->IsEditing());
     EXPECT_EQ(d.escapes, 0);
@@ -126,11 +137,11 @@ TEST(DialogKeys, AFormThatIsNotModalSeesOnlyItsOwnEscape)
     for (TWinControl *c : {static_cast<TWinControl *>(d.list), static_cast<TWinControl *>(d.box),
                            static_cast<TWinControl *>(d.edit)}) {
         c->SetFocus();
-        TypeEscape();
+        TypeKey(Qt::Key_Escape);
     }
     EXPECT_EQ(d.escapes, 0);
     d.form.SetFocus();
-    TypeEscape();
+    TypeKey(Qt::Key_Escape);
     EXPECT_EQ(d.escapes, 1);
 }
 
@@ -138,7 +149,12 @@ TEST(DialogKeys, AFormThatPreviewsItsKeysSeesEscapeOnce)
 {
     Dialog d;
     d.form.KeyPreview = true;
-    EXPECT_EQ(RunWithEscape(d, [&] { d.list->SetFocus(); }), mrCancel);
+    EXPECT_EQ(RunActing(d.form,
+                        [&] {
+                            d.list->SetFocus();
+                            TypeKey(Qt::Key_Escape);
+                        }),
+              mrCancel);
     EXPECT_EQ(d.escapes, 1);
 }
 
@@ -178,32 +194,6 @@ struct ButtonDialog {
     }
 };
 
-// Runs the dialog modally; once it is active, Act types; a dialog still
-// open a while later ends with mrAbort.
-int RunActing(ButtonDialog &D, const std::function<void()> &Act)
-{
-    QTimer poll;
-    poll.setInterval(0);
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (QApplication::activeWindow() != D.form.Widget())
-            return;
-        poll.stop();
-        Act();
-        QTimer::singleShot(500, D.form.Widget(), [&] {
-            if (IsModal(&D.form))
-                EndModal(&D.form, mrAbort);
-        });
-    });
-    poll.start();
-    return ShowModal(&D.form);
-}
-
-void TypeKey(Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
-{
-    if (QWindow *keyboard = QGuiApplication::focusWindow())
-        QTest::keyClick(keyboard, Key, Modifiers);
-}
-
 } // namespace
 
 TEST(DialogKeys, EscapePressesTheCancelButtonAndReturnTheFocusedOrDefaultButton)
@@ -227,16 +217,16 @@ TEST(DialogKeys, EscapePressesTheCancelButtonAndReturnTheFocusedOrDefaultButton)
         // Return presses the button with the keyboard, not the Default one.
         {"other button, Return", [](ButtonDialog &d) { return d.other; }, Qt::Key_Return, {}, true, mrRetry},
         // A disabled Default button is not pressed.
-        {"edit, Return, OK disabled", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Return, {}, false, mrAbort},
+        {"edit, Return, OK disabled", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Return, {}, false, kStillOpen},
         // Ctrl+Return is no dialog key.
         {"edit, Ctrl+Return", [](ButtonDialog &d) { return d.edit; }, Qt::Key_Return, Qt::ControlModifier, true,
-         mrAbort},
+         kStillOpen},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         ButtonDialog d;
         d.ok->SetEnabled(c.okEnabled);
-        EXPECT_EQ(RunActing(d,
+        EXPECT_EQ(RunActing(d.form,
                             [&] {
                                 c.focus(d)->SetFocus();
                                 TypeKey(c.key, c.modifiers);
@@ -252,14 +242,14 @@ TEST(DialogKeys, AListItemBeingEditedKeepsReturn)
     d.list->SetReadOnly(false);
     WideString edited;
     d.list->OnEdited = [&](TObject *, TListItem *, WideString &S) { edited = S; };
-    EXPECT_EQ(RunActing(d,
+    EXPECT_EQ(RunActing(d.form,
                         [&] {
                             d.list->SetFocus();
                             ASSERT_TRUE(d.list->GetItems()->GetItem(0)->EditCaption());
                             TypeKey(Qt::Key_X);
                             TypeKey(Qt::Key_Return);
                         }),
-              mrAbort);
+              kStillOpen);
     EXPECT_FALSE(d.list->IsEditing());
     EXPECT_EQ(edited, WideString(u"x"));
 }
