@@ -132,15 +132,6 @@ protected:
         SetBeepBackend(nullptr);
         POITab::TearDown();
     }
-    // The row chosen with a click on its label.
-    void ChooseRow(int Row)
-    {
-        TCalyraValueEditor *ed = Editor();
-        const int rh = ed->GetRowHeight();
-        ed->VertScrollBar()->SetPosition(Row * rh);
-        userinput::Click(ed, QPoint(20, Row * rh - ed->VertScrollBar()->GetPosition() + rh / 2));
-        Settle();
-    }
     std::vector<UINT> beeps;
 };
 
@@ -154,7 +145,7 @@ TEST_F(POIKeyLinkFields, ACharacterTheFieldCannotHoldIsRefusedAlone)
                 {prChainingPOI, [](const TCalyraProjectPOI *p) { return uint32_t(p->GetChainingPOICode()); }},
                 {prSyncCodeMax, [](const TCalyraProjectPOI *p) { return uint32_t(p->GetSyncCodeMax()); }}};
     for (const auto &r : rows) {
-        ChooseRow(r.row);
+        ClickLabel(r.row);
         ASSERT_EQ(Editor()->GetSelectedIndex(), r.row);
         TTntComboBox *combo = Editor()->ComboBox();
         ASSERT_TRUE(combo->IsShowing());

@@ -132,6 +132,19 @@ protected:
             ProcessMessages();
     }
 
+    // A press and release of the left button on the label of Row of the
+    // property editor, the row scrolled into view first as the user scrolls.
+    void ClickLabel(int Row)
+    {
+        TCalyraValueEditor *ed = Editor();
+        const int rh = ed->GetRowHeight();
+        const int top = Row * rh;
+        if (top < ed->VertScrollBar()->GetPosition() || top + rh > ed->VertScrollBar()->GetPosition() + ed->GetHeight())
+            ed->VertScrollBar()->SetPosition(top);
+        userinput::Click(ed, QPoint(20, top - ed->VertScrollBar()->GetPosition() + rh / 2));
+        Settle();
+    }
+
     static LPARAM At(int x, int y) { return LPARAM((uint32_t(uint16_t(y)) << 16) | uint16_t(x)); }
     // The centre of a cell, in the grid's client coordinates.
     static void Centre(TCalyraManagerGrid *g, int c, int r, int &x, int &y)

@@ -269,15 +269,6 @@ protected:
         UserClick(Tracks(), 0, 1);
         ASSERT_TRUE(Editor()->GetVisible());
     }
-    // A click on the label of Row, scrolled into view first.
-    void ClickLabel(int Row)
-    {
-        TCalyraValueEditor *ed = Editor();
-        const int rh = ed->GetRowHeight();
-        ed->VertScrollBar()->SetPosition(Row * rh);
-        userinput::Click(ed, QPoint(20, Row * rh - ed->VertScrollBar()->GetPosition() + rh / 2));
-        Settle();
-    }
 };
 
 // With the "..." button of the audio row holding the keyboard (the user

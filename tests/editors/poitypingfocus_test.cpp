@@ -56,19 +56,6 @@ protected:
         Settle();
     }
 
-    // A press and release of the left button on the label of Row, the row
-    // scrolled into view first as the user scrolls.
-    void ClickLabel(int Row)
-    {
-        TCalyraValueEditor *ed = Editor();
-        const int rh = ed->GetRowHeight();
-        const int top = Row * rh;
-        if (top < ed->VertScrollBar()->GetPosition() || top + rh > ed->VertScrollBar()->GetPosition() + ed->GetHeight())
-            ed->VertScrollBar()->SetPosition(top);
-        userinput::Click(ed, QPoint(20, top - ed->VertScrollBar()->GetPosition() + rh / 2));
-        Settle();
-    }
-
     // The control that shows the value of the selected row.
     TWinControl *Field() const
     {
