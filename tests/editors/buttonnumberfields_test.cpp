@@ -20,7 +20,7 @@
 namespace {
 
 // What is typed into an empty field, and what the field then shows. "<"
-// stands for Home, ">" for End: the caret moves, nothing is typed.
+// stands for Home, ">" for Right: the caret moves, nothing is typed.
 struct Typing {
     const char *typed;
     const char *shown;
@@ -220,15 +220,7 @@ TEST_F(POINumberCells, ACharacterTheNumberCannotHoldIsRefusedAlone)
         sync.SetButtonNumber(2, "5");
         ChooseTheCell();
         beeps.clear();
-        for (const char *c = t.typed; *c; ++c) {
-            if (*c == '<')
-                windowkeys::Key(Qt::Key_Home);
-            else if (*c == '>')
-                windowkeys::Key(Qt::Key_Right);
-            else
-                windowkeys::Character(*c);
-            Settle();
-        }
+        windowkeys::TypeWithCaretKeys(t.typed, [this] { Settle(); });
         ASSERT_TRUE(Numbers()->GetEditorMode());
         ASSERT_NE(CellEditor(), nullptr);
         EXPECT_EQ(CellEditor()->text().toStdString(), t.shown);

@@ -120,14 +120,7 @@ TEST_F(IntegerEditor, ACharacterTheNumberCannotHoldIsRefusedAlone)
             windowkeys::Key(Qt::Key_Backspace);
             ASSERT_EQ(edit->text(), QString());
             beeps.clear();
-            for (const char *c = t.typed; *c; ++c) {
-                if (*c == '<')
-                    windowkeys::Key(Qt::Key_Home);
-                else if (*c == '>')
-                    windowkeys::Key(Qt::Key_Right);
-                else
-                    windowkeys::Character(*c);
-            }
+            windowkeys::TypeWithCaretKeys(t.typed);
             EXPECT_EQ(edit->text().toStdString(), t.shown);
             EXPECT_EQ(stored(), PackButtonNumber(AnsiString(t.shown)));
             EXPECT_EQ(beeps, std::vector<UINT>(size_t(t.refused), MB_ICONHAND));

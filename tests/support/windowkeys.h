@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <cstring>
+#include <functional>
 #include <utility>
 
 namespace windowkeys {
@@ -76,6 +77,22 @@ inline bool ShiftedOnUSKeyboard(char c)
 inline void Character(char c)
 {
     Key(QTest::asciiToKey(c), ShiftedOnUSKeyboard(c) ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar::fromLatin1(c)));
+}
+
+// Types Typed as Character does, but "<" presses Home and ">" Right: the
+// caret moves, nothing is typed. After (when given) runs after every key.
+inline void TypeWithCaretKeys(const char *Typed, const std::function<void()> &After = {})
+{
+    for (const char *c = Typed; *c; ++c) {
+        if (*c == '<')
+            Key(Qt::Key_Home);
+        else if (*c == '>')
+            Key(Qt::Key_Right);
+        else
+            Character(*c);
+        if (After)
+            After();
+    }
 }
 
 } // namespace windowkeys
