@@ -124,16 +124,11 @@ TOnlineUpdateForm::TOnlineUpdateForm(TComponent *Owner) : TFramelessForm(Owner, 
     UseTiledBackground(ImageBkgnd);
 
     if (auto *main = dynamic_cast<TCalyraManagerMainForm *>(Owner)) {
-        OwnerCloseQuery = [main] {
-            bool canClose = true;
-            main->FormCloseQuery(main, canClose);
-            return canClose;
-        };
-        CloseOwner = [main] {
-            // The close query has been answered already.
-            main->FormClose(main);
-            QCoreApplication::exit(0);
-        };
+        // The main window's own close, in its two halves: a project handed
+        // over from the question on is not taken, as the window closes.
+        OwnerCloseQuery = [main] { return main->AskToClose(); };
+        CloseOwner = [main] { main->CloseAndExit(); };
+        OwnerStays = [main] { main->KeepOpen(); };
     } else if (auto *form = dynamic_cast<TForm *>(Owner)) {
         OwnerCloseQuery = [] { return true; };
         CloseOwner = [form] { form->Close(); };
@@ -203,6 +198,8 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
             CloseOwner();
         EndModal(this, mrOk);
     } else {
+        if (OwnerStays)
+            OwnerStays();
         message(u"CannotInstall", kErrorOk);
     }
 }

@@ -32,11 +32,12 @@ public:
     TTntLabel *TntLabelPosition;
     TProgressBar *ProgressBarDownload;
 
-    // The owner's side: may it close (its close query), and closing it.
-    // Set for the main window by the constructor; no owner: no installer
-    // is started.
+    // The owner's side: may it close (its close query), closing it, and
+    // keeping it after all when the installer does not start. Set for the
+    // main window by the constructor; no owner: no installer is started.
     std::function<bool()> OwnerCloseQuery;
     std::function<void()> CloseOwner;
+    std::function<void()> OwnerStays;
 
     // The whole check, download and install sequence.
     void CalyraManagerButtonCheckClick(TObject *Sender);

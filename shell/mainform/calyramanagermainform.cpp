@@ -900,6 +900,12 @@ void TCalyraManagerMainForm::BringApplicationForward()
 
 void TCalyraManagerMainForm::CloseMainWindow()
 {
+    if (AskToClose())
+        CloseAndExit();
+}
+
+bool TCalyraManagerMainForm::AskToClose()
+{
     // While the window asks whether it may close, and once it has, a project
     // handed over would be opened by nobody: it is not taken (its start tries
     // again), unless the person keeps the window.
@@ -910,12 +916,14 @@ void TCalyraManagerMainForm::CloseMainWindow()
     } catch (...) {
         FClosing = false;
         HandleApplicationException(this);
-        return;
+        return false;
     }
-    if (!canClose) {
-        FClosing = false;
-        return;
-    }
+    FClosing = canClose;
+    return canClose;
+}
+
+void TCalyraManagerMainForm::CloseAndExit()
+{
     FormClose(this);
     // exit, not quit: quit first asks every window to close, and a shown
     // about box or splash would refuse (it only hides).

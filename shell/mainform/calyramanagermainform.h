@@ -230,6 +230,14 @@ public:
     void CalyraManagerButtonCloseClick(TObject *Sender);
     // Closes the window when its close query allows it; the program ends.
     void CloseMainWindow();
+    // The two halves of it, for a close that waits on something of its own
+    // between them (the online update's installer). From the question on, a
+    // project handed over is not taken, as nobody would open it (its start
+    // tries again), unless the person keeps the window or KeepOpen is called.
+    bool AskToClose();
+    void KeepOpen() { FClosing = false; }
+    // Hides the window and ends the program; AskToClose has allowed it.
+    void CloseAndExit();
 
     // True while a transfer or an import holds the menus and tabs.
     bool IsLocked() const { return FLocked; }

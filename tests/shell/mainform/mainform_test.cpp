@@ -24,6 +24,7 @@
 #include "shell/mainform/calyramanagermainform.h"
 #include "components/zerlinfilecopy.h"
 #include "services/mainmessages.h"
+#include "shell/appforms/onlineupdateform.h"
 #include "shell/mainform/shellseams.h"
 #include "shell/startup/winmain.h"
 #include "tests/support/foldertree.h"
@@ -448,14 +449,20 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
                              [&](const MessageBoxCall &b) { return b.Text == opened; });
     };
 
+    // The close is asked by the Close button, or by the online update
+    // before it starts its installer.
+    std::unique_ptr<TOnlineUpdateForm> update(new TOnlineUpdateForm(form));
     struct Case {
         const char *what;
+        bool byUpdate;
         int answer;          // to the close's question
         unsigned timeoutMs;  // of the start's hand-over
         bool stays;
     } cases[] = {
-        {"Cancel: the window stays", IDCANCEL, 4000, true},
-        {"No: the window closes", IDNO, 1500, false},
+        {"update, Cancel: the window stays", true, IDCANCEL, 4000, true},
+        {"update, No: the window is to close for the installer", true, IDNO, 1500, false},
+        {"Cancel: the window stays", false, IDCANCEL, 4000, true},
+        {"No: the window closes", false, IDNO, 1500, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -482,8 +489,12 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
             box.exec();
             return c.answer;
         });
-        TCalyraManagerButton *close = form->CalyraManagerButtonClose;
-        testsupport::ClickAt(close->Widget(), QPointF(close->GetWidth() / 2, close->GetHeight() / 2));
+        if (c.byUpdate) {
+            EXPECT_EQ(update->OwnerCloseQuery(), !c.stays);
+        } else {
+            TCalyraManagerButton *close = form->CalyraManagerButtonClose;
+            testsupport::ClickAt(close->Widget(), QPointF(close->GetWidth() / 2, close->GetHeight() / 2));
+        }
         ASSERT_EQ(closeQuestions, 1);
         ASSERT_TRUE(start.valid());
         ASSERT_TRUE(testsupport::PumpUntil(
@@ -496,6 +507,20 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
             // Told as not taken, and nothing waits in a window that is gone.
             EXPECT_EQ(result, instancechannel::TSendResult::NoAnswer);
             EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
+        }
+        if (c.byUpdate && !c.stays) {
+            // The installer did not start: the window stays and takes the
+            // next start's project again.
+            update->OwnerStays();
+            shell.boxes.clear();
+            auto again = std::async(std::launch::async, [&] {
+                return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(project),
+                                                              4000);
+            });
+            ASSERT_TRUE(testsupport::PumpUntil(
+                [&] { return again.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
+            EXPECT_EQ(again.get(), instancechannel::TSendResult::Answered);
+            EXPECT_TRUE(testsupport::PumpUntil([&] { return openedCount() == 1; }, 5000));
         }
     }
     // The window asked the application to end; the later event loops of
