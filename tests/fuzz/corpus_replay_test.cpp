@@ -2,12 +2,12 @@
 // and every truncation of each, so every test run repeats what the fuzzers
 // start from; the reader and the oracle agree on each. With CALYRA_WRITE_CORPUS set to a folder, writes the corpus.
 #include "entry/xmlfuzz.h"
+#include "entry/xmloracle.h"
 #include "model/calyrasettings.h"
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
-#include "model/zerlinxmlwriter.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -101,43 +101,10 @@ TEST(XmlCorpus, WriteSeedCorpus)
     ASSERT_TRUE(empty.Save());
     std::filesystem::copy_file(dir.file("empty.calyra"), std::string(target) + "/empty.calyra",
                                std::filesystem::copy_options::overwrite_existing);
-    // An old-format document, written through the same writer.
-    TMemoryStream legacy;
-    {
-        TZerlinXMLWriter w;
-        w.Attach(&legacy);
-        w.OpenElement(u"CALYRA_PROJECT");
-        w.WriteElement(u"VER", u"4.2.0.0");
-        w.OpenElement(u"CFG");
-        w.WriteElement(u"Volume", u"15");
-        w.OpenElement(u"Keyboard");
-        w.WriteElement(u"Cancel", u"[c]");
-        w.CloseElement();
-        w.CloseElement();
-        w.OpenElement(u"MAP");
-        w.OpenElement(u"BTN");
-        w.WriteElement(u"IDX", u"2");
-        w.WriteElement(u"VAL", u"12");
-        w.CloseElement();
-        w.CloseElement();
-        w.OpenElement(u"LNG");
-        w.WriteElement(u"IDX", u"1");
-        w.WriteElement(u"NAM", u"Old");
-        w.OpenElement(u"CMN");
-        w.WriteElement(u"IDX", u"2");
-        w.WriteElement(u"TIT", u"T");
-        w.WriteElement(u"NAM", u"a.mp3");
-        w.CloseElement();
-    }
-    std::ofstream(std::string(target) + "/legacy.calyra", std::ios::binary) << legacy.Data();
-    std::u16string deep = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n"
+    std::ofstream(std::string(target) + "/legacy.calyra", std::ios::binary) << LegacyProjectDocument();
+    std::u16string deep = u"<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n"
                           u"<CALYRA_PROJECT>\r\n\t<VER>5.0.0.8</VER>\r\n";
     for (int i = 0; i < 2000; ++i)
         deep += u"<Nested>\r\n";
-    std::string bytes;
-    for (char16_t c : deep) {
-        bytes += char(c & 0xFF);
-        bytes += char(c >> 8);
-    }
-    std::ofstream(std::string(target) + "/deep.calyra", std::ios::binary) << bytes;
+    std::ofstream(std::string(target) + "/deep.calyra", std::ios::binary) << xmloracle::ToBytes(deep);
 }

@@ -7,7 +7,6 @@
 #include "entry/xmlfuzz.h"
 #include "entry/xmloracle.h"
 #include "model/zerlinxmlparser.h"
-#include "model/zerlinxmlwriter.h"
 
 #include <gtest/gtest.h>
 
@@ -21,30 +20,7 @@ namespace {
 
 std::vector<std::string> ProgramDocuments()
 {
-    std::vector<std::string> docs = {SampleProjectDocument(false), SampleProjectDocument(true)};
-    // An old-format document, written through the same writer.
-    TMemoryStream legacy;
-    {
-        TZerlinXMLWriter w;
-        w.Attach(&legacy);
-        w.OpenElement(u"CALYRA_PROJECT");
-        w.WriteElement(u"VER", u"4.2.0.0");
-        w.OpenElement(u"CFG");
-        w.WriteElement(u"Volume", u"15");
-        w.OpenElement(u"Keyboard");
-        w.WriteElement(u"Cancel", u"[c]");
-        w.CloseElement();
-        w.CloseElement();
-        w.OpenElement(u"LNG");
-        w.WriteElement(u"IDX", u"1");
-        w.WriteElement(u"NAM", u"Old \"one\"");
-        w.OpenElement(u"CMN");
-        w.WriteElement(u"IDX", u"2");
-        w.WriteElement(u"TIT", u"T > 1");
-        w.CloseElement();
-    }
-    docs.push_back(legacy.Data());
-    return docs;
+    return {SampleProjectDocument(false), SampleProjectDocument(true), LegacyProjectDocument()};
 }
 
 struct Tally {

@@ -6,6 +6,7 @@
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "model/zerlinxmlparser.h"
+#include "model/zerlinxmlwriter.h"
 #include "services/messagebox.h"
 #include "tests/support/exactstream.h"
 #include "xmloracle.h"
@@ -129,6 +130,38 @@ std::string SampleProjectDocument(bool DeviceForm)
         bytes.assign(std::istreambuf_iterator<char>(in), {});
     }
     return bytes;
+}
+
+std::string LegacyProjectDocument()
+{
+    TMemoryStream legacy;
+    {
+        TZerlinXMLWriter w;
+        w.Attach(&legacy);
+        w.OpenElement(u"CALYRA_PROJECT");
+        w.WriteElement(u"VER", u"4.2.0.0");
+        w.OpenElement(u"CFG");
+        w.WriteElement(u"Volume", u"15");
+        w.OpenElement(u"Keyboard");
+        w.WriteElement(u"Cancel", u"[c]");
+        w.CloseElement();
+        w.CloseElement();
+        w.OpenElement(u"MAP");
+        w.OpenElement(u"BTN");
+        w.WriteElement(u"IDX", u"2");
+        w.WriteElement(u"VAL", u"12");
+        w.CloseElement();
+        w.CloseElement();
+        w.OpenElement(u"LNG");
+        w.WriteElement(u"IDX", u"1");
+        w.WriteElement(u"NAM", u"Old \"one\"");
+        w.OpenElement(u"CMN");
+        w.WriteElement(u"IDX", u"2");
+        w.WriteElement(u"TIT", u"T > 1");
+        w.WriteElement(u"NAM", u"a.mp3");
+        w.CloseElement();
+    }
+    return legacy.Data();
 }
 
 void FuzzXMLDifferential(const uint8_t *Data, size_t Size)

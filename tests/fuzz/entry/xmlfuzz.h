@@ -19,3 +19,5 @@ void FuzzXMLDifferential(const uint8_t *Data, size_t Size);
 // texts with quotes, apostrophes, "<", ">", "&", line breaks, blanks alone
 // and characters beyond the Basic Multilingual Plane.
 std::string SampleProjectDocument(bool DeviceForm);
+// A document of the old format, written through the program's writer.
+std::string LegacyProjectDocument();
