@@ -1140,10 +1140,8 @@ int TZerlinXMLParser::Validate(int &Line)
 {
     if (!m_stream)
         return xpeNoStream;
-    if (m_stream->Seek(2, soBeginning) != 2)
+    if (Rewind() != xpeSuccess)
         return xpeSeekError;
-    SetPosition(2);
-    ResetState();
     const bool indexing = !m_indexPaths.empty();
     m_index.clear();
     m_indexValid = false;
