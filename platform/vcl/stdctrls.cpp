@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QValidator>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPointer>
@@ -65,6 +66,33 @@ protected:
 private:
     TWinControl *m_control;
     std::function<char16_t(char16_t, LPARAM)> m_keyPress;
+};
+
+// A line edit with a length limit cuts what is typed, pasted or set at that
+// many code units, also between the two halves of a character beyond the
+// Basic Multilingual Plane. Half a character is no text (a file holding it
+// is no longer read), so in a full box a lone first half is taken out again.
+// (Below the limit a first half may wait for its second one.)
+class WholeCharacters : public QValidator {
+public:
+    explicit WholeCharacters(QLineEdit *edit) : QValidator(edit), m_edit(edit) {}
+    State validate(QString &input, int &pos) const override
+    {
+        if (input.size() < m_edit->maxLength())
+            return Acceptable;
+        for (qsizetype i = 0; i < input.size(); ++i) {
+            if (input.at(i).isHighSurrogate() && (i + 1 == input.size() || !input.at(i + 1).isLowSurrogate())) {
+                input.remove(i, 1);
+                if (pos > i)
+                    --pos;
+                --i;
+            }
+        }
+        return Acceptable;
+    }
+
+private:
+    QLineEdit *m_edit;
 };
 
 void Host(TWinControl *c, QWidget *inner)
@@ -139,6 +167,7 @@ TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_uni
     SetTabStop(true);
     m_impl->edit = new QLineEdit(Widget());
     m_impl->edit->setMaxLength(32767);
+    m_impl->edit->setValidator(new WholeCharacters(m_impl->edit));
     m_impl->keys = new KeyForwarder(this, [this](char16_t c, LPARAM l) { return ForwardChar(c, l); });
     m_impl->keys->insert = [this](char16_t c) { m_impl->edit->insert(QString(QChar(c))); };
     m_impl->keys->setParent(m_impl->edit);

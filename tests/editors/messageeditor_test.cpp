@@ -203,6 +203,13 @@ TEST_F(MessageEditorTest, TypingStopsAtTheLimitWithABeepAndTheBoxShowsWhatIsStor
     userinput::Key(box, Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(box->GetText().ToUtf8(), std::string(32, 'P'));
     EXPECT_EQ(values()->Get(1).ToUtf8(), std::string(32, 'P'));
+
+    // A paste whose last character does not fit whole leaves it out whole.
+    QGuiApplication::clipboard()->setText(QString(31, u'Q') + QString::fromUtf8("\xF0\x9F\x98\x80"));
+    userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
+    userinput::Key(box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(box->GetText().str(), std::u16string(31, u'Q'));
+    EXPECT_EQ(values()->Get(1).str(), std::u16string(31, u'Q'));
     SetBeepBackend(nullptr);
 }
 

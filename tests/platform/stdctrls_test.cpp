@@ -26,6 +26,7 @@
 namespace {
 
 WideString W(const char *s) { return WideString(s); }
+WideString W(const QString &s) { return WideString(reinterpret_cast<const char16_t *>(s.utf16()), size_t(s.size())); }
 
 QCheckBox *qtBox(TCheckBox *c) { return c->Widget()->findChild<QCheckBox *>(); }
 
@@ -281,6 +282,52 @@ TEST(Edit, MaxLengthAndBorder)
     EXPECT_EQ(edit->GetBorderStyle(), bsSingle);
     edit->SetBorderStyle(bsNoneBorder);
     EXPECT_FALSE(line->hasFrame());
+}
+
+// A box that holds N code units takes a character of two whole or not at
+// all: half of one is no text, and a project holding it no longer opens.
+TEST(Edit, AFullBoxNeverKeepsHalfACharacter)
+{
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80");
+    struct Case {
+        const char *what;
+        QString before;
+        std::function<void(QLineEdit *, TTntEdit *)> act;
+        QString after;
+    } cases[] = {
+        {"typed into the last place", QString(4, u'a'),
+         [&](QLineEdit *line, TTntEdit *) {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, emoji);
+             QCoreApplication::sendEvent(line, &key);
+         },
+         QString(4, u'a')},
+        {"pasted, cut at the limit", QString(),
+         [&](QLineEdit *line, TTntEdit *) { line->insert(QStringLiteral("abcd") + emoji + QStringLiteral("e")); },
+         QStringLiteral("abcd")},
+        {"pasted before the end", QStringLiteral("xyz"),
+         [&](QLineEdit *line, TTntEdit *) {
+             line->setCursorPosition(1);
+             line->insert(QStringLiteral("b") + emoji);
+         },
+         QStringLiteral("xbyz")},
+        {"set longer by the program", QString(),
+         [&](QLineEdit *, TTntEdit *edit) { edit->SetText(W("abcd") + W(emoji) + W("e")); },
+         QStringLiteral("abcd")},
+        {"a whole character that fits", QStringLiteral("abc"),
+         [&](QLineEdit *line, TTntEdit *) { line->insert(emoji); }, QStringLiteral("abc") + emoji},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TForm form(nullptr);
+        auto *edit = new TTntEdit(&form);
+        edit->SetParent(&form);
+        edit->SetMaxLength(5);
+        edit->SetText(W(c.before));
+        edit->SetSelStart(c.before.size());
+        QLineEdit *line = edit->Widget()->findChild<QLineEdit *>();
+        c.act(line, edit);
+        EXPECT_EQ(edit->GetText().str(), W(c.after).str());
+    }
 }
 
 TEST(ComboBox, ADropDownListChoosesFromItsItemsOnly)
