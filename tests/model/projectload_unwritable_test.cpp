@@ -200,22 +200,6 @@ class ProjectLoadUnwritable : public ProgramFolderTest {
 protected:
     ProjectLoadUnwritable() { projectFile = project.write("tour.calyra", Document()); }
 
-    // Runs the child; false when this system lets no test mount anything.
-    template <class Child>
-    bool Run(Child &child)
-    {
-        if (!child.WaitFor(60000)) {
-            child.Kill();
-            ADD_FAILURE() << "the child did not end in time\n" << child.Output();
-            return true;
-        }
-        if (child.NoNamespace())
-            return false;
-        EXPECT_TRUE(child.Succeeded()) << child.Output();
-        EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
-        return true;
-    }
-
     // Opened where the folder takes new packs, the saved project gives its
     // packs to the folder with the texts it kept.
     void ExpectPacksImportedLater()
@@ -252,9 +236,8 @@ TEST_F(ProjectLoadUnwritable, PacksStayInTheProjectWhenTheMessagesFolderIsReadOn
     ReadOnlyFolderChildTest child("ProjectLoadUnwritableChild.DISABLED_OpenSaveAndOpenAgain",
                                   {{"CALYRA_CHILD_PROJECT", projectFile}}, project.file("child.out"),
                                   program.file("Messages"));
-    if (!Run(child))
-        GTEST_SKIP() << "this system lets no test mount a folder read-only (no mount namespace, not even in a user "
-                        "namespace)";
+    if (!child.ExpectPassed(60000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
     ExpectPacksImportedLater();
 }
 
@@ -263,7 +246,7 @@ TEST_F(ProjectLoadUnwritable, PacksStayInTheProjectWhenTheMessagesFolderIsFull)
     TmpfsChildTest child("ProjectLoadUnwritableChild.DISABLED_OpenSaveAndOpenAgain",
                          {{"CALYRA_CHILD_PROJECT", projectFile}, {"CALYRA_CHILD_FILL", "1"}}, project.file("child.out"),
                          program.file("Messages"), 64 * 1024);
-    if (!Run(child))
-        GTEST_SKIP() << "this system lets no test mount a tmpfs (no mount namespace, not even in a user namespace)";
+    if (!child.ExpectPassed(60000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
     ExpectPacksImportedLater();
 }

@@ -190,15 +190,8 @@ TEST(MainFormPacks, ARouteKeepsItsPackWhenTheMessagesFolderIsReadOnly)
     ReadOnlyFolderChildTest child("MainFormPacksChild.DISABLED_OpenSaveAndOpenAgain",
                                   {{"CALYRA_PROGRAM_DIR", program}, {"CALYRA_CHILD_PROJECT", projectFile}},
                                   dir.file("child.out"), program + "/Messages");
-    if (!child.WaitFor(120000)) {
-        child.Kill();
-        FAIL() << "the child did not end in time\n" << child.Output();
-    }
-    if (child.NoNamespace())
-        GTEST_SKIP() << "this system lets no test mount a folder read-only (no mount namespace, not even in a user "
-                        "namespace)";
-    EXPECT_TRUE(child.Succeeded()) << child.Output();
-    EXPECT_NE(child.Output().find("[  PASSED  ] 1 test."), std::string::npos) << child.Output();
+    if (!child.ExpectPassed(120000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
     // Nothing was written into the folder.
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(program + "/Messages"))
