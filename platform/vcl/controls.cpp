@@ -67,7 +67,9 @@ bool isMouseMessage(UINT m)
     return m >= WM_MOUSEMOVE && m <= WM_MBUTTONUP + 1;
 }
 
-TShiftState keyShiftState(LPARAM keyData)
+} // namespace
+
+TShiftState KeyDataToShiftState(LPARAM keyData)
 {
     TShiftState s;
     if (s_messageModifiers & Qt::ShiftModifier)
@@ -78,8 +80,6 @@ TShiftState keyShiftState(LPARAM keyData)
         s << ssAlt;
     return s;
 }
-
-} // namespace
 
 TShiftState KeysToShiftState(WPARAM keys)
 {
@@ -1207,7 +1207,7 @@ void TWinControl::Dispatch(TMessage &Message)
         // The result is 1 when one of them took the key.
         uint16_t key = uint16_t(Message.WParam);
         TForm *form = GetParentForm(this);
-        TShiftState shift = keyShiftState(Message.LParam);
+        TShiftState shift = KeyDataToShiftState(Message.LParam);
         Message.Result = 1;
         // The shortcuts of the popup menus up the parent chain come first.
         if (const TShortCut sc = ShortCut(key, shift); sc != scNone) {
@@ -1232,7 +1232,7 @@ void TWinControl::Dispatch(TMessage &Message)
     case WM_SYSKEYUP: {
         uint16_t key = uint16_t(Message.WParam);
         TForm *form = GetParentForm(this);
-        TShiftState shift = keyShiftState(Message.LParam);
+        TShiftState shift = KeyDataToShiftState(Message.LParam);
         if (form && form != this && form->KeyPreview)
             form->KeyUp(key, shift);
         if (key)

@@ -46,6 +46,9 @@ struct TShiftState {
 };
 // Every key and button flag of a mouse message's wParam (MK_*).
 TShiftState KeysToShiftState(WPARAM keys);
+// The Shift, Ctrl and Alt state of a key message (Alt also from its key
+// data), as the key was pressed.
+TShiftState KeyDataToShiftState(LPARAM keyData);
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 

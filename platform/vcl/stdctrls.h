@@ -124,7 +124,8 @@ public:
     // In a dialog (TForm::DialogKey): Return presses the Default button
     // while the keyboard is on no other button, Escape the Cancel button;
     // a hidden or disabled button is not pressed. Return presses a button
-    // that has the keyboard, whatever these say.
+    // that has the keyboard, whatever these say: its OnKeyDown sees the key,
+    // its form's key preview and shortcuts do not.
     bool Default = false;
     bool Cancel = false;
 

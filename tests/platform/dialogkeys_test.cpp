@@ -253,3 +253,45 @@ TEST(DialogKeys, AListItemBeingEditedKeepsReturn)
     EXPECT_FALSE(d.list->IsEditing());
     EXPECT_EQ(edited, WideString(u"x"));
 }
+
+// A dialog that previews its keys and takes Return for its OK: Return with
+// the keyboard on another button presses that button alone, whose own key
+// handler still sees the key; from an edit it is the dialog's OK.
+TEST(DialogKeys, ReturnOnAButtonIsTheButtonsBeforeTheFormsPreview)
+{
+    const struct {
+        const char *name;
+        std::function<TWinControl *(ButtonDialog &)> focus;
+        int result;
+        int previewed;
+        int buttonKeys;
+    } cases[] = {
+        {"other button", [](ButtonDialog &d) { return d.other; }, mrRetry, 0, 1},
+        {"Cancel", [](ButtonDialog &d) { return d.cancel; }, mrCancel, 0, 0},
+        {"edit", [](ButtonDialog &d) { return d.edit; }, mrOk, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ButtonDialog d;
+        d.ok->Default = false;
+        d.ok->ModalResult = mrNone;
+        d.form.KeyPreview = true;
+        int previewed = 0, buttonKeys = 0;
+        d.form.OnKeyDown = [&](TObject *, uint16_t &Key, TShiftState) {
+            if (Key == VK_RETURN) {
+                ++previewed;
+                Key = 0;
+                d.form.SetModalResult(mrOk);
+            }
+        };
+        d.other->OnKeyDown = [&](TObject *, uint16_t &Key, TShiftState) { buttonKeys += Key == VK_RETURN; };
+        EXPECT_EQ(RunActing(d.form,
+                            [&] {
+                                c.focus(d)->SetFocus();
+                                TypeKey(Qt::Key_Return);
+                            }),
+                  c.result);
+        EXPECT_EQ(previewed, c.previewed);
+        EXPECT_EQ(buttonKeys, c.buttonKeys);
+    }
+}

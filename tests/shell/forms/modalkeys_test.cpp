@@ -18,6 +18,7 @@
 #include "platform/vcl/controls_qt.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/volumes/foldervolumes.h"
 #include "platform/win/msgbox.h"
@@ -152,6 +153,7 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
     const auto routeOk = [](TForm *f) -> TWinControl * { return As<TEditRouteForm>(f)->CalyraManagerButtonOk; };
     const auto routeCancel = [](TForm *f) -> TWinControl * { return As<TEditRouteForm>(f)->CalyraManagerButtonCancel; };
     const auto routeClose = [](TForm *f) -> TWinControl * { return As<TEditRouteForm>(f)->CalyraManagerButtonClose; };
+    const auto routePacks = [](TForm *f) -> TWinControl * { return As<TEditRouteForm>(f)->TntButtonEditMessages; };
     const auto messageText = [](TForm *f) -> TWinControl * {
         TCalyraValueEditor *ed = As<TMessageEditorForm>(f)->CalyraValueEditor;
         // A click on the first row's label opens its text field.
@@ -230,7 +232,9 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
           {"OK", routeOk, Qt::Key_Escape, mrCancel},
           {"OK", routeOk, Qt::Key_Return, mrOk},
           {"Cancel", routeCancel, Qt::Key_Return, mrCancel},
-          {"Close", routeClose, Qt::Key_Return, mrCancel}}},
+          {"Close", routeClose, Qt::Key_Return, mrCancel},
+          // The pack button opens its menu and leaves the dialog open.
+          {"pack menu button", routePacks, Qt::Key_Return, kStillOpen}}},
         {"message-pack editor",
          messageEditor(false),
          {{"text field", messageText, Qt::Key_Escape, mrCancel},
@@ -335,6 +339,12 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
     forms.push_back({"folder chooser",
                      chooser(2),
                      {{"as opened", kAsOpened, Qt::Key_Escape, mrCancel}, {"as opened", kAsOpened, Qt::Key_Return, mrOk}}});
+    // A menu opened by a key is counted and closed at once.
+    int menus = 0;
+    SetPopupMenuBackend([&menus](TPopupMenu *, int, int) -> TMenuItem * {
+        ++menus;
+        return nullptr;
+    });
     const auto previousPlain = SetPlainMessageBoxBackend({});
     const auto previousInput = SetInputQueryBackend({});
     const auto previousChooser = SetChooserBackend({});
@@ -351,6 +361,8 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
     SetPlainMessageBoxBackend(previousPlain);
     SetInputQueryBackend(previousInput);
     SetChooserBackend(previousChooser);
+    SetPopupMenuBackend({});
+    EXPECT_EQ(menus, 1);
     // The language dialog's Escape kept the language.
     EXPECT_EQ(TranslationEngine->GetCurrentLanguage(), language);
 }
