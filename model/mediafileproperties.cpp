@@ -15,6 +15,7 @@
 #include <cstring>
 #include <string_view>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -104,6 +105,169 @@ const int kBitRates[5][16] = {
 
 // The first frame header must begin within this many bytes of the audio.
 constexpr size_t kFrameSearchPositions = 4095;
+
+// The bits of a frame header that stay the same through a stream: the sync
+// word, the version, the layer and the sample rate.
+constexpr uint32_t kStreamBits = 0xFFFE0C00u;
+
+// The sample rate of a frame header, 0 for a reserved one.
+int HeaderSampleRate(uint32_t h)
+{
+    return kSampleRates[(h >> 19) & 3][(h >> 10) & 3];
+}
+
+// The bit rate of a frame header in kbit/s; 0 for a reserved version or
+// layer, the free format and the bad index.
+int HeaderKbps(uint32_t h)
+{
+    const unsigned version = (h >> 19) & 3, layer = (h >> 17) & 3;
+    if (version == 1 || layer == 0)
+        return 0;
+    static const int columns[2][4] = {{0, V2L23, V2L23, V2L1}, {0, V1L3, V1L2, V1L1}};
+    return kBitRates[columns[version == 3][layer]][(h >> 12) & 15];
+}
+
+// The samples one frame holds.
+int SamplesPerFrame(uint32_t h)
+{
+    const unsigned version = (h >> 19) & 3, layer = (h >> 17) & 3;
+    return layer == 3 ? 384 : (layer == 1 && version != 3 ? 576 : 1152);
+}
+
+// The length in bytes of the frame whose header is h; 0 when h is no
+// usable frame header.
+unsigned FrameLength(uint32_t h)
+{
+    if ((h & 0xFFE00000u) != 0xFFE00000u)
+        return 0;
+    const int rate = HeaderSampleRate(h), kbps = HeaderKbps(h);
+    if (rate == 0 || kbps == 0)
+        return 0;
+    const unsigned padding = (h >> 9) & 1;
+    const unsigned bits = unsigned(kbps) * 1000;
+    switch ((h >> 17) & 3) {
+    case 3:
+        return (12 * bits / unsigned(rate) + padding) * 4;
+    case 1:
+        if (((h >> 19) & 3) != 3)
+            return 72 * bits / unsigned(rate) + padding;
+        [[fallthrough]];
+    default:
+        return 144 * bits / unsigned(rate) + padding;
+    }
+}
+
+// The frames of a stream without a header that counts them.
+struct FrameCount {
+    uint64_t frames = 0;
+    uint64_t bytes = 0;        // the frames' own bytes, without what lies between
+    bool mixedRates = false;   // not every frame has the first one's bit rate
+};
+
+// Reads a file forward through a buffer of Chunk bytes for the frame walks,
+// up to End.
+class FrameReader {
+public:
+    FrameReader(const ReadOnlyFile &file, int64_t end, size_t chunk) : m_file(file), m_end(end), m_buffer(chunk) {}
+
+    // The 4 bytes at Pos as a big-endian header; false when they lie past
+    // the end.
+    bool Header(int64_t pos, uint32_t &h)
+    {
+        if (pos < 0 || pos + 4 > m_end)
+            return false;
+        if (pos < m_start || pos + 4 > m_start + int64_t(m_length)) {
+            m_start = pos;
+            m_length = m_file.ReadAt(pos, m_buffer.data(), size_t(std::min<int64_t>(int64_t(m_buffer.size()), m_end - pos)));
+            if (m_length < 4)
+                return false;
+        }
+        const uint8_t *b = m_buffer.data() + (pos - m_start);
+        h = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+        return true;
+    }
+    int64_t End() const { return m_end; }
+
+private:
+    const ReadOnlyFile &m_file;
+    int64_t m_end;
+    std::vector<uint8_t> m_buffer;
+    int64_t m_start = 0;
+    size_t m_length = 0;
+};
+
+// A frame of the stream whose fixed bits are Stream begins at Pos, and the
+// next one follows it (or the stream ends right after it): the test that
+// tells a frame from bytes that only look like one.
+bool FrameAt(FrameReader &reader, int64_t pos, uint32_t stream, uint32_t &h)
+{
+    if (!reader.Header(pos, h) || (h & kStreamBits) != stream)
+        return false;
+    const unsigned length = FrameLength(h);
+    if (length == 0 || pos + length > reader.End())
+        return false;
+    uint32_t next = 0;
+    return pos + length == reader.End() || (reader.Header(pos + length, next) && (next & kStreamBits) == stream &&
+                                            FrameLength(next) > 0);
+}
+
+// Counts the frames from the first one, at Start, up to End, at most
+// MaxBytes into the stream. Resync: after bytes that are no frame the walk
+// looks for the next frame and goes on from there; without it the walk
+// stops at the first such bytes.
+FrameCount WalkFrames(FrameReader &reader, int64_t start, uint32_t first, int64_t maxBytes, bool resync)
+{
+    FrameCount count;
+    const uint32_t stream = first & kStreamBits;
+    const int firstKbps = HeaderKbps(first);
+    int64_t pos = start;
+    while (pos < reader.End() && pos - start < maxBytes) {
+        uint32_t h = 0;
+        if (reader.Header(pos, h) && (h & kStreamBits) == stream) {
+            const unsigned length = FrameLength(h);
+            if (length > 0 && pos + length <= reader.End()) {
+                ++count.frames;
+                count.bytes += length;
+                count.mixedRates = count.mixedRates || HeaderKbps(h) != firstKbps;
+                pos += length;
+                continue;
+            }
+        }
+        if (!resync)
+            break;
+        int64_t next = pos + 1;
+        while (next < reader.End() && !FrameAt(reader, next, stream, h))
+            ++next;
+        pos = next;
+    }
+    return count;
+}
+
+// Whether a stream that starts with frames of one rate changes its rate
+// further on: a few frames are looked at around three points of the file
+// and near its end. A stream of one rate says so nowhere, and a frame walk
+// over a whole file reads all of it, which a file of one rate does not need.
+bool RateChangesLater(FrameReader &reader, int64_t start, uint32_t first)
+{
+    const uint32_t stream = first & kStreamBits;
+    const int firstKbps = HeaderKbps(first);
+    const int64_t length = reader.End() - start;
+    constexpr int64_t Window = 4 * 1024;
+    for (int64_t at : {start + length / 4, start + length / 2, start + 3 * length / 4, reader.End() - Window}) {
+        if (at <= start)
+            continue;
+        uint32_t h = 0;
+        int64_t pos = at;
+        while (pos < at + Window && !FrameAt(reader, pos, stream, h))
+            ++pos;
+        for (int n = 0; n < 8 && pos < reader.End() && FrameAt(reader, pos, stream, h); ++n) {
+            if (HeaderKbps(h) != firstKbps)
+                return true;
+            pos += FrameLength(h);
+        }
+    }
+    return false;
+}
 
 // The frame count a Layer III frame at FrameStart carries for the stream it
 // begins: a Xing or Info header right after the side information, or a VBRI
@@ -466,24 +630,14 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     a.sampleRate = kSampleRates[version][(h >> 10) & 3];
 
     const unsigned layer = (h >> 17) & 3;
-    int column;
     switch (layer) {
-    case 3:
-        a.formatText += " Layer I";
-        column = version == 3 ? V1L1 : V2L1;
-        break;
-    case 2:
-        a.formatText += " Layer II";
-        column = version == 3 ? V1L2 : V2L23;
-        break;
-    case 1:
-        a.formatText += " Layer III";
-        column = version == 3 ? V1L3 : V2L23;
-        break;
+    case 3: a.formatText += " Layer I"; break;
+    case 2: a.formatText += " Layer II"; break;
+    case 1: a.formatText += " Layer III"; break;
     default: return false;
     }
 
-    const int kbps = kBitRates[column][(h >> 12) & 15];
+    const int kbps = HeaderKbps(h);
     if (kbps == 0)
         return false;
     a.bitRate = kbps * 1000;
@@ -504,6 +658,7 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     const int64_t frameStart = audioStart + int64_t(at);
     const uint32_t frames =
         layer == 1 && a.sampleRate > 0 ? StreamFrameCount(file, frameStart, version == 3, a.channels == 1, vbr) : 0;
+    bool counted = false;
     if (frames > 0) {
         const double seconds = double(frames) * (version == 3 ? 1152 : 576) / a.sampleRate;
         const double average = double(size - frameStart - (a.hasID3v1 ? 128 : 0)) * 8 / seconds;
@@ -513,6 +668,33 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
             // An Info header's stream keeps one rate: the frame's own.
             if (vbr)
                 a.bitRate = int(std::lround(average));
+            counted = true;
+        }
+    }
+
+    // Without a count, a stream whose rate changes is measured by counting
+    // its frames: the first frame's rate over the whole file can be far off
+    // (a quiet start at a low rate, a loud one at a high rate). A stream of
+    // one rate keeps the reading above. The first stretch of frames must
+    // follow one another, or the header found was no frame.
+    if (!counted && a.sampleRate > 0) {
+        // Small reads while looking, large ones for a walk over the whole
+        // file: a project's size looks at every file of one rate.
+        const int64_t end = size - (a.hasID3v1 ? 128 : 0);
+        FrameReader reader(file, end, 8 * 1024);
+        constexpr int64_t Probe = 16 * 1024;
+        const FrameCount probe = WalkFrames(reader, frameStart, h, Probe, false);
+        const bool followed = probe.frames >= 4 || frameStart + int64_t(probe.bytes) == end;
+        if (followed && (probe.mixedRates || RateChangesLater(reader, frameStart, h))) {
+            FrameReader whole(file, end, 256 * 1024);
+            const FrameCount all = WalkFrames(whole, frameStart, h, INT64_MAX, true);
+            const double seconds = double(all.frames) * SamplesPerFrame(h) / a.sampleRate;
+            const double average = seconds > 0 ? double(all.bytes) * 8 / seconds : 0;
+            if (all.mixedRates && average >= 8000 && average <= 448000) {
+                a.duration = seconds * 1000 > INT_MAX ? INT_MAX : int(seconds * 1000);
+                a.vbr = true;
+                a.bitRate = int(std::lround(average));
+            }
         }
     }
 

@@ -1,7 +1,8 @@
 // Durations and bit rates of streams whose first frame carries a header that
-// counts the frames (Xing, Info, VBRI), against files made by hand and one
-// made by LAME; streams without such a header keep the reading of the first
-// frame's bit rate over the whole file.
+// counts the frames (Xing, Info, VBRI), and of variable-rate streams without
+// one, whose frames are counted, against files made by hand and by LAME;
+// streams of one rate keep the reading of the first frame's bit rate over
+// the whole file.
 #include "model/mediafileproperties.h"
 
 #include "tests/mediaplayer/testmedia.h"
@@ -163,21 +164,63 @@ std::vector<HeaderCase> Cases()
         cases.push_back({"vbri", stream, 2400, int(std::lround(stream.size() * 8 / 2.4)), true});
     }
 
-    // Headers that give no usable count keep the whole-file reading.
+    // Without a usable count the frames are counted: the duration is that
+    // many frames, the rate the average over their bytes.
+    auto counted = [&](const char *label, const std::string &bytes, int frames, size_t streamBytes) {
+        const double seconds = frames * 0.024;
+        cases.push_back({label, bytes, frames * 24, int(std::lround(streamBytes * 8 / seconds)), true});
+    };
+    // The header frame (64 kbit/s, 192 bytes) and the body's 100 frames.
+    const size_t body = 50 * (384 + 192);
+    counted("no header", stereo.Frame(128) + Body(stereo), 101, 384 + body);
+    counted("frames flag unset", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xE, 0, 1000)) + Body(stereo),
+            101, 192 + body);
+    counted("zero frames", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xF, 0, 0)) + Body(stereo), 101,
+            192 + body);
+    counted("vbri zero frames", stereo.Frame(64, 36, VBRI(0, 0)) + Body(stereo), 101, 192 + body);
+    // A count far beyond what the bytes could hold, and one far below.
+    counted("count too large", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 0xFFFFFFF0u)) + Body(stereo),
+            101, 192 + body);
+    counted("count too small", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 1)) + Body(stereo), 101,
+            192 + body);
+    // The marker where a mono frame has it, in a stereo frame.
+    counted("xing misplaced", stereo.Frame(64, mono.XingOffset(), Xing("Xing", 1, 100)) + Body(stereo), 101,
+            192 + body);
+    counted("mpeg2 no header", mpeg2.Frame(64) + Body(mpeg2), 101, 192 + body);
+    {
+        // Between an ID3v2 and an ID3v1 tag: the tags are no frames.
+        std::string id3v2 = "ID3\x03";
+        id3v2 += std::string("\x00\x00\x00\x00\x02\x00", 6) + std::string(256, '\0');
+        counted("no header between tags", id3v2 + stereo.Frame(128) + Body(stereo) + ID3v1(), 101, 384 + body);
+    }
+    {
+        // A long stretch at one rate before the rate changes (a quiet start).
+        std::string uniform;
+        for (int i = 0; i < 400; ++i)
+            uniform += stereo.Frame(128);
+        counted("uniform start", uniform + Body(stereo), 500, 400 * 384 + body);
+    }
+    {
+        // Bytes that are no frame between two stretches: the count goes on
+        // after them.
+        counted("damage between frames", stereo.Frame(128) + Body(stereo) + std::string(700, '\x11') + Body(stereo),
+                201, 384 + 2 * body);
+    }
+
+    // A stream of one rate keeps the whole-file reading, and so does one
+    // whose frames cannot be followed.
     auto plain = [&](const char *label, const std::string &bytes, int firstRate) {
         cases.push_back({label, bytes, WholeFileAt(bytes, firstRate), firstRate, false});
     };
-    plain("no header", stereo.Frame(128) + Body(stereo), 128000);
-    plain("frames flag unset", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xE, 0, 1000)) + Body(stereo),
-          64000);
-    plain("zero frames", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xF, 0, 0)) + Body(stereo), 64000);
-    plain("vbri zero frames", stereo.Frame(64, 36, VBRI(0, 0)) + Body(stereo), 64000);
-    // A count far beyond what the bytes could hold, and one far below.
-    plain("count too large", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 0xFFFFFFF0u)) + Body(stereo),
-          64000);
-    plain("count too small", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 1)) + Body(stereo), 64000);
-    // The marker where a mono frame has it, in a stereo frame.
-    plain("xing misplaced", stereo.Frame(64, mono.XingOffset(), Xing("Xing", 1, 100)) + Body(stereo), 64000);
+    {
+        std::string cbr;
+        for (int i = 0; i < 101; ++i)
+            cbr += stereo.Frame(128);
+        plain("constant rate", cbr, 128000);
+        plain("constant rate with an ID3v1 tag", cbr + ID3v1(), 128000);
+        // A frame header followed by bytes that are no frames.
+        plain("a lone frame header", stereo.Frame(128) + std::string(5000, '\x11'), 128000);
+    }
     {
         // A header cut off by the end of the file: the frame starts 46 bytes
         // before it, its count would lie past it.
@@ -247,4 +290,61 @@ TEST(MPEGFrameCountTest, LameVariableRateFileLastsAsLongAsItsTone)
     EXPECT_EQ(channels, 2);
     // The average: the file's bits over its duration.
     EXPECT_NEAR(bitRate, double(bytes.size()) * 8 * 1000 / duration, 200);
+}
+
+// The same stream without its header frame, as some encoders write variable
+// rates: the frames are counted, so the reading still comes within the
+// encoder's padding of the tone (the first frame's rate alone gives a
+// fraction of it).
+TEST(MPEGFrameCountTest, LameVariableRateFileWithoutItsHeaderIsCounted)
+{
+    TempDir dir;
+    const std::string path = dir.file("tone.mp3");
+    ASSERT_TRUE(testmedia::MakeVbrMp3(path, 10060));
+    std::string bytes = TempDir::read(path);
+    ASSERT_EQ(bytes.substr(36, 4), "Xing");
+    // The header frame's length: MPEG 1 Layer III, 144 bytes per kbit/s
+    // over the sample rate, and the padding byte.
+    const auto h = [&](size_t i) { return uint8_t(bytes[i]); };
+    ASSERT_EQ(h(0), 0xFF);
+    static const int kbps[] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+    static const int rates[] = {44100, 48000, 32000, 0};
+    const size_t length = size_t(144 * kbps[h(2) >> 4] * 1000 / rates[(h(2) >> 2) & 3] + ((h(2) >> 1) & 1));
+    bytes.erase(0, length);
+    const std::string stripped = dir.write("stripped.mp3", bytes);
+
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(stripped));
+    ASSERT_TRUE(media.HasAudioFormat());
+    const int duration = media.GetDuration();
+    EXPECT_GE(duration, 10060 - 30);
+    EXPECT_LE(duration, 10060 + 150);
+    int sampleRate = 0, bitRate = 0, bitsPerSample = 0, channels = 0;
+    bool vbr = false, v1 = true, v2 = true;
+    ASSERT_TRUE(media.GetAudioFormat(sampleRate, bitRate, vbr, bitsPerSample, channels, v1, v2));
+    EXPECT_TRUE(vbr);
+    EXPECT_NEAR(bitRate, double(bytes.size()) * 8 * 1000 / duration, 400);
+}
+
+// Every cut of a stream whose frames are counted reads as a stream no longer
+// than the whole, without looking past what the file holds.
+TEST(MPEGFrameCountTest, EveryCutOfACountedStreamIsReadSafely)
+{
+    TempDir dir;
+    const Stream stereo;
+    std::string stream;
+    for (int i = 0; i < 60; ++i)
+        stream += stereo.Frame(i % 3 ? 128 : 64);
+    TCalyraMediaFileProperties whole;
+    whole.SetFileName(W(dir.write("whole.mp3", stream)));
+    ASSERT_TRUE(whole.HasAudioFormat());
+    const int full = whole.GetDuration();
+    EXPECT_EQ(full, 60 * 24);
+    for (size_t length = 128; length < stream.size(); length += 37) {
+        SCOPED_TRACE(length);
+        TCalyraMediaFileProperties cut;
+        cut.SetFileName(W(dir.write("cut.mp3", stream.substr(0, length))));
+        ASSERT_TRUE(cut.HasAudioFormat());
+        EXPECT_LE(cut.GetDuration(), full);
+    }
 }
