@@ -731,9 +731,17 @@ void TFrameEditRoutes::DeleteRoutes()
         return;
     const WideString remembered = StartupText();
     if (TntListViewRoutes->GetSelCount() > 0) {
+        // The question says when points of interest go with the routes.
+        bool holdsPOIs = false;
+        TListItems *items = TntListViewRoutes->GetItems();
+        for (int i = 0; i < items->Count() && !holdsPOIs; ++i)
+            if (items->GetItem(i)->GetSelected())
+                if (TCalyraProjectRoute *route = ProjectSynchronizer->GetRoute(i))
+                    holdsPOIs = route->GetPOICount() > 0;
         // Only an explicit Yes deletes.
-        if (ShowMessageBox(this, TranslateText(u"Warnings", u"DeleteSelectionConfirmation"), u"Routes",
-                           MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+        if (ShowMessageBox(this,
+                           TranslateText(u"Warnings", holdsPOIs ? u"DeleteRoutesWithPOIs" : u"DeleteSelectionConfirmation"),
+                           u"Routes", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
             return;
     }
     FBusy = true;

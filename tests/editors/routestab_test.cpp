@@ -325,6 +325,34 @@ TEST_F(RoutesTab, TheStartupRouteFollowsDeletesAndMoves)
     EXPECT_EQ(frame->TntComboBoxStartupRoute->GetItems()->Count(), 3);
 }
 
+// Deleting routes that hold points of interest says that the points go
+// with them; routes without any get the plain question.
+TEST_F(RoutesTab, DeletingRoutesThatHoldPointsSaysThePointsGoToo)
+{
+    WritePack("P");
+    AddRoutes(3);
+    ASSERT_TRUE(sync.AddPOI(1, 4, u"/m/Hall.mp3"));
+    ShowTab();
+    ClickRow(0);
+    shell.answers = {IDNO};
+    userinput::Key(frame->TntListViewRoutes, Qt::Key_Delete);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Warnings::DeleteSelectionConfirmation]");
+    ClickRow(1);
+    shell.answers = {IDNO};
+    userinput::Key(frame->TntListViewRoutes, Qt::Key_Delete);
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].Text.ToUtf8(), "[Warnings::DeleteRoutesWithPOIs]");
+    EXPECT_EQ(shell.boxes[1].CaptionKey.ToUtf8(), "Routes");
+    EXPECT_EQ(shell.boxes[1].Flags, 52);
+    EXPECT_EQ(Captions(), "R0,R1,R2");
+    EXPECT_EQ(project->GetPOICount(), 1);
+    shell.answers = {IDYES};
+    userinput::Key(frame->TntListViewRoutes, Qt::Key_Delete);
+    EXPECT_EQ(Captions(), "R0,R2");
+    EXPECT_EQ(project->GetPOICount(), 0);
+}
+
 TEST_F(RoutesTab, ABlockWithAGapMovesByOnePlace)
 {
     WritePack("P");
