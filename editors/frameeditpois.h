@@ -5,6 +5,7 @@
 // preferences keep.
 #pragma once
 
+#include "editors/copiedpois.h"
 #include "editors/poiproperties.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/grids.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TCalyraManagerGrid;
 class TCalyraValueEditor;
@@ -20,6 +22,7 @@ class TCalyraMediaPlayer;
 class TCalyraSplitter;
 class TCalyraPane;
 class TCalyraProjectPOI;
+class TCalyraMediaFileProperties;
 class TFileDropTarget;
 class TImageList;
 class TMenuItem;
@@ -266,11 +269,19 @@ public:
     void CutSelection();
     // The selection as text on the clipboard: one line per row, the
     // button number first when numbers are selected, then TAB and each
-    // selected POI's first media file. False when nothing was copied.
+    // selected POI's first media file. The tab keeps the POIs behind the
+    // text, so that a paste of it brings them back whole. False when
+    // nothing was copied.
     bool CopySelection();
+    // Fills the cells from the clipboard's text, from the selected cell on:
+    // button numbers, files (each where its POI can take it; the others are
+    // named) and titles; the POIs of the tab's own copy whole. An empty
+    // field changes nothing; a text whose fields would not all find a place
+    // is refused with a message.
     void PasteSelection();
     // Sets the button number of grid row ARow from the first digits in the
-    // file names of the row's POIs; clears it when there are none.
+    // file names of the row's POIs; clears it when the row holds no POI,
+    // keeps it when their names hold no digit.
     void GuessButtonNumber(int ARow);
     // Counts one step of the command under way in the progress box.
     void ActionCompleteProgress(TObject *Sender);
@@ -347,8 +358,15 @@ private:
     // Asks for a media file for property Row, starting at Current; false
     // when cancelled.
     bool ChooseMediaFile(int Row, const WideString &Current, WideString &Chosen);
+    // Warns when a picture given to a POI cannot be measured or is larger
+    // than the players' screen; it is attached all the same.
+    void WarnAboutPictureSize(const WideString &File);
+    // Names the files a drop or a paste did not attach, in one message.
+    void ReportUnplacedFiles(const std::vector<WideString> &Files);
 
     TPOIValueTexts m_valueTexts;
+    // The last copy and the POIs behind it.
+    TCopiedPOIs m_copied;
     std::array<std::unique_ptr<gdiplus::Bitmap>, 4> m_icons;
     uintptr_t m_gdiplusToken = 0;
     bool m_gdiplusStarted = false;
@@ -376,6 +394,14 @@ enum TMediaKind { mkAudio = 0, mkImage = 1, mkSubtitle = 2, mkVideo = 3 };
 bool IsMediaOfKind(const WideString &File, TMediaKind Kind);
 // A project file: its extension is ".calyra" or ".xml", in any case.
 bool IsProjectFilePath(const WideString &File);
+// Whether a file of Kind may join POI as it stands; a null POI stands for a
+// new one in an empty slot. Audio joins a POI without a video, a video one
+// without audio, a picture or a subtitle one with audio, no video and not
+// the other of the two; so a new POI takes only audio or a video. Drops and
+// pastes place files by this rule.
+bool MediaCanJoin(const TCalyraProjectPOI *POI, TMediaKind Kind);
+// The POI's media object of Kind.
+TCalyraMediaFileProperties *MediaOfKind(TCalyraProjectPOI *POI, TMediaKind Kind);
 
 // Media-kind icons of the tracks grid, in file order.
 enum TPOIIconKind { pikAudio = 0, pikImage = 1, pikSubtitle = 2, pikVideo = 3 };

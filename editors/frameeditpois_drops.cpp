@@ -84,6 +84,57 @@ bool IsProjectFilePath(const WideString &File)
     return ext == WideString(u".CALYRA") || ext == WideString(u".XML");
 }
 
+bool MediaCanJoin(const TCalyraProjectPOI *POI, TMediaKind Kind)
+{
+    switch (Kind) {
+    case mkAudio:
+        return !POI || !POI->HasVideo();
+    case mkVideo:
+        return !POI || !POI->HasAudio();
+    case mkImage:
+        return POI && POI->HasAudio() && !POI->HasVideo() && !POI->HasSubtitle();
+    case mkSubtitle:
+        return POI && POI->HasAudio() && !POI->HasVideo() && !POI->HasImage();
+    }
+    return false;
+}
+
+TCalyraMediaFileProperties *MediaOfKind(TCalyraProjectPOI *POI, TMediaKind Kind)
+{
+    switch (Kind) {
+    case mkImage:
+        return POI->GetImage();
+    case mkSubtitle:
+        return POI->GetSubtitle();
+    case mkVideo:
+        return POI->GetVideo();
+    case mkAudio:
+        break;
+    }
+    return POI->GetAudio();
+}
+
+void TFrameEditPOIs::WarnAboutPictureSize(const WideString &File)
+{
+    int w = 0, h = 0;
+    if (!GetPictureSize(File, w, h) || w > 96 || h > 128)
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"), u"POIs", 48);
+}
+
+void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<WideString> &Files)
+{
+    if (Files.empty())
+        return;
+    // A drop of hundreds of files must not make a box taller than the screen.
+    constexpr size_t Shown = 20;
+    WideString text = TranslateText(u"Warnings", u"FilesNotPlaced") + u"\r\n";
+    for (size_t i = 0; i < Files.size() && i < Shown; ++i)
+        text = text + u"\r\n'" + Files[i] + u"'";
+    if (Files.size() > Shown)
+        text = text + u"\r\n\u2026 +" + WideString::FromUtf8(std::to_string(Files.size() - Shown));
+    ShowMessageBox(GetOwner(), text, u"POIs", 48);
+}
+
 // ---- drops on the tracks grid ----
 
 namespace {
@@ -172,6 +223,7 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
     TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
     sync->BeginUpdate();
     bool existingChanged = false;
+    std::vector<WideString> unplaced;
     try {
         ProcessBoxForm = CreateProcessBoxForm(GetOwner());
         ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
@@ -181,37 +233,30 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
             const WideString file = FileList->Get(j);
             TCalyraProjectPOI *poi = sync->GetPOI(c, slot);
             const bool existed = poi != nullptr;
-            if (!poi) {
-                sync->AddPOI(c, slot, WideString());
-                poi = sync->GetPOI(c, slot);
-            }
-            // A slot that holds no POI and takes none is passed over.
-            if (poi) {
-                bool changed = false;
-                if (IsMediaOfKind(file, mkAudio) && !poi->HasVideo()) {
+            // The kinds are tried in this order on the POI as it is at that
+            // moment, so a file listed under several kinds can take several
+            // roles. An empty slot gets a POI only for a file that joins it.
+            bool placed = false;
+            for (TMediaKind kind : {mkAudio, mkImage, mkSubtitle, mkVideo}) {
+                if (!IsMediaOfKind(file, kind) || !MediaCanJoin(poi, kind))
+                    continue;
+                if (!poi) {
+                    sync->AddPOI(c, slot, WideString());
+                    poi = sync->GetPOI(c, slot);
+                    // A slot that holds no POI and takes none is passed over.
+                    if (!poi)
+                        break;
+                }
+                if (kind == mkImage)
+                    WarnAboutPictureSize(file);
+                if (kind == mkAudio || kind == mkVideo)
                     poi->SetTitle(BareFileName(file));
-                    poi->GetAudio()->SetFileName(file);
-                    changed = true;
-                }
-                if (IsMediaOfKind(file, mkImage) && poi->HasAudio() && !poi->HasVideo() && !poi->HasSubtitle()) {
-                    int w = 0, h = 0;
-                    if (!GetImageSize(file.ToAnsi(), w, h) || w > 96 || h > 128)
-                        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"),
-                                       u"SettingsLogo", 48);
-                    poi->GetImage()->SetFileName(file);
-                    changed = true;
-                }
-                if (IsMediaOfKind(file, mkSubtitle) && poi->HasAudio() && !poi->HasVideo() && !poi->HasImage()) {
-                    poi->GetSubtitle()->SetFileName(file);
-                    changed = true;
-                }
-                if (IsMediaOfKind(file, mkVideo) && !poi->HasAudio()) {
-                    poi->SetTitle(BareFileName(file));
-                    poi->GetVideo()->SetFileName(file);
-                    changed = true;
-                }
-                existingChanged = existingChanged || (existed && changed);
+                MediaOfKind(poi, kind)->SetFileName(file);
+                placed = true;
             }
+            if (!placed)
+                unplaced.push_back(file);
+            existingChanged = existingChanged || (existed && placed);
             if (ProcessBoxForm)
                 ProcessBoxForm->SetProgress(j, n);
         }
@@ -233,6 +278,7 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
     sync->EndUpdate();
     RepaintGrids();
     RefreshValueEditor();
+    ReportUnplacedFiles(unplaced);
 }
 
 // ---- the explorer pane ----

@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -254,27 +255,41 @@ bool TFrameEditPOIs::CopySelection()
     const int top = tFits ? T.Top : N.Top;
     const int bottom = tFits ? T.Bottom : N.Bottom;
     std::u16string text;
+    // The POI behind each field (line, field of the line).
+    struct Behind {
+        int line, field;
+        const TCalyraProjectPOI *poi;
+    };
+    std::vector<Behind> pois;
     for (int r = top; r <= bottom; ++r) {
         if (r > top)
             text += u"\r\n";
         // With numbers copied every line starts with its number field, empty
         // or not, so that a block pastes back into the same columns.
-        bool first = true;
+        int field = 0;
         if (nFits) {
             text += CalyraManagerGridNumbers->GetCells(1, r).str();
-            first = false;
+            ++field;
         }
         if (tFits)
-            for (int c = T.Left; c <= T.Right; ++c) {
-                if (!first)
+            for (int c = T.Left; c <= T.Right; ++c, ++field) {
+                if (field > 0)
                     text += u'\t';
-                first = false;
-                if (TCalyraMediaFileProperties *media =
-                        FirstMedia(ProjectSynchronizer ? ProjectSynchronizer->GetPOI(c, r - 1) : nullptr))
+                TCalyraProjectPOI *poi = ProjectSynchronizer ? ProjectSynchronizer->GetPOI(c, r - 1) : nullptr;
+                if (!poi)
+                    continue;
+                pois.push_back({r - top, field, poi});
+                if (TCalyraMediaFileProperties *media = FirstMedia(poi))
                     text += media->GetFileName().str();
             }
     }
-    return ClipboardSetText(WideString(std::move(text)));
+    WideString copy(std::move(text));
+    if (!ClipboardSetText(copy))
+        return false;
+    m_copied.Start(copy);
+    for (const Behind &b : pois)
+        m_copied.Add(b.line, b.field, b.poi);
+    return true;
 }
 
 void TFrameEditPOIs::CutSelection()
@@ -283,6 +298,48 @@ void TFrameEditPOIs::CutSelection()
     if (CopySelection())
         DeleteSelection(false, false);
 }
+
+namespace {
+
+// Splits pasted text into fields: TAB ends a field, LF a line (CR is
+// ignored) and the end of the text the last field. Field(line, index,
+// value) is called for each field in order, both counted from 0; Step()
+// after each character, once the field it ends is handled.
+template <class F, class S>
+void ForEachPastedField(const std::u16string &Text, F &&Field, S &&Step)
+{
+    int line = 0, index = 0;
+    std::u16string value;
+    for (size_t i = 0; i <= Text.size(); ++i) {
+        const char16_t ch = i < Text.size() ? Text[i] : u'\t';
+        if (ch == u'\t' || ch == u'\n') {
+            Field(line, index, value);
+            value.clear();
+            if (ch == u'\t') {
+                ++index;
+            } else {
+                index = 0;
+                ++line;
+            }
+        } else if (ch != u'\r') {
+            value += ch;
+        }
+        if (i < Text.size())
+            Step();
+    }
+}
+
+// The kind a pasted path takes: a picture, subtitle or video by its
+// extension, audio for any other.
+TMediaKind PastedKind(const WideString &Path)
+{
+    for (TMediaKind kind : {mkImage, mkSubtitle, mkVideo})
+        if (IsMediaOfKind(Path, kind))
+            return kind;
+    return mkAudio;
+}
+
+} // namespace
 
 void TFrameEditPOIs::PasteSelection()
 {
@@ -294,11 +351,15 @@ void TFrameEditPOIs::PasteSelection()
     const bool tFits = CalyraManagerGridTracks->DoesRectFitGrid(T);
     if (!nFits && !tFits)
         return;
+    // The tab's own copy is read whole, however long (its line breaks may
+    // have gained a CR each on the way).
     WideString clip;
-    if (!ClipboardGetText(clip, PasteLimit + 1))
+    if (!ClipboardGetText(clip, std::max(PasteLimit, 2 * m_copied.TextLength()) + 1))
         return;
+    // The POIs behind the tab's own copy come back whole.
+    const bool copied = m_copied.Matches(clip);
     std::u16string text = clip.str();
-    if (text.size() > PasteLimit) {
+    if (!copied && text.size() > PasteLimit) {
         // A text cut by the limit ends in a line that may be cut short: it
         // is left out rather than stored as a truncated path.
         text.resize(PasteLimit);
@@ -317,77 +378,105 @@ void TFrameEditPOIs::PasteSelection()
     TCalyraManagerGrid *tracks = CalyraManagerGridTracks;
     const int startCol = tFits ? T.Left : N.Left;
     const int startRow = tFits ? T.Top : N.Top;
+    auto isNumber = [&](int index) { return nFits && index == 0; };
+    auto columnOf = [&](int index) { return startCol + index - (nFits ? 1 : 0); };
+    auto whole = [&](int line, int index) { return copied ? m_copied.Find(line, index) : nullptr; };
+
+    // Every field that holds something must find its place, or nothing is
+    // pasted: a cut block must not lose its end past the last row or the
+    // last route.
+    bool fits = true;
+    ForEachPastedField(
+        text,
+        [&](int line, int index, const std::u16string &value) {
+            if (value.empty() && !whole(line, index))
+                return;
+            const int row = startRow + line;
+            const int col = columnOf(index);
+            if (row > LastRow ||
+                (!isNumber(index) && (!tFits || col < 0 || col >= tracks->GetColCount() || !sync->GetRoute(col))))
+                fits = false;
+        },
+        [] {});
+    if (!fits) {
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"CannotPaste"), u"POIs", 48);
+        return;
+    }
+
     TGridRect result{startCol, startRow, startCol, startRow};
     bool existingChanged = false;
+    std::vector<WideString> unplaced;
     {
         TCommandScope scope(GetOwner(), TranslateText(u"Progress", u"PastingFiles"), false);
         FProgressCount = 0;
         FProgressTotal = int(text.size());
-        int row = startRow;
-        int field = 0;  // index of the field in its line
-        std::u16string value;
-        auto store = [&] {
-            const WideString f(value);
-            value.clear();
+        int lastLine = 0;
+        auto store = [&](int line, int index, const std::u16string &value) {
+            const int row = startRow + line;
+            if (line > lastLine) {
+                lastLine = line;
+                if (row <= LastRow)
+                    result.Bottom = std::max(result.Bottom, row);
+            }
             if (row > LastRow)
                 return;
-            if (nFits && field == 0) {
+            const WideString f(value);
+            if (isNumber(index)) {
                 if (const uint32_t code = PackButtonNumber(f.ToAnsi()))
                     sync->SetButtonNumber(row - 1, UnpackButtonNumber(code));
                 return;
             }
-            const int col = startCol + field - (nFits ? 1 : 0);
+            const int col = columnOf(index);
             if (!tFits || col < 0 || col >= tracks->GetColCount())
                 return;
             result.Right = std::max(result.Right, col);
+            const TPOIContent *content = whole(line, index);
+            // An empty field leaves the cell as it is.
+            if (f.IsEmpty() && !content)
+                return;
             TCalyraProjectPOI *poi = sync->GetPOI(col, row - 1);
             const bool existed = poi != nullptr;
-            if (PastedPath(f)) {
+            if (content || PastedPath(f)) {
+                const TMediaKind kind = PastedKind(f);
+                if (!content && !MediaCanJoin(poi, kind)) {
+                    unplaced.push_back(f);
+                    return;
+                }
                 if (!poi) {
                     sync->AddPOI(col, row - 1, WideString());
                     poi = sync->GetPOI(col, row - 1);
                 }
                 // A slot that holds no POI and takes none is passed over.
-                if (!poi)
+                if (!poi) {
+                    unplaced.push_back(f);
                     return;
-                // A picture, subtitle or video sets only its own reference.
-                if (IsMediaOfKind(f, mkImage))
-                    poi->GetImage()->SetFileName(f);
-                else if (IsMediaOfKind(f, mkSubtitle))
-                    poi->GetSubtitle()->SetFileName(f);
-                else if (IsMediaOfKind(f, mkVideo))
-                    poi->GetVideo()->SetFileName(f);
-                else
-                    poi->GetAudio()->SetFileName(f);
-                if (poi->GetTitle().IsEmpty())
-                    poi->SetTitle(BareFileName(f));
+                }
+                bool changed = true;
+                if (content) {
+                    changed = content->GiveTo(poi);
+                } else {
+                    TCalyraMediaFileProperties *media = MediaOfKind(poi, kind);
+                    // A title made from the file the cell showed follows the
+                    // new file; a title the user typed stays.
+                    const WideString title = poi->GetTitle();
+                    const bool shown = kind == mkAudio || kind == mkVideo;
+                    if (title.IsEmpty() ||
+                        (shown && !media->GetFileName().IsEmpty() && title == BareFileName(media->GetFileName())))
+                        poi->SetTitle(BareFileName(f));
+                    media->SetFileName(f);
+                }
                 tracks->SetCells(col, row, f);
-                existingChanged = existingChanged || existed;
+                existingChanged = existingChanged || (existed && changed);
             } else if (poi) {
                 poi->SetTitle(f);
                 existingChanged = true;
             }
             tracks->InvalidateCell(col, row);
         };
-        for (size_t i = 0; i <= text.size(); ++i) {
-            const char16_t ch = i < text.size() ? text[i] : u'\t';
-            if (ch == u'\t') {
-                store();
-                ++field;
-            } else if (ch == u'\n') {
-                store();
-                field = 0;
-                ++row;
-                if (row <= LastRow)
-                    result.Bottom = std::max(result.Bottom, row);
-            } else if (ch != u'\r') {
-                value += ch;
-            }
-            if (i < text.size()) {
-                ++FProgressCount;
-                ProcessBoxForm->SetProgress(FProgressCount, FProgressTotal);
-            }
-        }
+        ForEachPastedField(text, store, [&] {
+            ++FProgressCount;
+            ProcessBoxForm->SetProgress(FProgressCount, FProgressTotal);
+        });
         FreeProgressBox();
         if (existingChanged) {
             ProjectFile->SetModified();
@@ -401,6 +490,7 @@ void TFrameEditPOIs::PasteSelection()
         CalyraManagerGridNumbers->ChangeSelection(1, result.Top, 1, result.Bottom);
     RepaintGrids();
     RefreshValueEditor();
+    ReportUnplacedFiles(unplaced);
 }
 
 // ---- insert ----
@@ -439,20 +529,32 @@ void TFrameEditPOIs::PopupTracksInsertClick(TObject *)
 void TFrameEditPOIs::PopupNumbersInsertClick(TObject *)
 {
     const TGridRect N = CalyraManagerGridNumbers->GetSelection();
-    const TGridRect T = CalyraManagerGridTracks->GetSelection();
     if (!ProjectSynchronizer || !CalyraManagerGridNumbers->DoesRectFitGrid(N))
         return;
     const int h = Height(N);
     const int lastCol = CalyraManagerGridTracks->GetColCount() - 1;
-    if (CalyraManagerGridTracks->DoesRectFitGrid(T)) {
-        // Numbers and POIs move together or not at all.
-        if (TailOccupied(0, lastCol, h) ||
-            !ProjectSynchronizer->MovePOIs(0, N.Bottom, TGridRect{0, N.Top - 1, lastCol, LastRow - h})) {
-            ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"CannotInsert"), u"POIs", 48);
-            return;
-        }
+    // Whole rows move: every number stays with the POIs of its row, and
+    // nothing is pushed past the last row.
+    const char16_t *refusal = nullptr;
+    if (TailOccupied(0, lastCol, h))
+        refusal = u"CannotInsert";
+    else
+        for (int i = LastRow - h; i <= LastIndex && !refusal; ++i)
+            if (!ProjectSynchronizer->GetButtonNumber(i).IsEmpty())
+                refusal = u"CannotInsertNumbers";
+    if (refusal) {
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", refusal), u"POIs", 48);
+        return;
     }
-    ProjectSynchronizer->MoveButtonNumbers(N.Top - 1, LastRow - h, N.Bottom);
+    ProjectSynchronizer->BeginUpdate();
+    try {
+        ProjectSynchronizer->MovePOIs(0, N.Bottom, TGridRect{0, N.Top - 1, lastCol, LastRow - h});
+        ProjectSynchronizer->MoveButtonNumbers(N.Top - 1, LastRow - h, N.Bottom);
+    } catch (...) {
+        ProjectSynchronizer->EndUpdate();
+        throw;
+    }
+    ProjectSynchronizer->EndUpdate();
     RepaintGrids();
     RefreshValueEditor();
 }
@@ -580,8 +682,11 @@ void TFrameEditPOIs::GuessButtonNumber(int ARow)
     if (!ProjectSynchronizer || ARow < 1 || ARow > LastRow)
         return;
     const int routes = CalyraManagerGridTracks->GetColCount();
+    bool anyPOI = false;
     for (int c = 0; c < routes; ++c) {
-        TCalyraMediaFileProperties *media = FirstMedia(ProjectSynchronizer->GetPOI(c, ARow - 1));
+        TCalyraProjectPOI *poi = ProjectSynchronizer->GetPOI(c, ARow - 1);
+        anyPOI = anyPOI || poi;
+        TCalyraMediaFileProperties *media = FirstMedia(poi);
         if (!media)
             continue;
         // The name without folder and extension.
@@ -608,7 +713,10 @@ void TFrameEditPOIs::GuessButtonNumber(int ARow)
             ProjectSynchronizer->SetButtonNumber(ARow - 1, digits);
         return;
     }
-    ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString());
+    // A row whose points' names hold no digit keeps the number it was
+    // given; only a row without a point loses it.
+    if (!anyPOI)
+        ProjectSynchronizer->SetButtonNumber(ARow - 1, AnsiString());
 }
 
 // ---- removing media references ----

@@ -17,7 +17,6 @@
 #include "platform/vcl/stringlist.h"
 #include "platform/win/beep.h"
 #include "platform/win/msgbox.h"
-#include "services/messagebox.h"
 #include "services/persistentparameters.h"
 #include "services/translationengine.h"
 
@@ -601,11 +600,8 @@ void TFrameEditPOIs::ValueEditorButtonClick(TObject *, int idx, WideString &val)
     WideString chosen;
     if (!ChooseMediaFile(idx, val, chosen))
         return;
-    if (idx == prImageFile) {
-        int w = 0, h = 0;
-        if (!GetPictureSize(chosen, w, h) || w > 96 || h > 128)
-            ShowMessageBox(this, TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"), u"SettingsLogo", 48);
-    }
+    if (idx == prImageFile)
+        WarnAboutPictureSize(chosen);
     val = chosen;
 }
 

@@ -607,7 +607,7 @@ TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
     frame->ValueEditorButtonClick(nullptr, prImageFile, val);
     EXPECT_EQ(val, WideString::FromUtf8(bmp));  // taken all the same
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"SettingsLogo"));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"POIs"));
     EXPECT_EQ(shell.boxes[0].Flags, 48);
 
     // "(...)" gives no start folder; a cancelled choice keeps the text; audio warns never.

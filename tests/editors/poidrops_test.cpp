@@ -22,6 +22,7 @@
 #include <QDropEvent>
 #include <QImage>
 #include <QMimeData>
+#include <QUrl>
 
 #include <filesystem>
 #include <stdexcept>
@@ -204,13 +205,15 @@ TEST_F(POIDrops, WithoutRoutesTheUserIsSentToTheRoutesTab)
     EXPECT_FALSE(project->IsModified());
 }
 
-// What a dropped file does to the POI of its slot, as it is.
+// What a dropped file does to the POI of its slot, as it is. A file the
+// slot's POI cannot take is named after the drop and makes no POI.
 struct RoleCase {
     const char *name;
     const char *audio, *image, *subtitle, *video;  // the POI before; all null: no POI
     const char *file;
     const char *expectAudio, *expectImage, *expectSubtitle, *expectVideo, *expectTitle;
     int warnings;
+    bool placed;
 };
 
 class POIDropRoles : public POIDrops, public ::testing::WithParamInterface<RoleCase> {};
@@ -231,7 +234,8 @@ TEST_P(POIDropRoles, FourRoleTestsInOrder)
             return dir.write("text.jpg", "not a picture");
         return s;
     };
-    if (k.audio || k.image || k.subtitle || k.video) {
+    const bool before = k.audio || k.image || k.subtitle || k.video;
+    if (before) {
         TCalyraProjectPOI *p = AddPOI(0, 0, "");
         p->GetAudio()->SetFileName(WideString::FromUtf8(path(k.audio)));
         p->GetImage()->SetFileName(WideString::FromUtf8(path(k.image)));
@@ -242,7 +246,18 @@ TEST_P(POIDropRoles, FourRoleTestsInOrder)
     const std::string file = path(k.file);
     Drag({file}, 0, 1);
     TCalyraProjectPOI *p = sync.GetPOI(0, 0);
-    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p != nullptr, before || k.placed);
+    int named = 0;
+    for (const auto &b : shell.boxes)
+        if (U8(b.Text).starts_with("FilesNotPlaced")) {
+            ++named;
+            EXPECT_NE(U8(b.Text).find("'" + file + "'"), std::string::npos) << U8(b.Text);
+            EXPECT_EQ(U8(b.CaptionKey), "POIs");
+            EXPECT_EQ(b.Flags, 48);
+        }
+    EXPECT_EQ(named, k.placed ? 0 : 1);
+    if (!p)
+        return;
     auto expect = [&](const char *e) { return path(e); };
     EXPECT_EQ(U8(p->GetAudio()->GetFileName()), expect(k.expectAudio));
     EXPECT_EQ(U8(p->GetImage()->GetFileName()), expect(k.expectImage));
@@ -252,7 +267,8 @@ TEST_P(POIDropRoles, FourRoleTestsInOrder)
     EXPECT_EQ(Boxes(u"FrameSettingsLogoWrongFormat"), k.warnings);
     for (const auto &b : shell.boxes)
         if (b.Text == WideString(u"FrameSettingsLogoWrongFormat")) {
-            EXPECT_EQ(U8(b.CaptionKey), "SettingsLogo");
+            // The warning of a point's picture is titled as the tab's other messages.
+            EXPECT_EQ(U8(b.CaptionKey), "POIs");
             EXPECT_EQ(b.Flags, 48);
         }
 }
@@ -260,24 +276,92 @@ TEST_P(POIDropRoles, FourRoleTestsInOrder)
 INSTANTIATE_TEST_SUITE_P(
     Files, POIDropRoles,
     ::testing::Values(
-        RoleCase{"MP3OnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Song.mp3", "/m/Song.mp3", "", "", "", "Song", 0},
-        RoleCase{"PictureOnEmptyMakesAnEmptyPOI", nullptr, nullptr, nullptr, nullptr, "small.png", "", "", "", "", "", 0},
-        RoleCase{"SmallPictureOnAudio", "/m/a.mp3", "", "", "", "small.png", "/m/a.mp3", "small.png", "", "", "before", 0},
+        RoleCase{"MP3OnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Song.mp3", "/m/Song.mp3", "", "", "", "Song", 0,
+                 true},
+        RoleCase{"PictureOnEmptyMakesNoPOI", nullptr, nullptr, nullptr, nullptr, "small.png", "", "", "", "", "", 0,
+                 false},
+        RoleCase{"SubtitleOnEmptyMakesNoPOI", nullptr, nullptr, nullptr, nullptr, "/m/a.srt", "", "", "", "", "", 0,
+                 false},
+        RoleCase{"FileOfNoKindOnEmptyMakesNoPOI", nullptr, nullptr, nullptr, nullptr, "/m/notes.txt", "", "", "", "",
+                 "", 0, false},
+        RoleCase{"SmallPictureOnAudio", "/m/a.mp3", "", "", "", "small.png", "/m/a.mp3", "small.png", "", "", "before",
+                 0, true},
         RoleCase{"LargePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "large.png", "/m/a.mp3", "large.png", "", "",
-                 "before", 1},
-        RoleCase{"UnreadablePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "text.jpg", "/m/a.mp3", "text.jpg", "", "",
-                 "before", 1},
-        RoleCase{"MP3OnVideoDoesNothing", "", "", "", "/m/v.avi", "/m/b.mp3", "", "", "", "/m/v.avi", "before", 0},
-        RoleCase{"VideoOnAudioDoesNothing", "/m/a.mp3", "", "", "", "/m/v.avi", "/m/a.mp3", "", "", "", "before", 0},
-        RoleCase{"VideoOnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Clip.avi", "", "", "", "/m/Clip.avi", "Clip", 0},
-        RoleCase{"SubtitleOnAudio", "/m/a.mp3", "", "", "", "/m/a.srt", "/m/a.mp3", "", "/m/a.srt", "", "before", 0},
-        RoleCase{"SubtitleBesideAnImageRefused", "/m/a.mp3", "small.png", "", "", "/m/a.srt", "/m/a.mp3", "small.png", "",
-                 "", "before", 0},
-        RoleCase{"PictureBesideASubtitleRefused", "/m/a.mp3", "", "/m/a.srt", "", "small.png", "/m/a.mp3", "", "/m/a.srt",
-                 "", "before", 0},
-        RoleCase{"FileOfNoKindChangesNothing", "/m/a.mp3", "", "", "", "/m/notes.txt", "/m/a.mp3", "", "", "", "before",
-                 0}),
+                 "before", 1, true},
+        RoleCase{"UnreadablePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "text.jpg", "/m/a.mp3", "text.jpg", "",
+                 "", "before", 1, true},
+        RoleCase{"MP3OnVideoIsNamed", "", "", "", "/m/v.avi", "/m/b.mp3", "", "", "", "/m/v.avi", "before", 0, false},
+        RoleCase{"VideoOnAudioIsNamed", "/m/a.mp3", "", "", "", "/m/v.avi", "/m/a.mp3", "", "", "", "before", 0, false},
+        RoleCase{"VideoOnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Clip.avi", "", "", "", "/m/Clip.avi", "Clip",
+                 0, true},
+        RoleCase{"SubtitleOnAudio", "/m/a.mp3", "", "", "", "/m/a.srt", "/m/a.mp3", "", "/m/a.srt", "", "before", 0,
+                 true},
+        RoleCase{"SubtitleBesideAnImageIsNamed", "/m/a.mp3", "small.png", "", "", "/m/a.srt", "/m/a.mp3", "small.png",
+                 "", "", "before", 0, false},
+        RoleCase{"PictureBesideASubtitleIsNamed", "/m/a.mp3", "", "/m/a.srt", "", "small.png", "/m/a.mp3", "",
+                 "/m/a.srt", "", "before", 0, false},
+        RoleCase{"PictureOnVideoIsNamed", "", "", "", "/m/v.avi", "small.png", "", "", "", "/m/v.avi", "before", 0,
+                 false},
+        RoleCase{"FileOfNoKindIsNamed", "/m/a.mp3", "", "", "", "/m/notes.txt", "/m/a.mp3", "", "", "", "before", 0,
+                 false}),
     [](const ::testing::TestParamInfo<RoleCase> &i) { return std::string(i.param.name); });
+
+// Files of every kind dropped together, as the file manager hands them
+// over: each lands on its own row where it can, and the others are named;
+// no row is left with an empty point of interest.
+TEST_F(POIDrops, FilesOfSeveralKindsArePlacedOrNamedAndMakeNoEmptyPoint)
+{
+    AddRoutes(1);
+    form->Show();
+    frame->FileDropTarget->SetDropTarget(Tracks());
+    const std::string video = dir.write("Film.avi", "x");
+    const std::string picture = Picture("Cover.png", 50, 60);
+    const std::string subtitle = dir.write("Guide.srt", "1");
+    const std::string audio = dir.write("Talk.mp3", "x");
+    auto drop = [&](const std::vector<std::string> &files, int c, int r) {
+        QList<QUrl> urls;
+        for (const auto &f : files)
+            urls.push_back(QUrl::fromLocalFile(QString::fromStdString(f)));
+        QMimeData mime;
+        mime.setUrls(urls);
+        const POINTL p = CellPoint(c, r);
+        QDragEnterEvent enter(QPoint(p.x, p.y), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Tracks()->Widget(), &enter);
+        QDragMoveEvent move(QPoint(p.x, p.y), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Tracks()->Widget(), &move);
+        QDropEvent dropped(QPointF(p.x, p.y), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(Tracks()->Widget(), &dropped);
+    };
+    drop({video, picture, subtitle, audio}, 0, 2);
+    ASSERT_NE(sync.GetPOI(0, 1), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetVideo()->GetFileName()), video);
+    EXPECT_EQ(sync.GetPOI(0, 2), nullptr);
+    EXPECT_EQ(sync.GetPOI(0, 3), nullptr);
+    ASSERT_NE(sync.GetPOI(0, 4), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 4)->GetAudio()->GetFileName()), audio);
+    EXPECT_EQ(project->GetPOICount(), 2);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    std::string text = U8(shell.boxes[0].Text);
+    EXPECT_TRUE(text.starts_with("FilesNotPlaced")) << text;
+    EXPECT_NE(text.find("'" + picture + "'"), std::string::npos) << text;
+    EXPECT_NE(text.find("'" + subtitle + "'"), std::string::npos) << text;
+    EXPECT_EQ(text.find(video), std::string::npos) << text;
+    EXPECT_EQ(text.find(audio), std::string::npos) << text;
+    // A film dropped on the talk's row is named and changes nothing; a
+    // picture dropped there joins the talk.
+    shell.boxes.clear();
+    drop({video}, 0, 5);
+    TCalyraProjectPOI *talk = sync.GetPOI(0, 4);
+    EXPECT_FALSE(talk->HasVideo());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    text = U8(shell.boxes[0].Text);
+    EXPECT_NE(text.find("'" + video + "'"), std::string::npos) << text;
+    shell.boxes.clear();
+    drop({picture}, 0, 5);
+    EXPECT_EQ(U8(talk->GetImage()->GetFileName()), picture);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(project->GetPOICount(), 2);
+}
 
 TEST_F(POIDrops, AFileInTwoListsTakesBothRolesInOrder)
 {

@@ -427,17 +427,17 @@ INSTANTIATE_TEST_SUITE_P(Texts, POIPasteEnd,
                                            LineEndCase{"NoFinalBreak", u"\r\n", u""}),
                          [](const auto &i) { return std::string(i.param.name); });
 
-// A picture or subtitle pasted into an empty cell makes a POI without
-// audio or video; its cell shows its title and the icon of what it has.
+// A POI without audio or video (a project file can hold one) shows its
+// title and the icon of what it has.
 TEST_F(POIMenus, APOIWithoutAudioOrVideoShowsItsTitleAndIcons)
 {
     AddRoutes(1);
-    clipboard.SetText(u"/m/Cover.jpg");
-    UserClick(Tracks(), 0, 1);
-    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
-    clipboard.SetText(u"/m/Guide.srt");
-    UserClick(Tracks(), 0, 2);
-    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    TCalyraProjectPOI *cover = AddPOI(0, 0, "");
+    cover->GetImage()->SetFileName(u"/m/Cover.jpg");
+    cover->SetTitle(u"Cover");
+    TCalyraProjectPOI *guide = AddPOI(0, 1, "");
+    guide->GetSubtitle()->SetFileName(u"/m/Guide.srt");
+    guide->SetTitle(u"Guide");
     ASSERT_EQ(project->GetPOICount(), 2);
     // Away from the cells, so that they are painted unselected.
     UserClick(Tracks(), 0, 6);
@@ -556,7 +556,8 @@ INSTANTIATE_TEST_SUITE_P(Slots, POIInsertLimit,
                                            InsertCase{"Last", 2047, true}),
                          [](const auto &i) { return std::string(i.param.name); });
 
-TEST_F(POIMenus, NumbersInsertLosesTheLastNumbers)
+// The numbers of the last rows would be pushed out: nothing moves.
+TEST_F(POIMenus, NumbersInsertKeepsTheLastNumbers)
 {
     AddRoutes(1);
     sync.SetButtonNumber(0, "1");
@@ -566,9 +567,12 @@ TEST_F(POIMenus, NumbersInsertLosesTheLastNumbers)
     SelectNumbers(1, 2);
     Tracks()->SelectNone();
     frame->PopupNumbersInsert->Click();
-    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "");
-    EXPECT_EQ(U8(sync.GetButtonNumber(2)), "1");
-    EXPECT_EQ(U8(sync.GetButtonNumber(2047)), "2046");
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "CannotInsertNumbers");
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2)), "");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2046)), "2047");
+    EXPECT_EQ(U8(sync.GetButtonNumber(2047)), "2048");
 }
 
 TEST_F(POIMenus, NumbersInsertWithTracksSelectedMovesBothOrNothing)
@@ -666,9 +670,11 @@ TEST_P(POIExtract, TheFirstDigitRunOfTheFirstFile)
 {
     AddRoutes(2);
     sync.SetButtonNumber(0, "5");
-    // Route 0 has no POI on the row; route 1's file gives the number.
-    if (*GetParam().file)
-        AddPOI(1, 0, GetParam().file);
+    // Route 0 has no POI on the row; route 1's file gives the number ("-":
+    // a POI without a file).
+    const std::string file = GetParam().file;
+    if (!file.empty())
+        AddPOI(1, 0, file == "-" ? "" : file);
     // A right click on the row's number and the menu's Extract item.
     SetPopupMenuBackend([this](TPopupMenu *Menu, int, int) -> TMenuItem * {
         return Menu == frame->TntPopupMenuNumbers && frame->PopupNumbersGuessFromFilenames->GetEnabled()
@@ -685,7 +691,8 @@ TEST_P(POIExtract, TheFirstDigitRunOfTheFirstFile)
 }
 
 // Digits that the device cannot hold as a number (nine and more without
-// the leading zeros) leave the row's number as it was.
+// the leading zeros), and a row whose points' file names hold no digit,
+// leave the row's number as it was; only a row without a point loses it.
 INSTANTIATE_TEST_SUITE_P(Names, POIExtract,
                          ::testing::Values(ExtractCase{"/m/Track_012_v2.mp3", "12"},
                                            ExtractCase{"/m/007.mp3", "7"}, ExtractCase{"/m/00.mp3", "0"},
@@ -695,8 +702,8 @@ INSTANTIATE_TEST_SUITE_P(Names, POIExtract,
                                            ExtractCase{"/m/2147483647.mp3", "5"},
                                            ExtractCase{"/m/2147483648.mp3", "5"},
                                            ExtractCase{"/m/00099999999999.mp3", "5"},
-                                           ExtractCase{"/d1/name.mp3", ""}, ExtractCase{"/m/none.mp3", ""},
-                                           ExtractCase{"", ""}));
+                                           ExtractCase{"/d1/name.mp3", "5"}, ExtractCase{"/m/none.mp3", "5"},
+                                           ExtractCase{"-", "5"}, ExtractCase{"", ""}));
 
 // ---- removing media references ----
 

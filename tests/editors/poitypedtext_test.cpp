@@ -311,6 +311,34 @@ TEST_F(POITypedIntoTheEditor, CharactersOnTheFileButtonStayOnTheRow)
     }
 }
 
+// A file field is not emptied from the keyboard: Ctrl+A selects its text,
+// Del empties the box for a moment and the file comes back, as the POI
+// keeps it (the grid's menu takes a reference away: Remove reference). The
+// keys reach the box, not the grid: no point is selected or deleted.
+TEST_F(POITypedIntoTheEditor, AFileFieldEmptiedByKeysGetsItsFileBack)
+{
+    ClickLabel(prAudioFile);
+    userinput::Click(Editor()->TextBox());
+    Settle();
+    const std::string file = sync.GetPOI(0, 0)->GetAudio()->GetFileName().ToUtf8();
+    QLineEdit *box = userinput::Inner<QLineEdit>(Editor()->TextBox());
+    if (!box)
+        box = qobject_cast<QLineEdit *>(Editor()->TextBox()->Widget());
+    ASSERT_NE(box, nullptr);
+    windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+    Settle();
+    EXPECT_EQ(box->selectedText().toStdString(), file);
+    windowkeys::Key(Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(sync.GetPOI(0, 0)->GetAudio()->GetFileName().ToUtf8(), file);
+    EXPECT_EQ(box->text().toStdString(), file);
+    EXPECT_EQ(Value(prAudioFile).ToUtf8(), file);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(project->GetPOICount(), 1);
+    const TGridRect t = Tracks()->GetSelection();
+    EXPECT_EQ((std::vector<int>{t.Left, t.Top, t.Right, t.Bottom}), (std::vector<int>{0, 1, 0, 1}));
+}
+
 // In the title field every character is typed into the title, and the
 // editor stays on its row.
 TEST_F(POITypedIntoTheEditor, CharactersInTheTextFieldAreTyped)
