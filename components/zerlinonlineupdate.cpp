@@ -8,13 +8,17 @@
 #include <QCryptographicHash>
 #include <QFile>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <memory>
-#include <sstream>
+#include <vector>
 
 namespace {
 
@@ -95,12 +99,145 @@ uint32_t parseSize(const std::string &text)
     return v > 0xFFFFFFFFull ? 0 : uint32_t(v);
 }
 
-// Busy for the length of a call.
-struct BusyScope {
-    explicit BusyScope(bool &flag) : m_flag(flag) { m_flag = true; }
-    ~BusyScope() { m_flag = false; }
-    bool &m_flag;
-};
+// Four decimal numbers joined by dots, as "5.0.1.0".
+bool isFourNumberVersion(const std::string &text)
+{
+    int parts = 0;
+    size_t digits = 0;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            if (++digits > 9)
+                return false;
+        } else if (c == '.' && digits > 0) {
+            ++parts;
+            digits = 0;
+        } else {
+            return false;
+        }
+    }
+    return digits > 0 && parts == 3;
+}
+
+bool isSha256Text(const std::string &text)
+{
+    return text.size() == 64 && text.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+// Whole text of a regular file (never waiting on a pipe or device).
+bool readWholeFile(const std::string &path, std::string &text)
+{
+    struct stat st;
+    const int fd = hostpath::OpenRegularFile(path, st);
+    if (fd < 0)
+        return false;
+    text.clear();
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+        if (n > 0)
+            text.append(buffer, size_t(n));
+    ::close(fd);
+    return n == 0;
+}
+
+const char *const kFolderPrefix = "ZerlinOnlineUpdate-";
+const char *const kLockName = ".lock";
+
+// Takes the lock of a download folder (made when missing): held while its
+// component lives, so a lock that can be taken marks a folder left behind.
+// -1 when the folder is gone or another process holds it.
+int takeFolderLock(int FolderFd)
+{
+    const int fd = ::openat(FolderFd, kLockName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return -1;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Removes the files directly inside a folder (the download folders hold
+// nothing else).
+void removeFolderFiles(int FolderFd)
+{
+    DIR *inside = ::fdopendir(::dup(FolderFd));
+    if (!inside)
+        return;
+    std::vector<std::string> files;
+    while (dirent *e = ::readdir(inside))
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            files.push_back(e->d_name);
+    ::closedir(inside);
+    for (const std::string &file : files)
+        ::unlinkat(FolderFd, file.c_str(), 0);
+}
+
+// Removes the download folders below Base that no living component holds:
+// those of runs that were killed, and those whose installer was started.
+// Only our own folders, by their name, kind and owner.
+void removeEarlierDownloads(const std::string &Base)
+{
+    const int baseFd = ::open(Base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (baseFd < 0)
+        return;
+    std::vector<std::string> names;
+    if (DIR *list = ::fdopendir(::dup(baseFd))) {
+        while (dirent *e = ::readdir(list))
+            if (std::strncmp(e->d_name, kFolderPrefix, std::strlen(kFolderPrefix)) == 0)
+                names.push_back(e->d_name);
+        ::closedir(list);
+    }
+    for (const std::string &name : names) {
+        struct stat st;
+        if (::fstatat(baseFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(st.st_mode) ||
+            st.st_uid != ::geteuid())
+            continue;
+        const int folderFd = ::openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd < 0)
+            continue;
+        const int lock = takeFolderLock(folderFd);
+        if (lock >= 0) {
+            removeFolderFiles(folderFd);
+            ::unlinkat(baseFd, name.c_str(), AT_REMOVEDIR);
+            ::close(lock);
+        }
+        ::close(folderFd);
+    }
+    ::close(baseFd);
+}
+
+// The status of an answer that refused the request; 0 for other failures.
+int errorStatus(const ENMHTTPError &Error) { return Error.Kind() == hfStatus ? Error.Status() : 0; }
+
+// What a failed request of the check means.
+TUpdateError checkFailure(THTTPFailure Kind)
+{
+    switch (Kind) {
+    case hfTimeout: return ueTimeout;
+    case hfStatus: return ueServerError;
+    case hfCancelled: return ueCancelled;
+    case hfTooLong:
+    case hfNoLength:
+    case hfLengthMismatch:
+    case hfAddress: return ueNotUnderstood;
+    default: return ueCannotConnect;
+    }
+}
+
+// What a failed request of the download means.
+TUpdateError downloadFailure(THTTPFailure Kind)
+{
+    switch (Kind) {
+    case hfTimeout: return ueTimeout;
+    case hfCancelled: return ueCancelled;
+    case hfTooLong:
+    case hfNoLength:
+    case hfLengthMismatch: return ueDownloadMismatch;
+    default: return ueDownloadFailed;
+    }
+}
 
 } // namespace
 
@@ -109,10 +246,42 @@ TZerlinOnlineUpdate::TZerlinOnlineUpdate(TComponent *AOwner)
 {
 }
 
-TZerlinOnlineUpdate::~TZerlinOnlineUpdate()
+TZerlinOnlineUpdate::~TZerlinOnlineUpdate() { ReleaseFolder(); }
+
+// A check or download: busy and not cancelled.
+struct TZerlinOnlineUpdate::CallScope {
+    explicit CallScope(TZerlinOnlineUpdate &U) : u(U)
+    {
+        u.m_busy = true;
+        u.m_cancelled = false;
+        u.m_lastError = ueNone;
+        u.m_lastStatus = 0;
+    }
+    ~CallScope() { u.m_busy = false; }
+    TZerlinOnlineUpdate &u;
+};
+
+// The request that Cancel stops, for as long as it lives.
+struct TZerlinOnlineUpdate::RequestScope {
+    RequestScope(TZerlinOnlineUpdate &U, TNMHTTP *Http) : u(U) { u.m_http = Http; }
+    ~RequestScope() { u.m_http = nullptr; }
+    TZerlinOnlineUpdate &u;
+};
+
+bool TZerlinOnlineUpdate::Fail(TUpdateError Error, int Status)
 {
-    if (!m_privateFolder.empty())
-        ::rmdir(m_privateFolder.c_str());  // only when empty: a download stays for its installer
+    m_lastError = Error;
+    m_lastStatus = Status;
+    return false;
+}
+
+void TZerlinOnlineUpdate::Cancel()
+{
+    if (!m_busy)
+        return;
+    m_cancelled = true;
+    if (m_http)
+        m_http->Abort();
 }
 
 void TZerlinOnlineUpdate::ClearResults()
@@ -149,18 +318,29 @@ AnsiString TZerlinOnlineUpdate::GetHeaderTag(const AnsiString &Key, const AnsiSt
     return findKeyedLine(m_headerText.str(), Key.str(), ": ", value) ? AnsiString(value) : Default;
 }
 
+AnsiString TZerlinOnlineUpdate::GetAddressFileName() { return AnsiString(hostpath::ProgramFile("URL.txt")); }
+
 bool TZerlinOnlineUpdate::GetURLPath(const AnsiString &FileName, AnsiString &Result) const
 {
-    std::ifstream in(FileName.str(), std::ios::binary);
-    if (!in)
+    std::string all;
+    if (!readWholeFile(FileName.str(), all))
         return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad())
-        return false;
-    const std::string all = text.str();
-    const size_t lf = all.rfind('\n');
-    Result = AnsiString(lf == std::string::npos ? all : all.substr(lf + 1));
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        all.erase(0, 3);
+    // An editor ends the last line with a line break, and may leave blank
+    // lines after it: the address is the last line that holds text.
+    std::string last;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find_first_of("\r\n", start);
+        if (end == std::string::npos)
+            end = all.size();
+        const std::string line = trimBlanks(all.substr(start, end - start));
+        if (!line.empty())
+            last = line;
+        start = end + 1;
+    }
+    Result = AnsiString(last);
     return true;
 }
 
@@ -180,20 +360,65 @@ AnsiString TZerlinOnlineUpdate::GetFileNameFromURL(const AnsiString &URL) const
     return AnsiString(cut == std::string::npos ? s : s.substr(cut + 1));
 }
 
+std::string TZerlinOnlineUpdate::DownloadBase() const
+{
+    return hostpath::ToHost(AnsiString(ExpandEnvironmentStrings(m_localPath.str())));
+}
+
 AnsiString TZerlinOnlineUpdate::GetFullLocalFileName()
 {
-    const std::string base = hostpath::ToHost(AnsiString(ExpandEnvironmentStrings(m_localPath.str())));
+    const std::string base = DownloadBase();
     if (m_privateFolder.empty() || base != m_privateBase) {
-        if (!m_privateFolder.empty())
-            ::rmdir(m_privateFolder.c_str());
-        m_privateFolder.clear();
+        ReleaseFolder();
         m_privateBase = base;
-        std::string tmpl = hostpath::Join(base.empty() ? std::string(".") : base, "ZerlinOnlineUpdate-XXXXXX");
-        if (!::mkdtemp(tmpl.data()))
+        // A clean-up of another run may take a folder the moment it is made;
+        // it is then left to it.
+        for (int attempt = 0; attempt < 8 && m_privateFolder.empty(); ++attempt) {
+            std::string folder = hostpath::Join(base.empty() ? std::string(".") : base,
+                                                std::string(kFolderPrefix) + "XXXXXX");
+            if (!::mkdtemp(folder.data()))
+                return AnsiString();
+            const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (folderFd < 0)
+                continue;
+            m_folderLock = takeFolderLock(folderFd);
+            ::close(folderFd);
+            if (m_folderLock >= 0)
+                m_privateFolder = folder;
+        }
+        if (m_privateFolder.empty())
             return AnsiString();
-        m_privateFolder = tmpl;
     }
     return AnsiString(m_privateFolder + "/" + safeFileName(GetFileNameFromURL(m_updateURL).str()));
+}
+
+void TZerlinOnlineUpdate::RemoveDownload()
+{
+    if (!m_download.empty() && !m_started)
+        ::unlink(m_download.c_str());
+    m_download.clear();
+    m_started = false;
+}
+
+void TZerlinOnlineUpdate::ReleaseFolder()
+{
+    if (m_privateFolder.empty())
+        return;
+    // A started installer keeps its file; the next check removes it.
+    if (!m_started) {
+        const int folderFd = ::open(m_privateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folderFd >= 0) {
+            removeFolderFiles(folderFd);
+            ::close(folderFd);
+        }
+        ::rmdir(m_privateFolder.c_str());
+    }
+    if (m_folderLock >= 0)
+        ::close(m_folderLock);
+    m_folderLock = -1;
+    m_privateFolder.clear();
+    m_download.clear();
+    m_started = false;
 }
 
 void TZerlinOnlineUpdate::OnNMHTTPPacketReceived(TObject *Sender)
@@ -205,7 +430,6 @@ void TZerlinOnlineUpdate::OnNMHTTPPacketReceived(TObject *Sender)
 
 bool TZerlinOnlineUpdate::CheckForUpdate(TObject *)
 {
-    ClearResults();
     if (m_applicationName.IsEmpty())
         throw Exception("Application name is empty");
     const std::string upperName = upperCase(m_applicationName.str());
@@ -216,15 +440,19 @@ bool TZerlinOnlineUpdate::CheckForUpdate(TObject *)
         throw Exception("Application name must not contain {APP}");
     if (m_busy)
         return false;
-    BusyScope busy(m_busy);
+    ClearResults();
+    CallScope call(*this);
+    // A download of an earlier check is not the update this one finds.
+    RemoveDownload();
+    removeEarlierDownloads(DownloadBase());
     return RunCheck();
 }
 
 bool TZerlinOnlineUpdate::RunCheck()
 {
     AnsiString address;
-    if (!GetURLPath(AnsiString(hostpath::ProgramFile("URL.txt")), address))
-        return false;
+    if (!GetURLPath(GetAddressFileName(), address) || address.IsEmpty())
+        return Fail(ueNoAddress);
     std::string url;
     for (size_t i = 0; i < address.str().size(); ++i) {
         if (upperCase(address.str().substr(i, 5)) == "{APP}") {
@@ -237,15 +465,34 @@ bool TZerlinOnlineUpdate::RunCheck()
 
     try {
         std::unique_ptr<TNMHTTP> http(new TNMHTTP(GetOwner()));
-        http->Get(AnsiString(url));
+        RequestScope request(*this, http.get());
+        http->TimeoutMs = RequestTimeoutMs;
+        http->DeadlineMs = RequestTimeoutMs;
+        http->MaxBodyBytes = kMaxVersionTextBytes;
+        try {
+            http->Get(AnsiString(url));
+        } catch (const ENMHTTPError &e) {
+            return Fail(e.Kind() == hfAddress ? ueNoAddress : checkFailure(e.Kind()), errorStatus(e));
+        }
+        if (m_cancelled)
+            return Fail(ueCancelled);
         m_versionText = http->Body;
-        if (GetKeyValue("ApplicationName", "").str() != m_applicationName.str())
-            return false;
-        const AnsiString latestVersion = GetKeyValue("LatestVersion", "");
+        std::string name;
+        if (!findKeyedLine(m_versionText.str(), "ApplicationName", "=", name))
+            return Fail(ueNotUnderstood);
+        if (name != m_applicationName.str())
+            return Fail(ueWrongApplication);
+        const AnsiString latestVersion(trimBlanks(GetKeyValue("LatestVersion", "").str()));
         const AnsiString latestURL = GetKeyValue("LatestURL", "");
-        if (latestVersion.IsEmpty() || latestURL.IsEmpty())
-            return false;
-        http->Head(latestURL);
+        if (!isFourNumberVersion(latestVersion.str()) || latestURL.IsEmpty())
+            return Fail(ueNotUnderstood);
+        try {
+            http->Head(latestURL);
+        } catch (const ENMHTTPError &e) {
+            return Fail(checkFailure(e.Kind()), errorStatus(e));
+        }
+        if (m_cancelled)
+            return Fail(ueCancelled);
         m_headerText = http->Header;
         const AnsiString length = GetHeaderTag("Content-Length", "");
         if (!length.IsEmpty())
@@ -255,33 +502,51 @@ bool TZerlinOnlineUpdate::RunCheck()
         m_latestSHA256 = AnsiString(upperCase(trimBlanks(GetKeyValue("LatestSHA256", "").str())));
         return true;
     } catch (const std::exception &) {
-        return false;
+        return Fail(ueCannotConnect);
     }
 }
 
 bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
 {
-    if (m_updateURL.IsEmpty() || m_busy)
+    if (m_busy)
         return false;
-    BusyScope busy(m_busy);
+    CallScope call(*this);
+    RemoveDownload();
+    if (m_updateURL.IsEmpty())
+        return Fail(ueDownloadFailed);
+    if (m_updateFileSize == 0 || !isSha256Text(m_latestSHA256.str()))
+        return Fail(ueCannotVerify);
     const std::string path = GetFullLocalFileName().str();
     if (path.empty() || path.back() == '/')
-        return false;
+        return Fail(ueDownloadFailed);
     try {
         std::unique_ptr<TNMHTTP> http(new TNMHTTP(GetOwner()));
+        RequestScope request(*this, http.get());
         http->InputFileMode = true;
         http->Body = AnsiString(path);
+        // Nothing but the announced update: an answer of another or no
+        // length, or a longer one, stops before it fills the disk.
+        http->LengthRequired = true;
+        http->ExpectedLength = int64_t(m_updateFileSize);
+        http->MaxBodyBytes = int64_t(m_updateFileSize);
         http->OnPacketRecvd = [this](TObject *Sender) { OnNMHTTPPacketReceived(Sender); };
         http->Get(m_updateURL);
+    } catch (const ENMHTTPError &e) {
+        return Fail(downloadFailure(e.Kind()), errorStatus(e));
     } catch (const std::exception &) {
-        return false;
+        return Fail(ueDownloadFailed);
     }
+    if (m_cancelled || !DownloadIsGenuine(path)) {
+        ::unlink(path.c_str());
+        return Fail(m_cancelled ? ueCancelled : ueDownloadMismatch);
+    }
+    m_download = path;
     return true;
 }
 
 bool TZerlinOnlineUpdate::DownloadIsGenuine(const std::string &Path) const
 {
-    if (m_latestSHA256.Length() != 64 || m_updateFileSize == 0)
+    if (!isSha256Text(m_latestSHA256.str()) || m_updateFileSize == 0)
         return false;
     QFile file(QString::fromStdString(Path));
     if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(m_updateFileSize))
@@ -294,13 +559,19 @@ bool TZerlinOnlineUpdate::DownloadIsGenuine(const std::string &Path) const
 
 bool TZerlinOnlineUpdate::UpdateNow(TObject *)
 {
-    if (m_busy || m_updateURL.IsEmpty())
+    if (m_busy)
         return false;
+    m_lastStatus = 0;
+    if (m_updateURL.IsEmpty())
+        return Fail(ueCannotStart);
     const std::string path = GetFullLocalFileName().str();
-    if (path.empty() || !hostpath::IsRegularFile(path))
-        return false;
-    if (!DownloadIsGenuine(path))
-        return false;
+    if (path.empty() || !hostpath::IsRegularFile(path) || !DownloadIsGenuine(path))
+        return Fail(ueCannotStart);
     ::chmod(path.c_str(), 0700);
-    return StartProgram(path, {});
+    if (!StartProgram(path, {}))
+        return Fail(ueCannotStart);
+    m_download = path;
+    m_started = true;
+    m_lastError = ueNone;
+    return true;
 }

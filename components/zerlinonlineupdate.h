@@ -2,13 +2,17 @@
 // downloads the update file and starts it.
 //
 // The address of the version-information text is the last line of "URL.txt"
-// beside the program, "{APP}" (any letter case) standing for ApplicationName.
-// The text holds lines "Key=Value"; the keys read are "ApplicationName",
-// "LatestVersion", "LatestURL" and "LatestSHA256". A downloaded file is
-// started only when its size equals the size the server announced and its
-// SHA-256 equals "LatestSHA256"; it is kept under a name of safe characters
-// in a private folder below LocalPath and started directly, not through a
-// shell. Every call blocks the calling thread until its requests are over.
+// beside the program that holds text, "{APP}" (any letter case) standing for
+// ApplicationName. The text holds lines "Key=Value"; the keys read are
+// "ApplicationName", "LatestVersion" (four numbers, "5.0.1.0"), "LatestURL"
+// and "LatestSHA256". A download is kept only when its size equals the size
+// the server announced and its SHA-256 equals "LatestSHA256", and started
+// only when it still does; it is kept under a name of safe characters in a
+// private folder below LocalPath and started directly, not through a shell.
+// A download that was not started is removed with the component; the folders
+// of earlier runs (a program that was killed) are removed by the next check.
+// Every call blocks the calling thread until its requests are over; Cancel,
+// from an event handled meanwhile, stops it.
 #pragma once
 
 #include "platform/vcl/classes.h"
@@ -19,10 +23,29 @@
 // (Sender, bytes received so far, total bytes announced).
 using TDownloadProgressionEvent = std::function<void(TObject *Sender, int Position, int Range)>;
 
+class TNMHTTP;
+
+// Why the last check, download or start failed.
+enum TUpdateError {
+    ueNone,
+    ueNoAddress,         // "URL.txt" is missing or unreadable, or holds no http or https address
+    ueCannotConnect,     // the server cannot be reached (down, no network, a certificate not trusted)
+    ueTimeout,           // the server did not answer in time
+    ueServerError,       // the server answered with an error status (GetLastStatus)
+    ueWrongApplication,  // the version text is another application's
+    ueNotUnderstood,     // not a version text: too long, a key missing, a version that is not four numbers
+    ueCancelled,         // stopped by Cancel
+    ueCannotVerify,      // the check gave no size or no SHA-256 to check a download against
+    ueDownloadFailed,    // the download was not received whole (GetLastStatus when the server refused it)
+    ueDownloadMismatch,  // the download is not what the server announced: another length, size or SHA-256
+    ueCannotStart,       // no genuine download to start, or the start failed
+};
+
 class TZerlinOnlineUpdate : public TComponent {
 public:
     explicit TZerlinOnlineUpdate(TComponent *AOwner);
-    // Removes the private download folder when nothing was left in it.
+    // Removes the private download folder, with a download that was not
+    // started.
     ~TZerlinOnlineUpdate() override;
     AnsiString ClassName() const override { return "TZerlinOnlineUpdate"; }
 
@@ -43,20 +66,43 @@ public:
     const AnsiString &GetLocalPath() const { return m_localPath; }
     void SetLocalPath(const AnsiString &Value) { m_localPath = Value; }
 
+    // The longest each request of a check may take, its whole answer
+    // included (milliseconds).
+    int RequestTimeoutMs = 30000;
+    // The most a version text may hold (bytes); a longer answer is refused
+    // the moment it is longer.
+    static constexpr int64_t kMaxVersionTextBytes = 64 * 1024;
+
     TDownloadProgressionEvent OnNotifyDownloadProgression;
 
     // The version check. Raises Exception when ApplicationName is empty, is
     // "{APP}" or contains it; every other failure gives false with the
-    // results cleared. True: LatestVersion, UpdateURL and UpdateFileSize hold
-    // the server's answer.
+    // results cleared and GetLastError saying why. True: LatestVersion (its
+    // blanks trimmed), UpdateURL and UpdateFileSize hold the server's answer.
+    // Removes the download folders that earlier runs left behind.
     bool CheckForUpdate(TObject *Sender);
-    // Downloads UpdateURL to FullLocalFileName; false when there is no
-    // UpdateURL or the transfer failed (nothing is left then).
+    // Downloads UpdateURL to FullLocalFileName; true when the file is whole
+    // and matches the size and SHA-256 the check announced. False (nothing
+    // is left then) when there is no UpdateURL, nothing to check the file
+    // against, the transfer failed or was cancelled, or the file does not
+    // match; an answer without a length, or with another one than the check
+    // announced, stops at once.
     bool DownloadUpdate(TObject *Sender);
     // Starts the downloaded file when it exists, its size equals
     // UpdateFileSize and its SHA-256 equals the check's "LatestSHA256";
     // false otherwise or when it cannot be started. Does not wait for it.
     bool UpdateNow(TObject *Sender);
+    // Stops the running check or download (from an event handled while it
+    // runs): it then returns false with ueCancelled. Nothing when none runs.
+    void Cancel();
+    // Why the last CheckForUpdate, DownloadUpdate or UpdateNow failed; ueNone
+    // after a success. A call refused because another one runs changes
+    // nothing.
+    TUpdateError GetLastError() const { return m_lastError; }
+    // The HTTP status of the answer that refused the request; 0 when none did.
+    int GetLastStatus() const { return m_lastStatus; }
+    // Where the address is read from: "URL.txt" beside the program.
+    static AnsiString GetAddressFileName();
 
     // The value of Key in the version text: the rest of the first line that
     // begins with Key + "=" (letter case of the key ignored, nothing trimmed);
@@ -64,8 +110,9 @@ public:
     AnsiString GetKeyValue(const AnsiString &Key, const AnsiString &Default) const;
     // The same lookup in the last HEAD answer's header lines with ": ".
     AnsiString GetHeaderTag(const AnsiString &Key, const AnsiString &Default) const;
-    // Reads FileName and puts the text after its last line feed (all of it
-    // when there is none) into Result; false when it cannot be read.
+    // Reads FileName and puts its last line that holds text, blanks and a
+    // byte-order mark around it left out, into Result (empty when no line
+    // does); false when it cannot be read.
     bool GetURLPath(const AnsiString &FileName, AnsiString &Result) const;
     // The file name part of a URL: "/" counts as "\", "%20" becomes a blank,
     // the result is what follows the last "\" or ":".
@@ -78,11 +125,21 @@ public:
     void OnNMHTTPPacketReceived(TObject *Sender);
 
 private:
+    struct CallScope;
+    struct RequestScope;
+    std::string DownloadBase() const;
     void ClearResults();
+    bool Fail(TUpdateError Error, int Status = 0);
     bool RunCheck();
     bool DownloadIsGenuine(const std::string &Path) const;
+    void RemoveDownload();
+    void ReleaseFolder();
 
     bool m_busy = false;
+    bool m_cancelled = false;
+    TNMHTTP *m_http = nullptr;  // the running request
+    TUpdateError m_lastError = ueNone;
+    int m_lastStatus = 0;
     AnsiString m_applicationName;
     AnsiString m_versionText;
     AnsiString m_headerText;
@@ -94,4 +151,7 @@ private:
     AnsiString m_localPath;
     std::string m_privateBase;    // the expanded LocalPath the folder was made in
     std::string m_privateFolder;
+    int m_folderLock = -1;        // held while the folder is ours
+    std::string m_download;       // the file DownloadUpdate kept
+    bool m_started = false;       // ... and UpdateNow started
 };

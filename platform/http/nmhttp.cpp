@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 #include <QUrl>
 
 #include <fcntl.h>
@@ -19,7 +20,29 @@
 
 namespace {
 
-[[noreturn]] void fail(const std::string &what) { throw Exception(WideString::FromUtf8(what)); }
+[[noreturn]] void fail(THTTPFailure kind, int status, const std::string &what)
+{
+    throw ENMHTTPError(kind, status, WideString::FromUtf8(what));
+}
+
+// How a reply that Qt ended with an error failed, when no bound of ours
+// stopped it.
+THTTPFailure failureOf(QNetworkReply::NetworkError error, int status)
+{
+    switch (error) {
+    case QNetworkReply::OperationCanceledError:  // the transfer time-out aborts the reply
+    case QNetworkReply::TimeoutError:
+        return hfTimeout;
+    case QNetworkReply::SslHandshakeFailedError:
+    case QNetworkReply::InsecureRedirectError:
+        return hfSecurity;
+    default:
+        if (status != 0 && (status < 200 || status > 299))
+            return hfStatus;
+        // An answer had begun: its body was cut; else no answer came.
+        return status != 0 ? hfCut : hfConnect;
+    }
+}
 
 } // namespace
 
@@ -31,12 +54,19 @@ void TNMHTTP::Get(const AnsiString &URL) { Request(URL, false); }
 
 void TNMHTTP::Head(const AnsiString &URL) { Request(URL, true); }
 
+void TNMHTTP::Abort()
+{
+    if (m_abortRunning)
+        m_abortRunning();
+}
+
 void TNMHTTP::Request(const AnsiString &URL, bool head)
 {
+    StatusCode = 0;
     const QUrl url = QUrl(QString::fromStdString(URL.str()), QUrl::StrictMode);
     const QString scheme = url.scheme().toLower();
     if (!url.isValid() || url.host().isEmpty() || (scheme != "http" && scheme != "https"))
-        fail("Not an HTTP address: " + URL.str());
+        fail(hfAddress, 0, "Not an HTTP address: " + URL.str());
 
     const bool toFile = InputFileMode && !head;
     const std::string fileName = Body.str();
@@ -44,7 +74,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     if (toFile) {
         fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (fd < 0)
-            fail("Cannot create " + fileName + ": " + std::strerror(errno));
+            fail(hfWrite, 0, "Cannot create " + fileName + ": " + std::strerror(errno));
     }
     BytesRecvd = 0;
     BytesTotal = -1;
@@ -61,60 +91,116 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = head ? manager.head(request) : manager.get(request);
 
+    // A bound broken, or Abort: the first reason is kept and the reply
+    // stops at once.
+    bool stopped = false;
+    THTTPFailure stopKind = hfCancelled;
+    std::string stopWhy;
+    auto stop = [&](THTTPFailure kind, const std::string &why) {
+        if (stopped)
+            return;
+        stopped = true;
+        stopKind = kind;
+        stopWhy = why;
+        // From the event loop's next turn: Qt may be inside the reply's own
+        // signal here.
+        QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
+    };
+    auto status = [reply] { return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(); };
+    auto announced = [reply](bool &known) {
+        return reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    };
+    // The answer's head, once it is there: an error status or an announced
+    // length out of bounds ends the request before any of its body is read.
+    bool headChecked = false;
+    auto checkHead = [&] {
+        const int code = status();
+        if (headChecked || stopped || code == 0 || (code >= 300 && code <= 399))
+            return;  // nothing yet, or a redirection being followed
+        headChecked = true;
+        if (code < 200 || code > 299) {
+            stop(hfStatus, "HTTP status " + std::to_string(code));
+            return;
+        }
+        if (head)
+            return;
+        bool known = false;
+        const qlonglong length = announced(known);
+        if (LengthRequired && !known)
+            stop(hfNoLength, "The answer announces no length");
+        else if (known && ExpectedLength >= 0 && length != ExpectedLength)
+            stop(hfLengthMismatch, "The answer announces " + std::to_string(length) + " bytes, not " +
+                                       std::to_string(ExpectedLength));
+        else if (known && MaxBodyBytes >= 0 && length > MaxBodyBytes)
+            stop(hfTooLong, "The answer announces " + std::to_string(length) + " bytes, more than " +
+                                std::to_string(MaxBodyBytes));
+    };
+
     std::string memory;
     int64_t got = 0;
-    bool writeFailed = false;
-    QEventLoop loop;
-    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
-        const QByteArray chunk = reply->readAll();
+    // Takes a piece of the body; false when it broke a bound or could not
+    // be written (the request then stops).
+    auto take = [&](const QByteArray &chunk) {
+        if (chunk.isEmpty() || stopped)
+            return false;
+        if (MaxBodyBytes >= 0 && got + chunk.size() > MaxBodyBytes) {
+            stop(hfTooLong, "The answer is longer than " + std::to_string(MaxBodyBytes) + " bytes");
+            return false;
+        }
         got += chunk.size();
         if (toFile) {
-            if (!writeFailed && !WriteAll(fd, chunk.constData(), size_t(chunk.size()))) {
-                writeFailed = true;
-                reply->abort();
-                return;
+            if (!WriteAll(fd, chunk.constData(), size_t(chunk.size()))) {
+                stop(hfWrite, "Cannot write " + fileName + ": " + std::strerror(errno));
+                return false;
             }
         } else {
             memory.append(chunk.constData(), size_t(chunk.size()));
         }
-        // Per packet: Qt's own progress signal is thinned out to a few a second.
         bool known = false;
-        const qlonglong total = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        const qlonglong total = announced(known);
         BytesRecvd = got;
         BytesTotal = known ? total : -1;
-        if (OnPacketRecvd)
+        return true;
+    };
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] { checkHead(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+        checkHead();
+        if (stopped)
+            return;
+        // Per packet: Qt's own progress signal is thinned out to a few a second.
+        if (take(reply->readAll()) && OnPacketRecvd)
             OnPacketRecvd(this);
     });
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    if (!reply->isFinished())
-        loop.exec();
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [&] {
+        stop(hfTimeout, "No whole answer within " + std::to_string(DeadlineMs) + " ms");
+    });
+    if (DeadlineMs > 0)
+        deadline.start(DeadlineMs);
+    {
+        // Abort reaches this request while it runs, and nothing after it.
+        m_abortRunning = [&] { stop(hfCancelled, "Stopped"); };
+        struct Forget {
+            std::function<void()> &abort;
+            ~Forget() { abort = nullptr; }
+        } forget{m_abortRunning};
+        if (!reply->isFinished())
+            loop.exec();
+    }
+    deadline.stop();
 
     // What is left after the last readyRead.
-    const QByteArray rest = reply->readAll();
-    got += rest.size();
-    if (toFile) {
-        if (!writeFailed && !WriteAll(fd, rest.constData(), size_t(rest.size())))
-            writeFailed = true;
-        if (::close(fd) != 0)
-            writeFailed = true;
-    } else {
-        memory.append(rest.constData(), size_t(rest.size()));
-    }
-    if (!rest.isEmpty() && !writeFailed) {
-        BytesRecvd = got;
-        if (OnPacketRecvd)
-            OnPacketRecvd(this);
-    }
+    checkHead();
+    if (!stopped && take(reply->readAll()) && OnPacketRecvd)
+        OnPacketRecvd(this);
+    if (toFile && ::close(fd) != 0 && !stopped)
+        stop(hfWrite, "Cannot write " + fileName + ": " + std::strerror(errno));
 
-    std::string error;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (writeFailed)
-        error = "Cannot write " + fileName;
-    else if (reply->error() != QNetworkReply::NoError)
-        error = reply->errorString().toStdString();
-    else if (status < 200 || status > 299)
-        error = "HTTP status " + std::to_string(status);
-
+    const int code = status();
+    StatusCode = code;
     std::string header;
     for (const auto &pair : reply->rawHeaderPairs()) {
         if (!header.empty())
@@ -123,17 +209,30 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     }
     Header = AnsiString(header);
 
-    if (error.empty() && !head) {
+    THTTPFailure kind = hfConnect;
+    std::string error;
+    if (stopped) {
+        kind = stopKind;
+        error = stopWhy;
+    } else if (reply->error() != QNetworkReply::NoError) {
+        kind = failureOf(reply->error(), code);
+        error = kind == hfStatus ? "HTTP status " + std::to_string(code) : reply->errorString().toStdString();
+    } else if (code < 200 || code > 299) {
+        kind = hfStatus;
+        error = "HTTP status " + std::to_string(code);
+    } else if (!head) {
         bool known = false;
-        const qlonglong announced = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
-        if (known && got != announced)
-            error = "Received " + std::to_string(got) + " of " + std::to_string(announced) + " bytes";
+        const qlonglong length = announced(known);
+        if (known && got != length) {
+            kind = hfCut;
+            error = "Received " + std::to_string(got) + " of " + std::to_string(length) + " bytes";
+        }
     }
 
     if (!error.empty()) {
         if (toFile)
             ::unlink(fileName.c_str());
-        fail(error + " (" + URL.str() + ")");
+        fail(kind, code, error + " (" + URL.str() + ")");
     }
     if (!head && !toFile)
         Body = AnsiString(memory);

@@ -1,17 +1,50 @@
 // The HTTP component: blocking GET and HEAD requests over HTTP or HTTPS.
 // Each call returns when its request is over; meanwhile the calling thread's
-// events are handled, so a window can show the progress. HTTPS peers must
-// present a certificate the system trusts for the host's name.
+// events are handled, so a window can show the progress and stop the
+// request (Abort). HTTPS peers must present a certificate the system trusts
+// for the host's name.
 //
-// Any failure raises Exception: an address that is not http or https, no
-// connection, a refused certificate, a status outside 200-299, a time-out, a
-// body shorter or longer than its Content-Length, or a body file that cannot
-// be written (a partly written body file is removed).
+// Any failure raises ENMHTTPError, which says what went wrong: an address
+// that is not http or https, no connection, a refused certificate, a status
+// outside 200-299, a time-out, a body shorter than its Content-Length, an
+// answer over the caller's bounds, a stop by Abort, or a body file that
+// cannot be written. A partly written body file is removed.
 #pragma once
 
 #include "../vcl/classes.h"
 
 #include <cstdint>
+#include <functional>
+
+// What made a request fail.
+enum THTTPFailure {
+    hfAddress,         // not an http or https address
+    hfConnect,         // no connection to the server, or it hung up before answering
+    hfSecurity,        // the peer's certificate is not trusted, or a redirect to a less safe address
+    hfTimeout,         // no traffic for TimeoutMs, or the whole request over DeadlineMs
+    hfStatus,          // the server answered with a status outside 200-299 (StatusCode)
+    hfCut,             // the body ended before its Content-Length
+    hfTooLong,         // more body bytes than MaxBodyBytes
+    hfNoLength,        // no Content-Length while LengthRequired
+    hfLengthMismatch,  // a Content-Length other than ExpectedLength
+    hfCancelled,       // stopped by Abort
+    hfWrite,           // the body file could not be written
+};
+
+class ENMHTTPError : public Exception {
+public:
+    ENMHTTPError(THTTPFailure Kind, int Status, const WideString &Message)
+        : Exception(Message), m_kind(Kind), m_status(Status)
+    {
+    }
+    THTTPFailure Kind() const { return m_kind; }
+    // The answer's HTTP status; 0 when none came.
+    int Status() const { return m_status; }
+
+private:
+    THTTPFailure m_kind;
+    int m_status;
+};
 
 class TNMHTTP : public TComponent {
 public:
@@ -24,11 +57,16 @@ public:
     void Get(const AnsiString &URL);
     // HEAD: only Header is filled.
     void Head(const AnsiString &URL);
+    // Stops the running request, which then fails with hfCancelled; nothing
+    // when none runs. Called from an event handled during the request.
+    void Abort();
 
     bool InputFileMode = false;
     AnsiString Body;
     // The response's header lines, "Name: value", separated by CR LF.
     AnsiString Header;
+    // The last answer's HTTP status; 0 when none came.
+    int StatusCode = 0;
     // During and after a request: bytes of the body received so far and the
     // total announced by Content-Length (-1 when none was given).
     int64_t BytesRecvd = 0;
@@ -37,7 +75,14 @@ public:
     TNotifyEvent OnPacketRecvd;
     // A request with no traffic for this long fails.
     int TimeoutMs = 30000;
+    // Bounds of a GET's answer, each checked the moment it is broken, so an
+    // endless answer stops at once. 0 / -1: no bound.
+    int DeadlineMs = 0;          // the whole request, from sending it to the last byte
+    int64_t MaxBodyBytes = -1;   // the body's size
+    bool LengthRequired = false; // a successful answer must announce its Content-Length
+    int64_t ExpectedLength = -1; // ... and announce this one
 
 private:
     void Request(const AnsiString &URL, bool Head);
+    std::function<void()> m_abortRunning;
 };

@@ -37,6 +37,27 @@ std::string pattern(size_t size)
     return s;
 }
 
+// The regular files below Folder (its own download folders included),
+// each as its path below Folder.
+std::vector<std::string> filesBelow(const std::string &Folder)
+{
+    std::vector<std::string> files;
+    for (const auto &e : fs::recursive_directory_iterator(Folder))
+        if (e.is_regular_file())
+            files.push_back(fs::relative(e.path(), Folder).string());
+    return files;
+}
+
+// The same, without the lock files of the living components' folders.
+std::vector<std::string> downloadsBelow(const std::string &Folder)
+{
+    std::vector<std::string> files;
+    for (const std::string &f : filesBelow(Folder))
+        if (fs::path(f).filename() != ".lock")
+            files.push_back(f);
+    return files;
+}
+
 bool pumpUntil(const std::function<bool()> &done, int ms = 30000)
 {
     QElapsedTimer t;
@@ -107,15 +128,16 @@ TEST_F(OnlineUpdateTest, VersionTextKeysFollowTheLineRules)
     server.routes["/info"].body =
         "applicationname=CalyraManager5000\n"
         "LatestVersion =wrong\r"             // a blank before "=": not the key
-        "LatestVersion= 5.1 \r\n"            // blanks after "=" belong to the value
+        "LatestVersion= 5.1.0.0 \r\n"        // blanks after "=" belong to the value
         "LatestVersion=second\r\n"           // the first line wins
         "LATESTURL=" + server.url("/u") + "\r\n"
         "Other=x=y";
     server.routes["/u"].body = "u";
     writeUrlFile(server.url("/info"));
     ASSERT_TRUE(update.CheckForUpdate(nullptr));
-    EXPECT_EQ(update.GetLatestVersion().str(), " 5.1 ");
-    EXPECT_EQ(update.GetKeyValue("latestversion", "d").str(), " 5.1 ");
+    // The version itself goes without the blanks around it.
+    EXPECT_EQ(update.GetLatestVersion().str(), "5.1.0.0");
+    EXPECT_EQ(update.GetKeyValue("latestversion", "d").str(), " 5.1.0.0 ");
     EXPECT_EQ(update.GetKeyValue("Other", "d").str(), "x=y");
     EXPECT_EQ(update.GetKeyValue("Missing", "d").str(), "d");
     EXPECT_EQ(update.GetKeyValue("", "d").str(), "d");
@@ -123,52 +145,122 @@ TEST_F(OnlineUpdateTest, VersionTextKeysFollowTheLineRules)
     EXPECT_EQ(update.GetHeaderTag("Content-Length:", "d").str(), "d");
 }
 
-TEST_F(OnlineUpdateTest, IncompleteVersionTextsFailTheCheck)
+TEST_F(OnlineUpdateTest, FailedChecksSayWhatWentWrong)
 {
     const std::string url = "LatestURL=" + server.url("/u") + "\r\n";
+    const std::string name = "ApplicationName=CalyraManager5000\r\n";
     server.routes["/u"].body = "u";
+    server.routes["/broken"].status = 500;
+    server.routes["/head404"].body = name + "LatestVersion=5.0.1.0\r\nLatestURL=" + server.url("/gone") + "\r\n";
+    server.routes["/badaddress"].body = name + "LatestVersion=5.0.1.0\r\nLatestURL=ftp://host/u\r\n";
     struct Case {
         const char *name;
-        std::string text;
+        std::string text;     // the version text at /info
+        std::string address;  // URL.txt's address ("" = /info)
+        TUpdateError error;
+        int status;
     } cases[] = {
-        {"name differs in case", "ApplicationName=calyramanager5000\r\nLatestVersion=1\r\n" + url},
-        {"no name", "LatestVersion=1\r\n" + url},
-        {"empty version", "ApplicationName=CalyraManager5000\r\nLatestVersion=\r\n" + url},
-        {"no address", "ApplicationName=CalyraManager5000\r\nLatestVersion=1\r\n"},
-        {"update missing", "ApplicationName=CalyraManager5000\r\nLatestVersion=1\r\nLatestURL=" +
-                               server.url("/gone") + "\r\n"},
+        {"name differs in case", "ApplicationName=calyramanager5000\r\nLatestVersion=1.0.0.0\r\n" + url, "",
+         ueWrongApplication, 0},
+        {"another program", "ApplicationName=OtherApp\r\nLatestVersion=1.0.0.0\r\n" + url, "", ueWrongApplication, 0},
+        {"no name", "LatestVersion=1.0.0.0\r\n" + url, "", ueNotUnderstood, 0},
+        {"a web page", "<html><body>Welcome</body></html>", "", ueNotUnderstood, 0},
+        {"empty version", name + "LatestVersion=\r\n" + url, "", ueNotUnderstood, 0},
+        {"no address", name + "LatestVersion=1.0.0.0\r\n", "", ueNotUnderstood, 0},
+        {"an update address that is no http address", "", server.url("/badaddress"), ueNotUnderstood, 0},
+        {"update missing", "", server.url("/head404"), ueServerError, 404},
+        {"version text missing", "", server.url("/nothing"), ueServerError, 404},
+        {"server error", "", server.url("/broken"), ueServerError, 500},
+        {"server down", "", "http://127.0.0.1:1/info", ueCannotConnect, 0},
+        {"not an address", "", "www.example.com/info", ueNoAddress, 0},
     };
-    writeUrlFile(server.url("/info"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         server.routes["/info"].body = c.text;
+        writeUrlFile(c.address.empty() ? server.url("/info") : c.address);
         EXPECT_FALSE(update.CheckForUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), c.error);
+        EXPECT_EQ(update.GetLastStatus(), c.status);
         EXPECT_TRUE(update.GetLatestVersion().IsEmpty());
         EXPECT_TRUE(update.GetUpdateURL().IsEmpty());
         EXPECT_EQ(update.GetUpdateFileSize(), 0u);
     }
-    // A missing version text and an unreachable server fail as well.
-    writeUrlFile(server.url("/nothing"));
-    EXPECT_FALSE(update.CheckForUpdate(nullptr));
-    writeUrlFile("http://127.0.0.1:1/info");
-    EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    // A good check says nothing went wrong.
+    serveUpdate("x");
+    EXPECT_TRUE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueNone);
 }
 
-TEST_F(OnlineUpdateTest, TheAddressIsTheLastLineOfUrlTxtWithTheNameFilledIn)
+TEST_F(OnlineUpdateTest, OnlyFourNumbersAreAVersion)
 {
     serveUpdate("x");
-    // The placeholder in any letter case.
-    writeUrlFile("first line\r\n" + server.url("/{app}/info.txt"));
-    EXPECT_TRUE(update.CheckForUpdate(nullptr));
-    writeUrlFile(server.url("/{App}/info.txt"));
-    EXPECT_TRUE(update.CheckForUpdate(nullptr));
-    // A final line break leaves an empty address.
-    writeUrlFile(server.url("/{APP}/info.txt") + "\n");
-    EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    struct Case {
+        const char *latest;
+        const char *expected;  // nullptr: not understood
+    } cases[] = {
+        {"5.0.1.0", "5.0.1.0"},   {" 5.0.0.8 ", "5.0.0.8"}, {"\t5.0.0.10\t", "5.0.0.10"},
+        {"05.00.01.000", "05.00.01.000"},
+        {"abc", nullptr},         {"latest", nullptr},      {"5.0.0.8-beta", nullptr}, {"5.1", nullptr},
+        {"5.0.0.8.1", nullptr},   {"5..0.1", nullptr},      {".5.0.0", nullptr},       {"5.0.0.", nullptr},
+        {"5.0 .0.1", nullptr},    {"-5.0.0.1", nullptr},    {"1234567890.0.0.0", nullptr}, {"   ", nullptr},
+        {"V5.0.0.9", nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.latest);
+        server.routes["/CalyraManager5000/info.txt"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=" +
+                                                            std::string(c.latest) + "\r\nLatestURL=" +
+                                                            server.url("/files/Update.bin") + "\r\n";
+        EXPECT_EQ(update.CheckForUpdate(nullptr), c.expected != nullptr);
+        EXPECT_EQ(update.GetLatestVersion().str(), c.expected ? c.expected : "");
+        EXPECT_EQ(update.GetLastError(), c.expected ? ueNone : ueNotUnderstood);
+    }
+}
+
+TEST_F(OnlineUpdateTest, TheAddressIsTheLastLineOfUrlTxtThatHoldsTextWithTheNameFilledIn)
+{
+    serveUpdate("x");
+    const std::string address = server.url("/{APP}/info.txt");
+    struct Case {
+        const char *name;
+        std::string text;
+        bool found;
+    } cases[] = {
+        {"one line", address, true},
+        {"ending with a line break, as editors write it", address + "\n", true},
+        {"Windows line breaks", "first line\r\n" + address + "\r\n", true},
+        {"blank lines and blanks after it", "# comment\n" + address + "\n\n  \t\r\n\n", true},
+        {"blanks around it", "  " + address + " \t\n", true},
+        {"with a byte-order mark", "\xEF\xBB\xBF" + address + "\n", true},
+        {"old Mac line breaks", "first\r" + address + "\r", true},
+        {"placeholder in lower case", "first line\r\n" + server.url("/{app}/info.txt"), true},
+        {"placeholder in mixed case", server.url("/{App}/info.txt"), true},
+        {"the last line is another one", address + "\nhttp://127.0.0.1:1/x\n", false},
+        {"empty", "", false},
+        {"only blank lines", "\n \r\n\t\n", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeUrlFile(c.text);
+        EXPECT_EQ(update.CheckForUpdate(nullptr), c.found);
+        if (c.text.find_first_not_of(" \t\r\n") == std::string::npos) {
+            EXPECT_EQ(update.GetLastError(), ueNoAddress);
+        }
+    }
+    AnsiString read;
+    writeUrlFile("first\n" + address + "\n\n");
+    ASSERT_TRUE(update.GetURLPath(AnsiString(program.file("URL.txt")), read));
+    EXPECT_EQ(read.str(), address);
+
     fs::remove(program.file("URL.txt"));
     EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueNoAddress);
+    // A folder of that name is no address file.
+    fs::create_directory(program.file("URL.txt"));
+    EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueNoAddress);
+    fs::remove(program.file("URL.txt"));
     // Looked up without regard to case.
-    program.write("url.TXT", server.url("/{APP}/info.txt"));
+    program.write("url.TXT", address);
     EXPECT_TRUE(update.CheckForUpdate(nullptr));
 }
 
@@ -238,7 +330,7 @@ TEST_F(OnlineUpdateTest, LocalFileNameIsSafeAndPrivate)
 
     server.routes["/d/My%20Update.exe"].body = "x";
     server.routes["/d/..%3B%60rm%20-rf%20$HOME%60.sh"].body = "x";
-    server.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1\r\nLatestURL=" +
+    server.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1.0.0.0\r\nLatestURL=" +
                                   server.url("/d/My%20Update.exe");
     writeUrlFile(server.url("/info"));
     ASSERT_TRUE(update.CheckForUpdate(nullptr));
@@ -251,7 +343,7 @@ TEST_F(OnlineUpdateTest, LocalFileNameIsSafeAndPrivate)
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_EQ(update.GetFullLocalFileName().str(), full);  // one folder per component
 
-    server.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1\r\nLatestURL=" +
+    server.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1.0.0.0\r\nLatestURL=" +
                                   server.url("/d/..%3B%60rm%20-rf%20$HOME%60.sh");
     ASSERT_TRUE(update.CheckForUpdate(nullptr));
     EXPECT_EQ(fs::path(update.GetFullLocalFileName().str()).filename().string(), "_._3B_60rm -rf _HOME_60.sh");
@@ -291,28 +383,32 @@ TEST_F(OnlineUpdateTest, FailedDownloadsLeaveNothing)
     server.routes["/files/Update.bin"].truncateAt = 20000;  // the connection drops
     EXPECT_FALSE(update.DownloadUpdate(nullptr));
     EXPECT_FALSE(fs::exists(path));
+    EXPECT_EQ(update.GetLastError(), ueDownloadFailed);
     server.routes.erase("/files/Update.bin");  // 404
     EXPECT_FALSE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueDownloadFailed);
+    EXPECT_EQ(update.GetLastStatus(), 404);
     EXPECT_FALSE(fs::exists(path));
     EXPECT_FALSE(update.UpdateNow(nullptr));
     EXPECT_TRUE(started.empty());
 }
 
-TEST_F(OnlineUpdateTest, OnlyAGenuineDownloadIsStarted)
+TEST_F(OnlineUpdateTest, OnlyAGenuineDownloadIsKeptAndStarted)
 {
     const std::string good = pattern(4000);
     struct Case {
         const char *name;
         bool withHash;
         std::string served;     // what the download delivers
-        std::string headLength; // what HEAD announces ("" = the truth)
-        bool expected;
+        std::string headLength; // what HEAD announces ("" = the truth, "-" = nothing)
+        TUpdateError error;     // of the download
+        bool requested;         // the download was asked for at all
     } cases[] = {
-        {"no hash in the version text", false, good, "", false},
-        {"different contents", true, pattern(3999) + "!", "", false},
-        {"announced size differs", true, good, "4001", false},
-        {"no size announced", true, good, "-", false},
-        {"genuine", true, good, "", true},
+        {"no hash in the version text", false, good, "", ueCannotVerify, false},
+        {"no size announced", true, good, "-", ueCannotVerify, false},
+        {"different contents", true, pattern(3999) + "!", "", ueDownloadMismatch, true},
+        {"announced size differs", true, good, "4001", ueDownloadMismatch, true},
+        {"genuine", true, good, "", ueNone, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -324,14 +420,229 @@ TEST_F(OnlineUpdateTest, OnlyAGenuineDownloadIsStarted)
         ASSERT_TRUE(update.CheckForUpdate(nullptr));
         route.body = c.served;
         route.headLength.clear();
-        ASSERT_TRUE(update.DownloadUpdate(nullptr));
-        EXPECT_EQ(update.UpdateNow(nullptr), c.expected);
-        EXPECT_EQ(started.size(), c.expected ? 1u : 0u);
+        server.requests.clear();
+        EXPECT_EQ(update.DownloadUpdate(nullptr), c.error == ueNone);
+        EXPECT_EQ(update.GetLastError(), c.error);
+        EXPECT_EQ(!server.requests.empty(), c.requested);
+        // What does not match is not kept.
+        EXPECT_EQ(downloadsBelow(temp.path()).size(), c.error == ueNone ? 1u : 0u);
+        EXPECT_EQ(update.UpdateNow(nullptr), c.error == ueNone);
+        EXPECT_EQ(update.GetLastError(), c.error == ueNone ? ueNone : ueCannotStart);
+        EXPECT_EQ(started.size(), c.error == ueNone ? 1u : 0u);
     }
     // Started directly: the file itself, no interpreter and no arguments.
     ASSERT_EQ(started.size(), 1u);
     EXPECT_EQ(started[0], update.GetFullLocalFileName().str());
     EXPECT_TRUE(startArgs.empty());
+}
+
+TEST_F(OnlineUpdateTest, ADownloadThatIsNotTheAnnouncedOneStopsAtOnce)
+{
+    const std::string good = pattern(4000);
+    struct Case {
+        const char *name;
+        std::string getLength;  // "-": none
+        bool endless;
+    } cases[] = {
+        {"no length, endless", "-", true},
+        {"a far larger length, endless", "1000000000000", true},
+        {"a larger length", "8000", false},
+        {"a smaller length", "2000", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        serveUpdate(good);
+        ASSERT_TRUE(update.CheckForUpdate(nullptr));
+        TestRoute &route = server.routes["/files/Update.bin"];
+        route.getLength = c.getLength;
+        route.endless = c.endless;
+        route.body = pattern(8000);
+        EXPECT_FALSE(update.DownloadUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), ueDownloadMismatch);
+        EXPECT_TRUE(downloadsBelow(temp.path()).empty());
+        // The client hung up long before an endless answer's end.
+        const auto answer = server.last("GET /files/Update.bin");
+        ASSERT_TRUE(answer);
+        if (c.endless) {
+            ASSERT_TRUE(pumpUntil([&] { return answer->hungUp || answer->finished; }));
+            EXPECT_TRUE(answer->hungUp);
+            EXPECT_LT(answer->sent, 16u * 1024 * 1024);
+        }
+    }
+}
+
+TEST_F(OnlineUpdateTest, AnEndlessVersionTextStopsAtItsLimit)
+{
+    serveUpdate("x");
+    TestRoute &info = server.routes["/CalyraManager5000/info.txt"];
+    info.body = "ApplicationName=CalyraManager5000\r\nLatestVersion=5.0.1.0\r\n# more and more\r\n";
+    info.endless = true;
+    for (const char *length : {"-", "1000000000000"}) {
+        SCOPED_TRACE(length);
+        info.getLength = length;
+        EXPECT_FALSE(update.CheckForUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), ueNotUnderstood);
+        const auto answer = server.last("GET /CalyraManager5000/info.txt");
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(pumpUntil([&] { return answer->hungUp || answer->finished; }));
+        EXPECT_TRUE(answer->hungUp);
+        EXPECT_LT(answer->sent, 16u * 1024 * 1024);
+    }
+    // Up to the limit it is read.
+    info.endless = false;
+    info.getLength.clear();
+    info.body = "ApplicationName=CalyraManager5000\r\nLatestVersion=5.0.1.0\r\nLatestURL=" +
+                server.url("/files/Update.bin") + "\r\n";
+    info.body += std::string(size_t(TZerlinOnlineUpdate::kMaxVersionTextBytes) - info.body.size(), '#');
+    EXPECT_TRUE(update.CheckForUpdate(nullptr));
+    info.body += "#";
+    EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueNotUnderstood);
+}
+
+TEST_F(OnlineUpdateTest, TheTimeOutCoversTheWholeAnswer)
+{
+    serveUpdate("x");
+    update.RequestTimeoutMs = 1000;
+    TestRoute &info = server.routes["/CalyraManager5000/info.txt"];
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        const char *request;
+    } cases[] = {
+        // One byte at a time, each long before the time-out, without end.
+        {"a trickling version text",
+         [&] {
+             info.endless = true;
+             info.pieceBytes = 1;
+             info.pieceMs = 50;
+         },
+         "GET /CalyraManager5000/info.txt"},
+        {"no answer at all",
+         [&] {
+             info = TestRoute{};
+             info.silent = true;
+         },
+         "GET /CalyraManager5000/info.txt"},
+        {"no answer to the size question",
+         [&] {
+             info = TestRoute{};
+             serveUpdate("x");
+             server.routes["/files/Update.bin"].silent = true;
+         },
+         "HEAD /files/Update.bin"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        EXPECT_FALSE(update.CheckForUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), ueTimeout);
+        const auto answer = server.last(c.request);
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(pumpUntil([&] { return answer->hungUp || answer->finished; }, 150000));
+        EXPECT_TRUE(answer->hungUp);
+    }
+}
+
+TEST_F(OnlineUpdateTest, CancelStopsTheCheckAndTheDownload)
+{
+    serveUpdate(pattern(1000000));
+    // The check, the moment each of its requests reaches the server.
+    for (const char *request : {"GET /CalyraManager5000/info.txt", "HEAD /files/Update.bin"}) {
+        SCOPED_TRACE(request);
+        server.onRequest = [&](const std::string &r) {
+            if (r == request)
+                update.Cancel();
+        };
+        EXPECT_FALSE(update.CheckForUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), ueCancelled);
+        EXPECT_TRUE(update.GetLatestVersion().IsEmpty());
+    }
+    server.onRequest = nullptr;
+    update.Cancel();  // nothing runs: no effect on the next call
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+
+    // The download, while its bytes trickle in.
+    TestRoute &route = server.routes["/files/Update.bin"];
+    route.pieceBytes = 1000;
+    route.pieceMs = 20;
+    int events = 0;
+    update.OnNotifyDownloadProgression = [&](TObject *, int, int) {
+        if (++events == 3)
+            update.Cancel();
+    };
+    EXPECT_FALSE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueCancelled);
+    EXPECT_EQ(events, 3);
+    EXPECT_TRUE(downloadsBelow(temp.path()).empty());
+    const auto answer = server.last("GET /files/Update.bin");
+    ASSERT_TRUE(pumpUntil([&] { return answer->hungUp || answer->finished; }));
+    EXPECT_TRUE(answer->hungUp);
+    EXPECT_FALSE(update.UpdateNow(nullptr));
+    EXPECT_TRUE(started.empty());
+}
+
+TEST_F(OnlineUpdateTest, DownloadsThatWereNotStartedDoNotOutliveTheComponent)
+{
+    serveUpdate(pattern(5000));
+    std::string folder;
+    {
+        TZerlinOnlineUpdate own(nullptr);
+        own.SetApplicationName("CalyraManager5000");
+        ASSERT_TRUE(own.CheckForUpdate(nullptr));
+        ASSERT_TRUE(own.DownloadUpdate(nullptr));
+        folder = fs::path(own.GetFullLocalFileName().str()).parent_path().string();
+        EXPECT_EQ(downloadsBelow(temp.path()).size(), 1u);
+        // A new check drops the download of the last one.
+        ASSERT_TRUE(own.CheckForUpdate(nullptr));
+        EXPECT_TRUE(downloadsBelow(temp.path()).empty());
+        ASSERT_TRUE(own.DownloadUpdate(nullptr));
+    }
+    EXPECT_TRUE(filesBelow(temp.path()).empty());
+    EXPECT_FALSE(fs::exists(folder));
+
+    // A started installer keeps its file after the component; the next
+    // check, of any component, removes it.
+    {
+        TZerlinOnlineUpdate own(nullptr);
+        own.SetApplicationName("CalyraManager5000");
+        ASSERT_TRUE(own.CheckForUpdate(nullptr));
+        ASSERT_TRUE(own.DownloadUpdate(nullptr));
+        ASSERT_TRUE(own.UpdateNow(nullptr));
+        folder = fs::path(own.GetFullLocalFileName().str()).parent_path().string();
+    }
+    EXPECT_EQ(downloadsBelow(temp.path()).size(), 1u);
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(OnlineUpdateTest, ACheckRemovesTheDownloadFoldersOfEarlierRuns)
+{
+    serveUpdate(pattern(5000));
+    // A living component's folder, in the middle of its work.
+    TZerlinOnlineUpdate living(nullptr);
+    living.SetApplicationName("CalyraManager5000");
+    ASSERT_TRUE(living.CheckForUpdate(nullptr));
+    ASSERT_TRUE(living.DownloadUpdate(nullptr));
+    // What a run that was killed during its download leaves: its folder with
+    // the part it had, with or without its lock file.
+    temp.write("ZerlinOnlineUpdate-Ab12Cd/Update.bin", pattern(100));
+    temp.write("ZerlinOnlineUpdate-Ab12Cd/.lock", "");
+    temp.write("ZerlinOnlineUpdate-Zz99Yy/Setup.exe", pattern(10));
+    // Not ours: another name, a link to a folder elsewhere.
+    temp.write("OtherProgram-Ab12Cd/keep.bin", "k");
+    TempDir elsewhere;
+    elsewhere.write("keep.bin", "k");
+    fs::create_directory_symlink(elsewhere.path(), temp.file("ZerlinOnlineUpdate-Link01"));
+
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    EXPECT_FALSE(fs::exists(temp.file("ZerlinOnlineUpdate-Ab12Cd")));
+    EXPECT_FALSE(fs::exists(temp.file("ZerlinOnlineUpdate-Zz99Yy")));
+    EXPECT_TRUE(fs::exists(temp.file("OtherProgram-Ab12Cd/keep.bin")));
+    EXPECT_TRUE(fs::exists(elsewhere.file("keep.bin")));
+    EXPECT_TRUE(fs::is_symlink(temp.file("ZerlinOnlineUpdate-Link01")));
+    EXPECT_EQ(TempDir::read(living.GetFullLocalFileName().str()), payload);
+    EXPECT_TRUE(living.UpdateNow(nullptr));
 }
 
 TEST_F(OnlineUpdateTest, UpdateNowStartsTheDownloadedProgram)
@@ -362,11 +673,12 @@ TEST_F(OnlineUpdateTest, HttpsPeersMustPresentATrustedCertificate)
     ASSERT_TRUE(openssl.waitForFinished(60000));
     ASSERT_EQ(openssl.exitCode(), 0);
     TestServer tls(cert, key);
-    tls.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1\r\nLatestURL=" + tls.url("/u");
+    tls.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1.0.0.0\r\nLatestURL=" + tls.url("/u");
     tls.routes["/u"].body = "u";
     writeUrlFile(tls.url("/info"));
     // A certificate nobody vouches for: refused, nothing is asked.
     EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueCannotConnect);
     EXPECT_TRUE(tls.requests.empty());
 }
 

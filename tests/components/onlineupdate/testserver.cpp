@@ -1,5 +1,6 @@
 #include "testserver.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
@@ -8,6 +9,7 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 
 #include <memory>
 
@@ -41,12 +43,22 @@ std::string TestServer::url(const std::string &path) const
     return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_server->serverPort()) + path;
 }
 
+std::shared_ptr<TestAnswer> TestServer::last(const std::string &Request) const
+{
+    for (auto it = answers.rbegin(); it != answers.rend(); ++it)
+        if ((*it)->request == Request)
+            return *it;
+    return nullptr;
+}
+
 void TestServer::serve(QTcpSocket *socket)
 {
     auto buffer = std::make_shared<std::string>();
     QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     QObject::connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
         const QByteArray data = socket->readAll();
+        if (buffer->find("\r\n\r\n") != std::string::npos)
+            return;  // one request per connection
         buffer->append(data.constData(), size_t(data.size()));
         if (buffer->find("\r\n\r\n") == std::string::npos)
             return;
@@ -55,6 +67,11 @@ void TestServer::serve(QTcpSocket *socket)
         const std::string method = line.substr(0, sp1);
         const std::string path = line.substr(sp1 + 1, sp2 - sp1 - 1);
         requests.push_back(method + " " + path);
+        auto answer = std::make_shared<TestAnswer>();
+        answer->request = method + " " + path;
+        answers.push_back(answer);
+        if (onRequest)
+            onRequest(answer->request);
 
         TestRoute route;
         auto it = routes.find(path);
@@ -62,31 +79,61 @@ void TestServer::serve(QTcpSocket *socket)
             route = it->second;
         else
             route.status = 404, route.body = "not here";
+        // The client closing before the server is done.
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [answer] {
+            if (!answer->finished)
+                answer->hungUp = true;
+        });
+        if (route.silent)
+            return;
         const bool head = method == "HEAD";
-        std::string answer = "HTTP/1.1 " + std::to_string(route.status) + (route.status == 200 ? " OK" : " Error") + "\r\n";
-        answer += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+        std::string header = "HTTP/1.1 " + std::to_string(route.status) + (route.status == 200 ? " OK" : " Error") + "\r\n";
+        header += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
         if (head && !route.headSendsLength) {
         } else if (head && !route.headLength.empty()) {
-            answer += "Content-Length: " + route.headLength + "\r\n";
+            header += "Content-Length: " + route.headLength + "\r\n";
+        } else if (!head && route.getLength == "-") {
+        } else if (!head && !route.getLength.empty()) {
+            header += "Content-Length: " + route.getLength + "\r\n";
         } else {
-            answer += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
+            header += "Content-Length: " + std::to_string(route.body.size()) + "\r\n";
         }
-        answer += "\r\n";
-        socket->write(answer.data(), qint64(answer.size()));
+        header += "\r\n";
+        socket->write(header.data(), qint64(header.size()));
+        if (head || route.body.empty()) {
+            answer->finished = true;
+            socket->disconnectFromHost();
+            return;
+        }
         // The body in pieces, each after the previous one has left, so that
         // the client sees it arrive packet by packet.
-        auto rest = std::make_shared<std::string>(head ? std::string() : route.body.substr(0, route.truncateAt));
-        auto next = [socket, rest] {
-            if (socket->bytesToWrite() > 0)
+        const std::string body = route.body.substr(0, route.truncateAt);
+        auto offset = std::make_shared<size_t>(0);
+        auto since = std::make_shared<QElapsedTimer>();
+        since->start();
+        auto *timer = new QTimer(socket);
+        timer->setSingleShot(true);
+        auto next = [socket, route, body, offset, answer, since, timer] {
+            if (socket->state() != QAbstractSocket::ConnectedState || answer->hungUp || answer->finished)
                 return;
-            if (rest->empty()) {
+            if (socket->bytesToWrite() > 0 || timer->isActive())
+                return;
+            const bool capped = answer->sent >= TestServer::kEndlessCapBytes || since->elapsed() > 120000;
+            if ((!route.endless && *offset >= body.size()) || (route.endless && capped)) {
+                answer->finished = true;
                 socket->disconnectFromHost();
                 return;
             }
-            const size_t n = std::min<size_t>(rest->size(), 64 * 1024);
-            socket->write(rest->data(), qint64(n));
-            rest->erase(0, n);
+            if (route.endless && *offset >= body.size())
+                *offset = 0;
+            const size_t n = std::min(body.size() - *offset, route.pieceBytes);
+            socket->write(body.data() + *offset, qint64(n));
+            *offset += n;
+            answer->sent += n;
+            if (route.pieceMs > 0)
+                timer->start(route.pieceMs);
         };
+        QObject::connect(timer, &QTimer::timeout, socket, next);
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, next);
         next();
     });

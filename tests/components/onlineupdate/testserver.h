@@ -1,9 +1,13 @@
 // A small HTTP/1.1 server on 127.0.0.1 for the update tests. It runs on the
 // test's own thread: the component's blocking requests handle its events.
+// Besides plain answers it gives the odd ones a server may give: answers cut
+// short, without a length, another length than announced, endless, sent a
+// piece at a time, or none at all.
 #pragma once
 
 #include <QObject>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,16 +25,44 @@ struct TestRoute {
     bool headSendsLength = true;
     // Announce the full length but close after this many bytes.
     size_t truncateAt = std::string::npos;
+    // A GET's Content-Length in place of the body's true length: a number,
+    // or "-" for none.
+    std::string getLength;
+    // The body is sent again and again, without end: until the client hangs
+    // up, or (so that a client that never does cannot hang a test) after
+    // kEndlessCapBytes or two minutes.
+    bool endless = false;
+    // The body leaves in pieces of pieceBytes, one every pieceMs (0: each
+    // as soon as the previous one has left).
+    size_t pieceBytes = 64 * 1024;
+    int pieceMs = 0;
+    // The request is taken and never answered.
+    bool silent = false;
+};
+
+// One answer as the server saw it go.
+struct TestAnswer {
+    std::string request;  // "GET /path"
+    size_t sent = 0;      // body bytes written
+    bool finished = false;  // the server sent all it meant to and closed
+    bool hungUp = false;    // the client closed first
 };
 
 class TestServer : public QObject {
 public:
+    static constexpr size_t kEndlessCapBytes = 64 * 1024 * 1024;
+
     // tlsCert/tlsKey (PEM files): serve HTTPS with that certificate.
     explicit TestServer(const std::string &tlsCert = {}, const std::string &tlsKey = {});
     ~TestServer() override;
     std::string url(const std::string &path) const;
     std::map<std::string, TestRoute> routes;
     std::vector<std::string> requests;  // "GET /path"
+    std::vector<std::shared_ptr<TestAnswer>> answers;
+    // Called with "GET /path" as each request arrives, before it is answered.
+    std::function<void(const std::string &Request)> onRequest;
+    // The last answer to Request ("GET /path"); null when none.
+    std::shared_ptr<TestAnswer> last(const std::string &Request) const;
 
 private:
     void serve(QTcpSocket *socket);
