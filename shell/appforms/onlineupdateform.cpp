@@ -99,6 +99,16 @@ TOnlineUpdateForm::TOnlineUpdateForm(TComponent *Owner) : TFramelessForm(Owner, 
     CalyraManagerButtonCheck->Sound = u".\\Sounds\\Click.wav";
     CalyraManagerButtonCheck->OnClick = [this](TObject *s) { CalyraManagerButtonCheckClick(s); };
 
+    CalyraManagerButtonCancel = new TCalyraManagerButton(this);
+    CalyraManagerButtonCancel->SetName(u"CalyraManagerButtonCancel");
+    CalyraManagerButtonCancel->SetParent(this);
+    CalyraManagerButtonCancel->SetBounds(188, 140, 129, 31);
+    CalyraManagerButtonCancel->SetCaption(u"&Cancel");
+    CalyraManagerButtonCancel->SetGDIplusFileName(u".\\Resources\\CalyraManagerButton.png");
+    CalyraManagerButtonCancel->Sound = u".\\Sounds\\Click.wav";
+    CalyraManagerButtonCancel->SetVisible(false);
+    CalyraManagerButtonCancel->OnClick = [this](TObject *s) { CalyraManagerButtonCancelClick(s); };
+
     CalyraManagerButtonClose = new TCalyraManagerButton(this);
     CalyraManagerButtonClose->SetName(u"CalyraManagerButtonClose");
     CalyraManagerButtonClose->SetParent(this);
@@ -149,30 +159,71 @@ WideString TOnlineUpdateForm::DownloadQuestion(const AnsiString &LatestVersion, 
     return text + u"\r\n\r\n" + Text(u"AskForDownload");
 }
 
+WideString TOnlineUpdateForm::FailureText() const
+{
+    const int status = ZerlinOnlineUpdate->GetLastStatus();
+    const WideString http = status != 0 ? u"\r\n\r\nHTTP " + WideString::FromUtf8(std::to_string(status)) : WideString();
+    switch (ZerlinOnlineUpdate->GetLastError()) {
+    case ueNoAddress:
+        return Text(u"NoUpdateAddress") + u" '" +
+               WideString::FromUtf8(TZerlinOnlineUpdate::GetAddressFileName().str()) + u"'.";
+    case ueTimeout: return Text(u"ServerTimeout");
+    case ueServerError: return Text(u"ServerError") + http;
+    case ueWrongApplication: return Text(u"WrongApplication");
+    case ueNotUnderstood: return Text(u"NotUnderstood");
+    case ueCannotVerify: return Text(u"CannotVerify");
+    case ueDownloadFailed: return Text(u"ErrorUpdating") + http;
+    case ueDownloadMismatch: return Text(u"DownloadMismatch");
+    case ueCannotStart: return Text(u"CannotInstall");
+    default: return Text(u"CannotConnect");
+    }
+}
+
 void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
 {
     if (FBusy)
         return;
     FBusy = true;
+    FCloseWhenStopped = false;
     CalyraManagerButtonCheck->SetEnabled(false);
-    CalyraManagerButtonClose->SetEnabled(false);
+    CalyraManagerButtonCheck->SetVisible(false);
+    CalyraManagerButtonCancel->SetVisible(true);
+    CalyraManagerButtonCancel->SetEnabled(true);
+    CalyraManagerButtonCancel->SetFocus();
     Repaint();
-    // Back to idle at the end of every path, also after an error.
+    // Back to idle at the end of every path, also after an error; closed
+    // when that was asked meanwhile.
     struct Idle {
         TOnlineUpdateForm *f;
         ~Idle()
         {
+            f->CalyraManagerButtonCancel->SetVisible(false);
+            f->CalyraManagerButtonCheck->SetVisible(true);
             f->CalyraManagerButtonCheck->SetEnabled(true);
+            if (f->GetVisible())
+                f->CalyraManagerButtonCheck->SetFocus();
             f->CalyraManagerButtonClose->SetEnabled(true);
             f->TntLabelPosition->SetCaption(WideString());
             f->ProgressBarDownload->SetPosition(0);
             f->FBusy = false;
+            if (f->FCloseWhenStopped) {
+                f->FCloseWhenStopped = false;
+                if (IsModal(f))
+                    EndModal(f, mrCancel);
+                else
+                    f->Close();
+            }
         }
     } idle{this};
 
+    // A failure the user did not cause by stopping is told.
+    auto failed = [this] {
+        if (ZerlinOnlineUpdate->GetLastError() != ueCancelled && !FCloseWhenStopped)
+            ShowMessageBox(this, FailureText(), u"OnlineUpdate", kErrorOk);
+    };
     auto message = [this](const char16_t *Key, int Flags) { return ShowMessageBox(this, Text(Key), u"OnlineUpdate", Flags); };
     if (!ZerlinOnlineUpdate->CheckForUpdate(this)) {
-        message(u"CannotConnect", kErrorOk);
+        failed();
         return;
     }
     // Compared part by part as numbers: 5.0.0.10 is newer than 5.0.0.9.
@@ -181,14 +232,17 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
         return;
     }
     if (ShowMessageBox(this, DownloadQuestion(ZerlinOnlineUpdate->GetLatestVersion(), ZerlinOnlineUpdate->GetUpdateFileSize()),
-                       u"OnlineUpdate", kQuestionYesNo) != IDYES)
+                       u"OnlineUpdate", kQuestionYesNo) != IDYES ||
+        FCloseWhenStopped)
         return;
     if (!ZerlinOnlineUpdate->DownloadUpdate(this)) {
-        message(u"ErrorUpdating", kErrorOk);
+        failed();
         return;
     }
+    // Said only of a download that matched what the server announced.
     if (ShowMessageBox(this, Text(u"DownloadSucceeded") + u"\r\n\r\n" + Text(u"AskForInstall"), u"OnlineUpdate",
-                       kQuestionYesNo) != IDYES)
+                       kQuestionYesNo) != IDYES ||
+        FCloseWhenStopped)
         return;
     if (!OwnerCloseQuery || !OwnerCloseQuery())
         return;
@@ -211,13 +265,39 @@ void TOnlineUpdateForm::ZerlinOnlineUpdateNotifyDownloadProgression(TObject *, i
     TntLabelPosition->SetCaption(FormatByteSize(Position));
 }
 
-void TOnlineUpdateForm::CalyraManagerButtonCloseClick(TObject *)
+void TOnlineUpdateForm::CloseWhenStopped()
 {
-    EndModal(this, mrCancel);
+    FCloseWhenStopped = true;
+    ZerlinOnlineUpdate->Cancel();
 }
 
-void TOnlineUpdateForm::FormKeyDown(TObject *, uint16_t &Key, TShiftState)
+void TOnlineUpdateForm::CalyraManagerButtonCancelClick(TObject *)
 {
-    if (Key == VK_ESCAPE && CalyraManagerButtonClose->GetEnabled())
+    ZerlinOnlineUpdate->Cancel();
+}
+
+void TOnlineUpdateForm::CalyraManagerButtonCloseClick(TObject *)
+{
+    if (FBusy)
+        CloseWhenStopped();
+    else
         EndModal(this, mrCancel);
+}
+
+void TOnlineUpdateForm::FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState)
+{
+    if (Key != VK_ESCAPE)
+        return;
+    Key = 0;
+    CalyraManagerButtonCloseClick(Sender);
+}
+
+void TOnlineUpdateForm::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_CLOSE && FBusy) {
+        CloseWhenStopped();
+        Message.Result = 0;
+        return;
+    }
+    TFramelessForm::Dispatch(Message);
 }

@@ -2,6 +2,9 @@
 // exists, downloads it with the user's consent and starts its installer
 // once the main window has agreed to close. The update component does the
 // HTTP work; the dialog asks, tells and shows the download's progress.
+// While the check or the download runs, the Cancel button in place of
+// "Check now" stops it; the close box, Escape and the window system's close
+// stop it and then close the dialog.
 #pragma once
 
 #include "dialogs/framelessform.h"
@@ -28,6 +31,8 @@ public:
     TTntLabel *TntLabelCurrentVersion;
     TTntEdit *TntEditCurrentVersion;
     TCalyraManagerButton *CalyraManagerButtonCheck;
+    // Shown in place of the Check button while the sequence runs.
+    TCalyraManagerButton *CalyraManagerButtonCancel;
     TCalyraManagerButton *CalyraManagerButtonClose;
     TTntLabel *TntLabelPosition;
     TProgressBar *ProgressBarDownload;
@@ -42,17 +47,28 @@ public:
     // The whole check, download and install sequence.
     void CalyraManagerButtonCheckClick(TObject *Sender);
     void ZerlinOnlineUpdateNotifyDownloadProgression(TObject *Sender, int Position, int Range);
+    // Stops the running check or download; the dialog stays.
+    void CalyraManagerButtonCancelClick(TObject *Sender);
+    // Ends the dialog; while the sequence runs, once it has stopped.
     void CalyraManagerButtonCloseClick(TObject *Sender);
-    // Escape ends the dialog, but not while a check runs.
+    // Escape: as the close box.
     void FormKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);
     bool IsBusy() const { return FBusy; }
 
     // The question before a download: the new version, its size when the
     // server told it, and whether to download.
     static WideString DownloadQuestion(const AnsiString &LatestVersion, uint32_t UpdateFileSize);
+    // What the update component's last failure says to the user.
+    WideString FailureText() const;
+
+protected:
+    // The window system's close (Alt+F4): as the close box.
+    void Dispatch(TMessage &Message) override;
 
 private:
+    void CloseWhenStopped();
     bool FBusy = false;
+    bool FCloseWhenStopped = false;
 };
 
 // The dialog while the update command shows it; null otherwise.

@@ -1364,11 +1364,17 @@ void TCalyraManagerMainForm::ActionToolStatisticsExecute(TObject *)
 
 void TCalyraManagerMainForm::ActionToolOnlineUpdateExecute(TObject *)
 {
-    if (!SecondaryForms().MakeOnlineUpdateDialog)
+    // One dialog at a time: a second one would start a second download.
+    if (!SecondaryForms().MakeOnlineUpdateDialog || FOnlineUpdateOpen)
         return;
     std::unique_ptr<TForm> dialog(SecondaryForms().MakeOnlineUpdateDialog(this));
     if (!dialog)
         return;
+    FOnlineUpdateOpen = true;
+    struct Shown {
+        bool &open;
+        ~Shown() { open = false; }
+    } shown{FOnlineUpdateOpen};
     if (TranslationEngine)
         TranslationEngine->TranslateComponent(dialog.get());
     ShowModal(dialog.get());

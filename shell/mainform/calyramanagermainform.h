@@ -316,6 +316,7 @@ private:
     // From the close's question on, until the person keeps the window.
     bool FClosing = false;
     bool FDestroyed = false;
+    bool FOnlineUpdateOpen = false;  // the online-update dialog shows
 };
 
 extern TCalyraManagerMainForm *CalyraManagerMainForm;

@@ -12,7 +12,10 @@
 #include "shell/appforms/onlineupdateform.h"
 #include "dialogs/messageboxform.h"
 #include "tests/components/onlineupdate/testserver.h"
+#include "tests/support/modalrun.h"
+#include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/windowkeys.h"
 
 #include <QCryptographicHash>
 #include <QKeyEvent>
@@ -21,6 +24,9 @@
 #include <QWindow>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace appforms_test;
 
@@ -49,6 +55,23 @@ void PressEscape(TForm *Form)
 
 using BoxList = std::vector<std::pair<std::string, int>>;
 
+// The regular files below Folder but the lock files of living download
+// folders.
+std::vector<std::string> DownloadsBelow(const std::string &Folder)
+{
+    std::vector<std::string> files;
+    for (const auto &e : std::filesystem::recursive_directory_iterator(Folder))
+        if (e.is_regular_file() && e.path().filename() != ".lock")
+            files.push_back(e.path().string());
+    return files;
+}
+
+void ClickButton(TCalyraManagerButton *Button)
+{
+    QWidget *w = Button->Widget();
+    QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center());
+}
+
 // The program folder of these tests: its own "URL.txt", the real pictures.
 class UpdateEnvironment {
 public:
@@ -73,6 +96,8 @@ public:
     // The version text at /{APP}/info.txt naming /files/Setup.exe.
     void Serve(const std::string &Version, const std::string &Payload, bool RightHash = true)
     {
+        server.routes["/files/Setup.exe"] = TestRoute{};
+        server.routes["/CalyraManager5000/info.txt"] = TestRoute{};
         server.routes["/files/Setup.exe"].body = Payload;
         server.routes["/CalyraManager5000/info.txt"].body =
             "ApplicationName=CalyraManager5000\r\nLatestVersion=" + Version + "\r\nLatestURL=" +
@@ -160,10 +185,14 @@ TEST_F(UpdateDialog, LayoutAndTheCurrentVersion)
     EXPECT_EQ(dialog->HitTest(100, 100), HTCAPTION);  // a label
 }
 
-TEST_F(UpdateDialog, NoServerCannotConnect)
+TEST_F(UpdateDialog, AnAddressFileEndingWithALineBreakIsRead)
 {
+    env.Serve("5.0.0.10", "setup");
+    env.program.write("URL.txt", "# the update address\r\n" + env.server.url("/{APP}/info.txt") + "\r\n");
+    shell.answers = {IDNO};
     Check();
-    EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::CannotConnect]", 16}}));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Flags, 36);
     ExpectIdle();
 }
 
@@ -200,11 +229,25 @@ TEST_F(UpdateDialog, TheCannotConnectBoxOpensInFrontOfTheDialog)
 
 TEST_F(UpdateDialog, VersionsComparedPartByPartAsNumbers)
 {
+    enum Outcome { Offered, NoNewVersion, NotUnderstood };
     struct Case {
         const char *latest;
-        bool offered;
-    } cases[] = {{"5.0.0.9", false}, {"5.0.0.8", false}, {"4.9.9.99", false},
-                 {"5.0.0.10", true}, {"5.1", true},      {"5.0.1.0", true}};
+        Outcome outcome;
+        const char *shown;  // the version the offer names
+    } cases[] = {
+        {"5.0.0.9", NoNewVersion, ""},
+        {"5.0.0.9 ", NoNewVersion, ""},  // the running version with a blank
+        {" 5.0.0.8", NoNewVersion, ""},
+        {"4.9.9.99", NoNewVersion, ""},
+        {"5.0.0.10", Offered, "5.0.0.10"},
+        {" 5.0.0.10 ", Offered, "5.0.0.10"},
+        {"5.0.1.0", Offered, "5.0.1.0"},
+        {"abc", NotUnderstood, ""},
+        {"latest", NotUnderstood, ""},
+        {"5.0.0.8-beta", NotUnderstood, ""},
+        {"5.0.0.10-beta", NotUnderstood, ""},
+        {"5.1", NotUnderstood, ""},
+    };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.latest);
         shell.boxes.clear();
@@ -213,14 +256,63 @@ TEST_F(UpdateDialog, VersionsComparedPartByPartAsNumbers)
         shell.answers = {IDNO};
         Check();
         ASSERT_EQ(shell.boxes.size(), 1u);
-        if (c.offered) {
+        if (c.outcome == Offered) {
             EXPECT_EQ(shell.boxes[0].Flags, 36);
-            EXPECT_NE(shell.boxes[0].Text.ToUtf8().find(std::string("==> V") + c.latest), std::string::npos);
-        } else {
+            EXPECT_NE(shell.boxes[0].Text.ToUtf8().find(std::string("==> V") + c.shown + "   "), std::string::npos);
+        } else if (c.outcome == NoNewVersion) {
             EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NoNewVersion]", 64}}));
+        } else {
+            EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NotUnderstood]", 16}}));
         }
         // No stays idle and downloads nothing.
         EXPECT_FALSE(env.Downloaded());
+        ExpectIdle();
+    }
+}
+
+TEST_F(UpdateDialog, EachFailedCheckSaysWhatWentWrong)
+{
+    const std::string urlFile = env.program.file("URL.txt");
+    auto serveText = [&](const std::string &Text) {
+        env.server.routes["/CalyraManager5000/info.txt"] = TestRoute{};
+        env.server.routes["/CalyraManager5000/info.txt"].body = Text;
+    };
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        std::string box;
+    } cases[] = {
+        {"no URL.txt", [&] { std::filesystem::remove(urlFile); },
+         "[OnlineUpdate::NoUpdateAddress] '" + urlFile + "'."},
+        {"URL.txt without an address", [&] { env.program.write("URL.txt", "\n\n"); },
+         "[OnlineUpdate::NoUpdateAddress] '" + urlFile + "'."},
+        {"the server is down", [&] { env.program.write("URL.txt", "http://127.0.0.1:1/{APP}/info.txt\n"); },
+         "[OnlineUpdate::CannotConnect]"},
+        {"no version text there", [&] { env.server.routes.erase("/CalyraManager5000/info.txt"); },
+         "[OnlineUpdate::ServerError]\r\n\r\nHTTP 404"},
+        {"a server error", [&] { env.server.routes["/CalyraManager5000/info.txt"].status = 500; },
+         "[OnlineUpdate::ServerError]\r\n\r\nHTTP 500"},
+        {"no update file there", [&] { env.server.routes.erase("/files/Setup.exe"); },
+         "[OnlineUpdate::ServerError]\r\n\r\nHTTP 404"},
+        {"another program's version text",
+         [&] { serveText("ApplicationName=CalyraManager4000\r\nLatestVersion=5.0.1.0\r\nLatestURL=x\r\n"); },
+         "[OnlineUpdate::WrongApplication]"},
+        {"not a version text", [&] { serveText("<html>It works!</html>"); }, "[OnlineUpdate::NotUnderstood]"},
+        {"an endless version text",
+         [&] {
+             serveText("ApplicationName=CalyraManager5000\r\n");
+             env.server.routes["/CalyraManager5000/info.txt"].endless = true;
+             env.server.routes["/CalyraManager5000/info.txt"].getLength = "-";
+         },
+         "[OnlineUpdate::NotUnderstood]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        env.Serve("5.0.0.10", "setup");
+        c.set();
+        shell.boxes.clear();
+        Check();
+        EXPECT_EQ(Boxes(), (BoxList{{c.box, 16}}));
         ExpectIdle();
     }
 }
@@ -244,7 +336,7 @@ TEST_F(UpdateDialog, TheSizeIsOfferedOnlyWhenTheServerTellsIt)
                                36}}));
 }
 
-TEST_F(UpdateDialog, ProgressWhileDownloadingEscapeIgnored)
+TEST_F(UpdateDialog, ProgressWhileDownloading)
 {
     const std::string payload = Pattern(400000);
     env.Serve("5.0.0.10", payload);
@@ -260,7 +352,6 @@ TEST_F(UpdateDialog, ProgressWhileDownloadingEscapeIgnored)
     auto own = dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression;
     dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression = [&](TObject *s, int p, int r) {
         own(s, p, r);
-        PressEscape(dialog);
         seen.push_back({dialog->ProgressBarDownload->GetMax(), dialog->ProgressBarDownload->GetPosition(),
                         dialog->TntLabelPosition->GetCaption().ToUtf8(), dialog->IsBusy(), IsModal(dialog)});
         if (seen.size() == 1)
@@ -328,16 +419,125 @@ TEST_F(UpdateDialog, TheOwnerAllowingTheInstallerStartsTheOwnerClosesOk)
     EXPECT_EQ(shell.boxes.size(), 2u);
 }
 
-TEST_F(UpdateDialog, ABadHashCannotInstall)
+TEST_F(UpdateDialog, ADownloadIsCheckedBeforeItIsSaidToBeThere)
 {
     env.Serve("5.0.0.10", "setup", false);
     shell.answers = {IDYES, IDYES};
     Check();
-    ASSERT_EQ(shell.boxes.size(), 3u);
-    EXPECT_EQ(Boxes()[2], (std::pair<std::string, int>{"[OnlineUpdate::CannotInstall]", 16}));
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::DownloadMismatch]", 16}));
+    EXPECT_TRUE(DownloadsBelow(env.temp.path()).empty());
+    EXPECT_EQ(closeQueries, 0);
     EXPECT_TRUE(env.started.empty());
     EXPECT_EQ(ownerClosed, 0);
     ExpectIdle();
+}
+
+TEST_F(UpdateDialog, AnUpdateWithoutSizeOrChecksumIsNotDownloaded)
+{
+    env.Serve("5.0.0.10", "setup");
+    env.server.routes["/files/Setup.exe"].headSendsLength = false;
+    shell.answers = {IDYES};
+    Check();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::CannotVerify]", 16}));
+    EXPECT_FALSE(env.Downloaded());
+    ExpectIdle();
+}
+
+TEST_F(UpdateDialog, ADownloadThatIsNotInstalledGoesWithTheDialog)
+{
+    env.Serve("5.0.0.10", Pattern(20000));
+    shell.answers = {IDYES, IDNO};
+    Check();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(DownloadsBelow(env.temp.path()).size(), 1u);
+    delete dialog;
+    dialog = nullptr;
+    EXPECT_TRUE(std::filesystem::is_empty(env.temp.path()));
+}
+
+// Each way of stopping a download while its bytes trickle in: the Cancel
+// button stops it and keeps the dialog; the close box, Escape and the
+// window system's close (Alt+F4) stop it and close the dialog.
+TEST_F(UpdateDialog, ADownloadCanBeStoppedEveryWay)
+{
+    enum Way { CancelButton, CloseBox, EscapeKey, WindowClose };
+    for (Way way : {CancelButton, CloseBox, EscapeKey, WindowClose}) {
+        SCOPED_TRACE(way);
+        shell.boxes.clear();
+        env.Serve("5.0.0.10", Pattern(2000000));
+        TestRoute &route = env.server.routes["/files/Setup.exe"];
+        route.pieceBytes = 4096;
+        route.pieceMs = 20;
+        int events = 0;
+        bool stopAsked = false;
+        auto own = dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression;
+        dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression = [&](TObject *s, int p, int r) {
+            own(s, p, r);
+            if (++events != 2)
+                return;
+            stopAsked = true;
+            switch (way) {
+            case CancelButton:
+                if (events == 2)
+                    Screenshot(dialog, "onlineupdate-cancel.png");
+                ClickButton(dialog->CalyraManagerButtonCancel);
+                break;
+            case CloseBox: ClickButton(dialog->CalyraManagerButtonClose); break;
+            case EscapeKey: windowkeys::Key(Qt::Key_Escape); break;
+            case WindowClose: dialog->Widget()->windowHandle()->close(); break;
+            }
+        };
+        shell.answers = {IDYES};
+        bool openAfterStop = false;
+        const int result = testsupport::RunModalActing(dialog, [&] {
+            ClickButton(dialog->CalyraManagerButtonCheck);
+            openAfterStop = IsModal(dialog) && !IsModalEnding(dialog);
+            if (openAfterStop) {
+                ExpectIdle();
+                ClickButton(dialog->CalyraManagerButtonClose);
+            }
+        }, 60000);
+        dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression = own;
+        EXPECT_TRUE(stopAsked);
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(openAfterStop, way == CancelButton);
+        // Only the question before the download: nothing after the stop.
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Flags, 36);
+        EXPECT_TRUE(DownloadsBelow(env.temp.path()).empty());
+        const auto answer = env.server.last("GET /files/Setup.exe");
+        ASSERT_TRUE(answer);
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return answer->hungUp || answer->finished; }));
+        EXPECT_TRUE(answer->hungUp);
+        EXPECT_TRUE(env.started.empty());
+        ExpectIdle();
+    }
+}
+
+TEST_F(UpdateDialog, TheCheckCanBeStoppedAndRunAgain)
+{
+    env.Serve("5.0.0.10", "setup");
+    TestRoute &info = env.server.routes["/CalyraManager5000/info.txt"];
+    info.pieceBytes = 1;
+    info.pieceMs = 50;
+    info.endless = true;
+    bool cancelShown = false;
+    env.server.onRequest = [&](const std::string &) {
+        cancelShown = dialog->CalyraManagerButtonCancel->GetVisible() && !dialog->CalyraManagerButtonCheck->GetVisible();
+        ClickButton(dialog->CalyraManagerButtonCancel);
+    };
+    Check();
+    env.server.onRequest = nullptr;
+    EXPECT_TRUE(cancelShown);
+    EXPECT_TRUE(shell.boxes.empty());
+    ExpectIdle();
+    EXPECT_TRUE(dialog->CalyraManagerButtonCheck->GetVisible());
+    EXPECT_FALSE(dialog->CalyraManagerButtonCancel->GetVisible());
+    env.Serve("5.0.0.9", "setup");
+    Check();
+    EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NoNewVersion]", 64}}));
 }
 
 TEST_F(UpdateDialog, EscapeWhenIdleCloses)
@@ -352,12 +552,15 @@ TEST_F(UpdateDialog, TranslatedWithTheEnglishPackKeepsItsCaptions)
                                u"0x0809");
     english.TranslateComponent(dialog);
     for (TControl *c : std::initializer_list<TControl *>{dialog, dialog->TntLabelTitle, dialog->TntLabelCurrentVersion,
-                                                         dialog->CalyraManagerButtonCheck})
+                                                         dialog->CalyraManagerButtonCheck,
+                                                         dialog->CalyraManagerButtonCancel})
         EXPECT_FALSE(c->GetCaption().IsEmpty()) << c->GetName().ToUtf8();
     EXPECT_EQ(dialog->TntEditCurrentVersion->GetText(), WideString(u"V5.0.0.9"));
     EXPECT_FALSE(dialog->CalyraManagerButtonClose->GetHint().IsEmpty());
     for (const char16_t *key : {u"CannotConnect", u"NoNewVersion", u"NewVersionAvailable", u"AskForDownload",
-                                u"ErrorUpdating", u"DownloadSucceeded", u"AskForInstall", u"CannotInstall"})
+                                u"ErrorUpdating", u"DownloadSucceeded", u"AskForInstall", u"CannotInstall",
+                                u"NoUpdateAddress", u"ServerTimeout", u"ServerError", u"WrongApplication",
+                                u"NotUnderstood", u"CannotVerify", u"DownloadMismatch"})
         EXPECT_FALSE(english.Translate(u"OnlineUpdate", key).IsEmpty()) << WideString(key).ToUtf8();
     dialog->Show();
     Screenshot(dialog, "onlineupdate.png");
@@ -407,4 +610,54 @@ TEST_F(UpdateCommand, TheCloseQueryOfTheMainWindowDecides)
     // must run again (exec clears the request when it returns).
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+// The window system's close (Alt+F4) during a download, and F11 on the main
+// window right after: the download stops, the dialog closes, and no second
+// dialog opens beside the first.
+TEST_F(UpdateCommand, NoSecondDialogWhileADownloadRuns)
+{
+    Build();
+    form->Show();
+    ShellDoubles shell;
+    env.Serve("5.0.0.10", Pattern(2000000));
+    env.server.routes["/files/Setup.exe"].pieceBytes = 4096;
+    env.server.routes["/files/Setup.exe"].pieceMs = 20;
+    int made = 0;
+    const auto maker = SecondaryForms().MakeOnlineUpdateDialog;
+    SecondaryForms().MakeOnlineUpdateDialog = [&, maker](TComponent *Owner) -> TForm * {
+        auto *dialog = static_cast<TOnlineUpdateForm *>(maker(Owner));
+        if (++made > 1) {
+            // A second one would wait for a person: it is closed at once.
+            WhenReady([dialog] { return IsModal(dialog); }, [dialog] { EndModal(dialog, mrCancel); });
+            return dialog;
+        }
+        auto own = dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression;
+        auto events = std::make_shared<int>(0);
+        dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression = [this, dialog, own, events](TObject *s, int p, int r) {
+            own(s, p, r);
+            if (++*events != 2)
+                return;
+            dialog->Widget()->windowHandle()->close();
+            QTest::keyClick(form->Widget(), Qt::Key_F11);
+        };
+        return dialog;
+    };
+    shell.answers = {IDYES};
+    WhenReady([] { return OnlineUpdateForm && IsModal(OnlineUpdateForm); },
+              [] { ClickButton(OnlineUpdateForm->CalyraManagerButtonCheck); });
+    QTest::keyClick(form->Widget(), Qt::Key_F11);
+    EXPECT_EQ(made, 1);
+    EXPECT_EQ(OnlineUpdateForm, nullptr);
+    // Only the question before the download; one download, stopped.
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(std::count(env.server.requests.begin(), env.server.requests.end(), "GET /files/Setup.exe"), 1);
+    const auto answer = env.server.last("GET /files/Setup.exe");
+    ASSERT_TRUE(answer);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return answer->hungUp || answer->finished; }));
+    EXPECT_TRUE(answer->hungUp);
+    EXPECT_TRUE(std::filesystem::is_empty(env.temp.path()));
+    EXPECT_TRUE(env.started.empty());
+    EXPECT_TRUE(form->GetVisible());
 }
