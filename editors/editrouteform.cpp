@@ -54,29 +54,6 @@ bool EndsWithLng(const std::string &name)
 
 }  // namespace
 
-bool IsForbiddenRouteNameChar(char16_t Ch)
-{
-    switch (Ch) {
-    case u'\u20AC':  // €
-    case u'\u00A3':  // £
-    case u'\u00A4':  // ¤
-    case u'\u00A7':  // §
-    case u'\u00A8':  // ¨
-    case u'\u00B5':  // µ
-        return true;
-    default:
-        return IsForbiddenFileNameChar(Ch);
-    }
-}
-
-bool HasForbiddenRouteNameChar(const WideString &Text)
-{
-    for (char16_t c : Text.str())
-        if (IsForbiddenRouteNameChar(c))
-            return true;
-    return false;
-}
-
 WideString KeptRouteName(const WideString &Text, int &Caret)
 {
     return KeptAroundCaret(Text, Caret, MaxRouteNameLength, RemoveForbiddenFileNameChars);
@@ -580,7 +557,7 @@ bool TEditRouteForm::ReadPackTexts(const WideString &Name, TTntStringList *List)
 
 void TEditRouteForm::NameKeyPress(char16_t &Key)
 {
-    if (Key >= u' ' && IsForbiddenRouteNameChar(Key)) {
+    if (Key >= u' ' && IsForbiddenFileNameChar(Key)) {
         Key = 0;
         MessageBeep(MB_ICONHAND);
     }
@@ -658,26 +635,44 @@ bool TEditRouteForm::AskPackName(const WideString &CaptionKey, const WideString 
         if (!WideInputQuery(caption, Prompt, Name))
             return false;
         Name = Name.Trim();
-        WideString problem;
+        WideString problem, refused;
         if (Name.IsEmpty())
             problem = u"EmptyMessagePackName";
-        else if (HasForbiddenRouteNameChar(Name) || !IsValidMessagePackName(Name))
+        else if (HasForbiddenFileNameChar(Name) || !IsValidMessagePackName(Name)) {
             problem = u"BadMessagePackName";
-        else {
-            const WideString upper = Name.UpperCase();
-            bool listed = !Also.IsEmpty() && Also.UpperCase() == upper;
-            TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
-            for (int i = 0; i < items->Count() && !listed; ++i)
-                listed = items->Get(i).UpperCase() == upper;
-            if (listed)
-                problem = u"DuplicateMessagePack";
+            refused = ForbiddenFileNameChars(Name);
+        } else if ((!Also.IsEmpty() && Also.UpperCase() == Name.UpperCase()) || PackNameListed(Name)) {
+            problem = u"DuplicateMessagePack";
         }
         if (problem.IsEmpty())
             return true;
-        if (ShowMessageBox(this, TranslateText(u"Warnings", problem), u"MessagePacks", MB_OKCANCEL | MB_ICONQUESTION) !=
-            IDOK)
+        WideString text = TranslateText(u"Warnings", problem);
+        if (!refused.IsEmpty())
+            text = text + u"\r\n\r\n" + TranslateText(u"Warnings", u"RemoveTheseCharacters") + u" " + refused;
+        if (ShowMessageBox(this, text, u"MessagePacks", MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
             return false;
     }
+}
+
+bool TEditRouteForm::PackNameListed(const WideString &Name) const
+{
+    const WideString upper = Name.UpperCase();
+    TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Get(i).UpperCase() == upper)
+            return true;
+    return false;
+}
+
+WideString TEditRouteForm::FreePackName(const WideString &Base) const
+{
+    WideString stem = RemoveForbiddenFileNameChars(Base).Trim();
+    if (stem.IsEmpty() || !IsValidMessagePackName(stem))
+        return WideString();
+    WideString name = stem;
+    for (int n = 2; PackNameListed(name) || MessagePackExists(name); ++n)
+        name = stem + u" " + IntToStr(n);
+    return name;
 }
 
 void TEditRouteForm::RenamePack()
@@ -730,19 +725,12 @@ void TEditRouteForm::ImportPacks()
         // Any name a pack file can have is taken, as the model takes it;
         // a present pack in any letter case is never replaced.
         WideString reason;
-        if (!IsValidMessagePackName(pack)) {
+        if (!IsValidMessagePackName(pack))
             reason = TranslateText(u"Warnings", u"BadMessagePackName");
-        } else {
-            bool listed = MessagePackExists(pack);
-            const WideString upper = pack.UpperCase();
-            TTntStringList *items = ComboBoxExVisitorMessages->GetItems();
-            for (int j = 0; j < items->Count() && !listed; ++j)
-                listed = items->Get(j).UpperCase() == upper;
-            if (listed)
-                reason = TranslateText(u"Warnings", u"DuplicateMessagePack");
-            else if (const uint32_t error = CopyFileWithProgress(path, MessagePackFilePath(pack), true, nullptr, {}))
-                reason = GetSystemErrorText(int(error)).TrimRight();
-        }
+        else if (MessagePackExists(pack) || PackNameListed(pack))
+            reason = TranslateText(u"Warnings", u"DuplicateMessagePack");
+        else if (const uint32_t error = CopyFileWithProgress(path, MessagePackFilePath(pack), true, nullptr, {}))
+            reason = GetSystemErrorText(int(error)).TrimRight();
         if (reason.IsEmpty())
             ComboBoxExVisitorMessages->GetItems()->Add(pack);
         else
@@ -873,7 +861,9 @@ void TEditRouteForm::DuplicatePack()
     const WideString current = ComboBoxExVisitorMessages->GetText();
     if (current.IsEmpty())
         return;
-    WideString name = current;
+    // The question starts from a name it takes: the selected pack's own
+    // name is taken, and a system pack's holds brackets.
+    WideString name = FreePackName(current);
     if (!AskPackName(u"DuplicateMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"), name,
                      WideString()))
         return;

@@ -28,11 +28,6 @@ struct TCarriedMessagePack;
 // Route labels hold at most this many characters.
 constexpr int MaxRouteNameLength = 20;
 
-// Characters a route label or pack name may not hold: the model's forbidden
-// file-name characters, plus the Unicode forms of the 8-bit signs it refuses
-// (€ £ ¤ § ¨ µ), since typed text here is UTF-16.
-bool IsForbiddenRouteNameChar(char16_t Ch);
-bool HasForbiddenRouteNameChar(const WideString &Text);
 // What a route-name field keeps of Text, its text after an edit (typing, a
 // paste) that left the caret at Caret: the name as the label will be stored
 // - what the label rule (RemoveForbiddenFileNameChars) removes is left out,
@@ -170,6 +165,12 @@ private:
     // Asks for a pack name until it is usable; false on Cancel. Also counts
     // as listed.
     bool AskPackName(const WideString &CaptionKey, const WideString &Prompt, WideString &Name, const WideString &Also);
+    // True when the pack combo lists Name, in any letter case.
+    bool PackNameListed(const WideString &Name) const;
+    // A name AskPackName takes at once for a copy of pack Base: Base without
+    // the characters a pack name cannot hold, then, when a pack of that name
+    // is listed or has a file, with " 2", " 3"... after it.
+    WideString FreePackName(const WideString &Base) const;
 
     // The project's pack named Name (any letter case), or null.
     const TCarriedMessagePack *ProjectPack(const WideString &Name) const;

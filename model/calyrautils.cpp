@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <ctime>
 
 // ---------------------------------------------------------------------------
@@ -157,25 +158,16 @@ bool GetFileSize64(const WideString &FileName, int64_t &Size)
 
 namespace {
 
-// One table of bytes; "$" stands last. The high entries are compared after
-// widening with their sign, as an 8-bit key of the code page reaches us.
-const unsigned char kForbiddenChars[] = {
-    '"', '#', '%', '&', '\'', '(', ')', '*', '.', '/', ':', '<', '=', '>', '?', '@',
-    '[', '\\', ']', '^', '`', '{', '|', '}', '~',
-    0x80, 0xA8, 0xA3, 0xA4, 0xB5, 0xA7,
-    '$',
-};
+// The characters route labels and message-pack names may not hold. Text is
+// UTF-16 here, typed or pasted alike: a letter such as U+FF80 (half-width
+// katakana) is a letter, whatever 8-bit key it once widened from.
+constexpr std::u16string_view kForbiddenChars = u"\"#$%&'()*./:<=>?@[\\]^`{|}~";
 
 } // namespace
 
 bool IsForbiddenFileNameChar(char16_t Ch)
 {
-    for (unsigned char b : kForbiddenChars) {
-        const char16_t widened = static_cast<char16_t>(static_cast<int16_t>(static_cast<signed char>(b)));
-        if (Ch == widened)
-            return true;
-    }
-    return false;
+    return kForbiddenChars.find(Ch) != std::u16string_view::npos;
 }
 
 bool HasForbiddenFileNameChar(const WideString &Text)
@@ -184,6 +176,21 @@ bool HasForbiddenFileNameChar(const WideString &Text)
         if (IsForbiddenFileNameChar(c))
             return true;
     return false;
+}
+
+WideString ForbiddenFileNameChars(const WideString &Text)
+{
+    std::u16string found;
+    for (char16_t c : Text.str())
+        if (IsForbiddenFileNameChar(c) && found.find(c) == std::u16string::npos)
+            found += c;
+    std::u16string shown;
+    for (char16_t c : found) {
+        if (!shown.empty())
+            shown += u' ';
+        shown += c;
+    }
+    return WideString(std::move(shown));
 }
 
 WideString RemoveForbiddenFileNameChars(const WideString &Text)

@@ -51,12 +51,15 @@ WideString AbsoluteToRelativePath(const WideString &Path, const WideString &Base
 bool GetFileSize64(const WideString &FileName, int64_t &Size);
 
 // True for the characters that route labels and message-pack names may not
-// hold: " # $ % & ' ( ) * . / : < = > ? @ [ \ ] ^ ` { | } ~, and the
-// sign-extended 8-bit keys of the Windows-1252 characters € ¨ £ ¤ µ §
-// (0xFF80, 0xFFA8, 0xFFA3, 0xFFA4, 0xFFB5, 0xFFA7).
+// hold: " # $ % & ' ( ) * . / : < = > ? @ [ \ ] ^ ` { | } ~ (26 in all).
+// Every other character, letters of any script and signs such as € included,
+// may be part of a name.
 bool IsForbiddenFileNameChar(char16_t Ch);
 // True when some code unit of Text is forbidden; false for the empty text.
 bool HasForbiddenFileNameChar(const WideString &Text);
+// The forbidden characters of Text, each once in the order met, separated by
+// blanks ("( )" for "English (Kids)"); empty when it holds none.
+WideString ForbiddenFileNameChars(const WideString &Text);
 // The label rule: Text without the characters IsForbiddenFileNameChar
 // rejects and without control characters (U+0000..U+001F, U+007F..U+009F).
 // Every label a route is given (project files, device configurations, old

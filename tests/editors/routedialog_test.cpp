@@ -88,6 +88,8 @@ TEST(RouteNameField, KeepsTheNameAsTheLabelWillBeStored)
         {u"a/b\\c", 5, u"abc", 3},
         {u"Nord\t\u0085", 6, u"Nord", 4},                        // control characters
         {u"Caf\u00e9 \u20ac", 6, u"Caf\u00e9 \u20ac", 6},        // a label may hold these
+        {u"\uFF80\uFF9C\uFF70 \uFFB5", 5, u"\uFF80\uFF9C\uFF70 \uFFB5", 5},  // and half-width letters
+        {u"Hall/West (1)", 13, u"HallWest 1", 10},
         {u"abcdefghijklmnopqrstu", 21, u"abcdefghijklmnopqrst", 20},
         {u"Xabcdefghijklmnopqrst", 1, u"abcdefghijklmnopqrst", 0},  // the character put in goes
         {u"abcdefghijklmnopqrs\U0001F600", 21, u"abcdefghijklmnopqrs", 19},  // never half a character
@@ -120,18 +122,50 @@ TEST_F(RouteDialog, KeyCombosKeepValidNumbersAsTypedAndWhatANumberCanHoldOfTheRe
 TEST_F(RouteDialog, TheNameFilterRefusesForbiddenKeysWithABeep)
 {
     TEditRouteForm form(nullptr);
-    for (char16_t key : {u'*', u'.', u'/', u'\u20AC', u'\u00A3', u'\u00B5'}) {
+    for (char16_t key : {u'*', u'.', u'/', u'(', u'$', u'~'}) {
         char16_t k = key;
         form.TntEditRouteName->OnKeyPress(form.TntEditRouteName, k);
         EXPECT_EQ(k, 0) << int(key);
     }
     EXPECT_EQ(beeps, std::vector<UINT>(6, MB_ICONHAND));
-    for (char16_t key : {u'a', u' ', u'-', u'\u00E9', u'\b'}) {
+    for (char16_t key : {u'a', u' ', u'-', u'\u00E9', u'\b', u'\u20AC', u'\u00A3', u'\u00B5', u'\uFF80', u'\uFFB5'}) {
         char16_t k = key;
         form.TntEditRouteName->OnKeyPress(form.TntEditRouteName, k);
         EXPECT_EQ(k, key);
     }
     EXPECT_EQ(beeps.size(), 6u);
+}
+
+// One rule for the name, whether it is typed key by key or pasted: the box
+// shows the same name, as it will be stored, either way.
+TEST_F(RouteDialog, TypedAndPastedNamesKeepTheSameCharacters)
+{
+    TEditRouteForm form(nullptr);
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    QLineEdit *edit = userinput::Inner<QLineEdit>(form.TntEditRouteName);
+    ASSERT_NE(edit, nullptr);
+    const struct {
+        std::u16string text, stored;
+    } cases[] = {
+        {u"\uFF80\uFF9C\uFF70", u"\uFF80\uFF9C\uFF70"},              // half-width katakana
+        {u"\uFFA3\uFFA4\uFFA7\uFFA8\uFFB5", u"\uFFA3\uFFA4\uFFA7\uFFA8\uFFB5"},  // half-width hangul
+        {u"Prix \u20AC\u00A3\u00A4\u00A7\u00A8\u00B5", u"Prix \u20AC\u00A3\u00A4\u00A7\u00A8\u00B5"},
+        {u"Hall/West (1)", u"HallWest 1"},
+        {u"a\"#$%&'()*./:<=>?@[\\]^`{|}~b", u"ab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(WideString(c.text).ToUtf8());
+        const QString text = QString::fromStdU16String(c.text);
+        form.TntEditRouteName->SetText(WideString());
+        userinput::Click(form.TntEditRouteName);
+        userinput::Type(edit, text);
+        EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(c.stored)) << "typed";
+        form.TntEditRouteName->SetText(WideString());
+        edit->insert(text);
+        EXPECT_EQ(form.TntEditRouteName->GetText(), WideString(c.stored)) << "pasted";
+    }
+    form.Hide();
 }
 
 TEST_F(RouteDialog, OkTrimsTrailingBlanksAndTheBoxHoldsNoCharacterALabelDrops)
@@ -443,7 +477,7 @@ TEST_F(PackFiles, RenameNeverReplacesAndRefusesListedNames)
     form.RenamePack();
     ASSERT_EQ(shell.boxes.size(), 3u);
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::EmptyMessagePackName]"));
-    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Warnings::BadMessagePackName]"));
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Warnings::BadMessagePackName]\r\n\r\n[Warnings::RemoveTheseCharacters] /"));
     EXPECT_EQ(shell.boxes[2].Text, WideString(u"[Info::MessagePackRenamed]"));
     EXPECT_EQ(shell.boxes[2].Flags, 64);
     EXPECT_FALSE(TEditRouteForm::MessagePackExists(u"alpha"));
@@ -457,6 +491,60 @@ TEST_F(PackFiles, RenameNeverReplacesAndRefusesListedNames)
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::CannotRenameMessagePack]"));
     EXPECT_EQ(TempDir::read(folder.file("Messages/Beta.lng")), PackBytes({u"beta"}));
     EXPECT_FALSE(TEditRouteForm::RenameMessagePackFile(nullptr, u"", u"X"));
+}
+
+// Duplicate proposes a name the pack name rule takes at once: the system
+// pack's own name holds brackets, and any listed name is taken. A name the
+// rule refuses is refused naming the characters to remove.
+TEST_F(PackFiles, DuplicateProposesANameTheRuleTakesAndARefusalNamesTheCharacters)
+{
+    WritePack("English (System)", {u"0", u"1", u"2", u"3", u"Hello"}, true);
+    WritePack("Kids");
+    WritePack("Kids 2");
+    TEditRouteForm form(nullptr);
+    ASSERT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"English (System)"));
+    // The editor that Duplicate opens is confirmed as it comes.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [] {
+        if (MessageEditorForm && IsModal(MessageEditorForm))
+            EndModal(MessageEditorForm, mrOk);
+    });
+    poll.start();
+
+    // "English (Kids)" is refused naming the brackets; the question comes
+    // again with that answer, and Cancel ends the command.
+    dialogs.inputAnswers = {WideString(u"English (Kids)"), std::nullopt};
+    shell.answers = {IDOK};
+    form.PopupItemDuplicate->Click();
+    ASSERT_EQ(dialogs.inputs.size(), 2u);
+    EXPECT_EQ(dialogs.inputs[0].Value, WideString(u"English System"));
+    EXPECT_EQ(dialogs.inputs[1].Value, WideString(u"English (Kids)"));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text,
+              WideString(u"[Warnings::BadMessagePackName]\r\n\r\n[Warnings::RemoveTheseCharacters] ( )"));
+    EXPECT_EQ(shell.boxes[0].Flags, 33);
+
+    // The proposal taken as it is: a copy of the system pack.
+    dialogs.inputs.clear();
+    shell.boxes.clear();
+    dialogs.inputAnswers = {WideString(u"English System")};
+    form.PopupItemDuplicate->Click();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::MessagePackRenamed]"));
+    TTntStringList texts;
+    ASSERT_TRUE(TEditRouteForm::LoadMessagePack(u"English System", &texts));
+    EXPECT_EQ(texts.Get(4), WideString(u"Hello"));
+    EXPECT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"English System"));
+
+    // A pack whose name is free of such characters: the first free number.
+    form.ComboBoxExVisitorMessages->SetText(u"Kids");
+    form.PackSelected();
+    dialogs.inputs.clear();
+    dialogs.inputAnswers = {std::nullopt};
+    form.PopupItemDuplicate->Click();
+    ASSERT_EQ(dialogs.inputs.size(), 1u);
+    EXPECT_EQ(dialogs.inputs[0].Value, WideString(u"Kids 3"));
 }
 
 TEST_F(PackFiles, ImportSkipsTakenAndUnusableNamesWithOneMessage)

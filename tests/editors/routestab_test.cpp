@@ -428,6 +428,11 @@ TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
         {u"abcdefghijklmnopqrstuvw", nullptr, "abcdefghijklmnopqrst", 3, "abcdefghijklmnopqrst", 0},
         {u"Nord-Est", nullptr, "Nord-Est", 0, "Nord-Est", 0},
         {u"Saal ", u"(Nord)", "Saal Nord", 1, "Saal Nord", 0},
+        {u"Hall/West (1)", nullptr, "HallWest 1", 3, "HallWest 1", 0},
+        // Letters of any script and signs are name characters, typed or
+        // pasted alike: half-width katakana, hangul, the euro sign.
+        {u"\uFF80\uFF9C\uFF70 \u20AC\u00A7", u"\uFFB5\u00A3", "\xEF\xBE\x80\xEF\xBE\x9C\xEF\xBD\xB0 \xE2\x82\xAC\xC2\xA7\xEF\xBE\xB5\xC2\xA3", 0,
+         "\xEF\xBE\x80\xEF\xBE\x9C\xEF\xBD\xB0 \xE2\x82\xAC\xC2\xA7\xEF\xBE\xB5\xC2\xA3", 0},
         {u"r0", nullptr, "r0", 0, "R1", 1},  // another route's name
     };
     for (const Case &c : cases) {

@@ -168,11 +168,24 @@ TEST(ForbiddenCharTest, RefusesTheTableAndNothingElse)
     ASSERT_EQ(forbidden.size(), 26u);
     for (char16_t c = 0; c < 128; ++c)
         EXPECT_EQ(IsForbiddenFileNameChar(c), forbidden.find(c) != std::u16string::npos) << int(c);
-    // The high table bytes match only as sign-extended 8-bit keys.
-    for (char16_t c : {0xFF80, 0xFFA8, 0xFFA3, 0xFFA4, 0xFFB5, 0xFFA7})
-        EXPECT_TRUE(IsForbiddenFileNameChar(c)) << int(c);
-    for (char16_t c : {0x80, 0xA8, 0xA3, 0xA4, 0xB5, 0xA7, 0x20AC, 0xFFFF, 0xFF24})
+    // Letters and signs beyond ASCII are name characters, typed or pasted:
+    // half-width katakana and hangul (U+FF80, U+FFB5, U+FFA3...) and the
+    // signs € ¨ £ ¤ µ § alike.
+    for (char16_t c : {0xFF80, 0xFFA8, 0xFFA3, 0xFFA4, 0xFFB5, 0xFFA7, 0x80, 0xA8, 0xA3, 0xA4, 0xB5, 0xA7, 0x20AC,
+                       0xFFFF, 0xFF24})
         EXPECT_FALSE(IsForbiddenFileNameChar(c)) << int(c);
+    EXPECT_EQ(RemoveForbiddenFileNameChars(u"\uFF80\uFF9C\uFF70 \uFFB5 \u20AC\u00A7"),
+              WideString(u"\uFF80\uFF9C\uFF70 \uFFB5 \u20AC\u00A7"));
+}
+
+// The characters a message names when it refuses a name: each once, in the
+// order met.
+TEST(ForbiddenCharTest, NamesEachForbiddenCharacterOnce)
+{
+    EXPECT_EQ(ForbiddenFileNameChars(u"English (Kids)"), WideString(u"( )"));
+    EXPECT_EQ(ForbiddenFileNameChars(u"a.b.c/d*"), WideString(u". / *"));
+    EXPECT_EQ(ForbiddenFileNameChars(u"Tour 1 - \u20AC"), WideString());
+    EXPECT_EQ(ForbiddenFileNameChars(u""), WideString());
 }
 
 TEST(ForbiddenCharTest, FindsAForbiddenCharacterAnywhereInTheText)

@@ -90,8 +90,23 @@ inline QWidget *KeyTarget(QWidget *Widget)
 }
 
 // Types Text, key by key, into Control (or into a widget of its own, such
-// as an in-place editor).
-inline void Type(QWidget *Widget, const QString &Text) { QTest::keyClicks(KeyTarget(Widget), Text); }
+// as an in-place editor). A character beyond Latin-1 comes as an input
+// method gives it: a key press with no key of its own that carries the
+// character (both halves of a pair of surrogates in one press).
+inline void Type(QWidget *Widget, const QString &Text)
+{
+    QWidget *target = KeyTarget(Widget);
+    for (qsizetype i = 0; i < Text.size(); ++i) {
+        const QChar c = Text.at(i);
+        if (c.unicode() < 0x100) {
+            QTest::keyClicks(target, QString(c));
+            continue;
+        }
+        const qsizetype n = c.isHighSurrogate() && i + 1 < Text.size() ? 2 : 1;
+        QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, Text.mid(i, n), Qt::NoModifier);
+        i += n - 1;
+    }
+}
 inline void Type(TWinControl *Control, const QString &Text) { Type(Control->Widget(), Text); }
 
 // Presses and releases Key on Control, the modifier keys pressed before it
