@@ -440,6 +440,18 @@ bool TFrameDownload::CheckProject(TObject *)
         ShowMessageBox(this, TranslateText(u"Errors", u"IncompleteProject"), u"TransferError", MB_ICONERROR);
         return false;
     }
+    // The start-up media are no part of the project's media above, but every
+    // transfer copies them: one that is gone ends the transfer here, before
+    // anything is saved, asked or formatted.
+    WideString absent;
+    for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile))
+        if (!hostpath::IsRegularFile(hostpath::ToHost(m.Source)))
+            absent = absent + u"\r\n'" + hostpath::Shown(m.Source) + u"'";
+    if (!absent.IsEmpty()) {
+        ShowMessageBox(this, TranslateText(u"Errors", u"MissingStartUpMedia") + u"\r\n" + absent, u"TransferError",
+                       MB_ICONERROR);
+        return false;
+    }
     WideString unfit;
     CheckDeviceNames(list, unfit);
     if (!unfit.IsEmpty()) {

@@ -288,6 +288,89 @@ TEST_F(SendButtonTest, AFailingCheckEndsTheClickBeforeAnyChoice)
     EXPECT_EQ(texts(), (std::vector<std::u16string> {u"[Warnings::OnDirectory]", u"[Errors::IncompleteProject]"}));
 }
 
+// Every start-up medium a transfer copies is checked with the project: one
+// that is gone (or is a folder) ends the click before the project is saved,
+// a folder or card is asked for, or the card is offered for formatting,
+// whatever key is held; nothing is written.
+TEST_F(SendButtonTest, AMissingStartUpMediumEndsTheClickBeforeAnythingIsSavedAskedOrFormatted)
+{
+    smallProject();
+    TCalyraSettings *settings = ProjectFile->GetSettings();
+    const std::string logo = fixture.media(dir, "my logo.bmp", 40);
+    const std::string jingle = fixture.media(dir, "jingle.mp3", 40);
+    fs::create_directories(dir.file("src/clip.mp4"));  // a folder where the video should be
+    const std::string gone = dir.file("src/gone.srt");
+    struct Medium {
+        const char *name;
+        WideString TCalyraSettings::*field;
+        std::string path;
+    };
+    const Medium media[] = {
+        {"logo", &TCalyraSettings::LogoFile, dir.file("src/gone logo.bmp")},
+        {"jingle", &TCalyraSettings::JingleFile, dir.file("src/gone.mp3")},
+        {"video-folder", &TCalyraSettings::VideoFile, dir.file("src/clip.mp4")},
+        {"subtitle", &TCalyraSettings::SubtitleFile, gone},
+    };
+    const std::set<int> keys[] = {{}, {VKS_LCONTROL}, {VKS_LSHIFT}, {VKS_MENU}};
+    const std::string root = cards->AddCard({"CARD", true, u"G", 1 << 30, u"vfat", 1 << 30, false});
+    fs::create_directories(root + "old");  // a card that is not empty: the format offer would come
+    for (const Medium &m : media) {
+        for (const std::set<int> &k : keys) {
+            SCOPED_TRACE(std::string(m.name) + " keys " + std::to_string(k.empty() ? 0 : *k.begin()));
+            settings->LogoFile = settings->JingleFile = settings->VideoFile = settings->SubtitleFile = WideString();
+            // The others are there; only this one is not.
+            if (m.field != &TCalyraSettings::LogoFile)
+                settings->LogoFile = W(logo);
+            if (m.field != &TCalyraSettings::JingleFile)
+                settings->JingleFile = W(jingle);
+            settings->*m.field = W(m.path);
+            held = k;
+            folder = dir.file("out");
+            fs::remove_all(folder);
+            shell.boxes.clear();
+            chooserTitles.clear();
+            saves = dialogs = 0;
+            cards->FormatCalls.clear();
+            frame->CalyraManagerButtonSendToFlashClick(frame);
+            EXPECT_FALSE(frame->TransferInProgress);
+            EXPECT_EQ(saves, 0);
+            EXPECT_EQ(dialogs, 0);
+            EXPECT_TRUE(chooserTitles.empty());
+            EXPECT_TRUE(cards->FormatCalls.empty());
+            EXPECT_FALSE(fs::exists(folder));
+            EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 1);
+            ASSERT_FALSE(shell.boxes.empty());
+            const MessageBoxCall &last = shell.boxes.back();
+            EXPECT_EQ(last.Text, WideString(u"[Errors::MissingStartUpMedia]\r\n\r\n'") + W(m.path) + u"'");
+            EXPECT_EQ(last.CaptionKey, WideString(u"TransferError"));
+            EXPECT_EQ(last.Flags, 0x10);
+            EXPECT_EQ(shell.boxes.size(), k.empty() ? 1u : 2u);
+        }
+    }
+    // Each one that is gone is named, in the order the transfer copies them.
+    settings->LogoFile = W(dir.file("src/gone logo.bmp"));
+    settings->JingleFile = W(jingle);
+    settings->VideoFile = WideString();
+    settings->SubtitleFile = W(gone);
+    held.clear();
+    shell.boxes.clear();
+    frame->CalyraManagerButtonSendToFlashClick(frame);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::MissingStartUpMedia]\r\n\r\n'") +
+                                       W(dir.file("src/gone logo.bmp")) + u"'\r\n'" + W(gone) + u"'");
+    // Back in place, the same click transfers.
+    dir.write("src/gone logo.bmp", "logo");
+    dir.write("src/gone.srt", "1");
+    cardAnswer = true;
+    shell.answers = {IDNO};  // no format
+    frame->CalyraManagerButtonSendToFlashClick(frame);
+    EXPECT_TRUE(frame->TransferInProgress);
+    ASSERT_TRUE(finish());
+    EXPECT_TRUE(fs::exists(root + "app/_INTRO_/gone logo.bmp"));
+    EXPECT_TRUE(fs::exists(root + "app/_INTRO_/gone.srt"));
+    EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Info::CFTransferSuccess]"));
+}
+
 // ---------------------------------------------------------------------------
 // The card dialog
 
