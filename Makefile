@@ -19,8 +19,10 @@ build: configure
 test: build
 	@./scripts/run-tests $(BUILD_DIR) $(JOBS)
 
+# ARGS is one project path, handed over whole whatever it holds (blanks,
+# quotes, "$"): its text as typed, in single quotes.
 run: build
-	@./scripts/run-program $(BUILD_DIR) $(ARGS)
+	@./scripts/run-program $(BUILD_DIR) $(if $(value ARGS),'$(subst ','\'',$(value ARGS))')
 
 clean:
 	rm -rf $(BUILD_DIR)
