@@ -53,33 +53,37 @@ bool writeSmallFile(const char *Path, const std::string &Text)
 }
 
 // Gives this process a /tmp of its own: an empty file system that no other
-// program sees and that goes with the process. False when the system allows
-// no private mount namespace, or when a file the generator reads or writes
-// lies under /tmp (it would be hidden).
-bool privateTmp(const std::vector<std::string> &Used)
+// program sees and that goes with the process. Returns why it cannot, or ""
+// when it did: a file the generator reads or writes lies under /tmp (the
+// new /tmp would hide it), or the system allows no private mount namespace.
+std::string privateTmp(const std::vector<std::string> &Used)
 {
     for (const std::string &path : Used) {
         std::error_code ec;
         const std::string full = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec).string();
-        if (ec || full == "/tmp" || full.rfind("/tmp/", 0) == 0)
-            return false;
+        if (ec)
+            return "\"" + path + "\" cannot be resolved (" + ec.message() + ")";
+        if (full == "/tmp" || full.rfind("/tmp/", 0) == 0)
+            return "\"" + path + "\" lies under /tmp, which a /tmp of the generator's own would hide";
     }
+    const std::string refused = "this system allows the generator no /tmp of its own";
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
     if (unshare(CLONE_NEWNS) != 0) {
         // Without the right to make one, as a user namespace of our own that
         // maps the user onto itself, so the files written keep their owner.
         if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0)
-            return false;
+            return refused;
         writeSmallFile("/proc/self/setgroups", "deny");
         if (!writeSmallFile("/proc/self/uid_map", std::to_string(uid) + " " + std::to_string(uid) + " 1") ||
             !writeSmallFile("/proc/self/gid_map", std::to_string(gid) + " " + std::to_string(gid) + " 1"))
-            return false;
+            return refused;
     }
     // Mounts made here stay here.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-        return false;
-    return mount("calyra-help", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") == 0;
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        mount("calyra-help", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0)
+        return refused;
+    return std::string();
 }
 
 } // namespace
@@ -96,16 +100,18 @@ int main(int argc, char **argv)
     // The program writes nothing of the builder's own: preferences, runtime
     // files and the demo live in folders of their own, gone at the end. The
     // demo lies at the same path in every build, in a /tmp of the
-    // generator's own; where the system allows none, in a private temporary
-    // folder, whose path the pictures then show.
+    // generator's own; where it can have none (the build lies under /tmp,
+    // or the system allows no private mount namespace), in a private
+    // temporary folder, whose path the pictures then show.
     std::vector<std::string> used(argv + 1, argv + 4);
     if (argc > 5)
         used.push_back(argv[5]);
-    const bool fixedDemo = privateTmp(used);
+    const std::string noPrivateTmp = privateTmp(used);
+    const bool fixedDemo = noPrivateTmp.empty();
     if (fixedDemo)
         setenv("TMPDIR", "/tmp", 1);
     else
-        std::fprintf(stderr, "makehelp: no private /tmp here; the pictures show a temporary folder's path\n");
+        std::fprintf(stderr, "makehelp: %s; the pictures show a temporary folder's path\n", noPrivateTmp.c_str());
     std::optional<QTemporaryDir> work, scratch;
     QString workFolder, demoFolder;
     if (fixedDemo) {

@@ -153,58 +153,108 @@ TEST(Manual, HoldsEveryPictureTheTextNames)
 }
 
 #ifdef CALYRA_MAKEHELP
+namespace {
+
+namespace fs = std::filesystem;
+
+// A program folder of its own in the build tree (the generator writes
+// "Help" into it), sharing the build's resources; gone with the object.
+struct ProgramCopy {
+    fs::path Root{fs::path(CALYRA_BUILD_DIR) / ("manual-test-" + std::to_string(getpid()))};
+    fs::path Program = Root / "program";
+    ProgramCopy()
+    {
+        fs::create_directories(Program);
+        for (const fs::directory_entry &e : fs::directory_iterator(CALYRA_PROGRAM_BUILD_DIR))
+            if (e.path().filename() != "Help")
+                fs::create_symlink(e.path(), Program / e.path().filename());
+    }
+    ~ProgramCopy()
+    {
+        std::error_code ec;
+        fs::remove_all(Root, ec);
+    }
+};
+
+// Runs the generator as the build does, for Program, writing Record and
+// keeping the pictures in Pictures, with TMPDIR as the builder's temporary
+// folder. True when it ended well; Errors gets what it said.
+bool RunMakeHelp(const fs::path &Program, const fs::path &Record, const fs::path &Pictures, const std::string &TmpDir,
+                 std::string &Errors)
+{
+    QProcess maker;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(TmpDir));
+    maker.setProcessEnvironment(env);
+    maker.start(QStringLiteral(CALYRA_MAKEHELP),
+                {QString::fromStdString(Program.string()), QStringLiteral(CALYRA_HELP_TEXT),
+                 QString::fromStdString(Record.string()), QStringLiteral("1.0"),
+                 QString::fromStdString(Pictures.string())});
+    const bool ended = maker.waitForFinished(180000);
+    if (!ended) {
+        maker.kill();
+        maker.waitForFinished();
+    }
+    Errors = maker.readAllStandardError().toStdString();
+    return ended && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
+}
+
+// What the generator says when the pictures cannot show the demo's fixed
+// folder.
+const char kTemporaryPictures[] = "the pictures show a temporary folder's path";
+
+} // namespace
+
 TEST(Manual, ThePicturesAreTheSameInEveryBuildAndTheBuildLeavesNoTemporaryFiles)
 {
-    namespace fs = std::filesystem;
-    // A program folder of its own in the build tree (the generator writes
-    // "Help" into it), sharing the build's resources.
-    struct Folder {
-        fs::path Path;
-        ~Folder()
-        {
-            std::error_code ec;
-            fs::remove_all(Path, ec);
-        }
-    } root{fs::path(CALYRA_BUILD_DIR) / ("manual-test-" + std::to_string(getpid()))};
-    const fs::path program = root.Path / "program";
-    fs::create_directories(program);
-    for (const fs::directory_entry &e : fs::directory_iterator(CALYRA_PROGRAM_BUILD_DIR))
-        if (e.path().filename() != "Help")
-            fs::create_symlink(e.path(), program / e.path().filename());
+    ProgramCopy copy;
     // The builder's temporary folder.
     TempDir tmp;
-
-    auto run = [&](const fs::path &Pictures, std::string &Errors) {
-        QProcess maker;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(tmp.path()));
-        maker.setProcessEnvironment(env);
-        maker.start(QStringLiteral(CALYRA_MAKEHELP),
-                    {QString::fromStdString(program.string()), QStringLiteral(CALYRA_HELP_TEXT),
-                     QString::fromStdString((root.Path / "record.txt").string()), QStringLiteral("1.0"),
-                     QString::fromStdString(Pictures.string())});
-        const bool ended = maker.waitForFinished(180000);
-        if (!ended) {
-            maker.kill();
-            maker.waitForFinished();
-        }
-        Errors = maker.readAllStandardError().toStdString();
-        return ended && maker.exitStatus() == QProcess::NormalExit && maker.exitCode() == 0;
-    };
     std::string errors;
-    ASSERT_TRUE(run(root.Path / "first", errors)) << errors;
-    if (errors.find("no private /tmp") != std::string::npos)
+    ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "first", tmp.path(), errors)) << errors;
+    if (errors.find(kTemporaryPictures) != std::string::npos)
         GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
-    ASSERT_TRUE(run(root.Path / "second", errors)) << errors;
+    ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "second", tmp.path(), errors)) << errors;
     // The pictures that show the demo project's paths (the status bar, the
     // explorer, the file properties) and the tabs around them.
     for (const char *name : {"summary", "routes", "points", "settings", "transfer"}) {
         const std::string file = std::string(name) + ".png";
-        const std::string first = TempDir::read((root.Path / "first" / file).string());
+        const std::string first = TempDir::read((copy.Root / "first" / file).string());
         EXPECT_FALSE(first.empty()) << name;
-        EXPECT_TRUE(first == TempDir::read((root.Path / "second" / file).string())) << name;
+        EXPECT_TRUE(first == TempDir::read((copy.Root / "second" / file).string())) << name;
     }
-    EXPECT_TRUE(fs::is_regular_file(program / "Help" / "0x0809.pdf"));
+    EXPECT_TRUE(fs::is_regular_file(copy.Program / "Help" / "0x0809.pdf"));
+    EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
+}
+
+// A build that lies under /tmp, which the generator's own /tmp would hide:
+// it says so, naming the file, and still makes the manual, leaving nothing
+// in the temporary folder.
+TEST(Manual, ABuildUnderTmpIsToldSoAndStillGetsItsManual)
+{
+    ProgramCopy copy;
+    char under[] = "/tmp/calyra-manual-XXXXXX";
+    ASSERT_NE(mkdtemp(under), nullptr);
+    const fs::path record = fs::path(under) / "record.txt";
+    struct Gone {
+        std::string Path;
+        ~Gone()
+        {
+            std::error_code ec;
+            fs::remove_all(Path, ec);
+        }
+    } gone{under};
+    TempDir tmp;
+    std::string errors;
+    ASSERT_TRUE(RunMakeHelp(copy.Program, record, copy.Root / "pictures", tmp.path(), errors)) << errors;
+    std::string said = record.string();
+    said.insert(0, 1, '"');
+    said += "\" lies under /tmp";
+    EXPECT_NE(errors.find(said), std::string::npos) << errors;
+    EXPECT_NE(errors.find(kTemporaryPictures), std::string::npos) << errors;
+    EXPECT_EQ(errors.find("no private /tmp here"), std::string::npos) << errors;
+    EXPECT_TRUE(fs::is_regular_file(copy.Program / "Help" / "0x0809.pdf"));
+    EXPECT_TRUE(fs::is_regular_file(record));
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
 }
 #endif
