@@ -34,6 +34,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 #include <string_view>
 #include <unordered_set>
@@ -441,12 +442,18 @@ bool TFrameDownload::CheckProject(TObject *)
         return false;
     }
     // The start-up media are no part of the project's media above, but every
-    // transfer copies them: one that is gone ends the transfer here, before
-    // anything is saved, asked or formatted.
+    // transfer copies them: one the copy could not open (gone, no regular
+    // file, not readable) ends the transfer here, before anything is saved,
+    // asked or formatted.
     WideString absent;
-    for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile))
-        if (!hostpath::IsRegularFile(hostpath::ToHost(m.Source)))
+    for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile)) {
+        struct stat status {};
+        const int fd = hostpath::OpenRegularFile(hostpath::ToHost(m.Source), status);
+        if (fd >= 0)
+            ::close(fd);
+        else
             absent = absent + u"\r\n'" + hostpath::Shown(m.Source) + u"'";
+    }
     if (!absent.IsEmpty()) {
         ShowMessageBox(this, TranslateText(u"Errors", u"MissingStartUpMedia") + u"\r\n" + absent, u"TransferError",
                        MB_ICONERROR);
