@@ -470,6 +470,9 @@ TEST_F(UpdateDialog, ADownloadCanBeStoppedEveryWay)
         TestRoute &route = env.server.routes["/files/Setup.exe"];
         route.pieceBytes = 4096;
         route.pieceMs = 20;
+        // The units as the English pack words them, for the screenshot.
+        shell.engine.Texts[u"Messages::KiloByte"] = u"KB";
+        shell.engine.Texts[u"Messages::Bytes"] = u"Bytes";
         int events = 0;
         bool stopAsked = false;
         auto own = dialog->ZerlinOnlineUpdate->OnNotifyDownloadProgression;
@@ -480,8 +483,7 @@ TEST_F(UpdateDialog, ADownloadCanBeStoppedEveryWay)
             stopAsked = true;
             switch (way) {
             case CancelButton:
-                if (events == 2)
-                    Screenshot(dialog, "onlineupdate-cancel.png");
+                Screenshot(dialog, "onlineupdate-cancel.png");
                 ClickButton(dialog->CalyraManagerButtonCancel);
                 break;
             case CloseBox: ClickButton(dialog->CalyraManagerButtonClose); break;
