@@ -87,11 +87,16 @@ bool IsNameWide(char16_t c)
     return IsNameStartWide(c) || c == 0xB7 || (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
 }
 
-// A character a reference may name: those XML allows, and the control
-// characters the writer writes as references.
-bool IsReferable(uint32_t v)
+// A character a reference may name. In an attribute value, those XML
+// allows. In text also every other code unit, which the program's texts may
+// hold and the writer writes as references: the control characters, U+FFFE,
+// U+FFFF and lone surrogates.
+bool IsReferable(uint32_t v, bool InText)
 {
-    return (v >= 1 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) || (v >= 0x10000 && v <= 0x10FFFF);
+    if (InText)
+        return v <= 0x10FFFF;
+    return v == 0x9 || v == 0xA || v == 0xD || (v >= 0x20 && v <= 0xD7FF) || (v >= 0xE000 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0x10FFFF);
 }
 
 void AppendCodePoint(std::u16string &out, uint32_t v)
@@ -405,8 +410,9 @@ int TZerlinXMLParser::ScanElementName()
 
 // A reference at the current "&": appended to Out decoded when Out is given.
 // 17 for a malformed one, a bare "&" or one naming a character that cannot
-// stand in a document, 18 for an entity other than the five.
-int TZerlinXMLParser::ReadReference(std::u16string *Out)
+// stand where it is (in text when InText, else in an attribute value), 18 for
+// an entity other than the five.
+int TZerlinXMLParser::ReadReference(std::u16string *Out, bool InText)
 {
     ++m_bufIndex;  // "&"
     m_lastCR = false;
@@ -437,7 +443,7 @@ int TZerlinXMLParser::ReadReference(std::u16string *Out)
         if (digits == 0 || m_buf[m_bufIndex] != u';')
             return xpeBadReference;
         ++m_bufIndex;
-        if (!IsReferable(value))
+        if (!IsReferable(value, InText))
             return xpeBadReference;
         if (Out)
             AppendCodePoint(*Out, value);
@@ -713,7 +719,7 @@ int TZerlinXMLParser::ReadQuoted(std::u16string *Out)
             // Kept in Out as a bare "&": no value read this way holds one.
             if (Out)
                 *Out += c;
-            rc = ReadReference(nullptr);
+            rc = ReadReference(nullptr, false);
         } else {
             rc = TakeOther(Out);
         }
@@ -767,9 +773,10 @@ int TZerlinXMLParser::ReadDeclaration()
         if (rc != xpeSuccess || value.empty())
             return xpeSyntaxError;
         if (which == 0) {
-            for (char16_t c : value)
-                if (!(c < 128 && (kClass[c] & kName)))
-                    return xpeSyntaxError;
+            // "1." and digits: the documents of every edition of XML 1.
+            if (value.size() < 3 || value.compare(0, 2, u"1.") != 0 ||
+                !std::all_of(value.begin() + 2, value.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }))
+                return xpeSyntaxError;
         } else if (which == 1) {
             const char16_t first = value[0];
             if (!((first >= u'a' && first <= u'z') || (first >= u'A' && first <= u'Z')))
@@ -895,7 +902,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
             if (m_path.empty())
                 return fail(xpeOutsideRoot);
             m_significant = true;
-            rc = ReadReference(WantValue ? &m_content : nullptr);
+            rc = ReadReference(WantValue ? &m_content : nullptr, true);
             if (rc != xpeSuccess)
                 return fail(rc);
             continue;
@@ -1212,43 +1219,34 @@ WideString TZerlinXMLParser::Unescape(const WideString &Text)
     const std::u16string &s = Text.str();
     if (s.find(u'&') == std::u16string::npos)
         return Text;
+    // The text read as a parser reads an element's text, through the same
+    // routine, one reference at a time.
+    std::string bytes(2 * (s.size() + 1), '\0');
+    bytes[0] = char(0xFF);
+    bytes[1] = char(0xFE);
+    for (size_t i = 0; i < s.size(); ++i) {
+        bytes[2 * i + 2] = char(s[i] & 0xFF);
+        bytes[2 * i + 3] = char(s[i] >> 8);
+    }
+    TMemoryStream stream;
+    stream.Data() = std::move(bytes);
+    TZerlinXMLParser p;
     std::u16string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        if (s[i] != u'&') {
-            out += s[i++];
+    if (p.Open(&stream) != xpeSuccess)
+        return Text;
+    while (p.Avail(1) == xpeSuccess) {
+        const char16_t c = p.m_buf[p.m_bufIndex];
+        if (c != u'&') {
+            out += c;
+            ++p.m_bufIndex;
             continue;
         }
-        const size_t semi = s.find(u';', i + 1);
-        if (semi == std::u16string::npos) {
-            out.append(s, i, std::u16string::npos);
-            break;
-        }
-        const std::u16string_view ref(s.data() + i + 1, semi - i - 1);
-        bool done = false;
-        if (ref.size() >= 2 && ref[0] == u'#') {
-            const bool hex = ref[1] == u'x';
-            const size_t from = hex ? 2 : 1;
-            uint32_t value = 0;
-            bool ok = ref.size() > from;
-            for (size_t k = from; ok && k < ref.size(); ++k) {
-                const int d = DigitValue(ref[k], hex);
-                ok = d >= 0;
-                value = AddDigit(value, std::max(d, 0), hex);
-            }
-            if (ok && IsReferable(value)) {
-                AppendCodePoint(out, value);
-                done = true;
-            }
-        } else if (const char16_t c = PredefinedEntity(ref)) {
+        const int64_t at = p.Position();
+        if (p.ReadReference(&out, true) != xpeSuccess) {
+            // No reference: the "&" stays as it stands.
+            p.SetPosition(at + 2);
             out += c;
-            done = true;
-        }
-        if (done) {
-            i = semi + 1;
-        } else {
-            out += s[i++];
         }
     }
     return WideString(std::move(out));

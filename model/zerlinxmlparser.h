@@ -14,11 +14,14 @@
 // once. Literal line breaks (CR LF, CR, LF) become LF, as XML reads them.
 // A few things beyond XML 1.0 are read because the program's writers
 // produce them: an element name may start with a digit (the keypad's "0" to
-// "9" slots); text may hold the control characters U+0001 to U+001F, as a
-// character reference or as they stand (earlier writers wrote every
-// character of a text so); and text may hold a lone surrogate from U+DC80
-// to U+DCFF (how the program's texts keep the bytes of a file name that are
-// not UTF-8).
+// "9" slots); text may hold the control characters U+0001 to U+001F as they
+// stand (earlier writers wrote every character of a text so); a character
+// reference in text may name any character a text of the program holds,
+// those XML refuses included (U+0000 to U+001F, U+FFFE, U+FFFF, lone
+// surrogates), as the writer writes them so; and text may hold a lone
+// surrogate from U+DC80 to U+DCFF as it stands (how the program's texts keep
+// the bytes of a file name that are not UTF-8). Attribute values hold only
+// what XML allows.
 //
 // Refused, with a result code and the line where reading stopped: anything
 // not well-formed (mismatched or unclosed tags, "<" or a bare "&" in text,
@@ -141,8 +144,8 @@ public:
     // The English text of a result code; "Unknown error" for other codes.
     static AnsiString GetErrorText(int Code);
     // Decodes the character references and the five entity references of
-    // Text once, as Next decodes values; an "&" that starts no such
-    // reference stays as it stands.
+    // Text once, through the routine that decodes them in an element's
+    // text; an "&" that starts no such reference stays as it stands.
     static WideString Unescape(const WideString &Text);
 
     // Element paths (path + "/" + name) whose places Validate notes.
@@ -189,7 +192,7 @@ private:
     int TakeOther(std::u16string *Out);
     int ScanName(std::u16string *Out, size_t MaxLength, bool DigitStart);
     int ScanElementName();
-    int ReadReference(std::u16string *Out);
+    int ReadReference(std::u16string *Out, bool InText);
     int ReadText(bool WantValue);
     int ReadUntil(std::u16string_view End, std::u16string *Out);
     int ReadComment();

@@ -11,16 +11,31 @@ constexpr char16_t kDeclaration[] = u"\uFEFF<?xml version=\"1.0\" encoding=\"UTF
 // "&#" + the decimal code + ";".
 void AppendReference(std::u16string &out, char16_t c)
 {
+    char16_t digits[5];
+    size_t n = 0;
+    unsigned v = c;
+    do {
+        digits[n++] = char16_t(u'0' + v % 10);
+        v /= 10;
+    } while (v);
     out += u"&#";
-    if (c >= 10)
-        out += char16_t(u'0' + c / 10);
-    out += char16_t(u'0' + c % 10);
+    while (n)
+        out += digits[--n];
     out += u';';
+}
+
+inline bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+inline bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 void AppendEscaped(std::u16string &out, const std::u16string &s)
 {
-    static constexpr char16_t kMarker[] = u"{\u00B0#\u00B0}";
     const size_t n = s.size();
     size_t i = 0;
     // The reader drops line breaks and takes a text of blanks and TABs alone
@@ -30,32 +45,27 @@ void AppendEscaped(std::u16string &out, const std::u16string &s)
     for (; i < n; ++i) {
         const char16_t c = s[i];
         switch (c) {
-        case u'&':
-            // "&amp;" stays as it is; any other ampersand is escaped once.
-            out += u"&amp;";
-            if (s.compare(i, 5, u"&amp;") == 0)
-                i += 4;
-            break;
+        case u'&': out += u"&amp;"; break;
         case u'>': out += u"&gt;"; break;
         case u'<': out += u"&lt;"; break;
         case u'"': out += u"&quot;"; break;
         case u'\'': out += u"&apos;"; break;
-        case u'{':
-            // The marker that older writers used for "&amp;" stands for it.
-            if (s.compare(i, 5, kMarker) == 0) {
-                out += u"&amp;";
-                i += 4;
+        default:
+            if (c < u' ' && c != u'\t') {
+                // Line breaks and the other control characters but TAB.
+                AppendReference(out, c);
+            } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
+                out += c;
+                out += s[++i];
+            } else if (c == 0xFFFE || c == 0xFFFF || IsHighSurrogate(c) || (IsLowSurrogate(c) && (c < 0xDC80 || c > 0xDCFF))) {
+                // Characters no XML document holds as they stand: the
+                // reader reads them back from a reference. A lone surrogate
+                // from U+DC80 to U+DCFF (a byte of a file name that is not
+                // UTF-8) stays as it is, as earlier files hold it.
+                AppendReference(out, c);
             } else {
                 out += c;
             }
-            break;
-        default:
-            // Line breaks and the other control characters but TAB as
-            // character references, so that they read back.
-            if (c > 0 && c < u' ' && c != u'\t')
-                AppendReference(out, c);
-            else
-                out += c;
             break;
         }
     }

@@ -41,11 +41,14 @@ public:
     // True also when nothing is open; false at the first failure.
     bool CloseAllElements();
     bool WriteElement(const WideString &Name, const WideString &Value);
-    // Escapes the five reserved characters; an "&amp;" already in the text is
-    // kept as it is. Control characters but TAB (line breaks among them)
-    // become character references ("&#10;"), and so does the first character
-    // of a text made of blanks and TABs alone, so that the parser reads
-    // every text back as it was. IsName changes nothing.
+    // Escapes the five reserved characters, every "&" included, so that the
+    // parser reads every text back as it was. Characters a document cannot
+    // hold as they stand become character references ("&#10;"): control
+    // characters but TAB (line breaks among them), U+FFFE, U+FFFF and lone
+    // surrogates but those from U+DC80 to U+DCFF (the bytes of a file name
+    // that are not UTF-8, which the parser reads as they stand); so does the
+    // first character of a text made of blanks and TABs alone. IsName
+    // changes nothing.
     static WideString Escape(const WideString &Text, bool IsName);
 
     TStream *GetStream() const { return m_stream; }

@@ -240,3 +240,26 @@ TEST_F(ProjectLoadXmlForms, WhatIsNotWellFormedIsRefusedWithItsLine)
         EXPECT_LE(line, lines);
     }
 }
+
+// Earlier writers wrote an "&amp;" already in a text unchanged and the marker
+// "{°#°}" as "&amp;": such a file opens as it always did, and saving it again
+// keeps those values as they were read.
+TEST_F(ProjectLoadXmlForms, AFileAnEarlierWriterWroteReadsAsBefore)
+{
+    const std::string path = SaveSample();
+    std::u16string text = FromUtf16Bytes(TempDir::read(path)).substr(1);
+    ReplaceFirst(text, Tag(u"Title", Title(0, 0)), Tag(u"Title", u"R&amp;B"));
+    ReplaceFirst(text, Tag(u"Title", Title(0, 1)), Tag(u"Title", u"x&amp;y &amp;amp;"));
+    project.write("tour.calyra", Utf16Bytes(text));
+    for (int pass = 0; pass < 2; ++pass) {
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(path));
+        ASSERT_TRUE(p.Load()) << pass;
+        EXPECT_EQ(p.GetRoute(0)->GetPOI(0)->GetTitle().str(), u"R&B") << pass;
+        EXPECT_EQ(p.GetRoute(0)->GetPOI(1)->GetTitle().str(), u"x&y &amp;") << pass;
+        ASSERT_TRUE(p.Save());
+    }
+    const std::u16string saved = FromUtf16Bytes(TempDir::read(path));
+    EXPECT_NE(saved.find(Tag(u"Title", u"R&amp;B")), std::u16string::npos);
+    EXPECT_NE(saved.find(Tag(u"Title", u"x&amp;y &amp;amp;")), std::u16string::npos);
+}

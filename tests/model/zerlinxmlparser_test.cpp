@@ -166,8 +166,16 @@ TEST(ZerlinXMLParser, WhatXmlAllowsReadsAndTheRestIsRefusedAtItsLine)
         {u"<R>\r\n\t<A>1</A>\r\n</R>\r\n</R>", 11, 5},
         {u"<R>\r\n\t<A>a < b</A>\r\n</R>", 8, 3},
         {u"<R>\r\n\t<A>a & b</A>\r\n</R>", 17, 3},
-        {u"<R>\r\n\t<A>&#0;</A>\r\n</R>", 17, 3},
-        {u"<R>\r\n\t<A>&#xD800;</A>\r\n</R>", 17, 3},
+        // References in text may name what the writer writes so; in an
+        // attribute value only what XML allows.
+        {u"<R>\r\n\t<A>&#0;&#xD800;&#65535;&#xFFFE;&#x1;</A>\r\n</R>", 0, 4},
+        {u"<R>\r\n\t<A b='&#0;'/>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A b='&#1;'/>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A b=\"&#x1F;\"/>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A b='&#xD800;'/>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A b='&#65535;'/>\r\n</R>", 17, 3},
+        {u"<R>\r\n\t<A b='&#9;&#10;&#13;&#x10FFFF;'/>\r\n</R>", 0, 4},
+        {u"<R>\r\n\t<A>&#x110000;</A>\r\n</R>", 17, 3},
         {u"<R>\r\n\t<A>&#65</A>\r\n</R>", 17, 3},
         {u"<R>\r\n\t<A>&nbsp;</A>\r\n</R>", 18, 3},
         {u"<!DOCTYPE R>\r\n<R/>", 19, 2},
@@ -223,6 +231,16 @@ TEST(ZerlinXMLParser, TheDeclarationStandsFirstAndNamesUtf16)
         {u" <?xml version=\"1.0\"?><R/>", 8},
         {u"<R/><?xml version=\"1.0\"?>", 8},
         {u"<?XML x?><R/>", 8},
+        // The version is "1." and digits.
+        {u"<?xml version=\"1.1\"?><R/>", 0},
+        {u"<?xml version=\"1.10\"?><R/>", 0},
+        {u"<?xml version=\"a\"?><R/>", 8},
+        {u"<?xml version=\"2.0\"?><R/>", 8},
+        {u"<?xml version=\"1.0x\"?><R/>", 8},
+        {u"<?xml version=\"1.\"?><R/>", 8},
+        {u"<?xml version=\"1\"?><R/>", 8},
+        {u"<?xml version=\"01.0\"?><R/>", 8},
+        {u"<?xml version=\"1.-0\"?><R/>", 8},
         // A character beyond the Basic Multilingual Plane is no part of a
         // version, an encoding name or "yes".
         {u"<?xml version=\"1.0\U0001F600\"?><R/>", 8},
@@ -342,8 +360,9 @@ TEST(ZerlinXMLParser, UnescapeTable)
         {u"&amp;lt;", u"&lt;"}, {u"&amp;amp;", u"&amp;"}, {u"&amp;amp;amp;x", u"&amp;amp;x"}, {u"a&b", u"a&b"},
         {u"&gt&lt;", u"&gt<"},  {u"&&amp;", u"&&"},   {u"&quot;&apos;", u"\"'"},  {u"", u""},
         {u"a&#13;&#10;b", u"a\r\nb"}, {u"&#9;&#32;&#1;", u"\t \x01"}, {u"&amp;#10;", u"&#10;"},
-        {u"&#0;&#33;&#010;&#10&#;&#x0A;", u"&#0;!\n&#10&#;\n"}, {u"&&#10;", u"&\n"}, {u"&#x1F600;", u"\U0001F600"},
-        {u"&#xD800;&#X41;&nbsp;", u"&#xD800;&#X41;&nbsp;"},
+        {u"&#0;&#33;&#010;&#10&#;&#x0A;", std::u16string(1, u'\0') + u"!\n&#10&#;\n"}, {u"&&#10;", u"&\n"},
+        {u"&#x1F600;", u"\U0001F600"}, {u"&#xD800;&#X41;&nbsp;&#65535;", u"\xD800&#X41;&nbsp;\uFFFF"},
+        {u"&#x110000;&#99999999999;&am", u"&#x110000;&#99999999999;&am"}, {u"x&", u"x&"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TZerlinXMLParser::Unescape(c.in).str(), c.out);
@@ -357,7 +376,7 @@ TEST(ZerlinXMLParser, WriterOutputReadsBack)
         ASSERT_TRUE(w.Attach(&s));
         w.OpenElement(u"CALYRA_PROJECT");
         w.WriteElement(u"VER", u"5.0.0.8");
-        w.WriteElement(u"Title", u"a & b <c> \"d\" 'e' &amp; {\u00B0#\u00B0} \u00E9");
+        w.WriteElement(u"Title", u"a & b <c> \"d\" 'e' &amp; {\u00B0#\u00B0} \u00E9 \uFFFF\xD800\xDC80\x01");
         w.OpenElement(u"Route");
         w.WriteElement(u"0", u"Disabled");
     }
@@ -369,7 +388,7 @@ TEST(ZerlinXMLParser, WriterOutputReadsBack)
     EXPECT_EQ(p.Find(u"/CALYRA_PROJECT/VER", v, true), 0);
     EXPECT_EQ(v.str(), u"5.0.0.8");
     EXPECT_EQ(p.Find(u"/CALYRA_PROJECT/Title", v, true), 0);
-    EXPECT_EQ(v.str(), u"a & b <c> \"d\" 'e' & & \u00E9");
+    EXPECT_EQ(v.str(), u"a & b <c> \"d\" 'e' &amp; {\u00B0#\u00B0} \u00E9 \uFFFF\xD800\xDC80\x01");
     EXPECT_EQ(p.Find(u"/CALYRA_PROJECT/Route/0", v, false), 0);
     EXPECT_EQ(v.str(), u"Disabled");
 }

@@ -84,24 +84,31 @@ TEST(ZerlinXMLWriter, EscapesTheFiveReservedCharacters)
     struct Case {
         std::u16string in, out;
     } cases[] = {
-        {u"a&b", u"a&amp;b"},                   // a lone ampersand is escaped once
+        {u"a&b", u"a&amp;b"},                   // every ampersand is escaped once
         {u"&", u"&amp;"},
-        {u"&amp;", u"&amp;"},                   // already escaped: kept
-        {u"&amp;amp;", u"&amp;amp;"},
-        {u"&lt;", u"&amp;lt;"},                 // another entity's ampersand is escaped
-        {u"&&amp;", u"&amp;&amp;"},
+        {u"&amp;", u"&amp;amp;"},               // one already written as an entity too
+        {u"&amp;amp;", u"&amp;amp;amp;"},
+        {u"&lt;", u"&amp;lt;"},
+        {u"&&amp;", u"&amp;&amp;amp;"},
         {u"<b>", u"&lt;b&gt;"},
         {u"\"q\" 'a'", u"&quot;q&quot; &apos;a&apos;"},
-        {u"x{\u00B0#\u00B0}y", u"x&amp;y"},      // the marker stands for "&amp;"
-        {u"{\u00B0#\u00B0", u"{\u00B0#\u00B0"},
+        {u"x{\u00B0#\u00B0}y", u"x{\u00B0#\u00B0}y"},  // the old writers' marker is text
         {u"tab\there\r\nline", u"tab\there&#13;&#10;line"},  // line breaks as references
         {u"\x01\x1F\x7F", u"&#1;&#31;\x7F"},                // so are control characters
+        {std::u16string(1, u'\0') + u"a", u"&#0;a"},
         {u"  ", u"&#32; "},                                   // blanks alone would read back empty
         {u"\t ", u"&#9; "},
         {u" a\t", u" a\t"},
         {u"&#10;", u"&amp;#10;"},                             // a reference typed as text stays text
         {u"", u""},
-        {u"\u00E9\u4E2D", u"\u00E9\u4E2D"},
+        {u"\u00E9\u4E2D\U0001F600", u"\u00E9\u4E2D\U0001F600"},
+        // What no XML document holds as it stands: noncharacters and lone
+        // surrogates but those that stand for the bytes of file names.
+        {u"a\uFFFEb\uFFFF", u"a&#65534;b&#65535;"},
+        {u"\xD800|\xDBFF|\xDC00|\xDC7F|\xDD00|\xDFFF", u"&#55296;|&#56319;|&#56320;|&#56447;|&#56576;|&#57343;"},
+        {u"x\xDC80\xDCFFy", u"x\xDC80\xDCFFy"},
+        {u"\xDBFF\xDFFF\xD800", u"\xDBFF\xDFFF&#55296;"},      // a pair stays a pair
+        {u"\uFFFD\uFDD0", u"\uFFFD\uFDD0"},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(TZerlinXMLWriter::Escape(c.in, false).str(), c.out);

@@ -9,6 +9,7 @@
 #include "model/zerlinxmlwriter.h"
 #include "services/messagebox.h"
 #include "tests/support/exactstream.h"
+#include "projectgen.h"
 #include "xmloracle.h"
 
 #include <cstdio>
@@ -93,7 +94,7 @@ std::string SampleProjectDocument(bool DeviceForm)
     p.GetSettings()->LogoFile = WideString(folder + "/intro/logo.png");
     p.GetSettings()->Contents->Record->CustomLogo = 1;
     const char16_t *titles[] = {u"12\" record", u"it's > that", u"line one\r\nline two", u"  ", u"\tTab & <tag>",
-                                u"&amp; kept", u"\u00E9t\u00E9 \u4E2D \U0001F600", u"plain"};
+                                u"&amp; as typed", u"\u00E9t\u00E9 \u4E2D \U0001F600", u"plain"};
     for (int r = 0; r < 3; ++r) {
         auto *route = new TCalyraProjectRoute(&p, WideString(u"Route ") + IntToStr(r));
         route->SetColumnWidth(100 + r);
@@ -192,6 +193,39 @@ void FuzzXMLDifferential(const uint8_t *Data, size_t Size)
     std::string why;
     if (xmloracle::Compare(document, &why) == xmloracle::Verdict::Disagree) {
         std::fprintf(stderr, "reader and oracle differ: %s\n", why.c_str());
+        std::abort();
+    }
+}
+
+std::string ProjectRoundTrip(const xmloracle::Random &R)
+{
+    const std::string &work = WorkFolder();
+    // A program folder without a "Messages" folder: the packs the documents
+    // carry stay in the projects that read them, with their texts.
+    const std::string program = work + "/no-messages";
+    const std::string folder = work + "/roundtrip";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder);
+    std::filesystem::create_directories(program);
+    setenv("CALYRA_PROGRAM_DIR", program.c_str(), 1);
+    const std::string why = projectgen::RoundTrip(folder, R);
+    setenv("CALYRA_PROGRAM_DIR", work.c_str(), 1);
+    return why;
+}
+
+void FuzzProjectRoundTrip(const uint8_t *Data, size_t Size)
+{
+    size_t at = 0;
+    const xmloracle::Random choose = [&](uint32_t n) -> uint32_t {
+        uint32_t v = 0;
+        for (int k = 0; k < 3; ++k)
+            v = (v << 8) | (at < Size ? Data[at++] : 0);
+        return n ? v % n : 0;
+    };
+    const std::string why = ProjectRoundTrip(choose);
+    if (!why.empty()) {
+        std::fprintf(stderr, "a saved project read back changed: %s\n", why.c_str());
         std::abort();
     }
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 // The pull parser: open, check, search and read every item.
@@ -14,6 +15,14 @@ void FuzzProjectLoad(const uint8_t *Data, size_t Size);
 // where they differ. Data that starts with the byte order mark is a
 // document; other data chooses changes to a project the program saved.
 void FuzzXMLDifferential(const uint8_t *Data, size_t Size);
+
+// A project made from R's choices (projectgen.h) saved and opened again, then
+// exported as a device configuration and opened as such, in a private
+// folder: the first difference between what was written and what was read
+// back, empty when none.
+std::string ProjectRoundTrip(const std::function<uint32_t(uint32_t)> &R);
+// The same with the data's bytes as the choices; aborts at a difference.
+void FuzzProjectRoundTrip(const uint8_t *Data, size_t Size);
 
 // A project document as the program saves it (or its device form), holding
 // texts with quotes, apostrophes, "<", ">", "&", line breaks, blanks alone
