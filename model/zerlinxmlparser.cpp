@@ -196,6 +196,7 @@ void TZerlinXMLParser::ResetState()
     m_queued.clear();
     m_hasQueued = false;
     m_error = 0;
+    m_errorLine = 0;
     m_content.clear();
     m_significant = false;
     m_itemParentLength = 0;
@@ -822,6 +823,7 @@ int TZerlinXMLParser::ReadAttributes(bool &SelfClosing)
         }
         if (!space)
             return xpeForbiddenCharacter;
+        const int line = LineCount + 1;
         rc = ScanName(&attribute, kUnlimited, false);
         if (rc == xpeSuccess)
             rc = ReadEquals();
@@ -829,12 +831,22 @@ int TZerlinXMLParser::ReadAttributes(bool &SelfClosing)
             rc = ReadQuoted(nullptr);
         if (rc != xpeSuccess)
             return rc;
-        m_attributes.push_back(std::move(attribute));
+        m_attributes.push_back({std::move(attribute), m_attributes.size(), line});
     }
     if (m_attributes.size() > 1) {
-        std::sort(m_attributes.begin(), m_attributes.end());
-        if (std::adjacent_find(m_attributes.begin(), m_attributes.end()) != m_attributes.end())
+        // The first attribute, in the tag's order, that repeats an earlier
+        // one names the line.
+        std::sort(m_attributes.begin(), m_attributes.end(), [](const TAttribute &a, const TAttribute &b) {
+            return a.name != b.name ? a.name < b.name : a.order < b.order;
+        });
+        const TAttribute *repeat = nullptr;
+        for (size_t i = 1; i < m_attributes.size(); ++i)
+            if (m_attributes[i].name == m_attributes[i - 1].name && (!repeat || m_attributes[i].order < repeat->order))
+                repeat = &m_attributes[i];
+        if (repeat) {
+            m_errorLine = repeat->line;
             return xpeDuplicateAttribute;
+        }
     }
     return xpeSuccess;
 }
@@ -874,9 +886,20 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
 {
     if (m_error)
         return m_error;
+    // An error names the line where reading stopped, or one noted for it.
     auto fail = [this](int rc) {
         m_error = rc;
+        if (!m_errorLine)
+            m_errorLine = LineCount + 1;
         return rc;
+    };
+    // Inside a reference or a tag, comment, instruction or CDATA section
+    // that began on line MarkLine: a document that ends there, and an end
+    // tag that closes another element, name the line where it began.
+    auto failInMark = [&fail, this](int rc, int MarkLine) {
+        if (rc == xpeUnexpectedEnd || rc == xpeMismatchedMark)
+            m_errorLine = MarkLine;
+        return fail(rc);
     };
     if (m_hasQueued) {
         // An empty element that was the first child of the element reported
@@ -899,12 +922,13 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
             return fail(rc);
         const char16_t c = m_buf[m_bufIndex];
         if (c == u'&') {
+            const int markLine = LineCount + 1;
             if (m_path.empty())
                 return fail(xpeOutsideRoot);
             m_significant = true;
             rc = ReadReference(WantValue ? &m_content : nullptr, true);
             if (rc != xpeSuccess)
-                return fail(rc);
+                return failInMark(rc, markLine);
             continue;
         }
         if (c != u'<') {
@@ -913,27 +937,28 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
                 return fail(rc);
             continue;
         }
+        const int markLine = LineCount + 1;
         rc = Avail(2);
         if (rc != xpeSuccess)
-            return fail(Cut(rc));
+            return failInMark(Cut(rc), markLine);
         const int64_t markStart = Position();
         const char16_t c1 = m_buf[m_bufIndex + 1];
         if (c1 == u'/') {
             Skip(2);
             rc = ScanElementName();
             if (rc != xpeSuccess)
-                return fail(rc);
+                return failInMark(rc, markLine);
             bool space = false;
             rc = SkipSpace(space);
             if (rc != xpeSuccess)
-                return fail(rc);
+                return failInMark(rc, markLine);
             if (m_buf[m_bufIndex] != u'>')
-                return fail(xpeForbiddenCharacter);
+                return failInMark(xpeForbiddenCharacter, markLine);
             Skip(1);
             const size_t n = m_name.size();
             if (m_path.size() < n + 1 || m_path.compare(m_path.size() - n, n, m_name) != 0 ||
                 m_path[m_path.size() - n - 1] != u'/')
-                return fail(xpeMismatchedMark);
+                return failInMark(xpeMismatchedMark, markLine);
             const size_t parent = m_path.size() - n - 1;
             // A leaf is reported at its end; an element that held elements
             // a second time, but for the root, whose end no reader waits for.
@@ -955,28 +980,28 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
         if (c1 == u'!') {
             rc = Avail(4);
             if (rc != xpeSuccess)
-                return fail(Cut(rc));
+                return failInMark(Cut(rc), markLine);
             if (m_buf[m_bufIndex + 2] == u'-' && m_buf[m_bufIndex + 3] == u'-') {
                 Skip(4);
                 rc = ReadComment();
                 if (rc != xpeSuccess)
-                    return fail(rc);
+                    return failInMark(rc, markLine);
                 continue;
             }
             rc = Avail(9);
             if (rc != xpeSuccess)
-                return fail(Cut(rc));
+                return failInMark(Cut(rc), markLine);
             const std::u16string_view mark(m_buf.data() + m_bufIndex, 9);
             if (mark == u"<![CDATA[") {
                 if (m_path.empty())
-                    return fail(xpeOutsideRoot);
+                    return failInMark(xpeOutsideRoot, markLine);
                 Skip(9);
                 rc = ReadCData(WantValue);
                 if (rc != xpeSuccess)
-                    return fail(rc);
+                    return failInMark(rc, markLine);
                 continue;
             }
-            return fail(mark == u"<!DOCTYPE" ? xpeDocumentType : xpeSyntaxError);
+            return failInMark(mark == u"<!DOCTYPE" ? xpeDocumentType : xpeSyntaxError, markLine);
         }
         if (c1 == u'?') {
             Skip(2);
@@ -984,7 +1009,7 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
             if (rc == xpeForbiddenCharacter)
                 rc = xpeSyntaxError;
             if (rc != xpeSuccess)
-                return fail(rc);
+                return failInMark(rc, markLine);
             if (m_name == u"xml")
                 rc = markStart == 2 ? ReadDeclaration() : xpeSyntaxError;
             else if (EqualsAsciiNoCase(m_name, "xml"))
@@ -992,22 +1017,22 @@ int TZerlinXMLParser::NextImpl(std::u16string &Name, std::u16string &Path, std::
             else
                 rc = ReadProcessingInstruction();
             if (rc != xpeSuccess)
-                return fail(rc);
+                return failInMark(rc, markLine);
             continue;
         }
         // A start tag.
         Skip(1);
         rc = ScanElementName();
         if (rc != xpeSuccess)
-            return fail(rc);
+            return failInMark(rc, markLine);
         if (m_path.empty() && m_seenRoot)
-            return fail(xpeOutsideRoot);
+            return failInMark(xpeOutsideRoot, markLine);
         if (m_depth + 1 > MaxDepth)
-            return fail(xpeTooDeep);
+            return failInMark(xpeTooDeep, markLine);
         bool selfClosing = false;
         rc = ReadAttributes(selfClosing);
         if (rc != xpeSuccess)
-            return fail(rc);
+            return failInMark(rc, markLine);
         // The element this one is the first child of is reported now, with
         // the text before this tag.
         const bool parentPending = m_pending;
@@ -1083,6 +1108,7 @@ void TZerlinXMLParser::Restore(const State &S)
     m_lastCR = S.lastCR;
     LineCount = S.lineCount;
     m_error = 0;
+    m_errorLine = 0;
 }
 
 int TZerlinXMLParser::Find(const WideString &Path, WideString &Value, bool FromStart)
@@ -1175,9 +1201,11 @@ int TZerlinXMLParser::Validate(int &Line)
             Capture(before);
         }
     }
-    Line = LineCount + 1;
-    if (rc != xpeEndOfStream)
+    if (rc != xpeEndOfStream) {
+        Line = m_errorLine;
         return rc;
+    }
+    Line = LineCount + 1;
     if (indexing) {
         Capture(m_endState);
         m_indexValid = true;

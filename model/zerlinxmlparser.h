@@ -23,12 +23,14 @@
 // the bytes of a file name that are not UTF-8). Attribute values hold only
 // what XML allows.
 //
-// Refused, with a result code and the line where reading stopped: anything
-// not well-formed (mismatched or unclosed tags, "<" or a bare "&" in text,
-// bad names, characters XML does not allow, text outside the root element, a
-// document cut short), a document type declaration, and an entity reference
-// other than the five. After an error Next keeps answering it until Rewind or
-// Open, so no item is handed out from past the damage.
+// Refused, with a result code and the line of the fault (GetErrorLine):
+// anything not well-formed (mismatched or unclosed tags, "<" or a bare "&" in
+// text, bad names, characters XML does not allow, text outside the root
+// element, a document cut short, a declaration whose version is not "1." and
+// digits), a document type declaration, and an entity reference other than
+// the five. Names are judged by the current (fifth) edition of XML 1.0.
+// After an error Next keeps answering it until Rewind or Open, so no item is
+// handed out from past the damage.
 //
 // Items. For every element E with parent path P ("/CALYRA_PROJECT/Route"
 // for a POI, empty for the root):
@@ -136,11 +138,17 @@ public:
     // none is found or reading fails.
     int Find(const WideString &Path, WideString &Value, bool FromStart);
     // Checks the whole document from just after the byte order mark (the
-    // reading state and counters start afresh). Line is the line where
-    // checking stopped: line breaks read before that point + 1. 0 for a
-    // whole, well-formed document, else the error met; 2 without a stream.
-    // ItemCount then holds the number of items of the whole document.
+    // reading state and counters start afresh). 0 for a whole, well-formed
+    // document, with Line the last line (line breaks read + 1); else the error
+    // met, with Line its line (GetErrorLine); 2 without a stream. ItemCount
+    // then holds the number of items of the whole document.
     int Validate(int &Line);
+    // The line of the error Next answers, 0 while there is none: where the
+    // damaged construct starts for an end tag that closes another element, an
+    // attribute given a second time, and a document that ends inside a tag,
+    // comment, instruction, CDATA section or reference; else the line where
+    // reading stopped.
+    int GetErrorLine() const { return m_errorLine; }
     // The English text of a result code; "Unknown error" for other codes.
     static AnsiString GetErrorText(int Code);
     // Decodes the character references and the five entity references of
@@ -222,6 +230,7 @@ private:
     std::u16string m_queued;    // an empty element whose report waits behind its parent's
     bool m_hasQueued = false;
     int m_error = 0;            // the error that stopped reading, answered again
+    int m_errorLine = 0;        // its line
 
     std::vector<char16_t> m_buf;
     int64_t m_bufStart = 0;  // stream offset of m_buf[0]
@@ -238,7 +247,12 @@ private:
     bool m_significant = false;  // the content holds more than literal blanks
     std::u16string m_name;
     std::u16string m_refName;  // the name in an entity reference
-    std::vector<std::u16string> m_attributes;
+    struct TAttribute {
+        std::u16string name;
+        size_t order;  // place in its tag
+        int line;
+    };
+    std::vector<TAttribute> m_attributes;
 
     // Where indexed elements occur in a pass from Rewind.
     std::set<std::u16string> m_indexPaths;

@@ -2,11 +2,15 @@
 // parser: documents the program saves, changed by what people and XML tools
 // do to them (comments, processing instructions, attributes, quotes and ">"
 // in text, references, empty elements, layout, line breaks in text, nesting,
-// CDATA) give the items expat's reading gives by the documented item model,
-// and documents expat refuses are refused, with no item past the damage.
+// CDATA, element names of every kind), give the items expat's reading gives
+// by the documented item model, and documents expat refuses are refused on
+// the same line, with no item past the damage. Names are judged by the
+// current edition of XML, which expat's older tables do not follow; the
+// constructs the reader takes beyond XML are taken in text only.
 #include "entry/xmlfuzz.h"
 #include "entry/xmloracle.h"
 #include "model/zerlinxmlparser.h"
+#include "platform/vcl/ustring.h"
 
 #include <gtest/gtest.h>
 
@@ -117,8 +121,67 @@ TEST(XmlOracle, ProgramDocumentsReadAsTheOracleReadsThem)
 {
     for (const std::string &d : ProgramDocuments()) {
         std::string why;
-        EXPECT_EQ(Compare(d, &why), Verdict::Agree) << why;
+        EXPECT_NE(Compare(d, &why), Verdict::Disagree) << why;
         EXPECT_TRUE(ReadWithOracle(d).accepted);
+    }
+}
+
+// Each kind of construct the generators below make, once by hand: read as
+// the current edition of XML reads it, the reader's own constructs in text
+// only, and refusals on the line of the fault.
+TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
+{
+    const std::u16string decl = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
+    struct Case {
+        std::u16string text;
+        bool accepted;
+        int line;
+    } cases[] = {
+        // Names: a digit first (the reader's keypad elements), and names of
+        // the current edition that expat's tables refuse.
+        {decl + u"<R>\r\n<0>x</0>\r\n<9a/>\r\n</R>", true, 5},
+        {decl + u"<R><\u2070x>1</\u2070x><a\U0001F600 b\u00B7='1'/><?\u218F x?></R>", true, 2},
+        {decl + u"<R><\U000EFFFF/><x\u0300\u203F/></R>", true, 2},
+        {decl + u"<R>\r\n<\u00B7a/></R>", false, 3},
+        {decl + u"<R>\r\n<-a/></R>", false, 3},
+        {decl + u"<R>\r\n<\u0300a/></R>", false, 3},
+        {decl + u"<R>\r\n<a\u00D7/></R>", false, 3},
+        {decl + u"<R>\r\n<\U000F0000/></R>", false, 3},
+        {decl + u"<R 1a='1'/>", false, 2},
+        {decl + u"<R><?1a x?></R>", false, 2},
+        // What the reader takes in text beyond XML, and only there.
+        {decl + u"<R>&#1;&#x1F;&#0;&#xFFFF;&#xFFFE;&#xD800;\x01\x0B\xDC80 &#9;&#10;&#13;</R>", true, 2},
+        {decl + u"<R>\r\n<A a='&#1;'/></R>", false, 3},
+        {decl + u"<R>\r\n<A a='&#xFFFF;'/></R>", false, 3},
+        {decl + u"<R>\r\n<A a=\"&#0;\"/></R>", false, 3},
+        {decl + u"<R>\r\n<A a='\x01'/></R>", false, 3},
+        {decl + u"<R>\r\n<A a='\xDC80'/></R>", false, 3},
+        {decl + u"<R>\r\n<!-- \x01 --></R>", false, 3},
+        {decl + u"<R>\r\n<![CDATA[\xDC80]]></R>", false, 3},
+        {decl + u"<R>\r\n<?pi \x1F?></R>", false, 3},
+        // What XML refuses everywhere.
+        {decl + u"<R>\r\n<A a='<'/></R>", false, 3},
+        {decl + u"<R>\r\n<?XML x?></R>", false, 3},
+        {decl + u"<R>\r\n<?xMl?></R>", false, 3},
+        {decl + u"<R>\r\n\uFFFF</R>", false, 3},
+        {decl + u"<R>\r\n\xD800</R>", false, 3},
+        {u"<?xml version=\"2.0\"?>\r\n<R/>", false, 1},
+        {u"<?xml version=\"1.0x\"?>\r\n<R/>", false, 1},
+        {u"<?xml version=\"1.1\"?>\r\n<R/>", true, 2},
+        // A construct at fault is named where it begins.
+        {decl + u"<R>\r\n<A>1</B\r\n>\r\n</R>", false, 3},
+        {decl + u"<R>\r\n<A a='1'\r\n a='2'\r\n/></R>", false, 4},
+        {decl + u"<R>\r\n<!-- a\r\nb", false, 3},
+        {decl + u"<R>\r\n<![CDATA[a\r\nb", false, 3},
+        {decl + u"<R>\r\n<A>\r\n", false, 4},
+    };
+    for (const Case &c : cases) {
+        const std::string bytes = ToBytes(c.text);
+        std::string why;
+        EXPECT_NE(Compare(bytes, &why), Verdict::Disagree) << why << "\n" << WideString(c.text).ToUtf8();
+        const Reading o = ReadWithOracle(bytes);
+        EXPECT_EQ(o.accepted, c.accepted) << WideString(c.text).ToUtf8();
+        EXPECT_EQ(o.line, c.line) << WideString(c.text).ToUtf8();
     }
 }
 

@@ -191,6 +191,20 @@ TEST(ZerlinXMLParser, WhatXmlAllowsReadsAndTheRestIsRefusedAtItsLine)
         {u"<R>\r\n\t<A>1</A>\r\n", 16, 4},                  // ends with R open
         {u"<R>\r\n\t<A>1</A>\r\n</R", 16, 4},               // cut inside the closing mark
         {u"<!-- only a remark -->\r\n", 16, 3},             // no root element
+        // A construct at fault is named where it starts: an end tag that
+        // closes another element, an attribute given again, and a tag,
+        // comment, instruction, CDATA section or reference the data ends in.
+        {u"<R>\r\n\t<A>1</B\r\n\r\n>\r\n</R>", 11, 3},
+        {u"<R\r\n a='1'\r\n b='2'\r\n a='3'\r\n/>", 22, 5},
+        {u"<R>\r\n\t<A\r\n b='1", 16, 3},
+        {u"<R>\r\n\t<!-- a\r\nb\r\n", 16, 3},
+        {u"<R>\r\n\t<?pi a\r\nb\r\n", 16, 3},
+        {u"<R>\r\n\t<![CDATA[a\r\nb\r\n", 16, 3},
+        {u"<R>\r\n\tx&am", 16, 3},
+        {u"<R>\r\n\t</R\r\n", 16, 3},
+        {u"<R>\r\n\t<A>\r\n", 16, 4},                      // cut between two constructs
+        // A fault inside a construct the data ends in is named where it is.
+        {u"<R>\r\n\t<?pi a\r\n\x01\r\n", 20, 4},
     };
     for (const auto &c : cases) {
         TMemoryStream s;

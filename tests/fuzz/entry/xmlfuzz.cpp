@@ -94,7 +94,8 @@ std::string SampleProjectDocument(bool DeviceForm)
     p.GetSettings()->LogoFile = WideString(folder + "/intro/logo.png");
     p.GetSettings()->Contents->Record->CustomLogo = 1;
     const char16_t *titles[] = {u"12\" record", u"it's > that", u"line one\r\nline two", u"  ", u"\tTab & <tag>",
-                                u"&amp; as typed", u"\u00E9t\u00E9 \u4E2D \U0001F600", u"plain"};
+                                u"&amp; as typed {\u00B0#\u00B0}", u"\u00E9t\u00E9 \u4E2D \U0001F600",
+                                u"odd \uFFFF\uFFFE\xD800\x01 \xDC80"};
     for (int r = 0; r < 3; ++r) {
         auto *route = new TCalyraProjectRoute(&p, WideString(u"Route ") + IntToStr(r));
         route->SetColumnWidth(100 + r);

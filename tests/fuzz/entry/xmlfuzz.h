@@ -25,8 +25,9 @@ std::string ProjectRoundTrip(const std::function<uint32_t(uint32_t)> &R);
 void FuzzProjectRoundTrip(const uint8_t *Data, size_t Size);
 
 // A project document as the program saves it (or its device form), holding
-// texts with quotes, apostrophes, "<", ">", "&", line breaks, blanks alone
-// and characters beyond the Basic Multilingual Plane.
+// texts with quotes, apostrophes, "<", ">", "&", line breaks, blanks alone,
+// characters beyond the Basic Multilingual Plane and characters XML cannot
+// hold as they stand.
 std::string SampleProjectDocument(bool DeviceForm);
 // A document of the old format, written through the program's writer.
 std::string LegacyProjectDocument();

@@ -8,11 +8,140 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <map>
+#include <set>
 #include <sstream>
 
 namespace xmloracle {
 
 namespace {
+
+bool IsHigh(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLow(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// Name characters of the current edition of XML 1.0 (the fifth), as it lists
+// them. expat still judges names by the first edition's tables, which allow
+// fewer characters and none beyond the Basic Multilingual Plane.
+bool IsNameStart5(uint32_t c)
+{
+    return c == ':' || (c >= 'A' && c <= 'Z') || c == '_' || (c >= 'a' && c <= 'z') || (c >= 0xC0 && c <= 0xD6) ||
+           (c >= 0xD8 && c <= 0xF6) || (c >= 0xF8 && c <= 0x2FF) || (c >= 0x370 && c <= 0x37D) ||
+           (c >= 0x37F && c <= 0x1FFF) || (c >= 0x200C && c <= 0x200D) || (c >= 0x2070 && c <= 0x218F) ||
+           (c >= 0x2C00 && c <= 0x2FEF) || (c >= 0x3001 && c <= 0xD7FF) || (c >= 0xF900 && c <= 0xFDCF) ||
+           (c >= 0xFDF0 && c <= 0xFFFD) || (c >= 0x10000 && c <= 0xEFFFF);
+}
+
+bool IsNameChar5(uint32_t c)
+{
+    return IsNameStart5(c) || c == '-' || c == '.' || (c >= '0' && c <= '9') || c == 0xB7 ||
+           (c >= 0x300 && c <= 0x36F) || (c >= 0x203F && c <= 0x2040);
+}
+
+// The character at t[i] and its length in units; a lone surrogate is itself.
+uint32_t CodePointAt(const std::u16string &t, size_t i, size_t &Length)
+{
+    if (IsHigh(t[i]) && i + 1 < t.size() && IsLow(t[i + 1])) {
+        Length = 2;
+        return 0x10000 + ((uint32_t(t[i]) - 0xD800) << 10) + (uint32_t(t[i + 1]) - 0xDC00);
+    }
+    Length = 1;
+    return t[i];
+}
+
+// The line of unit At: line breaks before it (CR LF, CR and LF each end one)
+// and one.
+int LineOf(const std::u16string &t, size_t At)
+{
+    int line = 1;
+    for (size_t i = 0; i < At && i < t.size(); ++i)
+        if (t[i] == u'\n' || (t[i] == u'\r' && !(i + 1 < t.size() && t[i + 1] == u'\n')))
+            ++line;
+    return line;
+}
+
+// What the reader takes in text beyond XML, as the program's writers write
+// it: a reference to a character XML refuses (a control character, a
+// surrogate, U+FFFE, U+FFFF), a control character as it stands, and a lone
+// surrogate from U+DC80 to U+DCFF.
+bool IsTextOnlyReference(uint32_t v)
+{
+    return (v < 0x20 && v != 0x9 && v != 0xA && v != 0xD) || (v >= 0xD800 && v <= 0xDFFF) || v == 0xFFFE ||
+           v == 0xFFFF;
+}
+
+bool IsTextOnlyUnit(char16_t c)
+{
+    return (c >= 1 && c < 0x20 && c != 0x9 && c != 0xA && c != 0xD) || (c >= 0xDC80 && c <= 0xDCFF);
+}
+
+// Where the reader goes beyond what expat takes, expat reads the document
+// with the construct replaced by characters it takes, of the same length, so
+// that offsets and lines stay; what the reader reads there is put back into
+// the items. A name character of the current edition becomes a character of
+// the first edition's tables that the document does not hold, the same one
+// for the same character, so names still match as they did; a construct the
+// reader takes in text becomes a run of a character of its own, which must
+// then turn up in text (not in an attribute value, a comment, an instruction
+// or CDATA), else the document is refused there.
+struct Substitution {
+    size_t at = 0, length = 0;  // units after the byte order mark
+    std::u16string value;       // what the reader reads there
+    int code = 0;               // expat's refusal of the original
+    bool seen = false;
+    bool misplaced = false;
+};
+
+struct Substitutions {
+    std::u16string work;                  // the document expat reads
+    std::vector<Substitution> text;       // by placeholder - kFirstText
+    std::map<char16_t, char16_t> names;   // name unit -> placeholder
+    std::map<char16_t, char16_t> back;    // placeholder -> name unit
+    std::vector<bool> held = std::vector<bool>(0x10000);  // units of the original document
+    char16_t next = 0x4E00;               // CJK ideographs: name characters in every edition
+
+    char16_t Placeholder()
+    {
+        while (held[next])
+            ++next;
+        return next++;
+    }
+    // The substitution whose placeholder C is, or null.
+    Substitution *TextOf(char16_t C)
+    {
+        for (size_t i = 0; i < text.size(); ++i)
+            if (textPlaceholders[i] == C)
+                return &text[i];
+        return nullptr;
+    }
+    void AddText(size_t At, size_t Length, std::u16string Value, int Code)
+    {
+        const char16_t ph = Placeholder();
+        textPlaceholders.push_back(ph);
+        text.push_back({At, Length, std::move(Value), Code});
+        for (size_t i = At; i < At + Length; ++i)
+            work[i] = ph;
+    }
+    void AddName(size_t At, size_t Length)
+    {
+        for (size_t i = At; i < At + Length; ++i) {
+            auto [it, fresh] = names.emplace(work[i], 0);
+            if (fresh) {
+                it->second = Placeholder();
+                back[it->second] = work[i];
+            }
+            work[i] = it->second;
+        }
+    }
+    bool IsPlaceholder(char16_t C) const { return C >= 0x4E00 && C < next && !held[C]; }
+    std::vector<char16_t> textPlaceholders;
+};
 
 // The oracle's side: expat's events turned into items by the documented
 // item model.
@@ -24,11 +153,15 @@ struct Oracle {
     };
     XML_Parser parser = nullptr;
     const std::string *bytes = nullptr;
+    Substitutions *subs = nullptr;
     Reading *out = nullptr;
     std::vector<Open> open;
     std::u16string text;
     bool significant = false;
     bool inCData = false;
+    long boundsByte = -1;   // the start tag that first went beyond the reader's bounds
+    long doctypeByte = -1;
+    long cdataByte = -1;    // the last CDATA section begun
 
     std::u16string PathOf(size_t count) const
     {
@@ -59,9 +192,15 @@ struct Oracle {
         }
         Open e;
         e.name = Utf8ToUtf16(name);
+        for (char16_t &c : e.name)
+            if (const auto it = o->subs->back.find(c); it != o->subs->back.end())
+                c = it->second;
         o->out->longestName = std::max(o->out->longestName, e.name.size());
         o->open.push_back(std::move(e));
         o->out->depth = std::max(o->out->depth, int(o->open.size()));
+        if (o->boundsByte < 0 &&
+            (o->open.size() > size_t(TZerlinXMLParser::MaxDepth) || o->open.back().name.size() > TZerlinXMLParser::MaxNameLength))
+            o->boundsByte = long(XML_GetCurrentByteIndex(o->parser));
         o->NewText();
     }
     static void End(void *user, const XML_Char *)
@@ -76,11 +215,25 @@ struct Oracle {
     static void Characters(void *user, const XML_Char *s, int len)
     {
         auto *o = static_cast<Oracle *>(user);
+        const std::u16string t = Utf8ToUtf16(std::string_view(s, size_t(len)));
+        // The constructs the reader takes in text, put back.
+        std::u16string put;
+        for (char16_t c : t) {
+            Substitution *sub = o->subs->TextOf(c);
+            if (!sub) {
+                put += c;
+                continue;
+            }
+            if (o->inCData || o->open.empty())
+                sub->misplaced = true;
+            else if (!sub->seen)
+                put += sub->value;
+            sub->seen = true;
+        }
         if (o->open.empty())
             return;
-        const std::u16string t = Utf8ToUtf16(std::string_view(s, size_t(len)));
-        o->text += t;
-        if (o->inCData) {
+        o->text += put;
+        if (o->inCData || put.size() != t.size() || put != t) {
             o->significant = true;
             return;
         }
@@ -96,11 +249,19 @@ struct Oracle {
             if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
                 o->significant = true;
     }
-    static void StartCData(void *user) { static_cast<Oracle *>(user)->inCData = true; }
+    static void StartCData(void *user)
+    {
+        auto *o = static_cast<Oracle *>(user);
+        o->inCData = true;
+        o->cdataByte = long(XML_GetCurrentByteIndex(o->parser));
+    }
     static void EndCData(void *user) { static_cast<Oracle *>(user)->inCData = false; }
     static void Doctype(void *user, const XML_Char *, const XML_Char *, const XML_Char *, int)
     {
-        static_cast<Oracle *>(user)->out->documentType = true;
+        auto *o = static_cast<Oracle *>(user);
+        o->out->documentType = true;
+        if (o->doctypeByte < 0)
+            o->doctypeByte = long(XML_GetCurrentByteIndex(o->parser));
     }
 };
 
@@ -131,46 +292,161 @@ std::string Show(const Item &i)
     return out;
 }
 
-// The oracle refused only what the reader takes on purpose: an element name
-// that starts with a digit, a control character in text (as a reference or
-// as it stands), or a lone surrogate from U+DC80 to U+DCFF in text.
-bool IsExtensionAt(const std::string &Bytes, const Reading &O)
+// expat's reading of the document as the substitutions leave it.
+Reading RunExpat(Substitutions &Subs, long &BoundsByte, long &DoctypeByte, long &CDataByte)
 {
-    const auto unit = [&](long at) -> int {
-        return at >= 0 && size_t(at) + 1 < Bytes.size() ? int(uint8_t(Bytes[size_t(at)]) | (uint8_t(Bytes[size_t(at) + 1]) << 8))
-                                                        : -1;
-    };
-    if (O.code == XML_ERROR_BAD_CHAR_REF && unit(O.errorByte) == '&' && unit(O.errorByte + 2) == '#') {
-        long at = O.errorByte + 4;
-        const bool hex = unit(at) == 'x';
+    const std::string bytes = ToBytes(Subs.work);
+    Reading r;
+    Oracle o;
+    o.bytes = &bytes;
+    o.subs = &Subs;
+    o.out = &r;
+    for (Substitution &s : Subs.text)
+        s.seen = s.misplaced = false;
+    o.parser = XML_ParserCreate(nullptr);
+    XML_SetUserData(o.parser, &o);
+    XML_SetElementHandler(o.parser, &Oracle::Start, &Oracle::End);
+    XML_SetCharacterDataHandler(o.parser, &Oracle::Characters);
+    XML_SetCdataSectionHandler(o.parser, &Oracle::StartCData, &Oracle::EndCData);
+    XML_SetStartDoctypeDeclHandler(o.parser, &Oracle::Doctype);
+    const bool ok = XML_Parse(o.parser, bytes.data(), int(bytes.size()), 1) == XML_STATUS_OK;
+    r.accepted = ok;
+    r.line = int(XML_GetCurrentLineNumber(o.parser));
+    if (!ok) {
+        r.code = int(XML_GetErrorCode(o.parser));
+        r.errorByte = long(XML_GetCurrentByteIndex(o.parser));
+    }
+    XML_ParserFree(o.parser);
+    BoundsByte = o.boundsByte;
+    DoctypeByte = o.doctypeByte;
+    CDataByte = o.cdataByte;
+    return r;
+}
+
+// After a refusal by expat at a construct the reader takes (see Substitution),
+// replaces it and answers true; false for a refusal that stands.
+bool Substitute(Substitutions &Subs, const Reading &R)
+{
+    const std::u16string &t = Subs.work;
+    if (R.errorByte < 2)
+        return false;
+    const size_t u = size_t(R.errorByte - 2) / 2;
+    if (u >= t.size() || Subs.IsPlaceholder(t[u]))
+        return false;
+    if (R.code == XML_ERROR_BAD_CHAR_REF && t[u] == u'&' && u + 2 < t.size() && t[u + 1] == u'#') {
+        size_t i = u + 2;
+        const bool hex = t[i] == u'x';
         if (hex)
-            at += 2;
+            ++i;
         uint32_t v = 0;
-        for (int c; (c = unit(at)) != ';' && c >= 0 && v < 0x1000; at += 2) {
-            if (c >= '0' && c <= '9')
-                v = v * (hex ? 16 : 10) + uint32_t(c - '0');
-            else if (hex && c >= 'a' && c <= 'f')
-                v = v * 16 + uint32_t(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F')
-                v = v * 16 + uint32_t(c - 'A' + 10);
-            else
+        for (; i < t.size() && t[i] != u';'; ++i) {
+            const char16_t c = t[i];
+            const int d = c >= u'0' && c <= u'9' ? c - u'0'
+                          : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                          : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                         : -1;
+            if (d < 0)
                 return false;
+            v = std::min<uint32_t>(v * (hex ? 16 : 10) + uint32_t(d), 0x110000);
         }
-        return v >= 1 && v <= 0x1F;
+        if (i >= t.size() || !IsTextOnlyReference(v))
+            return false;
+        Subs.AddText(u, i + 1 - u, std::u16string(1, char16_t(v)), R.code);
+        return true;
     }
-    if (O.code == XML_ERROR_INVALID_TOKEN && unit(O.errorByte) >= 0xDC80 && unit(O.errorByte) <= 0xDCFF &&
-        !(unit(O.errorByte - 2) >= 0xD800 && unit(O.errorByte - 2) <= 0xDBFF))
+    if (R.code != XML_ERROR_INVALID_TOKEN)
+        return false;
+    if (IsTextOnlyUnit(t[u])) {
+        Subs.AddText(u, 1, std::u16string(1, t[u]), R.code);
         return true;
-    if (O.code == XML_ERROR_INVALID_TOKEN && unit(O.errorByte) >= 1 && unit(O.errorByte) < 0x20)
-        return true;
-    if (O.code == XML_ERROR_INVALID_TOKEN) {
-        for (long at : {O.errorByte, O.errorByte + 2, O.errorByte + 4}) {
-            const int c = unit(at);
-            if (c >= '0' && c <= '9' && (unit(at - 2) == '<' || (unit(at - 2) == '/' && unit(at - 4) == '<')))
-                return true;
+    }
+    // A name character of the current edition: in an element name (where
+    // the reader also takes a digit first), an attribute name, the target of
+    // an instruction or an entity's name.
+    size_t length = 0;
+    const uint32_t c = CodePointAt(t, u, length);
+    size_t k = u;
+    while (k > 0) {
+        size_t n = 1;
+        uint32_t before = t[k - 1];
+        if (k >= 2 && IsLow(t[k - 1]) && IsHigh(t[k - 2])) {
+            before = CodePointAt(t, k - 2, n);
         }
+        if (!IsNameChar5(before))
+            break;
+        k -= n;
     }
-    return false;
+    const char16_t lead = k > 0 ? t[k - 1] : 0;
+    const bool element = lead == u'<' || (lead == u'/' && k >= 2 && t[k - 2] == u'<');
+    if (!(element || lead == u'?' || lead == u'&' || lead == u' ' || lead == u'\t' || lead == u'\r' || lead == u'\n'))
+        return false;
+    const bool valid = k == u ? IsNameStart5(c) || (element && c >= u'0' && c <= u'9') : IsNameChar5(c);
+    if (!valid)
+        return false;
+    Subs.AddName(u, length);
+    return true;
+}
+
+// Whether only the declaration, comments, instructions and blanks stand
+// before At: no element has started.
+bool InProlog(const std::u16string &t, size_t At)
+{
+    for (size_t i = 0; i + 1 < At; ++i)
+        if (t[i] == u'<' && t[i + 1] != u'?' && t[i + 1] != u'!')
+            return false;
+    return true;
+}
+
+// The first place where the rule of XML refuses what expat takes: a
+// surrogate without its partner (expat takes a lone high one for a pair with
+// whatever follows), U+FFFE or U+FFFF, and a version other than "1." and
+// digits; npos when none.
+size_t FirstFaultExpatTakes(const std::u16string &t)
+{
+    for (size_t i = 0; i < t.size(); ++i) {
+        const char16_t c = t[i];
+        if (IsHigh(c) && i + 1 < t.size() && IsLow(t[i + 1])) {
+            ++i;
+            continue;
+        }
+        if ((IsHigh(c) || IsLow(c)) && !(c >= 0xDC80 && c <= 0xDCFF))
+            return i;
+        if (c == 0xFFFE || c == 0xFFFF)
+            return i;
+    }
+    return std::u16string::npos;
+}
+
+// The version of a declaration at the very start that is not "1." and
+// digits: the place of its closing quote, where a reader has read it whole;
+// npos when the version is good or none can be found.
+size_t BadVersion(const std::u16string &t)
+{
+    if (t.compare(0, 5, u"<?xml") != 0)
+        return std::u16string::npos;
+    size_t i = 5;
+    const auto blanks = [&] {
+        while (i < t.size() && (t[i] == u' ' || t[i] == u'\t' || t[i] == u'\r' || t[i] == u'\n'))
+            ++i;
+    };
+    blanks();
+    if (t.compare(i, 7, u"version") != 0)
+        return std::u16string::npos;
+    i += 7;
+    blanks();
+    if (i >= t.size() || t[i] != u'=')
+        return std::u16string::npos;
+    ++i;
+    blanks();
+    if (i >= t.size() || (t[i] != u'"' && t[i] != u'\''))
+        return std::u16string::npos;
+    const size_t close = t.find(t[i], i + 1);
+    if (close == std::u16string::npos)
+        return std::u16string::npos;
+    const std::u16string v = t.substr(i + 1, close - i - 1);
+    const bool good = v.size() >= 3 && v.compare(0, 2, u"1.") == 0 &&
+                      std::all_of(v.begin() + 2, v.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
+    return good ? std::u16string::npos : close;
 }
 
 } // namespace
@@ -196,41 +472,78 @@ std::u16string FromBytes(const std::string &Bytes)
 
 Reading ReadWithOracle(const std::string &Bytes)
 {
+    const std::u16string original = FromBytes(Bytes);
+    Substitutions subs;
+    subs.work = original;
+    for (char16_t c : original)
+        subs.held[c] = true;
+    // A lone surrogate from U+DC80 to U+DCFF stands for itself in text only.
+    for (size_t i = 0; i < original.size(); ++i)
+        if (original[i] >= 0xDC80 && original[i] <= 0xDCFF && !(i > 0 && IsHigh(original[i - 1])))
+            subs.AddText(i, 1, std::u16string(1, original[i]), XML_ERROR_INVALID_TOKEN);
     Reading r;
-    Oracle o;
-    o.bytes = &Bytes;
-    o.out = &r;
-    o.parser = XML_ParserCreate(nullptr);
-    XML_SetUserData(o.parser, &o);
-    XML_SetElementHandler(o.parser, &Oracle::Start, &Oracle::End);
-    XML_SetCharacterDataHandler(o.parser, &Oracle::Characters);
-    XML_SetCdataSectionHandler(o.parser, &Oracle::StartCData, &Oracle::EndCData);
-    XML_SetStartDoctypeDeclHandler(o.parser, &Oracle::Doctype);
-    const bool ok = XML_Parse(o.parser, Bytes.data(), int(Bytes.size()), 1) == XML_STATUS_OK;
-    r.accepted = ok;
-    r.line = int(XML_GetCurrentLineNumber(o.parser));
-    if (!ok) {
-        r.code = int(XML_GetErrorCode(o.parser));
-        r.errorByte = long(XML_GetCurrentByteIndex(o.parser));
+    long boundsByte = -1, doctypeByte = -1, cdataByte = -1;
+    for (size_t round = 0;; ++round) {
+        r = RunExpat(subs, boundsByte, doctypeByte, cdataByte);
+        if (r.accepted || round > original.size() || !Substitute(subs, r))
+            break;
     }
-    XML_ParserFree(o.parser);
-    const std::u16string text = FromBytes(Bytes);
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c >= 0xDC00 && c <= 0xDFFF) {
-            // U+DC80 to U+DCFF alone: the program's bytes of a file name.
-            if (!(c >= 0xDC80 && c <= 0xDCFF))
-                r.unpaired = true;
-        } else if (c >= 0xD800 && c <= 0xDBFF) {
-            if (i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
-                ++i;
-            else
-                r.unpaired = true;
-        }
+    r.substituted = !subs.text.empty() || !subs.names.empty();
+    // Every fault found, the one a reader meets first taken: a construct the
+    // data ends in is met at the end of the data, but named where it begins.
+    struct Fault {
+        size_t met, at;
+        int code;    // expat's, or 0
+        int expect;
+    };
+    std::vector<Fault> faults;
+    size_t stop = original.size();  // where expat's reading ended
+    if (!r.accepted) {
+        size_t at = size_t(std::max(0L, r.errorByte - 2) / 2);
+        stop = at;
+        if (r.code == XML_ERROR_NO_ELEMENTS || r.code == XML_ERROR_UNCLOSED_TOKEN ||
+            r.code == XML_ERROR_UNCLOSED_CDATA_SECTION || r.code == XML_ERROR_PARTIAL_CHAR)
+            stop = original.size();
+        // Elements still open end at the end of the data (expat names the
+        // place before a last CR); a CDATA section where it begins (expat
+        // names the end of the data, while it names the beginning of any
+        // other construct the data ends in).
+        if (r.code == XML_ERROR_NO_ELEMENTS)
+            at = original.size();
+        else if (r.code == XML_ERROR_UNCLOSED_CDATA_SECTION && cdataByte >= 2)
+            at = size_t(cdataByte - 2) / 2;
+        faults.push_back({stop, at, r.code, 0});
+        // A document type declaration that the data ends in is one too.
+        const size_t d = original.find(u"<!DOCTYPE");
+        if (doctypeByte < 0 && d < at && InProlog(original, d))
+            doctypeByte = long(2 + 2 * d);
     }
-    // expat leaves a CR at the very end uncounted, waiting for an LF.
-    if (r.accepted && !text.empty() && text.back() == u'\r')
-        ++r.line;
+    for (const Substitution &s : subs.text)
+        if (s.misplaced || (!s.seen && s.at < stop))
+            faults.push_back({s.at, s.at, s.code, 0});
+    if (const size_t at = FirstFaultExpatTakes(original); at != std::u16string::npos)
+        faults.push_back({at, at, XML_ERROR_INVALID_TOKEN, xpeBadCharacter});
+    if (const size_t at = BadVersion(original); at != std::u16string::npos)
+        faults.push_back({at, at, XML_ERROR_XML_DECL, 0});
+    if (doctypeByte >= 0) {
+        const size_t at = size_t(std::max(0L, doctypeByte - 2) / 2);
+        faults.push_back({at, at, 0, xpeDocumentType});
+    }
+    if (boundsByte >= 0) {
+        const size_t at = size_t(std::max(0L, boundsByte - 2) / 2);
+        faults.push_back({at, at, 0, -1});
+    }
+    const auto first = std::min_element(faults.begin(), faults.end(),
+                                        [](const Fault &a, const Fault &b) { return a.met < b.met; });
+    if (first != faults.end()) {
+        r.accepted = false;
+        r.code = first->code;
+        r.errorByte = long(2 + 2 * first->at);
+        r.expect = first->expect;
+    }
+    // The line of the place expat names (expat itself leaves a CR at the
+    // very end uncounted, waiting for an LF).
+    r.line = LineOf(original, r.accepted ? original.size() : size_t(r.errorByte - 2) / 2);
     return r;
 }
 
@@ -270,9 +583,9 @@ Reading ReadWithReader(const std::string &Bytes)
         else if (p.LineCount + 1 != line)
             r.problem = "Validate ended on line " + std::to_string(line) + ", Next on line " +
                         std::to_string(p.LineCount + 1);
-    } else if (last != rc || p.LineCount + 1 != line) {
+    } else if (last != rc || p.GetErrorLine() != line) {
         r.problem = "Validate refused with " + std::to_string(rc) + " on line " + std::to_string(line) +
-                    ", Next stopped with " + std::to_string(last) + " on line " + std::to_string(p.LineCount + 1);
+                    ", Next stopped with " + std::to_string(last) + " on line " + std::to_string(p.GetErrorLine());
     } else {
         // A refused document is refused again, with no item past the damage.
         WideString n, pa, v;
@@ -287,30 +600,16 @@ Verdict Compare(const std::string &Bytes, std::string *Why)
     const Reading o = ReadWithOracle(Bytes);
     const Reading r = ReadWithReader(Bytes);
     std::ostringstream why;
-    Verdict v = Verdict::Agree;
+    const auto refusal = [](const Reading &x) {
+        return x.code > 0 ? std::string(XML_ErrorString(XML_Error(x.code))) : std::string("a fault expat lets pass");
+    };
+    bool agree = false;
     if (!r.problem.empty()) {
         why << "the reader contradicts itself: " << r.problem;
-        v = Verdict::Disagree;
     } else if (o.accepted) {
-        if (o.documentType) {
-            if (r.accepted || r.code != xpeDocumentType) {
-                why << "a document type declaration gave " << r.code << " instead of " << int(xpeDocumentType);
-                v = Verdict::Disagree;
-            }
-        } else if (o.unpaired) {
-            if (r.accepted || r.code != xpeBadCharacter) {
-                why << "an unpaired surrogate gave " << r.code << " instead of " << int(xpeBadCharacter);
-                v = Verdict::Disagree;
-            }
-        } else if (o.depth > TZerlinXMLParser::MaxDepth || o.longestName > TZerlinXMLParser::MaxNameLength) {
-            if (r.accepted || (r.code != xpeTooDeep && r.code != xpeNameTooLong)) {
-                why << "nesting " << o.depth << " or a name of " << o.longestName << " gave " << r.code;
-                v = Verdict::Disagree;
-            }
-        } else if (!r.accepted) {
+        if (!r.accepted) {
             why << "the reader refused a well-formed document with " << r.code << " ("
                 << TZerlinXMLParser::GetErrorText(r.code).c_str() << ") on line " << r.line;
-            v = Verdict::Disagree;
         } else if (r.items != o.items) {
             size_t i = 0;
             while (i < r.items.size() && i < o.items.size() && r.items[i] == o.items[i])
@@ -318,33 +617,27 @@ Verdict Compare(const std::string &Bytes, std::string *Why)
             why << "item " << i << ": reader " << (i < r.items.size() ? Show(r.items[i]) : "(none)") << ", oracle "
                 << (i < o.items.size() ? Show(o.items[i]) : "(none)") << " (" << r.items.size() << " against "
                 << o.items.size() << " items)";
-            v = Verdict::Disagree;
         } else if (r.line != o.line) {
             why << "the reader ends on line " << r.line << ", the oracle on line " << o.line;
-            v = Verdict::Disagree;
+        } else {
+            agree = true;
         }
     } else if (r.accepted) {
-        if (IsExtensionAt(Bytes, o)) {
-            v = Verdict::Extension;
-        } else {
-            why << "the reader accepted what the oracle refused: " << XML_ErrorString(XML_Error(o.code)) << " on line "
-                << o.line;
-            v = Verdict::Disagree;
-        }
-    } else if (r.line < o.line && (r.code == xpeMismatchedMark || r.code == xpeUnexpectedEnd) && !o.documentType &&
-               !o.unpaired && o.depth <= TZerlinXMLParser::MaxDepth) {
-        // A mismatched tag or a cut document is refused on a line no
-        // earlier than expat's (expat names the start of the tag or token
-        // at fault; the reader the place where it stopped). Other refusals
-        // can come earlier: the reader checks a declaration, instruction or
-        // comment as it reads, expat once it has the whole token.
-        why << "the reader refused on line " << r.line << " (" << r.code << "), before the oracle's line " << o.line
-            << " (" << XML_ErrorString(XML_Error(o.code)) << ")";
-        v = Verdict::Disagree;
+        why << "the reader accepted what the oracle refused: " << refusal(o) << " on line " << o.line;
+    } else if (o.expect > 0 && r.code != o.expect) {
+        why << "the reader refused with " << r.code << " instead of " << o.expect << " on line " << r.line;
+    } else if (o.expect < 0 && r.code != xpeTooDeep && r.code != xpeNameTooLong) {
+        why << "nesting " << o.depth << " or a name of " << o.longestName << " gave " << r.code;
+    } else if (r.line != o.line) {
+        why << "the reader refused on line " << r.line << " (" << r.code << ", "
+            << TZerlinXMLParser::GetErrorText(r.code).c_str() << "), the oracle on line " << o.line << " ("
+            << refusal(o) << ")";
+    } else {
+        agree = true;
     }
     if (Why)
         *Why = why.str();
-    return v;
+    return !agree ? Verdict::Disagree : o.substituted ? Verdict::Extension : Verdict::Agree;
 }
 
 namespace {
@@ -363,7 +656,9 @@ Places Find(const std::u16string &t)
         if (t[i] != u'<')
             continue;
         const char16_t n = t[i + 1];
-        const bool letter = (n >= u'A' && n <= u'Z') || (n >= u'a' && n <= u'z') || n == u'_';
+        // Any name, whatever its first character.
+        const bool letter = n != u'/' && n != u'!' && n != u'?' && n != u' ' && n != u'\t' && n != u'\r' &&
+                            n != u'\n' && n != u'<' && n != u'>' && n != u'=';
         if (letter || n == u'/')
             p.marks.push_back(i);
         if (!letter)
@@ -409,6 +704,53 @@ void ReplaceAll(std::u16string &t, std::u16string_view from, std::u16string_view
         t.replace(at, from.size(), to);
 }
 
+bool EndsName(char16_t c)
+{
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n' || c == u'/' || c == u'>';
+}
+
+// The name of the element whose start tag is at Start.
+std::u16string NameAt(const std::u16string &t, size_t Start)
+{
+    size_t end = Start + 1;
+    while (end < t.size() && !EndsName(t[end]))
+        ++end;
+    return t.substr(Start + 1, end - Start - 1);
+}
+
+// Every start, end and empty-element tag of elements named From renamed To.
+void RenameElements(std::u16string &t, const std::u16string &From, std::u16string_view To)
+{
+    if (From.empty())
+        return;
+    for (size_t i = 0; i + 1 < t.size(); ++i) {
+        if (t[i] != u'<')
+            continue;
+        const size_t at = t[i + 1] == u'/' ? i + 2 : i + 1;
+        if (t.compare(at, From.size(), From) == 0 && at + From.size() < t.size() && EndsName(t[at + From.size()]))
+            t.replace(at, From.size(), To);
+    }
+}
+
+// Names of the current edition of XML that expat's older tables refuse,
+// and names the reader takes beyond it (a digit first).
+const std::u16string_view kGoodNames[] = {
+    u"0", u"9a", u"07", u"\u00E9t\u00E9", u"\u2070x", u"a\u00B7b", u"x\u0300\u036F", u"\U0001F600", u"\u4E2D\u6587",
+    u"a.b-c_d", u"_x", u"A:B", u"\u037F\u1FFF", u"\u200C\u200D", u"\u2C00\u2FEF", u"\uFDF0\uFFFD", u"\U000EFFFF",
+    u"x\u203F\u2040", u"\u3001\uD7FF", u"\uF900\uFDCF", u"\u218F",
+};
+// Names no edition of XML takes: a first character that may only follow,
+// a character that is no part of a name.
+const std::u16string_view kBadNames[] = {
+    u"-a", u".a", u"\u00B7a", u"\u0300a", u"\u203Fa", u"a\u00D7b", u"a\u037Eb", u"a\u2000b", u"\U000F0000",
+    u"a\u00F7", u"\u2190", u"a\uFFFE", u"\u0E3F", u"a\u3000", u"\uFDD0",
+};
+// What the reader takes in text beyond XML, and where it is no text.
+const std::u16string_view kTextOnly[] = {
+    u"&#1;", u"&#x1F;", u"&#0;", u"&#8;&#11;&#12;&#14;", u"&#xFFFE;", u"&#65535;", u"&#xD800;", u"&#xDFFF;&#xDC80;",
+    u"\x01", u"\x1F\x0B", u"\xDC80", u"\xDCFF\xDC9A",
+};
+
 } // namespace
 
 void MutateGood(std::u16string &t, const Random &R)
@@ -434,7 +776,24 @@ void MutateGood(std::u16string &t, const Random &R)
                                                       u"&#x10FFFF;", u"&#9;", u"&#32;",    u"&#x20;&#10;&#13;"};
     static const std::u16string_view breaks[] = {u"\r\n", u"\n", u"\r", u"\r\r\n\n", u"\r\n\t\t"};
     static const std::u16string_view blanks[] = {u"  ", u"\t", u"\r\n ", u""};
-    switch (R(15)) {
+    switch (R(18)) {
+    case 15:  // element names of the current edition, or starting with a digit
+        RenameElements(t, NameAt(t, start), Pick(kGoodNames, R));
+        break;
+    case 16:  // what the reader takes in text
+        if (haveLeaf)
+            t.insert(TextPlace(t, leaf.first, leaf.second, R), Pick(kTextOnly, R));
+        break;
+    case 17: {  // attribute names and instruction targets of the current edition
+        const std::u16string_view name = Pick(kGoodNames, R);
+        if (name[0] >= u'0' && name[0] <= u'9')
+            break;
+        if (R(2) && nameEnd != std::u16string::npos)
+            t.insert(nameEnd, u" " + std::u16string(name) + u"='1'");
+        else
+            t.insert(mark, u"<?" + std::u16string(name) + u" x?>");
+        break;
+    }
     case 0:  // a comment before a mark
         t.insert(mark, Pick(comments, R));
         break;
@@ -560,7 +919,56 @@ void MutateBad(std::u16string &t, const Random &R)
     static const char16_t pool[] = {u'<', u'&', u'>', u'"', u'\'', u']', u'/', u'=', u' ', u'!', u'?', u'-',
                                     u'x', u';', u'#', u'\u00E9', u'\u00D7', u'\u4E2D', u'\u0001', char16_t(0xD800),
                                     char16_t(0xDC00), char16_t(0xDC85), u'\uFFFE'};
-    switch (R(13)) {
+    const size_t start = p.starts.empty() ? 0 : p.starts[R(uint32_t(p.starts.size()))];
+    const size_t nameEnd = p.starts.empty() ? std::u16string::npos : t.find_first_of(u" \t\r\n/>", start + 1);
+    switch (R(20)) {
+    case 13:  // element names no edition takes, everywhere or in one tag
+        if (!p.starts.empty()) {
+            if (R(2))
+                RenameElements(t, NameAt(t, start), Pick(kBadNames, R));
+            else if (nameEnd != std::u16string::npos)
+                t.replace(start + 1, nameEnd - start - 1, Pick(kBadNames, R));
+        }
+        break;
+    case 14: {  // attribute names and targets no edition takes, a digit first included
+        const std::u16string name = R(3) ? std::u16string(Pick(kBadNames, R)) : u"1a";
+        if (R(2) && nameEnd != std::u16string::npos)
+            t.insert(nameEnd, u" " + name + u"='1'");
+        else if (!p.marks.empty())
+            t.insert(p.marks[R(uint32_t(p.marks.size()))], u"<?" + name + u" x?>");
+        break;
+    }
+    case 15:  // what the reader takes in text, where it is no text
+        if (nameEnd != std::u16string::npos && R(2)) {
+            t.insert(nameEnd, u" a='" + std::u16string(Pick(kTextOnly, R)) + u"'");
+        } else if (!p.marks.empty()) {
+            static const std::u16string_view around[][2] = {
+                {u"<!--", u"-->"}, {u"<?pi ", u"?>"}, {u"<![CDATA[", u"]]>"}};
+            const auto &a = around[R(3)];
+            t.insert(p.marks[R(uint32_t(p.marks.size()))],
+                     std::u16string(a[0]) + std::u16string(Pick(kTextOnly, R)) + std::u16string(a[1]));
+        }
+        break;
+    case 16:  // "<" in an attribute value
+        if (nameEnd != std::u16string::npos)
+            t.insert(nameEnd, R(2) ? u" a='<'" : u" b=\"x<y\"");
+        break;
+    case 17: {  // a target "xml" in any letter case
+        static const std::u16string_view targets[] = {u"<?XML x?>", u"<?Xml?>", u"<?xmL a='1'?>", u"<?xml?>"};
+        t.insert(p.marks.empty() ? at : p.marks[R(uint32_t(p.marks.size()))], Pick(targets, R));
+        break;
+    }
+    case 18: {  // a version that is not "1." and digits
+        static const std::u16string_view versions[] = {u"a", u"2.0", u"1.0x", u"1.", u"1", u"01.0", u"1.-1", u" 1.0"};
+        const size_t v = t.find(u"version=\"1.0\"");
+        if (v != std::u16string::npos)
+            t.replace(v + 9, 3, Pick(versions, R));
+        break;
+    }
+    case 19:  // a character no document holds, as it stands
+        t.insert(haveLeaf ? TextPlace(t, leaf.first, leaf.second, R) : at, 1,
+                 R(2) ? u'\uFFFF' : R(2) ? u'\uFFFE' : char16_t(0xD800 + R(0x400)));
+        break;
     case 0:
         t.erase(at, 1);
         break;

@@ -26,13 +26,15 @@ struct Item {
 
 struct Reading {
     bool accepted = false;
-    int code = 0;        // the reader's result code; expat's error code for the oracle
+    int code = 0;        // the reader's result code; expat's error code for the oracle (0: a fault
+                         // expat lets pass)
     int line = 0;        // where reading stopped (a refusal) or the last line (accepted)
     long errorByte = -1; // the oracle's error offset
     std::vector<Item> items;
+    int expect = 0;              // the oracle: the reader's code for this refusal, when only one fits
+                                 // (-1: too deep or a name too long)
+    bool substituted = false;    // the oracle read constructs the reader takes beyond XML
     bool documentType = false;   // the oracle met a document type declaration
-    bool unpaired = false;       // the text holds a surrogate without its partner, which expat
-                                 // takes for a pair with whatever unit follows
     int depth = 0;               // deepest nesting the oracle met
     size_t longestName = 0;      // longest element name the oracle met, in UTF-16 units
     std::string problem;         // the reader contradicted itself (Validate against Next)
@@ -46,15 +48,18 @@ Reading ReadWithReader(const std::string &Bytes);
 
 enum class Verdict { Agree, Extension, Disagree };
 // Whether the reader gives what a conforming parser gives for Bytes: the
-// same items and last line for a well-formed document (a document type
-// declaration and nesting or names beyond the reader's bounds refused
-// instead), a refusal for one that is not. Where expat is known to go
-// astray, the rule of XML stands instead: an unpaired surrogate is refused,
-// and a document's last CR ends a line though expat leaves it uncounted. Extension: the oracle refused
-// only a construct the reader takes on purpose (an element name starting
-// with a digit, a control character in text, a lone surrogate from U+DC80
-// to U+DCFF in text). Why tells the
-// difference.
+// same items and last line for a well-formed document, a refusal on the same
+// line for one that is not. Names are judged by the current edition of XML
+// (expat uses the first edition's tables). Where expat is known to go astray
+// the rule of XML stands instead: a surrogate without its partner, U+FFFE and
+// U+FFFF are refused, and so is a version other than "1." and digits; a
+// document's last CR ends a line though expat leaves it uncounted. A document
+// type declaration, and nesting or names beyond the reader's bounds, are
+// refused where they start. Extension: the documents agree once the
+// constructs the reader takes beyond XML were read as what the reader reads
+// (an element name starting with a digit; in text, a control character, a
+// lone surrogate from U+DC80 to U+DCFF, and a reference to a character XML
+// refuses); elsewhere such a construct is refused. Why tells the difference.
 Verdict Compare(const std::string &Bytes, std::string *Why = nullptr);
 
 // Changes made to documents: Good ones keep a document well-formed when it
