@@ -80,7 +80,7 @@ TEST(XmlCorpus, WriteSeedCorpus)
     r->SetInfoPOI(1, PackButtonNumber("7"));
     p.SetRoute(0, r);
     auto *poi = new TCalyraProjectPOI(r, WideString(dir.path() + "/media/a b.mp3"));
-    poi->SetTitle(u"Hall <1>");
+    poi->SetTitle(u"Hall <1> R&amp;B \uFFFF\xD800\x01\xDC80");
     poi->GetImage()->SetFileName(u"/m/i.png");
     poi->GetNativePOI()->Record->LoopCount = 3;
     poi->GetNativePOI()->Record->ChainingType = 1;
