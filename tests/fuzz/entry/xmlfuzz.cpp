@@ -44,6 +44,17 @@ const std::string &WorkFolder()
     return folder;
 }
 
+// Choices made by the data: Width bytes each, 0 once the data is used up.
+xmloracle::Random ChoicesFrom(const uint8_t *Data, size_t Size, int Width)
+{
+    return [Data, Size, Width, at = size_t(0)](uint32_t n) mutable -> uint32_t {
+        uint32_t v = 0;
+        for (int k = 0; k < Width; ++k)
+            v = (v << 8) | (at < Size ? Data[at++] : 0);
+        return n ? v % n : 0;
+    };
+}
+
 } // namespace
 
 void FuzzXMLParser(const uint8_t *Data, size_t Size)
@@ -176,13 +187,7 @@ void FuzzXMLDifferential(const uint8_t *Data, size_t Size)
                                                xmloracle::FromBytes(SampleProjectDocument(true))};
         // The data chooses: which document, how many changes of each kind,
         // and every place and variant.
-        size_t at = 0;
-        const xmloracle::Random choose = [&](uint32_t n) -> uint32_t {
-            uint32_t v = 0;
-            for (int k = 0; k < 2; ++k)
-                v = (v << 8) | (at < Size ? Data[at++] : 0);
-            return n ? v % n : 0;
-        };
+        const xmloracle::Random choose = ChoicesFrom(Data, Size, 2);
         std::u16string text = base[choose(2)];
         const uint32_t good = choose(6), bad = choose(4) == 0 ? 1 : 0;
         for (uint32_t i = 0; i < good; ++i)
@@ -217,14 +222,7 @@ std::string ProjectRoundTrip(const xmloracle::Random &R)
 
 void FuzzProjectRoundTrip(const uint8_t *Data, size_t Size)
 {
-    size_t at = 0;
-    const xmloracle::Random choose = [&](uint32_t n) -> uint32_t {
-        uint32_t v = 0;
-        for (int k = 0; k < 3; ++k)
-            v = (v << 8) | (at < Size ? Data[at++] : 0);
-        return n ? v % n : 0;
-    };
-    const std::string why = ProjectRoundTrip(choose);
+    const std::string why = ProjectRoundTrip(ChoicesFrom(Data, Size, 3));
     if (!why.empty()) {
         std::fprintf(stderr, "a saved project read back changed: %s\n", why.c_str());
         std::abort();
