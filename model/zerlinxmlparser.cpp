@@ -177,10 +177,14 @@ inline int Cut(int rc)
 
 } // namespace
 
-TZerlinXMLParser::TZerlinXMLParser()
+TZerlinXMLParser::TZerlinXMLParser() : TZerlinXMLParser(kBufferUnits)
+{
+}
+
+TZerlinXMLParser::TZerlinXMLParser(size_t BufferUnits) : m_bufUnits(std::max<size_t>(BufferUnits, 16))
 {
     // One unit more for the 0 that ends every scan at the end of the data held.
-    m_buf.resize(kBufferUnits + 1, 0);
+    m_buf.resize(m_bufUnits + 1, 0);
 }
 
 TZerlinXMLParser::~TZerlinXMLParser() = default;
@@ -273,7 +277,7 @@ int TZerlinXMLParser::Fill(size_t Need)
             m_bufIndex = 0;
             m_bufLen = keep;
         }
-        const int64_t want = std::min<int64_t>(int64_t(kBufferUnits - keep) * 2, (size - readPos) & ~int64_t(1));
+        const int64_t want = std::min<int64_t>(int64_t(m_bufUnits - keep) * 2, (size - readPos) & ~int64_t(1));
         if (m_stream->Seek(readPos, soBeginning) != readPos)
             return xpeReadError;
         int64_t got = m_stream->Read(m_buf.data() + keep, want);
@@ -1258,7 +1262,7 @@ WideString TZerlinXMLParser::Unescape(const WideString &Text)
     }
     TMemoryStream stream;
     stream.Data() = std::move(bytes);
-    TZerlinXMLParser p;
+    TZerlinXMLParser p(s.size());
     std::u16string out;
     out.reserve(s.size());
     if (p.Open(&stream) != xpeSuccess)

@@ -232,6 +232,10 @@ private:
     int m_error = 0;            // the error that stopped reading, answered again
     int m_errorLine = 0;        // its line
 
+    // A parser whose buffer holds BufferUnits code units.
+    explicit TZerlinXMLParser(size_t BufferUnits);
+
+    size_t m_bufUnits;       // code units the buffer holds
     std::vector<char16_t> m_buf;
     int64_t m_bufStart = 0;  // stream offset of m_buf[0]
     size_t m_bufLen = 0;     // code units held

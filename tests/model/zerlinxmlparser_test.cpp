@@ -377,6 +377,7 @@ TEST(ZerlinXMLParser, UnescapeTable)
         {u"&#0;&#33;&#010;&#10&#;&#x0A;", std::u16string(1, u'\0') + u"!\n&#10&#;\n"}, {u"&&#10;", u"&\n"},
         {u"&#x1F600;", u"\U0001F600"}, {u"&#xD800;&#X41;&nbsp;&#65535;", u"\xD800&#X41;&nbsp;\uFFFF"},
         {u"&#x110000;&#99999999999;&am", u"&#x110000;&#99999999999;&am"}, {u"x&", u"x&"},
+        {std::u16string(300, u'a') + u"&amp;&#x41;&", std::u16string(300, u'a') + u"&A&"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(TZerlinXMLParser::Unescape(c.in).str(), c.out);
