@@ -103,13 +103,14 @@ TEST(XmlOracle, TheOracleGivesTheDocumentedItems)
     EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << why;
 }
 
-// A declaration refused as the reader reads it, on its first line, while
-// expat names the line where the declaration ends: both refuse.
+// A declaration refused as the reader reads it, on the line of its fault,
+// the line expat names.
 TEST(XmlOracle, ADeclarationRefusedOnItsFirstLineAgrees)
 {
     for (const std::u16string doc : {u"<?xml version=\"1.0\" bad=\"x\"\r\n\r\n?>\r\n<R/>",
                                      u"<?xml version=\"1.0\" encoding=\"UTF-16\" sta\u5462\r\n\r\n\r\n<R/>\r\n",
-                                     u"<?xml version=\"1.0\U0001F600\"?>\r\n<R/>\r\n"}) {
+                                     u"<?xml version=\"1.0\U0001F600\"?>\r\n<R/>\r\n",
+                                     u"<?xml version=\"1.0\" bad\r\n=\"x\"?>\r\n<R/>"}) {
         std::string why;
         EXPECT_EQ(Compare(ToBytes(doc), &why), Verdict::Agree) << why;
         EXPECT_FALSE(ReadWithReader(ToBytes(doc)).accepted);
