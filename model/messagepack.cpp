@@ -171,8 +171,19 @@ bool IsMessagePackFileReadOnly(const WideString &Name)
 
 bool IsSystemMessagePack(const WideString &Name)
 {
-    static const std::u16string kSystem = u"(System)";
-    return Name.str().ends_with(kSystem) || IsMessagePackFileReadOnly(Name);
+    static const std::u16string kSystem = u"(SYSTEM)";
+    return Name.UpperCase().str().ends_with(kSystem) || IsMessagePackFileReadOnly(Name);
+}
+
+bool HasMessagePackFileOfName(const WideString &Name)
+{
+    const std::string path = MessagePackFilePath(Name);
+    if (!hostpath::IsRegularFile(path))
+        return false;
+    // The look-up found a file of this name in some letter case: its own
+    // name must be the pack's as it is.
+    const size_t slash = path.rfind('/');
+    return path.substr(slash == std::string::npos ? 0 : slash + 1) == Name.ToUtf8().append(".lng");
 }
 
 void SetMessagePackClock(TMessagePackClock Clock)

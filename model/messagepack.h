@@ -78,8 +78,14 @@ bool IsMessagePackFileReadOnly(const WideString &Name);
 
 // True for the program's own packs, which a project never brings into the
 // folder: a pack whose file there has the read-only attribute (found without
-// regard to letter case), or whose name ends in "(System)".
+// regard to letter case), or whose name ends in "(System)" in any letter
+// case.
 bool IsSystemMessagePack(const WideString &Name);
+// True when the "Messages" folder holds a pack file of exactly this name,
+// letter case included: the program has this pack. A file whose name
+// differs only in case (which the look-ups above would find) does not
+// count.
+bool HasMessagePackFileOfName(const WideString &Name);
 
 // The local time GetFreeName stamps names with. Tests install a clock of
 // their own; an empty function puts the system's local time back.

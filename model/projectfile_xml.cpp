@@ -469,12 +469,13 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
             continue;
         }
         // The program's own packs and packs already there are not written. A
-        // system pack this program lacks (of another installation) is kept
-        // in the project, so that its routes keep its texts.
+        // system pack this program lacks (of another installation, or named
+        // as one of its own in another letter case) is kept in the project,
+        // so that its routes keep its texts.
         if (pack.IsSameAsFile(n))
             continue;
         if (IsSystemMessagePack(n)) {
-            if (!hostpath::IsRegularFile(MessagePackFilePath(n)))
+            if (!HasMessagePackFileOfName(n))
                 CarryMessagePack(n, pack.Messages);
             continue;
         }

@@ -149,8 +149,9 @@ TEST_F(ProjectLoadPacks, FreeNameSkipsEveryTakenEntryWhateverItsCase)
 // the "Messages" folder has the read-only attribute, or whose name ends in
 // "(System)". A pack of the user's that merely holds the word "System" is
 // imported like any other. A system pack this program lacks (one of another
-// installation) is not written beside the program either, but the project
-// keeps its texts, saves and exports them, so its route loses nothing.
+// installation, or one named as the program's own in another letter case)
+// is not written beside the program either, but the project keeps its
+// texts, saves and exports them, so its route loses nothing.
 TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
 {
     auto packFile = [this](const char *Name, const char16_t *Message, bool ReadOnly) {
@@ -200,7 +201,9 @@ TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
     EXPECT_EQ(p.GetRoute(4)->GetMessagePackName().str(), u"System");
     ASSERT_TRUE(p.CarriesMessagePack(u"Deutsch (System)"));
     EXPECT_EQ(p.GetCarriedMessagePack(u"Deutsch (System)")->Messages, std::vector<WideString>{u"from another installation"});
-    EXPECT_FALSE(p.CarriesMessagePack(u"English (System)"));
+    ASSERT_TRUE(p.CarriesMessagePack(u"english (system)"));
+    EXPECT_EQ(p.GetCarriedMessagePack(u"english (system)")->Name.str(), u"english (system)");
+    EXPECT_EQ(p.GetCarriedMessagePack(u"english (system)")->Messages, std::vector<WideString>{u"an older copy"});
     EXPECT_FALSE(p.CarriesMessagePack(u"Guide"));
     // Saved and opened again, the texts are there still; the device's
     // configuration holds them.
@@ -217,4 +220,63 @@ TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
     EXPECT_NE(FromUtf16Bytes(TempDir::read(project.file("calyra.xml"))).find(u"<Messages>from another installation</Messages>"),
               std::u16string::npos);
     EXPECT_EQ(PackFiles(), after);
+}
+
+// A pack named as one of the program's packs in another letter case is not
+// one the program has: no file of exactly its name is there. Its texts are
+// kept in the project (never written beside the program, where a look-up
+// without regard to case would take it for the program's pack) through
+// save, reopening and the device's configuration; the program's own pack
+// keeps its texts.
+TEST_F(ProjectLoadPacks, APackNamedAsTheProgramsOwnInAnotherLetterCaseIsKept)
+{
+    for (const char *name : {"English (System)", "Guide"}) {
+        TCalyraProjectMessagePack pack(nullptr, WideString::FromUtf8(name));
+        pack.Messages = {u"shipped with the program"};
+        ASSERT_TRUE(pack.SaveToFile(pack.Name));
+        std::filesystem::permissions(program.file(std::string("Messages/") + name + ".lng"),
+                                     std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    }
+    const std::set<std::string> before = PackFiles();
+    for (const char16_t *name : {u"english (system)", u"ENGLISH (SYSTEM)", u"English (system)", u"guide"}) {
+        SCOPED_TRACE(WideString(name).ToUtf8());
+        const std::vector<WideString> texts = {u"kept by the project"};
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("case.calyra", Document(RouteNaming(0, name), Pack(name, u"kept by the project")))));
+        shell.boxes.clear();
+        ASSERT_TRUE(p.Load());
+        EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
+        EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), name);
+        ASSERT_TRUE(p.CarriesMessagePack(name));
+        EXPECT_EQ(p.GetCarriedMessagePack(name)->Messages, texts);
+
+        // Saved, opened again and saved again: the texts stay the project's.
+        for (int round = 0; round < 2; ++round) {
+            ASSERT_TRUE(p.Save());
+            const std::u16string saved = FromUtf16Bytes(TempDir::read(project.file("case.calyra")));
+            EXPECT_NE(saved.find(u"<Name>" + std::u16string(name) + u"</Name>"), std::u16string::npos);
+            EXPECT_NE(saved.find(u"<Messages>kept by the project</Messages>"), std::u16string::npos);
+            EXPECT_EQ(saved.find(u"shipped with the program"), std::u16string::npos);
+            TCalyraProjectFile q(nullptr);
+            q.SetFileName(p.GetFileName());
+            ASSERT_TRUE(q.Load());
+            ASSERT_TRUE(q.CarriesMessagePack(name));
+            EXPECT_EQ(q.GetCarriedMessagePack(name)->Messages, texts);
+            WideString error;
+            ASSERT_TRUE(q.ExportDeviceConfiguration(WideString(project.path()), error));
+            const std::u16string device = FromUtf16Bytes(TempDir::read(project.file("calyra.xml")));
+            EXPECT_NE(device.find(u"<Messages>kept by the project</Messages>"), std::u16string::npos);
+            EXPECT_EQ(device.find(u"shipped with the program"), std::u16string::npos);
+        }
+        EXPECT_EQ(PackFiles(), before);
+    }
+    // The program's own pack, by its own name, is the program's.
+    TCalyraProjectFile own(nullptr);
+    own.SetFileName(WideString(project.write("own.calyra", Document(RouteNaming(0, u"English (System)"),
+                                                                   Pack(u"English (System)", u"an older copy")))));
+    ASSERT_TRUE(own.Load());
+    EXPECT_FALSE(own.CarriesMessagePack(u"English (System)"));
+    TCalyraProjectMessagePack system(nullptr, u"English (System)");
+    ASSERT_TRUE(system.LoadFromFile(system.Name));
+    EXPECT_EQ(system.Messages[0].str(), u"shipped with the program");
 }
