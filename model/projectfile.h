@@ -37,6 +37,17 @@ struct TCarriedMessagePack {
     std::vector<WideString> Messages;
 };
 
+// Why a Load failed, for a caller that tells the person itself, naming the
+// file (see Load).
+struct TLoadFailure {
+    // What the reading found wrong ("" when it has nothing to say, as for a
+    // file that could not be opened).
+    WideString Reason;
+    // The person ended the load at one of its questions (a conversion, a
+    // message pack's new name): nothing more needs saying.
+    bool Declined = false;
+};
+
 class TCalyraProjectFile : public TObject {
 public:
     static constexpr int MaxRoutes = 128;
@@ -175,7 +186,10 @@ public:
     // any failure or refusal (the caller then makes the project new). Source:
     // that file, opened by the caller (a card's configuration, reached
     // through no link), read from its start in place of opening FileName.
-    bool Load(TStream *Source = nullptr);
+    // Without Failure, what made the file unreadable is shown in a message
+    // box; with it, it is written there instead, for the caller's one
+    // message.
+    bool Load(TStream *Source = nullptr, TLoadFailure *Failure = nullptr);
     // Converts a version 4.2.0.0 document the parser holds.
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser);
     // Writes Folder\calyra.xml and Folder\calyra_bak.xml (device form). True
@@ -253,6 +267,11 @@ private:
     // FirstLine.
     void ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine);
     void ShowRepeatedIndex(const WideString &Text, const WideString &Name, int Line, int FirstLine);
+    // Why the file being loaded cannot be read: shown in a box, or kept for
+    // the caller of Load (the first reason counts).
+    void ReportLoadFailure(const WideString &Text);
+    // The person answered a question of the load with Cancel.
+    void NoteLoadDeclined();
     // Gives the routes read labels a card can hold, each naming a folder of
     // its own: a route whose label is empty gets "Route" and its slot's
     // number; routes whose labels name one folder (CardNameKey) keep the
@@ -280,6 +299,8 @@ private:
     WideString m_labelWarning;  // routes the last load named, for its warning
     // The rows numbered so far while a load reads its routes; null otherwise.
     TReadButtonNumbers *m_readNumbers = nullptr;
+    // Where the running Load keeps its failure; null: it shows it.
+    TLoadFailure *m_loadFailure = nullptr;
     // Packs carried by the project itself, by upper-cased name.
     std::map<std::u16string, TCarriedMessagePack> m_carriedPacks;
 };

@@ -236,8 +236,15 @@ void TCalyraProjectFile::ParserProgress(TObject *Sender)
     ProcessBoxForm->SetProgress(m_progressPosition, m_progressTotal);
 }
 
-bool TCalyraProjectFile::Load(TStream *Source)
+bool TCalyraProjectFile::Load(TStream *Source, TLoadFailure *Failure)
 {
+    if (Failure)
+        *Failure = TLoadFailure();
+    struct TKeptFailure {
+        TLoadFailure *&Kept;
+        ~TKeptFailure() { Kept = nullptr; }
+    } kept{m_loadFailure};
+    m_loadFailure = Failure;
     // The file is opened under the name it was given: the name kept ends in
     // ".xml" whatever the case of the extension, and host file names are
     // case-sensitive.
@@ -268,7 +275,7 @@ bool TCalyraProjectFile::Load(TStream *Source)
         if (opened == xpeBadFileFormat || opened == xpeEndOfStream) {
             // Saved again in another encoding (by an editor or an XML tool),
             // or emptied: the person is told what the program reads.
-            ShowMessageBox(m_mainForm, TranslateText(u"Errors", u"ProjectFileEncoding"), u"FileError", MB_OK);
+            ReportLoadFailure(TranslateText(u"Errors", u"ProjectFileEncoding"));
         } else if (opened == xpeSuccess) {
             ProcessBoxForm = CreateProcessBoxForm(m_mainForm);
             boxMade = true;
@@ -318,10 +325,8 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     int line = 0;
     const int rc = P.Validate(line);
     if (rc != xpeSuccess) {
-        ShowMessageBox(m_mainForm,
-                       TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(line) + u"\n\r==>" +
-                           TZerlinXMLParser::GetErrorText(rc).ToWide(),
-                       u"FileError", MB_OK);
+        ReportLoadFailure(TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(line) + u"\n\r==>" +
+                          TZerlinXMLParser::GetErrorText(rc).ToWide());
         return false;
     }
     m_progressTotal = P.ItemCount;
@@ -331,19 +336,25 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     if (P.Find(u"/CALYRA_PROJECT/VER", version, true) != xpeSuccess)
         return false;
     const AnsiString version8 = Keyword(version).ToAnsi();
+    // An old document is read only where the person agrees to its conversion.
+    auto conversionAgreed = [this] {
+        if (!TranslationEngine)
+            return false;
+        if (ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"FileConversionNeeded"), u"Information",
+                           MB_OKCANCEL | MB_ICONQUESTION) == IDOK)
+            return true;
+        NoteLoadDeclined();
+        return false;
+    };
     if (version8 == "4.2.0.0") {
-        if (!TranslationEngine ||
-            ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"FileConversionNeeded"), u"Information",
-                           MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        if (!conversionAgreed())
             return false;
         Converted = LoadFromLegacyXML(&P);
         return Converted;
     }
     if (version8.SubString(1, 4) == "4.3.") {
         Updated43 = true;
-        if (!TranslationEngine ||
-            ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"FileConversionNeeded"), u"Information",
-                           MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+        if (!conversionAgreed())
             return false;
     }
     if (TranslationEngine && CompareVersions(version8, GetProgramVersion()) > 0)
@@ -488,8 +499,10 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         if (!(m == n)) {
             const WideString text = TranslateText(u"Warnings", u"MessagePackImportConflict") + u"\r\n\r\n" + n + u" (" +
                                     TranslateText(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
-            if (ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL)
+            if (ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL) {
+                NoteLoadDeclined();
                 return false;
+            }
         }
         WideString error;
         const bool stored = pack.SaveToFile(m, error);
@@ -611,10 +624,24 @@ void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, in
 
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, const WideString &Name, int Line, int FirstLine)
 {
-    ShowMessageBox(m_mainForm,
-                   TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text + u" " + Name +
-                       u" (" + TranslateText(u"Errors", u"IndexFirstReadAtLine") + u" " + Dec(FirstLine) + u")",
-                   u"FileError", MB_OK);
+    ReportLoadFailure(TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text + u" " + Name +
+                      u" (" + TranslateText(u"Errors", u"IndexFirstReadAtLine") + u" " + Dec(FirstLine) + u")");
+}
+
+void TCalyraProjectFile::ReportLoadFailure(const WideString &Text)
+{
+    if (!m_loadFailure) {
+        ShowMessageBox(m_mainForm, Text, u"FileError", MB_OK);
+        return;
+    }
+    if (m_loadFailure->Reason.IsEmpty())
+        m_loadFailure->Reason = Text;
+}
+
+void TCalyraProjectFile::NoteLoadDeclined()
+{
+    if (m_loadFailure)
+        m_loadFailure->Declined = true;
 }
 
 namespace {

@@ -903,22 +903,24 @@ void TFrameDownload::ImportSucceeded()
     const WideString configuration = app + u"calyra.xml";
     bool opened = false;
     if (OnOpenProject) {
+        // The main window tells a failure itself.
         opened = OnOpenProject(configuration.ToAnsi());
     } else if (ProjectFile) {
         ProjectFile->SetFileName(configuration);
         opened = ProjectFile->Load();
+        if (!opened) {
+            // The copy is there, but it is no project: say so, and leave an
+            // empty project that names no file.
+            ProjectFile->New();
+            if (ProjectSynchronizer)
+                ProjectSynchronizer->Clear();
+            if (OnRefreshProjectTitle)
+                OnRefreshProjectTitle();
+            ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'.",
+                           u"Import", MB_ICONERROR);
+        }
     }
     if (!opened) {
-        // The copy is there, but it is no project: say so, and leave an
-        // empty project that names no file.
-        if (ProjectFile)
-            ProjectFile->New();
-        if (ProjectSynchronizer)
-            ProjectSynchronizer->Clear();
-        if (OnRefreshProjectTitle)
-            OnRefreshProjectTitle();
-        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'.", u"Import",
-                       MB_ICONERROR);
         SendToParent(WM_IMPORT_FINISHED);
         return;
     }

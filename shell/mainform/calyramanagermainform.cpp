@@ -89,6 +89,23 @@ bool IsModalLoopActive()
     return QApplication::activeModalWidget() != nullptr;
 }
 
+// The upper-cased extension of a path, dot included; "" when none.
+WideString UpperExtension(const WideString &Path)
+{
+    const std::u16string &s = Path.str();
+    size_t dot = s.find_last_of(u'.');
+    size_t slash = s.find_last_of(u"/\\");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
+        return WideString();
+    return WideString(s.substr(dot)).UpperCase();
+}
+
+bool IsProjectFileName(const WideString &Path)
+{
+    WideString ext = UpperExtension(Path);
+    return ext == u".CALYRA" || ext == u".XML";
+}
+
 } // namespace
 
 void SetMainFormStepRecorder(TMainFormStepRecorder Recorder)
@@ -345,7 +362,9 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     FrameDownload->SetFileCopyManager(FileCopyManager);
     // A project goes onto a card only once saved.
     FrameDownload->OnSaveProject = [this] { SaveProjectBeforeTransfer(); };
-    FrameDownload->OnOpenProject = [this](const AnsiString &f) { return OpenProject(f); };
+    FrameDownload->OnOpenProject = [this](const AnsiString &f) {
+        return OpenProjectOrReport(f.ToWide(), u"Import", MB_ICONERROR);
+    };
     FrameDownload->OnRefreshProjectTitle = [this] { RefreshProjectTitle(this); };
     FrameDownload->OnSaveAsFromImport = [this] { ActionFileSaveAsFromImportExecute(this); };
     FileCopyManager->OnDirectoryDone = [this](TObject *s) { FileCopyManagerDirectoryDone(s); };
@@ -557,13 +576,8 @@ void TCalyraManagerMainForm::FormShow(TObject *)
         ApplyNormalBounds();
     AnsiString argument = FirstCommandLineArgument();
     if (!argument.IsEmpty()) {
-        if (OpenProject(argument)) {
+        if (OpenProjectOrReport(argument.ToWide(), u"ProjectError", 0))
             ProjectFile->SetFileName(argument.ToWide());
-        } else {
-            ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + argument.ToWide() + u"'.", u"ProjectError", 0);
-            ProjectFile->SetFileName(WideString());
-            ProjectFile->Clear();
-        }
     } else {
         ProjectFile->SetFileName(PersistentParameters->DefaultProject.ToWide());
     }
@@ -661,18 +675,20 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
 
 bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName, TStream *Source)
 {
+    return OpenProjectFile(FileName, Source, nullptr);
+}
+
+bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream *Source, TLoadFailure *Failure)
+{
     std::string host = hostpath::ToHost(FileName);
     if (!Source && !hostpath::IsRegularFile(host))
         return false;
-    WideString ext = WideString(FileName.ToWide());
-    const std::u16string &s = ext.str();
-    size_t dot = s.find_last_of(u'.');
-    size_t slash = s.find_last_of(u"/\\");
-    WideString upper = dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash)
-                           ? WideString()
-                           : WideString(s.substr(dot)).UpperCase();
-    if (!(upper == u".CALYRA" || upper == u".XML")) {
-        ShowMessageBox(this, TranslateText(u"Errors", u"UnsupportedFileFormat"), u"FileError", MB_ICONERROR);
+    if (!IsProjectFileName(FileName.ToWide())) {
+        const WideString text = TranslateText(u"Errors", u"UnsupportedFileFormat");
+        if (Failure)
+            Failure->Reason = text;
+        else
+            ShowMessageBox(this, text, u"FileError", MB_ICONERROR);
         return false;
     }
     CalyraManagerMainTab->SetActiveTab(0);
@@ -681,7 +697,7 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName, TStream *So
     if (ProjectSynchronizer)
         ProjectSynchronizer->Clear();
     ProjectFile->SetFileName(FileName.ToWide());
-    if (!LoadProjectFile(Source)) {
+    if (!LoadProjectFile(Source, Failure)) {
         if (FrameProjectSummary)
             FrameProjectSummary->SetVisible(true);
         return false;
@@ -693,6 +709,37 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName, TStream *So
         FrameProjectSummary->SetVisible(true);
     RefreshProjectTitle(this);
     return true;
+}
+
+bool TCalyraManagerMainForm::OpenProjectOrReport(const WideString &FileName, const WideString &CaptionKey, int Flags,
+                                                 TStream *Source)
+{
+    TLoadFailure failure;
+    if (OpenProjectFile(FileName.ToAnsi(), Source, &failure))
+        return true;
+    ProjectOpenFailed(FileName, failure, CaptionKey, Flags);
+    return false;
+}
+
+void TCalyraManagerMainForm::ProjectOpenFailed(const WideString &FileName, const TLoadFailure &Failure,
+                                               const WideString &CaptionKey, int Flags)
+{
+    // Whether or not the reading had begun, the project the window held is
+    // given up: an empty one takes its place in every view, the summary in
+    // front, before the person is told.
+    ProjectFile->New();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->Clear();
+    CalyraManagerMainTab->SetActiveTab(0);
+    if (FrameProjectSummary)
+        FrameProjectSummary->SetVisible(true);
+    RefreshProjectTitle(this);
+    if (Failure.Declined)
+        return;
+    WideString text = TranslateText(u"Errors", u"FileOpenError") + u" '" + FileName + u"'.";
+    if (!Failure.Reason.IsEmpty())
+        text += u"\r\n\r\n" + Failure.Reason;
+    ShowMessageBox(this, text, CaptionKey, Flags);
 }
 
 void TCalyraManagerMainForm::RefreshProjectTitle(TComponent *)
@@ -936,11 +983,7 @@ void TCalyraManagerMainForm::OpenHandedOverProject(const WideString &Path)
     FormCloseQuery(this, canClose);
     if (!canClose)
         return;
-    if (!OpenProject(Path.ToAnsi())) {
-        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + Path + u"'.", u"ProjectError", 0);
-        ProjectFile->New();
-        RefreshProjectTitle(this);
-    }
+    OpenProjectOrReport(Path, u"ProjectError", 0);
 }
 
 bool TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
@@ -1059,28 +1102,6 @@ TSecondaryForms &SecondaryForms()
     static TSecondaryForms forms;
     return forms;
 }
-
-namespace {
-
-// The upper-cased extension of a path, dot included; "" when none.
-WideString UpperExtension(const WideString &Path)
-{
-    const std::u16string &s = Path.str();
-    size_t dot = s.find_last_of(u'.');
-    size_t slash = s.find_last_of(u"/\\");
-    if (dot == std::u16string::npos || (slash != std::u16string::npos && dot < slash))
-        return WideString();
-    return WideString(s.substr(dot)).UpperCase();
-}
-
-bool IsProjectFileName(const WideString &Path)
-{
-    WideString ext = UpperExtension(Path);
-    return ext == u".CALYRA" || ext == u".XML";
-}
-
-// The folder of a path, without its last separator; "" when none.
-} // namespace
 
 TAction *TCalyraManagerMainForm::MakeAction(const WideString &Name, uint16_t ShortCut,
                                             void (TCalyraManagerMainForm::*Handler)(TObject *))
@@ -1428,14 +1449,7 @@ void TCalyraManagerMainForm::FileDropTargetDrop(TObject *, int, int, TShiftState
     FormCloseQuery(this, canClose);
     if (!canClose)
         return;
-    const WideString file = FileList->Get(0);
-    if (!OpenProject(file.ToAnsi())) {
-        ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + file + u"'.", u"FileError", 0);
-        ProjectFile->New();
-        if (ProjectSynchronizer)
-            ProjectSynchronizer->Clear();
-        RefreshProjectTitle(this);
-    }
+    OpenProjectOrReport(FileList->Get(0), u"FileError", 0);
 }
 
 void TranslateApplication(TComponent *MainForm, TForm *)

@@ -32,6 +32,7 @@ class TTntSaveDialog;
 class TTntStringList;
 class TZerlinFileCopy;
 class TZerlinGDIplusImage;
+struct TLoadFailure;
 
 class TCalyraManagerMainForm : public TForm {
 public:
@@ -156,6 +157,19 @@ public:
     // false after a load that failed (it reported itself). Source: that file,
     // already opened by the caller, read in place of opening FileName.
     bool OpenProject(const AnsiString &FileName, TStream *Source = nullptr);
+    // How every way of opening a project opens one (the start, a later
+    // start's hand-over, Open, a drop on the window or on the points grid,
+    // Import and the end of an import): true when FileName is the open
+    // project; otherwise ProjectOpenFailed has run.
+    bool OpenProjectOrReport(const WideString &FileName, const WideString &CaptionKey, int Flags,
+                             TStream *Source = nullptr);
+    // The end of every opening that failed: the window holds an empty,
+    // unnamed project, which every view shows, and the person is told once,
+    // in one box (CaptionKey, Flags) that names the file and, where it is
+    // known, why; nothing where they ended the opening at one of its
+    // questions.
+    void ProjectOpenFailed(const WideString &FileName, const TLoadFailure &Failure, const WideString &CaptionKey,
+                           int Flags);
     // Name, modified mark and revision of the project in the status bar and
     // on the summary.
     void RefreshProjectTitle(TComponent *Sender);
@@ -304,6 +318,9 @@ private:
     void ApplyNormalBounds();
     void ApplyMinimumSize();
     TCalyraManagerButton *MakeButton(const WideString &Name, const WideString &Caption);
+    // OpenProject, with what made it fail written to Failure when given
+    // instead of shown.
+    bool OpenProjectFile(const AnsiString &FileName, TStream *Source, TLoadFailure *Failure);
 
     bool FFirstShow = false;
     WideString FBalloonText;

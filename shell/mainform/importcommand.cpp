@@ -3,7 +3,6 @@
 // chooses; the transfer tab does the copy and the end of the import.
 #include "calyramanagermainform.h"
 
-#include "editors/projectsynchronizer.h"
 #include "model/calyrautils.h"
 #include "model/projectfile.h"
 #include "platform/files/copyfile.h"
@@ -53,20 +52,17 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
         if (fd >= 0)
             stream = std::make_unique<TFileStream>(TFileStream::THandle {fd}, configuration);
     }
-    if (!stream || !OpenProject(configuration.ToAnsi(), stream.get())) {
+    if (!stream) {
         // A file that is there but may not be read (a link, a pipe) is
         // told with the system's reason.
-        const bool there = !stream && code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND;
-        ShowMessageBox(this,
-                       TranslateText(u"Errors", u"FileOpenError") + u" '" + configuration + u"'." +
-                           (there ? u"\r\n\r\n" + GetSystemErrorText(int(code)) : WideString()),
-                       u"Import", MB_ICONERROR);
-        ProjectFile->New();
-        if (ProjectSynchronizer)
-            ProjectSynchronizer->Clear();
-        RefreshProjectTitle(this);
+        TLoadFailure failure;
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+            failure.Reason = GetSystemErrorText(int(code));
+        ProjectOpenFailed(configuration, failure, u"Import", MB_ICONERROR);
         return;
     }
+    if (!OpenProjectOrReport(configuration, u"Import", MB_ICONERROR, stream.get()))
+        return;
     if (!FrameDownload->CheckProject(this))
         return;
 

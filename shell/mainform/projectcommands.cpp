@@ -2,11 +2,9 @@
 // and the Save as at the end of an import.
 #include "calyramanagermainform.h"
 
-#include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/vcl/dialogs.h"
-#include "services/messagebox.h"
 #include "services/translationengine.h"
 
 #include <QWidget>
@@ -44,14 +42,8 @@ void TCalyraManagerMainForm::ActionFileOpenExecute(TObject *)
     }
     dialog->Filter = u"Calyra Manager Files | *.calyra";
     if (dialog->Execute()) {
-        const WideString chosen = dialog->FileName;
-        if (!OpenProject(chosen.ToAnsi())) {
-            // Named, as a failed drop or start is.
-            ShowMessageBox(this, TranslateText(u"Errors", u"FileOpenError") + u" '" + chosen + u"'.", u"FileError", 0);
-            ProjectFile->New();
-            if (ProjectSynchronizer)
-                ProjectSynchronizer->Clear();
-        }
+        // A file that fails is named, as a failed drop or start is.
+        OpenProjectOrReport(dialog->FileName, u"FileError", 0);
         RefreshProjectTitle(this);
     }
     if (GetVisible())

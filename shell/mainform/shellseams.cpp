@@ -28,9 +28,9 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine)
     return Engine ? Engine->GetCurrentLanguage().ToAnsi() : AnsiString();
 }
 
-bool LoadProjectFile(TStream *Source)
+bool LoadProjectFile(TStream *Source, TLoadFailure *Failure)
 {
-    return ProjectFile && ProjectFile->Load(Source);
+    return ProjectFile && ProjectFile->Load(Source, Failure);
 }
 
 bool SaveProjectFile()

@@ -9,6 +9,7 @@
 #include <functional>
 
 class TStream;
+struct TLoadFailure;
 
 // The engine with the packs in Folder, the language Language selected and
 // record-missing mode as given.
@@ -23,9 +24,9 @@ void SetTranslationEngineMaker(TTranslationEngineMaker Maker);
 AnsiString CurrentLanguage(TTranslationEngine *Engine);
 
 // Reads the project named by ProjectFile's file name (from Source, that file
-// opened by the caller, when given); false after a failure (the reading
-// reports its own errors).
-bool LoadProjectFile(TStream *Source = nullptr);
+// opened by the caller, when given); false after a failure, which the
+// reading reports itself, or writes to Failure when given.
+bool LoadProjectFile(TStream *Source = nullptr, TLoadFailure *Failure = nullptr);
 // Writes the project to its file name; false when writing fails.
 bool SaveProjectFile();
 // What a failed SaveProjectFile raises: "Error while saving project !", the

@@ -1,7 +1,8 @@
 // Message boxes that open while the progress box is up, through the paths a
-// user takes: a picture too large for a POI dropped on the tracks grid, and
-// a damaged project opened with Ctrl+O. Each box is in front of the progress
-// box as the window system is asked to stack them, and the keyboard is its.
+// user takes: a picture too large for a POI dropped on the tracks grid; and
+// a damaged project opened with Ctrl+O, told in one box once the progress
+// box has gone. Each box is in front of the progress box as the window
+// system is asked to stack them, and the keyboard is its.
 #include "components/calyramanagergrid.h"
 #include "components/calyramanagertab.h"
 #include "dialogs/messageboxform.h"
@@ -175,7 +176,7 @@ TEST_F(BoxesInFront, APictureTooLargeForAPOIIsToldInFrontOfTheProgressBox)
     EXPECT_EQ(ProjectSynchronizer->GetPOI(0, 0)->GetImage()->GetFileName(), WideString::FromUtf8(file));
 }
 
-TEST_F(BoxesInFront, ADamagedProjectIsToldInFrontOfTheProgressBox)
+TEST_F(BoxesInFront, ADamagedProjectIsToldInOneBoxOnceTheProgressBoxHasGone)
 {
     ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
     const std::string project = dir.file("Damaged.calyra");
@@ -194,16 +195,14 @@ TEST_F(BoxesInFront, ADamagedProjectIsToldInFrontOfTheProgressBox)
         WatchBoxes([&] { userinput::Key(form->Widget(), Qt::Key_O, Qt::ControlModifier); });
 
     ASSERT_EQ(dialogs.choosers.size(), 1u);
-    // The load's own error while its progress box is up, then the window's
-    // message naming the file once the box has gone.
-    ASSERT_EQ(seen.size(), 2u);
-    EXPECT_EQ(seen[0].Text.Pos(u"ErrorAtLine"), 1) << seen[0].Text.ToUtf8();
-    EXPECT_TRUE(seen[0].ProgressShown);
-    EXPECT_TRUE(seen[0].InFrontOfProgress);
+    // One box, once the progress box has gone: the window's message naming
+    // the file, with the load's own account of what is wrong in it.
+    ASSERT_EQ(seen.size(), 1u);
+    const WideString named = WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.\r\n\r\n";
+    EXPECT_EQ(seen[0].Text.Pos(named), 1) << seen[0].Text.ToUtf8();
+    EXPECT_EQ(seen[0].Text.Pos(u"ErrorAtLine"), named.Length() + 1) << seen[0].Text.ToUtf8();
+    EXPECT_FALSE(seen[0].ProgressShown);
     EXPECT_TRUE(seen[0].HadTheKeyboard);
-    EXPECT_EQ(seen[1].Text, WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.");
-    EXPECT_FALSE(seen[1].ProgressShown);
-    EXPECT_TRUE(seen[1].HadTheKeyboard);
     EXPECT_EQ(MessageBoxForm, nullptr);
     EXPECT_EQ(ProcessBoxForm, nullptr);
     EXPECT_EQ(ProjectFile->GetRouteCount(), 0);

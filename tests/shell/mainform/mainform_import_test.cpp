@@ -1,8 +1,11 @@
 // Import from a card through the main window: a card written by a real
 // card transfer is read back into a folder, opened and saved as a project;
 // every other end of an import; the Import command's refusals.
+#include "components/calyramanagergrid.h"
 #include "components/calyramanagertab.h"
 #include "components/zerlinfilecopy.h"
+#include "editors/frameeditpois.h"
+#include "editors/frameeditroutes.h"
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
@@ -10,6 +13,7 @@
 #include "platform/files/hostpath.h"
 #include "platform/process/launcher.h"
 #include "platform/registry/registry.h"
+#include "platform/vcl/comctrls.h"
 #include "platform/vcl/actnlist.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/volumes/foldervolumes.h"
@@ -18,6 +22,7 @@
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/userinput.h"
 #include "tests/transfer/transferfixture.h"
 #include "transfer/formselectflashcard.h"
 #include "transfer/framedownload.h"
@@ -52,6 +57,13 @@ std::string Normalised(const std::string &Utf16)
 }
 
 // What a project holds, media as host paths: for comparing two loads.
+// The columns of the points grid while the project has no route.
+int TracksColumnsOfAnEmptyProject()
+{
+    TCalyraManagerGrid *tracks = FrameEditPOIs->CalyraManagerGridTracks;
+    return ProjectFile->GetRouteCount() == 0 ? tracks->GetColCount() : -1;
+}
+
 std::vector<std::string> Summary(TCalyraProjectFile *P)
 {
     std::vector<std::string> out;
@@ -474,13 +486,14 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
     };
     const std::string configuration = dir.file("cards/CARD/app/calyra.xml");
     const std::u16string openError = u"[Errors::FileOpenError] '" + W(configuration).str() + u"'.";
+    const std::u16string damagedError = openError + u"\r\n\r\n[Errors::ErrorAtLine] 1\n\r==>Unexpected end of the document";
     const Row rows[] = {
         {"card cancelled", [&] { cardAnswer = false; }, u""},
         {"missing medium", [&] { fs::remove(dir.file("cards/CARD/app/Tour 1/video/clip.mp4")); },
          u"[Errors::IncompleteProject]"},
         {"no configuration", [&] { fs::remove(configuration); }, openError, false, false, true},
         {"damaged configuration", [&] { dir.write("cards/CARD/app/calyra.xml", std::string("\xFF\xFE<\0C\0", 6)); },
-         openError, false, false, true},
+         damagedError, false, false, true},
         {"partition root", [&] { folderAnswer = cardRoot; }, u"Cannot select a partition root as output directory",
          true, true},
         {"folder cancelled", [&] { folderAnswer.clear(); }, u"", false, true},
@@ -518,6 +531,8 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
             }
         }
         if (r.projectEmpty) {
+            // Told once.
+            EXPECT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
             EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Import"));
             EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
             EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
@@ -531,6 +546,7 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
 TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
 {
     makeCard();
+    const int emptyColumns = TracksColumnsOfAnEmptyProject();
     form->ActionFileImport->Execute();
     ASSERT_TRUE(FrameDownload->TransferInProgress);
     messages.clear();
@@ -545,12 +561,17 @@ TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
     ASSERT_TRUE(runToEnd());
     FrameDownload->OnOpenProject = open;
 
-    ASSERT_FALSE(shell.boxes.empty());
-    EXPECT_EQ(shell.boxes.back().Text, WideString(u"[Errors::FileOpenError] '" + W(out).str() + u"/app/calyra.xml'."));
-    EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"Import"));
-    EXPECT_EQ(shell.boxes.back().Flags, 0x10);
-    for (const MessageBoxCall &b : shell.boxes)
-        EXPECT_NE(b.Text, WideString(u"[Info::CFImportSuccess]"));
+    // One box names the copy and says what is wrong in it.
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text.Pos(WideString(u"[Errors::FileOpenError] '" + W(out).str() +
+                                                 u"/app/calyra.xml'.\r\n\r\n[Errors::")),
+              1)
+        << shell.boxes[0].Text.ToUtf8();
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
+    EXPECT_EQ(shell.boxes[0].Flags, 0x10);
+    // The card's project that was open is gone from every view too.
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetColCount(), emptyColumns);
     EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
     expectUnlocked("damaged copy");
     // An empty project, neither named nor saved; no Save as offered.
@@ -558,6 +579,40 @@ TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
     EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
     EXPECT_FALSE(fs::exists(out + "/app/calyra.calyra"));
     EXPECT_EQ(requests.size(), 1u);
+}
+
+// Ctrl+I while a project of the person's own is open, on a card whose
+// configuration cannot be read: one box, and every view shows the empty
+// project the window then holds, not the project open before.
+TEST_F(MainFormImport, ACardThatCannotBeOpenedLeavesOneBoxAndNoOldProjectInTheViews)
+{
+    makeCard();
+    const int emptyColumns = TracksColumnsOfAnEmptyProject();
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Castle"), 1);
+    const std::string mine = dir.file("mine.calyra");
+    ProjectFile->SetFileName(W(mine));
+    ASSERT_TRUE(ProjectFile->Save());
+    ProjectFile->New();
+    ProjectSynchronizer->Clear();
+    ASSERT_TRUE(form->OpenProject(AnsiString(mine)));
+    ASSERT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 2);
+    const std::string configuration = cardConfiguration();
+    dir.write("cards/CARD/app/calyra.xml", std::string("\xFF\xFE<\0C\0", 6));
+    shell.boxes.clear();
+    userinput::Key(form->Widget(), Qt::Key_I, Qt::ControlModifier);
+    EXPECT_EQ(cardDialogs, 1);
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text.str(),
+              u"[Errors::FileOpenError] '" + W(configuration).str() +
+                  u"'.\r\n\r\n[Errors::ErrorAtLine] 1\n\r==>Unexpected end of the document");
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
+    EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetColCount(), emptyColumns);
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 0);
 }
 
 TEST_F(MainFormImport, AFailedSaveOfTheImportedProjectIsReported)

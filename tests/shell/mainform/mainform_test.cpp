@@ -357,11 +357,12 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
             QCoreApplication::processEvents();
             QThread::msleep(5);
         }
-        // The load reports the damaged file itself first.
+        // One box names the file and says why it is no project.
         for (int i = 0; i < 50; ++i)
             QCoreApplication::processEvents();
-        ASSERT_GE(shell.boxes.size(), 1u);
-        EXPECT_EQ(shell.boxes.back().Text, WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.");
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes.back().Text, WideString(u"FileOpenError '") + WideString::FromUtf8(project) +
+                                               u"'.\r\n\r\nProjectFileEncoding");
         EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"ProjectError"));
         EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
         EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
@@ -391,7 +392,7 @@ TEST_F(MainForm, HandOversThatComeTogetherAreEachOpenedInTheirTurn)
     };
     std::vector<std::string> expected;
     for (const std::string &p : projects)
-        expected.push_back("FileOpenError '" + p + "'.");
+        expected.push_back("FileOpenError '" + p + "'.\r\n\r\nProjectFileEncoding");
 
     // While a dialog is open, and while the window is free.
     for (bool duringDialog : {true, false}) {
@@ -443,7 +444,8 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
         HandOverForwarder([this] { return form ? form->GetHandle() : HWND(nullptr); }));
     ASSERT_TRUE(server.Listen());
     const std::string project = runtime.write("tour.calyra", "no project");
-    const WideString opened = WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.";
+    const WideString opened =
+        WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.\r\n\r\nProjectFileEncoding";
     auto openedCount = [&] {
         return std::count_if(shell.boxes.begin(), shell.boxes.end(),
                              [&](const MessageBoxCall &b) { return b.Text == opened; });

@@ -902,8 +902,9 @@ TEST_F(MainMenus, OpenAsksInTheProjectsFolderAndNamesAFileThatFailed)
     dialogs.ChooseFile(WideString::FromUtf8(damaged));
     shell.boxes.clear();
     form->ActionFileOpen->Execute();
-    ASSERT_FALSE(shell.boxes.empty());
-    EXPECT_EQ(shell.boxes.back().Text, WideString(u"FileOpenError '") + WideString::FromUtf8(damaged) + u"'.");
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes.back().Text,
+              WideString(u"FileOpenError '") + WideString::FromUtf8(damaged) + u"'.\r\n\r\nProjectFileEncoding");
     EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
     EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
 

@@ -45,8 +45,8 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     EXPECT_EQ(WEXITSTATUS(second.Status()), 0) << second.Output();
 
     // The first instance opened the absolute path (the file holds no project,
-    // so its message names it by its full name).
-    const std::string expected = " '" + work.path() + "/tours/Old Town.calyra'.\n";
+    // so its message names it by its full name, then says why).
+    const std::string expected = " '" + work.path() + "/tours/Old Town.calyra'.    ";
     EXPECT_TRUE(waitFor([&] { return env.Messages().find(expected) != std::string::npos; }))
         << env.Messages() << first.Output();
     const std::string log = env.Messages();

@@ -41,14 +41,14 @@ TEST(UndecodableNames, AProjectNamedInLatin1OpensAsArgumentAndThroughTheHandOver
         EXPECT_TRUE(WIFEXITED(later.Status()) && WEXITSTATUS(later.Status()) == 0) << later.Output();
     }
 
-    // The damaged file's messages (why, then which file) name it by its own
-    // bytes, and they are the only ones: the two projects were found and
-    // opened.
-    const std::string expected = "[FileError] The file does not hold a project as the program writes it: UTF-16 text "
+    // The damaged file's one message (which file, then why; its line breaks
+    // logged as blanks) names it by its own bytes, and it is the only one:
+    // the two projects were found and opened.
+    const std::string expected = "[ProjectError] Unable to open the project file '" + damaged +
+                                 "'.    The file does not hold a project as the program writes it: UTF-16 text "
                                  "that starts with its byte order mark. If an editor or an XML tool saved it again in "
                                  "another encoding (UTF-8, for instance), save it as UTF-16 (Unicode) and open it "
-                                 "again.\n[ProjectError] Unable to open the project file '" +
-                                 damaged + "'.\n";
+                                 "again.\n";
     EXPECT_TRUE(waitFor([&] { return env.Messages().find(expected) != std::string::npos; }))
         << env.Messages() << running.Output();
     EXPECT_EQ(env.Messages(), expected);
