@@ -8,7 +8,8 @@
 // One message on the wire, little-endian: "CMI1", the message number
 // (32 bits), wParam (64 bits), the text length in UTF-16 units (32 bits,
 // at most MaxTextLength) and the units. The answer: "CMI1" and the result
-// (64 bits).
+// (64 bits). While the instance is still starting it first sends "CMIH" and
+// 64 zero bits: it keeps the message and answers once it has taken it.
 #include "instancechannel.h"
 
 #include <QSocketNotifier>
@@ -17,6 +18,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -36,6 +39,7 @@ namespace instancechannel {
 namespace {
 
 const char kMagic[4] = {'C', 'M', 'I', '1'};
+const char kHeldMagic[4] = {'C', 'M', 'I', 'H'};
 constexpr size_t kHeaderSize = 4 + 4 + 8 + 4;
 constexpr size_t kAnswerSize = 4 + 8;
 // Peers served at once; further connections wait in the system's queue
@@ -93,10 +97,13 @@ bool samePeerUser(int fd)
     return peerUid(fd, uid) && uid == geteuid();
 }
 
+// A deadline that never comes: the wait lasts as long as the connection.
+constexpr std::chrono::steady_clock::time_point kNoDeadline = std::chrono::steady_clock::time_point::max();
+
 int remainingMs(std::chrono::steady_clock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+    return left.count() > 0 ? static_cast<int>(std::min<int64_t>(left.count(), INT_MAX)) : 0;
 }
 
 enum class ConnectResult { Connected, Nobody, Busy };
@@ -181,25 +188,34 @@ IoResult readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_c
 
 // One attempt of a send: Done with the answer in Answer, Closed when the
 // connection was turned away or closed without an answer, TimedOut at the
-// deadline.
+// deadline. An instance that is still starting says it keeps the message
+// (Held is then set and WhileHeld called): its answer is waited for without
+// a deadline, for as long as it keeps the connection.
 IoResult sendOnce(int fd, const std::vector<unsigned char> &Message, unsigned char (&Answer)[kAnswerSize],
-                  std::chrono::steady_clock::time_point deadline)
+                  std::chrono::steady_clock::time_point deadline, bool &Held, const std::function<void()> &WhileHeld)
 {
     IoResult r = writeAll(fd, Message.data(), Message.size(), deadline);
     if (r != IoResult::Done)
         return r;
     r = readAll(fd, Answer, kAnswerSize, deadline);
+    if (r == IoResult::Done && std::memcmp(Answer, kHeldMagic, 4) == 0) {
+        Held = true;
+        if (WhileHeld)
+            WhileHeld();
+        r = readAll(fd, Answer, kAnswerSize, kNoDeadline);
+    }
     if (r == IoResult::Done && std::memcmp(Answer, kMagic, 4) != 0)
         return IoResult::Closed;
     return r;
 }
 
-// Sends the answer to a peer whose message was taken. It is the first and
-// only thing written to the connection and far smaller than its buffer, so
-// it never has to wait; a peer that has gone gets nothing.
-void answerPeer(int fd, LRESULT Result)
+// Sends the answer to a peer whose message was taken (Magic kMagic), or the
+// notice that it is kept (kHeldMagic). These are the only things written to
+// the connection and far smaller than its buffer, so they never have to
+// wait; a peer that has gone gets nothing.
+void answerPeer(int fd, LRESULT Result, const char (&Magic)[4] = kMagic)
 {
-    std::vector<unsigned char> answer(kMagic, kMagic + 4);
+    std::vector<unsigned char> answer(Magic, Magic + 4);
     putLE(answer, uint64_t(Result), 8);
     ssize_t n;
     do
@@ -271,11 +287,12 @@ bool FindRunningInstance()
     return r != ConnectResult::Nobody;
 }
 
-TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs, LRESULT *Result)
+TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs, LRESULT *Result,
+                                  const std::function<void()> &WhileHeld)
 {
     if (Text.Length() > MaxTextLength)
         return TSendResult::TooLong;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
     const std::string path = ChannelPath();
 
     std::vector<unsigned char> message(kMagic, kMagic + 4);
@@ -296,8 +313,14 @@ TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Tex
             return TSendResult::NoInstance;
         if (r == ConnectResult::Connected) {
             unsigned char answer[kAnswerSize];
-            const IoResult io = sendOnce(fd, message, answer, deadline);
+            bool held = false;
+            const IoResult io = sendOnce(fd, message, answer, deadline, held, WhileHeld);
             close(fd);
+            // Kept, then let go without an answer (the instance has gone, or
+            // its window does not take it): the tries again get their time
+            // afresh.
+            if (held)
+                deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
             if (io == IoResult::Done) {
                 if (Result)
                     *Result = static_cast<LRESULT>(getLE(answer + 4, 8));
@@ -399,8 +422,7 @@ struct TInstanceServer::Impl {
         WideString text;
     };
     // Calls for the handler, in the order they came; Peer is the connection
-    // that waits for the answer, 0 when it has had it already (it came while
-    // held). None is handed on while held.
+    // that waits for the answer. None is handed on while held.
     struct Ready {
         uint64_t peer;
         Call call;
@@ -434,9 +456,14 @@ struct TInstanceServer::Impl {
     // Context of the timers and of the delivered calls.
     std::unique_ptr<QObject> owner = std::make_unique<QObject>();
     std::unique_ptr<QSocketNotifier> notifier;
-    // Accepting stops while all places are taken, and for a moment after a
-    // failure of the system.
-    bool full() const { return int(peers.size()) >= kMaxPeers; }
+    // Accepting stops while all places are taken by connections whose
+    // message is not whole yet, and for a moment after a failure of the
+    // system. Connections whose message is whole (kept while held) take no
+    // place: each is a sender waiting for the instance.
+    bool full() const
+    {
+        return std::count_if(peers.begin(), peers.end(), [](const auto &p) { return !p.second->whole; }) >= kMaxPeers;
+    }
     bool retrying = false;
     QTimer *sweep = nullptr;
 
@@ -594,12 +621,15 @@ void TInstanceServer::Impl::whole(uint64_t id)
         text.push_back(static_cast<char16_t>(getLE(p + kHeaderSize + 2 * i, 2)));
     Call call {static_cast<UINT>(getLE(p + 4, 4)), static_cast<WPARAM>(getLE(p + 8, 8)), WideString(std::move(text))};
     peer.bytes.clear();
+    // Its place goes to the next connection waiting.
+    updateAccepting();
     if (held) {
-        // The instance keeps it until its window is there: the sender need
-        // not wait that long.
-        answerPeer(peer.fd, 0);
-        drop(id);
-        ready.push_back({0, std::move(call)});
+        // The instance keeps it until its window is there, and answers only
+        // then: should the window never come, the sender, still waiting,
+        // sees the connection close and tries again (it may then start in
+        // this instance's place).
+        answerPeer(peer.fd, 0, kHeldMagic);
+        ready.push_back({id, std::move(call)});
         return;
     }
     // Handed on at once, so that a crowd of senders is answered in one go
@@ -653,7 +683,7 @@ void TInstanceServer::Impl::pump()
 
 void TInstanceServer::Impl::deliver(uint64_t id, const Call &call)
 {
-    if (id != 0) {
+    {
         auto it = peers.find(id);
         if (it == peers.end())
             return;
@@ -672,8 +702,6 @@ void TInstanceServer::Impl::deliver(uint64_t id, const Call &call)
         } pop;
         taken = handler && handler(call.msg, call.wParam);
     }
-    if (id == 0)
-        return;
     // Looked up again: the handler's own loop may have seen the peer go.
     auto it = peers.find(id);
     if (it == peers.end())
@@ -778,6 +806,14 @@ void TInstanceServer::SetHeld(bool Held)
 int TInstanceServer::RefusedCount() const
 {
     return d->refused;
+}
+
+int TInstanceServer::KeptCount() const
+{
+    if (!d->held)
+        return 0;
+    return int(std::count_if(d->ready.begin(), d->ready.end(),
+                             [this](const Impl::Ready &r) { return d->peers.count(r.peer) != 0; }));
 }
 
 } // namespace instancechannel

@@ -53,8 +53,13 @@ enum class TSendResult {
 // an answer is tried again within the same time-out, so only an answer
 // counts: the message is then in the instance's hands. NoInstance as soon
 // as nobody listens any more. Blocks the caller; needs no event loop.
+// An instance that is still starting (see TInstanceServer::SetHeld) says
+// that it keeps the message: WhileHeld is called, and the answer is waited
+// for without a time-out for as long as the instance keeps the connection;
+// should it close it unanswered (it has gone, or did not take the message),
+// the tries start again with TimeoutMs afresh.
 TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs,
-                                  LRESULT *Result = nullptr);
+                                  LRESULT *Result = nullptr, const std::function<void()> &WhileHeld = {});
 
 enum class TClaimResult {
     First,   // this lock now holds the first place
@@ -115,14 +120,19 @@ public:
     // behind by a dead instance is replaced.
     bool Listen(std::string *Error = nullptr);
     bool IsListening() const;
-    // While held, each message is kept, in order, and answered as soon as
-    // it has come whole (the instance has it); the handler calls wait until
-    // the hold ends (the receiving window is still being made, which may
-    // take a question to the user). Not held at first.
+    // While held, each message is kept, in order, and its sender told so as
+    // soon as it has come whole; the handler calls wait until the hold ends
+    // (the receiving window is still being made, which may take a question
+    // to the user), and each sender is answered once the handler has taken
+    // its message. A server that goes while holding messages closes their
+    // connections unanswered: their senders try again (and may start in
+    // its place). Not held at first.
     void SetHeld(bool Held);
     // Messages refused so far because the peer was another user or sent
     // something malformed.
     int RefusedCount() const;
+    // Messages kept while held whose senders wait for the hold to end.
+    int KeptCount() const;
 
 private:
     struct Impl;

@@ -106,8 +106,15 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
         }
         if (independent)
             return THandOver::None;
-        const instancechannel::TSendResult sent =
-            instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs);
+        // An instance still making its window keeps the path and takes it
+        // once its window is there; should it never be, this start goes on
+        // in its place.
+        const instancechannel::TSendResult sent = instancechannel::SendToRunningInstance(
+            WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs, nullptr, [] {
+                std::fputs("CalyraManager: the running instance is still starting; waiting until it takes the "
+                           "project\n",
+                           stderr);
+            });
         if (sent == instancechannel::TSendResult::Answered && !tooLong)
             return THandOver::Done;
         if (sent != instancechannel::TSendResult::NoInstance) {

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -97,6 +98,30 @@ std::vector<TSendResult> SendAtOnce(int Count)
             r.push_back(f.get());
         return r;
     });
+}
+
+// Serves this thread's event loop until Done holds (true) or 20 s passed.
+template <typename F>
+bool ServeUntil(F Done)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!Done()) {
+        if (std::chrono::steady_clock::now() > until)
+            return false;
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+// Serves this thread's event loop for Ms milliseconds.
+void ServeFor(int Ms)
+{
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(Ms);
+    while (std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 } // namespace
@@ -527,6 +552,10 @@ TEST_F(InstanceChannel, TheFirstPlaceIsFreedWhenItsProcessEndsAndNotKeptByProgra
     kill(started, SIGKILL);
 }
 
+// While the instance is held (its window is being made), each sender is
+// told its message is kept and waits, unanswered, however long that takes;
+// once the hold ends the messages reach the handler in the order they came
+// and each sender is answered only then.
 TEST_F(InstanceChannel, MessagesThatComeWhileHeldWaitAndFollowInOrder)
 {
     std::vector<std::pair<WPARAM, WideString>> got;
@@ -538,19 +567,64 @@ TEST_F(InstanceChannel, MessagesThatComeWhileHeldWaitAndFollowInOrder)
     });
     server.SetHeld(true);
     ASSERT_TRUE(server.Listen());
-    // Each sender has its answer at once, the receiver nothing yet.
-    for (WPARAM w : {1u, 2u, 3u})
-        EXPECT_EQ(WhileServing([&] {
-                      return SendToRunningInstance(1026, w, WideString(u"/p") + WideString(std::to_string(w)), 4000);
-                  }),
-                  TSendResult::Answered);
+    std::atomic<int> told {0};
+    std::vector<std::future<TSendResult>> senders;
+    for (WPARAM w : {1u, 2u, 3u}) {
+        senders.push_back(std::async(std::launch::async, [w, &told] {
+            return SendToRunningInstance(1026, w, WideString(u"/p") + WideString(std::to_string(w)), 1000, nullptr,
+                                         [&told] { ++told; });
+        }));
+        // One after the other, so that they come in this order.
+        ASSERT_TRUE(ServeUntil([&] { return told == int(w) && server.KeptCount() == int(w); }));
+    }
+    // Well past their time-out, they still wait, and nothing was handed on.
+    ServeFor(1500);
+    for (auto &s : senders)
+        EXPECT_EQ(s.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     EXPECT_TRUE(got.empty());
+
     server.SetHeld(false);
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
+    ASSERT_TRUE(ServeUntil([&] {
+        return std::all_of(senders.begin(), senders.end(), [](auto &s) {
+            return s.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        });
+    }));
+    for (auto &s : senders)
+        EXPECT_EQ(s.get(), TSendResult::Answered);
     ASSERT_EQ(got.size(), 3u);
     for (WPARAM w : {1u, 2u, 3u}) {
         EXPECT_EQ(got[w - 1].first, w);
         EXPECT_EQ(got[w - 1].second, WideString(u"/p") + WideString(std::to_string(w)));
     }
+    EXPECT_EQ(server.KeptCount(), 0);
+}
+
+// A server that goes while it holds messages (the window could not be
+// made) answers none of them: their senders see the connection close, and,
+// as nobody listens any more, say so instead of reporting them taken. A
+// handler never saw them.
+TEST_F(InstanceChannel, MessagesHeldByAServerThatGoesAreNotTaken)
+{
+    int handled = 0;
+    auto server = std::make_unique<TInstanceServer>([&](UINT, WPARAM) {
+        ++handled;
+        return true;
+    });
+    server->SetHeld(true);
+    ASSERT_TRUE(server->Listen());
+    std::atomic<int> told {0};
+    std::vector<std::future<TSendResult>> senders;
+    // More than the connections served at once: kept messages take no place.
+    for (int i = 0; i < 20; ++i)
+        senders.push_back(std::async(std::launch::async, [i, &told] {
+            return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000, nullptr,
+                                         [&told] { ++told; });
+        }));
+    ASSERT_TRUE(ServeUntil([&] { return told == 20 && server->KeptCount() == 20; }));
+    server.reset();
+    for (auto &s : senders) {
+        ASSERT_EQ(s.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+        EXPECT_EQ(s.get(), TSendResult::NoInstance);
+    }
+    EXPECT_EQ(handled, 0);
 }

@@ -324,3 +324,107 @@ TEST_F(HandOverDecision, AStartTakesThePlaceOfAFirstInstanceThatEndsBeforeListen
     EXPECT_TRUE(m_lock.IsHeld());
     EXPECT_TRUE(m_received.empty());
 }
+
+// A start that reaches a first instance still making its window is kept
+// there, and ends only once that window has taken its path.
+TEST_F(HandOverDecision, AStartKeptWhileTheWindowIsMadeEndsOnceTheWindowTakesIt)
+{
+    SetKeyStateBackend([](int) { return false; });
+    instancechannel::TInstanceLock place;
+    ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
+    std::vector<WideString> received;
+    instancechannel::TInstanceServer first(
+        [&](UINT, WPARAM) {
+            WideString t;
+            instancechannel::ReadHandOverText(t);
+            received.push_back(t);
+            return true;
+        },
+        std::move(place));
+    first.SetHeld(true);
+    ASSERT_TRUE(first.Listen());
+    // The window is there once the start is kept.
+    size_t receivedWhileHeld = 99;
+    QTimer window;
+    QObject::connect(&window, &QTimer::timeout, [&] {
+        if (first.KeptCount() == 1) {
+            receivedWhileHeld = received.size();
+            first.SetHeld(false);
+            window.stop();
+        }
+    });
+    window.start(5);
+    EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::Done);
+    EXPECT_EQ(receivedWhileHeld, 0u);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0], WideString(u"/x.calyra"));
+    EXPECT_FALSE(m_lock.IsHeld());
+}
+
+// Where the first instance's window is never made (the instance ends),
+// the start it kept is not told its path was taken: it takes the first
+// place itself and goes on to open its project.
+TEST_F(HandOverDecision, AStartKeptByAnInstanceWhoseWindowNeverComesTakesItsPlace)
+{
+    SetKeyStateBackend([](int) { return false; });
+    instancechannel::TInstanceLock place;
+    ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
+    int handled = 0;
+    auto first = std::make_unique<instancechannel::TInstanceServer>(
+        [&](UINT, WPARAM) {
+            ++handled;
+            return true;
+        },
+        std::move(place));
+    first->SetHeld(true);
+    ASSERT_TRUE(first->Listen());
+    QTimer failed;
+    QObject::connect(&failed, &QTimer::timeout, [&] {
+        if (first && first->KeptCount() == 1)
+            first.reset();
+    });
+    failed.start(5);
+    EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::None);
+    EXPECT_TRUE(m_lock.IsHeld());
+    EXPECT_EQ(first, nullptr);
+    EXPECT_EQ(handled, 0);
+}
+
+// Real starts: the first instance's window is still being made (its first
+// launch asks for the language, and nobody answers), and two later starts
+// hand their projects over. They are kept, and wait. The first instance is
+// then killed before its window was ever shown: neither start ends as if
+// its project had been taken; one takes the first place, and both projects
+// are opened there.
+TEST(TwoInstances, StartsKeptByAFirstInstanceThatDiesBeforeItsWindowAreOpenedAfterAll)
+{
+    ProgramEnvironment env;
+    TempDir &work = env.Work();
+    // Its messages shown as boxes (so its first launch asks for the
+    // language), not logged.
+    ChildProcess first(CALYRA_PROGRAM, {}, {{MessageLogVariable, ""}}, work.file("first.err"), work.path());
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Output();
+
+    const std::string a = work.write("a.calyra", "not a project");
+    const std::string b = work.write("b.calyra", "not a project");
+    Program startA(work.path(), {a}, work.file("a.err"));
+    Program startB(work.path(), {b}, work.file("b.err"));
+    const std::string waiting = "still starting; waiting until it takes the project";
+    for (Program *start : {&startA, &startB})
+        ASSERT_TRUE(waitFor([&] { return start->Output().find(waiting) != std::string::npos || !start->Running(); }))
+            << start->Output();
+    // Neither ended: their projects are opened nowhere yet.
+    ASSERT_TRUE(startA.Running()) << startA.Status() << startA.Output();
+    ASSERT_TRUE(startB.Running()) << startB.Status() << startB.Output();
+    EXPECT_EQ(env.Messages(), "");
+
+    first.Kill();
+    for (const std::string &path : {a, b})
+        EXPECT_TRUE(waitFor([&] { return env.Messages().find(" '" + path + "'.") != std::string::npos; }, 30000))
+            << path << "\n" << env.Messages() << startA.Output() << startB.Output();
+    // One start is now the running instance; the other handed over to it and
+    // ended.
+    EXPECT_TRUE(waitFor([&] { return startA.Running() != startB.Running(); })) << startA.Output() << startB.Output();
+    Program &ended = startA.Running() ? startB : startA;
+    EXPECT_TRUE(ended.Succeeded()) << ended.Status() << ended.Output();
+}
