@@ -80,6 +80,54 @@ int CountClosed(const std::vector<int> &Fds)
     return n;
 }
 
+// Connections held open, in the order they were opened, and what the
+// running instance did with them: it serves a few at a time in the order
+// they came and lets the others wait in the system's queue, so it closes
+// them in that order too (an idle one once others wait for its place). A
+// connection closed while one opened before it is still open was turned
+// away without being served. Look counts; it decides nothing by time.
+class HeldConnections {
+public:
+    HeldConnections(const std::string &Path, int Count)
+    {
+        for (int i = 0; i < Count; ++i) {
+            const int fd = IdleConnection(Path);
+            if (fd >= 0)
+                m_fds.push_back(fd);
+        }
+    }
+    ~HeldConnections()
+    {
+        for (int fd : m_fds)
+            close(fd);
+    }
+    size_t Size() const { return m_fds.size(); }
+    // Looks at every connection once: the number closed so far. Read from
+    // the last opened to the first, so that a closing seen for one is seen
+    // for each opened before it.
+    int Look()
+    {
+        int closed = 0;
+        size_t later = 0;
+        for (size_t i = m_fds.size(); i-- > 0;) {
+            if (ClosedByPeer(m_fds[i])) {
+                if (closed++ == 0)
+                    later = i;
+            } else if (closed > 0 && m_turnedAway.empty()) {
+                m_turnedAway = "connection " + std::to_string(later) + " was closed while connection " +
+                               std::to_string(i) + ", opened before it, was still open";
+            }
+        }
+        return closed;
+    }
+    // "" while every connection was closed only after those opened before it.
+    const std::string &TurnedAway() const { return m_turnedAway; }
+
+private:
+    std::vector<int> m_fds;
+    std::string m_turnedAway;
+};
+
 size_t Occurrences(const std::string &Text, const std::string &Part)
 {
     size_t n = 0;
@@ -236,23 +284,27 @@ TEST(ChannelFlood, StartsBehindHeldConnectionsStillHandTheirPathsOver)
     ASSERT_TRUE(running.Started()) << env.Messages() << running.Output();
 
     // Another program of the user holds connections that never send
-    // anything, for as long as the starts last.
-    const std::string path = instancechannel::ChannelPath();
-    std::vector<int> held;
-    for (int i = 0; i < 30; ++i) {
-        const int fd = IdleConnection(path);
-        if (fd >= 0)
-            held.push_back(fd);
-    }
-    EXPECT_EQ(held.size(), 30u);
+    // anything, for as long as the starts last: far more than the instance
+    // serves at once.
+    HeldConnections held(instancechannel::ChannelPath(), 30);
+    ASSERT_EQ(held.Size(), 30u);
 
     StartsTogether starts(env, 10, "late");
-    starts.ExpectAllHandedOver(30000);
-    EXPECT_TRUE(waitFor([&] { return starts.NotOpenedOnce(env.Messages()).empty(); }, 20000))
+    // Until every start has been served, no held connection is turned away
+    // ahead of one that came before it: each waits its turn in the queue.
+    EXPECT_TRUE(waitFor(
+        [&] {
+            held.Look();
+            return starts.NotOpenedOnce(env.Messages()).empty();
+        },
+        30000))
         << "not opened once:\n"
         << starts.Missing(env.Messages()) << running.Output();
-    for (int fd : held)
-        close(fd);
+    starts.ExpectAllHandedOver(30000);
+    // The starts came after every held connection, so every one of them
+    // had its turn; none was closed out of its order.
+    EXPECT_TRUE(waitFor([&] { return held.Look() == int(held.Size()); }, 30000)) << held.Look();
+    EXPECT_EQ(held.TurnedAway(), "");
     EXPECT_TRUE(running.Process().Running()) << running.Output();
 }
 

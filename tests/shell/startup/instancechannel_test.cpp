@@ -356,6 +356,45 @@ TEST_F(InstanceChannel, ConnectionsThatSendNothingKeepNoSenderOut)
         close(fd);
 }
 
+// Connections beyond the few served at once wait in the system's queue for
+// their turn, in the order they came, instead of being turned away: the
+// instance closes idle ones only once served (and then because others
+// wait), so never one while a connection opened before it is still open.
+// The connections' states are looked at, not timed.
+TEST_F(InstanceChannel, ConnectionsBeyondThoseServedWaitTheirTurn)
+{
+    std::vector<WideString> got;
+    TInstanceServer server(KeepTexts(got));
+    ASSERT_TRUE(server.Listen());
+    const std::string path = ChannelPath();
+    std::vector<int> idle;
+    for (int i = 0; i < 30; ++i) {
+        const int fd = ChannelSocket(path, false);
+        if (fd >= 0)
+            idle.push_back(fd);
+    }
+    ASSERT_EQ(idle.size(), 30u);
+    std::string turnedAway;
+    // Read from the last opened to the first, so that a closing seen for
+    // one is seen for each opened before it.
+    auto closedInOrder = [&] {
+        int closed = 0;
+        for (size_t i = idle.size(); i-- > 0;) {
+            char c;
+            if (recv(idle[i], &c, 1, MSG_PEEK | MSG_DONTWAIT) == 0)
+                ++closed;
+            else if (closed > 0 && turnedAway.empty())
+                turnedAway = "a connection opened after connection " + std::to_string(i) + " was closed first";
+        }
+        return closed;
+    };
+    // Two turns of served connections have gone: the queue was served.
+    EXPECT_TRUE(ServeUntil([&] { return closedInOrder() >= 17 || !turnedAway.empty(); }));
+    EXPECT_EQ(turnedAway, "");
+    for (int fd : idle)
+        close(fd);
+}
+
 TEST_F(InstanceChannel, ManySendersAtOnceAreEachAnsweredAndHandedOnOnce)
 {
     std::vector<WideString> got;
