@@ -140,9 +140,13 @@ bool TCalyraProjectFile::WriteDocument(TZerlinXMLWriter &W, bool DeviceForm, con
         // one whose file is missing with its name alone. A failed write
         // leaves the writer failed, which the caller sees.
         TCalyraProjectMessagePack pack(this, name);
-        if (const TCarriedMessagePack *carried = GetCarriedMessagePack(name))
+        if (const TCarriedMessagePack *carried = GetCarriedMessagePack(name)) {
+            // Under the name it is kept by, which a route may spell in another
+            // letter case: spelt as a pack of the program's, it would be
+            // taken for that pack when read again.
+            pack.Name = carried->Name;
             pack.Messages = carried->Messages;
-        else
+        } else
             pack.LoadFromFile(name);
         DeviceForm ? pack.ExportToXML(&W) : pack.SaveToXML(&W);
     }

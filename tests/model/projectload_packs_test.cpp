@@ -226,8 +226,10 @@ TEST_F(ProjectLoadPacks, OnlyTheProgramsOwnSystemPacksArePassedOver)
 // one the program has: no file of exactly its name is there. Its texts are
 // kept in the project (never written beside the program, where a look-up
 // without regard to case would take it for the program's pack) through
-// save, reopening and the device's configuration; the program's own pack
-// keeps its texts.
+// save, reopening and the device's configuration, also for a route before
+// it that spells its name as the program's pack is spelt (names of a
+// project's packs are one whatever their letter case); the program's own
+// pack keeps its texts.
 TEST_F(ProjectLoadPacks, APackNamedAsTheProgramsOwnInAnotherLetterCaseIsKept)
 {
     for (const char *name : {"English (System)", "Guide"}) {
@@ -241,14 +243,19 @@ TEST_F(ProjectLoadPacks, APackNamedAsTheProgramsOwnInAnotherLetterCaseIsKept)
     for (const char16_t *name : {u"english (system)", u"ENGLISH (SYSTEM)", u"English (system)", u"guide"}) {
         SCOPED_TRACE(WideString(name).ToUtf8());
         const std::vector<WideString> texts = {u"kept by the project"};
+        const std::u16string programs = std::u16string(name) == u"guide" ? u"Guide" : u"English (System)";
         TCalyraProjectFile p(nullptr);
-        p.SetFileName(WideString(project.write("case.calyra", Document(RouteNaming(0, name), Pack(name, u"kept by the project")))));
+        p.SetFileName(WideString(project.write(
+            "case.calyra",
+            Document(RouteNaming(0, programs) + RouteNaming(1, name), Pack(name, u"kept by the project")))));
         shell.boxes.clear();
         ASSERT_TRUE(p.Load());
         EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
-        EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), name);
+        EXPECT_EQ(p.GetRoute(1)->GetMessagePackName().str(), name);
         ASSERT_TRUE(p.CarriesMessagePack(name));
         EXPECT_EQ(p.GetCarriedMessagePack(name)->Messages, texts);
+        ASSERT_TRUE(p.CarriesMessagePack(programs));
+        EXPECT_EQ(p.GetCarriedMessagePack(programs)->Messages, texts);
 
         // Saved, opened again and saved again: the texts stay the project's.
         for (int round = 0; round < 2; ++round) {
@@ -262,6 +269,7 @@ TEST_F(ProjectLoadPacks, APackNamedAsTheProgramsOwnInAnotherLetterCaseIsKept)
             ASSERT_TRUE(q.Load());
             ASSERT_TRUE(q.CarriesMessagePack(name));
             EXPECT_EQ(q.GetCarriedMessagePack(name)->Messages, texts);
+            EXPECT_EQ(q.GetCarriedMessagePack(programs)->Messages, texts);
             WideString error;
             ASSERT_TRUE(q.ExportDeviceConfiguration(WideString(project.path()), error));
             const std::u16string device = FromUtf16Bytes(TempDir::read(project.file("calyra.xml")));
