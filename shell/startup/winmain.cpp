@@ -92,7 +92,7 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
         path = WideString();
     const WPARAM wParam = path.IsEmpty() ? 0 : 1;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
     for (;;) {
         switch (Lock.Claim()) {
         case instancechannel::TClaimResult::First:
@@ -109,12 +109,17 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
         // An instance still making its window keeps the path and takes it
         // once its window is there; should it never be, this start goes on
         // in its place.
+        bool kept = false;
         const instancechannel::TSendResult sent = instancechannel::SendToRunningInstance(
-            WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs, nullptr, [] {
+            WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs, nullptr, [&kept] {
+                kept = true;
                 std::fputs("CalyraManager: the running instance is still starting; waiting until it takes the "
                            "project\n",
                            stderr);
             });
+        // However long it was kept, the next instance to come gets its time.
+        if (kept)
+            deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
         if (sent == instancechannel::TSendResult::Answered && !tooLong)
             return THandOver::Done;
         if (sent != instancechannel::TSendResult::NoInstance) {
