@@ -83,6 +83,19 @@ TInstanceServer::THandler KeepTexts(std::vector<WideString> &Got)
     };
 }
 
+// Count connections to the channel at Path that send nothing (fewer where
+// one cannot be made).
+std::vector<int> IdleConnections(const std::string &Path, int Count)
+{
+    std::vector<int> idle;
+    for (int i = 0; i < Count; ++i) {
+        const int fd = ChannelSocket(Path, false);
+        if (fd >= 0)
+            idle.push_back(fd);
+    }
+    return idle;
+}
+
 // Count senders at once, the i-th handing "/p<i>" over, while this thread
 // serves the running instance; their results, in the senders' order.
 std::vector<TSendResult> SendAtOnce(int Count)
@@ -337,13 +350,7 @@ TEST_F(InstanceChannel, ConnectionsThatSendNothingKeepNoSenderOut)
     std::vector<WideString> got;
     TInstanceServer server(KeepTexts(got));
     ASSERT_TRUE(server.Listen());
-    const std::string path = ChannelPath();
-    std::vector<int> idle;
-    for (int i = 0; i < 30; ++i) {
-        const int fd = ChannelSocket(path, false);
-        if (fd >= 0)
-            idle.push_back(fd);
-    }
+    const std::vector<int> idle = IdleConnections(ChannelPath(), 30);
     ASSERT_EQ(idle.size(), 30u);
     // Senders behind them, all at once, are each answered well within their
     // time.
@@ -366,13 +373,7 @@ TEST_F(InstanceChannel, ConnectionsBeyondThoseServedWaitTheirTurn)
     std::vector<WideString> got;
     TInstanceServer server(KeepTexts(got));
     ASSERT_TRUE(server.Listen());
-    const std::string path = ChannelPath();
-    std::vector<int> idle;
-    for (int i = 0; i < 30; ++i) {
-        const int fd = ChannelSocket(path, false);
-        if (fd >= 0)
-            idle.push_back(fd);
-    }
+    const std::vector<int> idle = IdleConnections(ChannelPath(), 30);
     ASSERT_EQ(idle.size(), 30u);
     std::string turnedAway;
     // Read from the last opened to the first, so that a closing seen for

@@ -182,6 +182,20 @@ protected:
         return WhileServing([&] { return HandOverToRunningInstance(int(argv.size()), argv.data(), m_lock); });
     }
 
+    // A first instance that holds Place, its messages' texts kept in Received.
+    static std::unique_ptr<instancechannel::TInstanceServer> firstInstance(instancechannel::TInstanceLock Place,
+                                                                           std::vector<WideString> &Received)
+    {
+        return std::make_unique<instancechannel::TInstanceServer>(
+            [&Received](UINT, WPARAM) {
+                WideString t;
+                instancechannel::ReadHandOverText(t);
+                Received.push_back(t);
+                return true;
+            },
+            std::move(Place));
+    }
+
     TempDir m_runtime;
     ScopedEnv m_env {"XDG_RUNTIME_DIR", m_runtime.path()};
     // The second start's own claim on the first place.
@@ -299,15 +313,8 @@ TEST_F(HandOverDecision, AStartWaitsForAFirstInstanceThatIsStillStarting)
     instancechannel::TInstanceLock place;
     ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
     std::vector<WideString> received;
-    instancechannel::TInstanceServer first(
-        [&](UINT, WPARAM) {
-            WideString t;
-            instancechannel::ReadHandOverText(t);
-            received.push_back(t);
-            return true;
-        },
-        std::move(place));
-    QTimer::singleShot(300, [&] { EXPECT_TRUE(first.Listen()); });
+    const auto first = firstInstance(std::move(place), received);
+    QTimer::singleShot(300, [&] { EXPECT_TRUE(first->Listen()); });
     EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::Done);
     EXPECT_FALSE(m_lock.IsHeld());
     ASSERT_EQ(received.size(), 1u);
@@ -333,23 +340,16 @@ TEST_F(HandOverDecision, AStartKeptWhileTheWindowIsMadeEndsOnceTheWindowTakesIt)
     instancechannel::TInstanceLock place;
     ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
     std::vector<WideString> received;
-    instancechannel::TInstanceServer first(
-        [&](UINT, WPARAM) {
-            WideString t;
-            instancechannel::ReadHandOverText(t);
-            received.push_back(t);
-            return true;
-        },
-        std::move(place));
-    first.SetHeld(true);
-    ASSERT_TRUE(first.Listen());
+    const auto first = firstInstance(std::move(place), received);
+    first->SetHeld(true);
+    ASSERT_TRUE(first->Listen());
     // The window is there once the start is kept.
     size_t receivedWhileHeld = 99;
     QTimer window;
     QObject::connect(&window, &QTimer::timeout, [&] {
-        if (first.KeptCount() == 1) {
+        if (first->KeptCount() == 1) {
             receivedWhileHeld = received.size();
-            first.SetHeld(false);
+            first->SetHeld(false);
             window.stop();
         }
     });
@@ -369,13 +369,8 @@ TEST_F(HandOverDecision, AStartKeptByAnInstanceWhoseWindowNeverComesTakesItsPlac
     SetKeyStateBackend([](int) { return false; });
     instancechannel::TInstanceLock place;
     ASSERT_EQ(place.Claim(), instancechannel::TClaimResult::First);
-    int handled = 0;
-    auto first = std::make_unique<instancechannel::TInstanceServer>(
-        [&](UINT, WPARAM) {
-            ++handled;
-            return true;
-        },
-        std::move(place));
+    std::vector<WideString> received;
+    auto first = firstInstance(std::move(place), received);
     first->SetHeld(true);
     ASSERT_TRUE(first->Listen());
     QTimer failed;
@@ -387,7 +382,7 @@ TEST_F(HandOverDecision, AStartKeptByAnInstanceWhoseWindowNeverComesTakesItsPlac
     EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::None);
     EXPECT_TRUE(m_lock.IsHeld());
     EXPECT_EQ(first, nullptr);
-    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(received.empty());
 }
 
 // Real starts: the first instance's window is still being made (its first
