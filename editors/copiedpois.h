@@ -1,7 +1,7 @@
-// What the points-of-interest tab's last Copy (or Cut) put on the
-// clipboard: the text, and the whole POI behind each field that stood for
-// one. The text carries only file paths; a paste of that same text brings
-// the POIs back with their titles, options and every medium.
+// What the points-of-interest tab's last Cut put on the clipboard: the
+// text, and the whole POI behind each field that stood for one. The text
+// carries only file paths; a paste of that same text brings the POIs back
+// with their titles, options and every medium, so a move loses nothing.
 #pragma once
 
 #include "model/nativerecords.h"

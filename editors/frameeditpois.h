@@ -266,18 +266,18 @@ public:
     // AConfirm; ACloseGap (or Shift held) moves the rows below up.
     void DeleteSelection(bool AConfirm, bool ACloseGap);
     // Copies, then deletes without asking once the copy is on the clipboard.
+    // The tab keeps the POIs behind the text, so that a paste of it brings
+    // them back whole.
     void CutSelection();
     // The selection as text on the clipboard: one line per row, the
     // button number first when numbers are selected, then TAB and each
-    // selected POI's first media file. The tab keeps the POIs behind the
-    // text, so that a paste of it brings them back whole. False when
-    // nothing was copied.
+    // selected POI's first media file. False when nothing was copied.
     bool CopySelection();
     // Fills the cells from the clipboard's text, from the selected cell on:
     // button numbers, files (each where its POI can take it; the others are
-    // named) and titles; the POIs of the tab's own copy whole. An empty
-    // field changes nothing; a text whose fields would not all find a place
-    // is refused with a message.
+    // named) and titles; the POIs of the tab's own cut whole. An empty field
+    // changes nothing; a text whose fields would not all find a place is
+    // refused with a message.
     void PasteSelection();
     // Sets the button number of grid row ARow from the first digits in the
     // file names of the row's POIs; clears it when the row holds no POI,
@@ -344,6 +344,8 @@ private:
     void WireMenus();
     // Brings a menu's enabled states up to date before a shortcut is looked up.
     void BeforeShortCut(TObject *Sender);
+    // CopySelection; KeepPOIs (a cut) keeps the POIs behind the text.
+    bool CopyToClipboard(bool KeepPOIs);
     // The AudioFile or ImageFile row's file when one selected file is shown.
     bool EditorFileOfRow(int Row, WideString &File) const;
     // Shows File in the explorer, or says that it is missing.
@@ -365,7 +367,7 @@ private:
     void ReportUnplacedFiles(const std::vector<WideString> &Files);
 
     TPOIValueTexts m_valueTexts;
-    // The last copy and the POIs behind it.
+    // The last copy, and the POIs behind it when it was a cut.
     TCopiedPOIs m_copied;
     std::array<std::unique_ptr<gdiplus::Bitmap>, 4> m_icons;
     uintptr_t m_gdiplusToken = 0;

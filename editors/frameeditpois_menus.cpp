@@ -246,6 +246,11 @@ void TFrameEditPOIs::DeleteSelection(bool AConfirm, bool ACloseGap)
 
 bool TFrameEditPOIs::CopySelection()
 {
+    return CopyToClipboard(false);
+}
+
+bool TFrameEditPOIs::CopyToClipboard(bool KeepPOIs)
+{
     const TGridRect N = CalyraManagerGridNumbers->GetSelection();
     const TGridRect T = CalyraManagerGridTracks->GetSelection();
     const bool nFits = CalyraManagerGridNumbers->DoesRectFitGrid(N);
@@ -278,7 +283,8 @@ bool TFrameEditPOIs::CopySelection()
                 TCalyraProjectPOI *poi = ProjectSynchronizer ? ProjectSynchronizer->GetPOI(c, r - 1) : nullptr;
                 if (!poi)
                     continue;
-                pois.push_back({r - top, field, poi});
+                if (KeepPOIs)
+                    pois.push_back({r - top, field, poi});
                 if (TCalyraMediaFileProperties *media = FirstMedia(poi))
                     text += media->GetFileName().str();
             }
@@ -286,16 +292,20 @@ bool TFrameEditPOIs::CopySelection()
     WideString copy(std::move(text));
     if (!ClipboardSetText(copy))
         return false;
-    m_copied.Start(copy);
-    for (const Behind &b : pois)
-        m_copied.Add(b.line, b.field, b.poi);
+    m_copied.Clear();
+    if (KeepPOIs) {
+        m_copied.Start(copy);
+        for (const Behind &b : pois)
+            m_copied.Add(b.line, b.field, b.poi);
+    }
     return true;
 }
 
 void TFrameEditPOIs::CutSelection()
 {
-    // Nothing is deleted unless its copy reached the clipboard.
-    if (CopySelection())
+    // Nothing is deleted unless its copy reached the clipboard; the POIs
+    // cut stay with the tab until something else is copied.
+    if (CopyToClipboard(true))
         DeleteSelection(false, false);
 }
 

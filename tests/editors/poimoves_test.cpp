@@ -293,13 +293,19 @@ TEST_F(POIMoves, CutAndPasteBringBackTheWholePoints)
     EXPECT_EQ(sync.GetPOI(1, 21), nullptr);
     EXPECT_TRUE(shell.boxes.empty());
 
-    // A copy pastes them again, whole, and the file keeps what was pasted.
-    DragSelect(Tracks(), 0, 21, 1, 22);
-    UserKey(Tracks(), Qt::Key_C, Qt::ControlModifier);
-    ClickCell(0, 41);
+    // Moved again, with their numbers, they stay whole, and the file keeps
+    // what was pasted.
+    sync.SetButtonNumber(20, "120");
+    ClickRowNumber(21);
+    UserKey(Tracks(), Qt::Key_X, Qt::ControlModifier);
+    ClickRowNumber(41);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(U8(sync.GetButtonNumber(20)), "");
+    EXPECT_EQ(U8(sync.GetButtonNumber(40)), "120");
     ExpectSame(sync.GetPOI(0, 40), sync.GetPOI(2, 100));
     ExpectSame(sync.GetPOI(1, 40), sync.GetPOI(2, 102));
+    EXPECT_EQ(sync.GetPOI(0, 20), nullptr);
+    EXPECT_TRUE(shell.boxes.empty());
     const std::string path = dir.file("moved.calyra");
     project->SetFileName(WideString::FromUtf8(path));
     ASSERT_TRUE(project->Save());
@@ -309,28 +315,35 @@ TEST_F(POIMoves, CutAndPasteBringBackTheWholePoints)
     const bool loaded = reread.Load();
     ProjectFile = project.get();
     ASSERT_TRUE(loaded);
-    for (auto [route, slot, kept] : {std::tuple{0, 20, 100}, std::tuple{0, 21, 101}, std::tuple{1, 20, 102},
-                                     std::tuple{0, 40, 100}, std::tuple{0, 41, 101}, std::tuple{1, 40, 102}}) {
+    for (auto [route, slot, kept] : {std::tuple{0, 21, 101}, std::tuple{0, 40, 100}, std::tuple{1, 40, 102}}) {
         SCOPED_TRACE(std::to_string(route) + "/" + std::to_string(slot));
         ExpectSame(reread.GetRoute(route)->GetPOI(slot), sync.GetPOI(2, kept), true);
     }
 }
 
-TEST_F(POIMoves, TextFromElsewherePastesFilesAndTitlesOnly)
+// A copy leaves its points where they are: its paste, like text from
+// elsewhere, brings their files only.
+TEST_F(POIMoves, ACopyAndTextFromElsewherePasteFilesOnly)
 {
     AddRoutes(1);
-    TCalyraProjectPOI *a = AddPOI(0, 0, "/m/Hall.mp3");
-    Dress(a, 1);
+    Dress(AddPOI(0, 0, "/m/Hall.mp3"), 1);
     ClickCell(0, 1);
     UserKey(Tracks(), Qt::Key_C, Qt::ControlModifier);
-    // The same path typed elsewhere, with a line break after it: it is not
-    // what the copy put there, so only the file travels.
-    QGuiApplication::clipboard()->setText("/m/Hall.mp3\n");
     ClickCell(0, 3);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_NE(sync.GetPOI(0, 2), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetTitle()), "Hall");
     EXPECT_EQ(sync.GetPOI(0, 2)->GetLoop(), 0);
+    // The text of a cut typed elsewhere, with a line break after it, is not
+    // the cut's own: only the file travels.
+    ClickCell(0, 1);
+    UserKey(Tracks(), Qt::Key_X, Qt::ControlModifier);
+    QGuiApplication::clipboard()->setText("/m/Hall.mp3\n");
+    ClickCell(0, 5);
+    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    ASSERT_NE(sync.GetPOI(0, 4), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 4)->GetTitle()), "Hall");
+    EXPECT_EQ(sync.GetPOI(0, 4)->GetLoop(), 0);
 }
 
 // ---- what a cell shows is what its POI holds ----
