@@ -230,6 +230,70 @@ WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
     return WideString(before + after);
 }
 
+namespace {
+
+// The value of an optional "-" and digits; beyond 18 digits the magnitude
+// stays at 10^18, which lies outside every range a field holds.
+int64_t SignedDigitsValue(const std::u16string &Text)
+{
+    constexpr int64_t kLarge = 1000000000000000000LL;
+    const bool negative = !Text.empty() && Text[0] == u'-';
+    int64_t v = 0;
+    for (size_t i = negative ? 1 : 0; i < Text.size(); ++i)
+        v = v >= kLarge / 10 ? kLarge : v * 10 + (Text[i] - u'0');
+    return negative ? -v : v;
+}
+
+size_t DecimalLength(int64_t Value)
+{
+    return std::to_string(Value).size();
+}
+
+}  // namespace
+
+WideString KeptIntegerText(const WideString &Text, int &Caret, int64_t Min, int64_t Max)
+{
+    const std::u16string &text = Text.str();
+    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
+    std::u16string kept;
+    size_t keptCaret = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if ((c >= u'0' && c <= u'9') || (c == u'-' && Min < 0 && kept.empty())) {
+            kept += c;
+            if (i < caret)
+                ++keptCaret;
+        }
+    }
+    const size_t longest = std::max(DecimalLength(Min), DecimalLength(Max));
+    auto fits = [&] {
+        if (kept.size() > longest)
+            return false;
+        if (kept.empty() || kept == u"-")
+            return true;
+        const int64_t v = SignedDigitsValue(kept);
+        return v >= Min && v <= Max;
+    };
+    while (!fits()) {
+        if (keptCaret > 0) {
+            kept.erase(--keptCaret, 1);
+        } else {
+            kept.pop_back();
+        }
+    }
+    Caret = int(keptCaret);
+    return WideString(std::move(kept));
+}
+
+int64_t IntegerTextValue(const WideString &Text)
+{
+    const std::u16string &text = Text.str();
+    for (size_t i = 0; i < text.size(); ++i)
+        if (!(text[i] >= u'0' && text[i] <= u'9') && !(text[i] == u'-' && i == 0))
+            return 0;
+    return SignedDigitsValue(text);
+}
+
 std::u16string CardNameKey(const WideString &Name)
 {
     std::u16string key = Name.UpperCase().str();

@@ -84,6 +84,20 @@ size_t WholeCharactersLength(const std::u16string &Text, size_t Most);
 WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
                            const std::function<WideString(const WideString &)> &Keep);
 
+// What a field that holds a whole number from Min to Max keeps of Text, its
+// text after an edit (typing, a paste) that left the caret at Caret: the
+// decimal digits, and a minus sign in front when Min is below 0; the empty
+// text and a lone "-" stay (nothing typed yet). Of a number that lies outside
+// Min..Max, or is longer than Min and Max are written, the characters just
+// before the caret go first, which the edit put in, so that what was there
+// before stays; the last ones go when none is left before the caret. Caret
+// (clamped to 0..length) becomes the caret's place in the kept text. A text
+// kept unchanged is one the field takes as it is.
+WideString KeptIntegerText(const WideString &Text, int &Caret, int64_t Min, int64_t Max);
+// The number a text that KeptIntegerText keeps stands for: 0 for the empty
+// text and a lone "-".
+int64_t IntegerTextValue(const WideString &Text);
+
 // What decides whether two names name the same folder or file on a card:
 // names with the same key do. Letter case makes no difference there, nor do
 // blanks against underscores, so the key is the name upper-cased with every

@@ -1,9 +1,14 @@
 #include "framesettingscombobox.h"
 
+#include "../model/calyrautils.h"
 #include "../model/nativerecords.h"
 #include "../platform/vcl/dialogctrls.h"
 #include "../platform/vcl/stdctrls.h"
+#include "../platform/win/beep.h"
+#include "../platform/win/msgbox.h"
 #include "../services/translationengine.h"
+
+#include <cstdint>
 
 namespace {
 
@@ -42,7 +47,8 @@ TFrameSettingsEditorComboBox::TFrameSettingsEditorComboBox(TComponent *Owner) : 
     EditOffset->SetName(u"EditOffset");
     EditOffset->SetParent(this);
     EditOffset->SetBounds(96, 80, 201, 21);
-    EditOffset->SetMaxLength(6);
+    // At most six characters ("-32768"); the offset's own rule refuses a
+    // seventh with the error beep, which a length limit would not sound.
     EditOffset->SetText(u"0");
     EditOffset->SetVisible(false);
     EditOffset->OnChange = [this](TObject *Sender) { EditOffsetChange(Sender); };
@@ -123,14 +129,24 @@ void TFrameSettingsEditorComboBox::TntComboBoxValueChange(TObject *)
 
 void TFrameSettingsEditorComboBox::EditOffsetChange(TObject *)
 {
+    // The offset is a signed 16-bit number: a character it cannot hold, or
+    // one that would take it out of its range, is refused alone with the
+    // error beep; what was typed before it and the caret stay. The text set
+    // here comes back to this handler, which stores it.
+    const WideString text = EditOffset->GetText();
+    int caret = EditOffset->GetSelStart();
+    const WideString kept = KeptIntegerText(text, caret, INT16_MIN, INT16_MAX);
+    if (kept != text) {
+        MessageBeep(MB_ICONHAND);
+        EditOffset->SetText(kept);
+        EditOffset->SetSelStart(caret);
+        return;
+    }
     TTableOfContentsRecord *r = Record();
     if (!r)
         return;
-    int v = StrToIntDef(EditOffset->GetText(), 100000);
-    if (v < -32768 || v > 32767) {
-        EditOffset->SetText(u"0");
-        v = 0;
-    }
+    // An empty field (or a lone "-") is the offset 0.
+    const int v = int(IntegerTextValue(kept));
     const int old = int16_t(r->GlobalSMPTEOffset);
     if (v == old)
         return;
@@ -157,6 +173,6 @@ bool TFrameSettingsEditorComboBox::IsDefault()
     if (FItemName == u"Group" || FItemName == u"OutOfChargerPowerStateMode" || FItemName == u"TriggerType")
         return TntComboBoxValue->GetItemIndex() == 0;
     if (FItemName == u"SMPTE")
-        return TntComboBoxValue->GetItemIndex() == 0 && EditOffset->GetText() == u"0";
+        return TntComboBoxValue->GetItemIndex() == 0 && IntegerTextValue(EditOffset->GetText()) == 0;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -213,6 +214,58 @@ TEST(CardNameKeyTest, NamesOfOneCardFolderShareTheirKey)
     for (const Case &c : cases)
         EXPECT_EQ(CardNameKey(c.a) == CardNameKey(c.b), c.same) << WideString(c.a).ToUtf8() << " / "
                                                                 << WideString(c.b).ToUtf8();
+}
+
+// A field that holds a whole number keeps what the number can hold around
+// the caret ("|" in the table): a character it cannot hold goes, and of a
+// number outside the range, or written longer than the range, the
+// characters the edit put in before the caret go first.
+TEST(KeptIntegerTextTest, KeepsWhatTheNumberCanHoldAroundTheCaret)
+{
+    struct Case {
+        const char16_t *typed;  // with "|" at the caret
+        int64_t min, max;
+        const char16_t *kept;  // with "|" at the caret
+        int64_t value;
+    } cases[] = {
+        {u"1500.|", -32768, 32767, u"1500|", 1500},
+        {u"-|", -32768, 32767, u"-|", 0},
+        {u"|", -32768, 32767, u"|", 0},
+        {u"-25|", -32768, 32767, u"-25|", -25},
+        {u"-|25", -32768, 32767, u"-|25", -25},
+        {u"40000|", -32768, 32767, u"4000|", 4000},
+        {u"32768|", -32768, 32767, u"3276|", 3276},
+        {u"-32768|", -32768, 32767, u"-32768|", -32768},
+        {u"-32769|", -32768, 32767, u"-3276|", -3276},
+        {u"4|0000", -32768, 32767, u"|0000", 0},
+        {u"0000001|", -32768, 32767, u"000000|", 0},
+        {u"12-|", -32768, 32767, u"12|", 12},
+        {u"--|5", -32768, 32767, u"-|5", -5},
+        {u"-|5", 0, 100, u"|5", 5},
+        {u"1a2 b|3", -32768, 32767, u"12|3", 123},
+        {u"(...)7|", -32768, 32767, u"7|", 7},
+        {u"370|", 1, 100, u"37|", 37},
+        {u"0|", 1, 100, u"|", 0},
+        {u"100|", 1, 100, u"100|", 100},
+        {u"2147483647|", INT32_MIN, INT32_MAX, u"2147483647|", 2147483647},
+        {u"2147483648|", INT32_MIN, INT32_MAX, u"214748364|", 214748364},
+        {u"-2147483648|", INT32_MIN, INT32_MAX, u"-2147483648|", INT32_MIN},
+        {u"99999999999999999999999|", INT32_MIN, INT32_MAX, u"999999999|", 999999999},
+    };
+    for (const Case &c : cases) {
+        std::u16string typed = c.typed;
+        const size_t bar = typed.find(u'|');
+        typed.erase(bar, 1);
+        int caret = int(bar);
+        const WideString kept = KeptIntegerText(WideString(typed), caret, c.min, c.max);
+        std::u16string shown = kept.str();
+        shown.insert(size_t(caret), u"|");
+        EXPECT_EQ(WideString(shown), WideString(c.kept)) << WideString(c.typed).ToUtf8();
+        EXPECT_EQ(IntegerTextValue(kept), c.value) << WideString(c.typed).ToUtf8();
+    }
+    EXPECT_EQ(IntegerTextValue(u"12x"), 0);
+    EXPECT_EQ(IntegerTextValue(u"1-2"), 0);
+    EXPECT_EQ(IntegerTextValue(u"007"), 7);
 }
 
 TEST(IsPathLikeTest, RecognisesDrivesRelativeNetworkAndHostPaths)

@@ -266,17 +266,18 @@ TEST_F(ComboBoxEditor, OffsetRules)
     TFrameSettingsEditorComboBox *e = Make<TFrameSettingsEditorComboBox>("SMPTE");
     ASSERT_TRUE(e);
     EXPECT_EQ(e->EditOffset->GetText(), WideString(u"-5"));
-    EXPECT_EQ(e->EditOffset->GetMaxLength(), 6);
     EXPECT_FALSE(project->IsModified());
     struct Case {
         const char16_t *typed;
         const char16_t *shown;
         int stored;
     };
+    // A text set whole keeps what the offset can hold, as typing does (the
+    // caret stands at its end).
     const Case cases[] = {
-        {u"40000", u"0", 0},       {u"-32768", u"-32768", -32768}, {u"32767", u"32767", 32767},
-        {u"32768", u"0", 0},       {u"abc", u"0", 0},              {u"12", u"12", 12},
-        {u"-32769", u"0", 0},
+        {u"40000", u"4000", 4000}, {u"-32768", u"-32768", -32768}, {u"32767", u"32767", 32767},
+        {u"32768", u"3276", 3276}, {u"abc", u"", 0},               {u"12", u"12", 12},
+        {u"-32769", u"-3276", -3276}, {u"0", u"0", 0},
     };
     for (const Case &c : cases) {
         e->EditOffset->SetText(c.typed);
@@ -295,6 +296,73 @@ TEST_F(ComboBoxEditor, OffsetRules)
     EXPECT_EQ(e->EditOffset->GetText(), WideString(u"0"));
     EXPECT_TRUE(e->IsDefault());
     EXPECT_TRUE(TFrameSettingsEditorComboBox::IsDefaultValue(u"SMPTE", project->GetTableOfContents()));
+}
+
+// Typed with real keys into the settings tab's offset field: a negative
+// offset can be typed key by key; a character the offset cannot hold, or one
+// that takes it out of -32768..32767, is refused alone with the error beep,
+// and what was typed before it stays, stored. "<" stands for Home and ">"
+// for Right: the caret moves, nothing is typed.
+TEST_F(ComboBoxEditor, TheOffsetTakesEveryNumberItHoldsKeyByKey)
+{
+    const struct {
+        const char *typed;
+        const char *shown;
+        int stored;
+        int refused;
+    } typings[] = {
+        {"1500", "1500", 1500, 0},     {"1500.", "1500", 1500, 1},    {"-", "-", 0, 0},
+        {"-25", "-25", -25, 0},        {"25<-", "-25", -25, 0},       {"25-", "25", 25, 1},
+        {"40000", "4000", 4000, 1},    {"-32768", "-32768", -32768, 0}, {"32767", "32767", 32767, 0},
+        {"-327689", "-32768", -32768, 1}, {"1a2", "12", 12, 1},       {"abc", "", 0, 3},
+        {"12<9", "912", 912, 0},       {"3000<4", "3000", 3000, 1},   {"1 000", "1000", 1000, 1},
+        // A refused character in the middle keeps the caret where it was.
+        {"12<>x3", "132", 132, 1},
+    };
+    std::vector<UINT> beeps;
+    SetBeepBackend([&](UINT t) { beeps.push_back(t); });
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 1100, 700);
+    auto *frame = new TFrameEditSettings(&window);
+    frame->SetParent(&window);
+    frame->SetBounds(0, 0, 1100, 700);
+    window.Show();
+    QApplication::setActiveWindow(window.Widget());
+    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    auto node = [&](const char *Name) {
+        return userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::%1]").arg(QString::fromUtf8(Name)));
+    };
+    userinput::ClickItem(tree, node("Remote Sensing"));
+    userinput::ClickItem(tree, node("SMPTE"));
+    ProcessMessages();
+    auto *e = dynamic_cast<TFrameSettingsEditorComboBox *>(frame->GetCurrentEditor());
+    ASSERT_NE(e, nullptr);
+    ASSERT_TRUE(e->EditOffset->IsShowing());
+    QLineEdit *edit = userinput::Inner<QLineEdit>(e->EditOffset);
+    ASSERT_NE(edit, nullptr);
+    for (const auto &t : typings) {
+        SCOPED_TRACE(std::string("typed ") + t.typed);
+        userinput::Click(e->EditOffset);
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        windowkeys::Key(Qt::Key_Backspace);
+        ASSERT_EQ(edit->text(), QString());
+        EXPECT_EQ(int(int16_t(Rec().GlobalSMPTEOffset)), 0);
+        beeps.clear();
+        windowkeys::TypeWithCaretKeys(t.typed);
+        EXPECT_EQ(edit->text().toStdString(), t.shown);
+        EXPECT_EQ(int(int16_t(Rec().GlobalSMPTEOffset)), t.stored);
+        EXPECT_EQ(beeps, std::vector<UINT>(size_t(t.refused), MB_ICONHAND));
+    }
+    EXPECT_TRUE(project->IsModified());
+    userinput::Click(e->EditOffset);
+    windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+    windowkeys::TypeWithCaretKeys("-1500.");
+    EXPECT_EQ(int(int16_t(Rec().GlobalSMPTEOffset)), -1500);
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-smpte-offset-typed.png"));
+    SetBeepBackend(nullptr);
 }
 
 TEST_F(ComboBoxEditor, SetToDefaultOfAnotherListLeavesTheOffset)
