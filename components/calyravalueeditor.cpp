@@ -1,7 +1,9 @@
 #include "calyravalueeditor.h"
 
+#include "platform/win/beep.h"
 #include "platform/win/drawtext.h"
 #include "platform/win/input.h"
+#include "platform/win/msgbox.h"
 
 #include <algorithm>
 
@@ -180,6 +182,7 @@ void TCalyraValueEditor::ShowEditor(TObject *, int idx)
         break;
     }
     m_filling = false;
+    m_shownText = value;
 
     RealignControls(this);
 
@@ -253,28 +256,70 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
     WideString text = typed;
     if (OnValueEdited)
         OnValueEdited(this, m_selectedIndex, text);
+    const bool list = !fromTextBox && IsListKind(EditorType(m_selectedIndex));
+    if (list && !StartsAnItem(text)) {
+        // A list row holds only its items: a change after which the text
+        // starts none of them is refused with the error beep, and the text
+        // and the caret it had come back.
+        MessageBeep(MB_ICONHAND);
+        const std::u16string &was = m_shownText.str(), &now = typed.str();
+        size_t head = 0, tail = 0;
+        while (head < was.size() && head < now.size() && was[head] == now[head])
+            ++head;
+        while (tail < was.size() - head && tail < now.size() - head &&
+               was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
+            ++tail;
+        m_comboBox->SetText(m_shownText);
+        m_comboBox->SetSelStart(int(was.size() - tail));
+        return;
+    }
     // The editor shows the text as the owner left it, also when that is the
     // stored value again (a cut text), so it never shows what is not kept.
     if (fromTextBox)
         m_textBox->SetText(text);
     else if (m_comboBox->GetText() != text)
         m_comboBox->SetText(text);
+    m_shownText = text;
     if (text != typed) {
-        // What stood after the caret and is still at the end of the text
-        // stays after it: a refused character does not move the caret.
+        // What stood before the caret and still begins the text stays before
+        // it (the owner added something after it); else what stood after the
+        // caret and is still at the end of the text stays after it: a
+        // refused character does not move the caret.
         const std::u16string &before = typed.str(), &after = text.str();
-        size_t tail = 0;
-        const size_t most = std::min(before.size() - size_t(std::clamp(caret, 0, int(before.size()))), after.size());
-        while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-            ++tail;
-        const int place = int(after.size() - tail);
+        const size_t at = size_t(std::clamp(caret, 0, int(before.size())));
+        int place;
+        if (after.compare(0, at, before, 0, at) == 0) {
+            place = int(at);
+        } else {
+            size_t tail = 0;
+            const size_t most = std::min(before.size() - at, after.size());
+            while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+                ++tail;
+            place = int(after.size() - tail);
+        }
         if (fromTextBox)
             m_textBox->SetSelStart(place);
         else
             m_comboBox->SetSelStart(place);
     }
+    // A list row's text that only begins an item is not a value yet: it
+    // waits for the rest.
+    if (list && m_comboBox->FindItem(text) < 0)
+        return;
     if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex) && RealTime)
         ValidateValue(this);
+}
+
+bool TCalyraValueEditor::StartsAnItem(const WideString &Text) const
+{
+    const WideString upper = Text.UpperCase();
+    const TTntStringList *items = m_comboBox->GetItems();
+    if (upper.IsEmpty())
+        return true;
+    for (int i = 0; i < items->Count(); ++i)
+        if (items->Get(i).UpperCase().str().starts_with(upper.str()))
+            return true;
+    return false;
 }
 
 bool TCalyraValueEditor::ValidateValue(TObject *)
@@ -347,6 +392,7 @@ void TCalyraValueEditor::ValuesChanged(TObject *)
             break;
         }
         m_filling = false;
+        m_shownText = value;
     }
     RepaintRows();
 }

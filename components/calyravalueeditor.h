@@ -94,6 +94,11 @@ protected:
 
 private:
     eCalyraEditorType EditorType(int idx);
+    // The kinds whose value is an item of the combo box's list.
+    static bool IsListKind(eCalyraEditorType Kind) { return Kind == etComboList || Kind == etDropDownList; }
+    // True when some item of the combo box's list begins with Text (letter
+    // case ignored); the empty text begins every list.
+    bool StartsAnItem(const WideString &Text) const;
     bool HasValue(int idx) const { return idx >= 0 && idx < m_values->Count(); }
     void RepaintRows();
 
@@ -107,6 +112,9 @@ private:
     int m_maxLabelsWidth = 180;
     int m_selectedIndex = -1;
     bool m_mixedValue = false;
+    // The text the in-place editor showed after the last change it took: a
+    // refused change of a list row brings it back.
+    WideString m_shownText;
     bool m_buttonSharesRow = false;
     // Set while the editor fills its own in-place editors: that is not typing.
     bool m_filling = false;

@@ -21,6 +21,7 @@
 #include "services/translationengine.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <unordered_set>
 
 namespace {
@@ -416,17 +417,53 @@ void TFrameEditPOIs::ValueEditorGetComboBoxItems(TObject *, int idx, TTntStringL
 
 void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
 {
-    if (!IsButtonNumberRow(idx))
+    if (!IsButtonNumberRow(idx) && idx != prSMPTEOffset && idx != prVolume)
         return;
-    // A character the number cannot hold is refused alone, with the error
+    // The rows that hold a number: a character the number cannot hold, or
+    // one that takes it out of its range, is refused alone with the error
     // beep; the marker of differing values goes without one.
-    TTntComboBox *field = ValueEditor->ComboBox();
-    int caret = field->GetVisible() && field->GetText() == val ? field->GetSelStart() : val.Length();
-    const WideString kept = KeptButtonNumberText(val, caret);
+    TTntComboBox *combo = ValueEditor->ComboBox();
+    TTntEdit *box = ValueEditor->TextBox();
+    int caret = val.Length();
+    if (combo->GetVisible() && combo->GetText() == val)
+        caret = combo->GetSelStart();
+    else if (box->GetVisible() && box->GetText() == val)
+        caret = box->GetSelStart();
     std::u16string typed = val.str();
     const std::u16string marker = MixedValueMarker;
-    for (size_t at; (at = typed.find(marker)) != std::u16string::npos;)
+    for (size_t at; (at = typed.find(marker)) != std::u16string::npos;) {
         typed.erase(at, marker.size());
+        if (size_t(caret) > at)
+            caret = int(std::max(at, size_t(caret) - marker.size()));
+    }
+    WideString kept;
+    if (IsButtonNumberRow(idx)) {
+        kept = KeptButtonNumberText(WideString(typed), caret);
+    } else if (idx == prSMPTEOffset) {
+        kept = KeptIntegerText(WideString(typed), caret, INT32_MIN, INT32_MAX);
+    } else {
+        // The volume is typed as its number, and shown as its item ("37 %");
+        // any other text is left to the list, which takes "None".
+        size_t end = typed.size();
+        while (end > 0 && typed[end - 1] == u' ')
+            --end;
+        if (end > 0 && typed[end - 1] == u'%')
+            --end;
+        while (end > 0 && typed[end - 1] == u' ')
+            --end;
+        const std::u16string number = typed.substr(0, end);
+        // What is left of "5 %" when its digit is taken out is an empty field.
+        if (!std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+            val = WideString(typed);
+            return;
+        }
+        caret = std::min(caret, int(end));
+        const WideString digits = KeptIntegerText(WideString(number), caret, 1, 100);
+        if (digits.str() != number)
+            MessageBeep(MB_ICONHAND);
+        val = digits.IsEmpty() ? WideString() : digits + u" %";
+        return;
+    }
     if (kept.str() != typed)
         MessageBeep(MB_ICONHAND);
     val = kept;
@@ -556,7 +593,7 @@ void TFrameEditPOIs::ValueEditorValueChanged(TObject *, int idx, WideString val,
             }
             break;
         case prSMPTEOffset: {
-            const int n = StrToIntDef(val, 0);
+            const int n = int(IntegerTextValue(val));
             if (n != poi->GetSMPTEOffset()) {
                 poi->SetSMPTEOffset(n);
                 changed = true;
