@@ -1,13 +1,17 @@
 #include "framesettingslogo.h"
 
+#include "../components/droptargets.h"
 #include "../editors/explorerfolder.h"
 #include "../model/calyrasettings.h"
+#include "../model/mediacontent.h"
 #include "../model/nativerecords.h"
+#include "../platform/files/hostpath.h"
 #include "../platform/files/imagesize.h"
 #include "../platform/vcl/dialogctrls.h"
 #include "../platform/vcl/dialogs.h"
 #include "../platform/vcl/stdctrls.h"
 #include "../services/messagebox.h"
+#include "../platform/win/input.h"
 #include "../services/translationengine.h"
 
 namespace {
@@ -54,6 +58,22 @@ TFrameSettingsEditorLogo::TFrameSettingsEditorLogo(TComponent *Owner) : TFrameSe
         button->SetBounds(280, Rows[i].Top, 25, 20);
         button->SetAnchors(akTop | akRight);
         button->SetCaption(u"...");
+    }
+    // A path typed or pasted is taken when the typing ends: Return, or the
+    // keyboard going elsewhere. A file dropped on a row is taken at once.
+    for (TMedium m : {mJingle, mLogo, mVideo, mSubtitle}) {
+        TTntEdit *edit = EditOf(m);
+        edit->OnExit = [this, m](TObject *) { CommitEdit(m); };
+        edit->OnKeyDown = [this, m](TObject *, uint16_t &Key, TShiftState) {
+            if (Key == VK_RETURN)
+                CommitEdit(m);
+        };
+        auto *drop = new TFileDropTarget(this);
+        drop->OnDrop = [this, m](TObject *, int, int, TShiftState, TTntStringList *Files) {
+            if (Files && Files->Count() > 0)
+                TakeFile(m, Files->Get(0));
+        };
+        m_drops[m] = drop;
     }
     TntEditAudio->OnChange = [this](TObject *Sender) { TntEditAudioChange(Sender); };
     TntEditVideo->OnChange = [this](TObject *Sender) { TntEditVideoChange(Sender); };
@@ -121,6 +141,15 @@ uint8_t *TFrameSettingsEditorLogo::FlagOf(TMedium Medium) const
     return nullptr;
 }
 
+void TFrameSettingsEditorLogo::SetParent(TWinControl *AParent)
+{
+    TFrameSettingsEditor::SetParent(AParent);
+    // The edits can take drops once they have windows of their own.
+    for (TMedium m : {mJingle, mLogo, mVideo, mSubtitle})
+        if (AParent && !m_drops[m]->GetRegistered())
+            m_drops[m]->SetDropTarget(EditOf(m));
+}
+
 void TFrameSettingsEditorLogo::LoadSettings()
 {
     FLoading = true;
@@ -136,7 +165,95 @@ void TFrameSettingsEditorLogo::LoadSettings()
     TntEditSubtitleChange(TntEditSubtitle);
     TntEditImageChange(TntEditImage);
     TntEditAudioChange(TntEditAudio);
+    for (TMedium m : {mJingle, mLogo, mVideo, mSubtitle})
+        m_committed[m] = EditOf(m)->GetText();
     FLoading = false;
+}
+
+const char16_t *TFrameSettingsEditorLogo::ExclusionOf(TMedium Medium) const
+{
+    auto set = [this](TMedium Other) {
+        const WideString *path = PathOf(Other);
+        return !(path ? *path : EditOf(Other)->GetText()).IsEmpty();
+    };
+    // A video goes alone; the logo and the subtitle exclude each other.
+    if (Medium == mVideo)
+        return set(mJingle) || set(mLogo) || set(mSubtitle) ? u"CustomVideoGoesAlone" : nullptr;
+    if (set(mVideo))
+        return u"CustomMediumBesideVideo";
+    if ((Medium == mLogo && set(mSubtitle)) || (Medium == mSubtitle && set(mLogo)))
+        return u"CustomLogoOrSubtitle";
+    return nullptr;
+}
+
+WideString TFrameSettingsEditorLogo::RefusalOf(TMedium Medium, const WideString &Path) const
+{
+    // Removing a medium is always allowed.
+    if (Path.IsEmpty())
+        return WideString();
+    const char16_t *key = ExclusionOf(Medium);
+    if (!key) {
+        const TMediaContent wanted = Medium == mJingle  ? TMediaContent::Audio
+                                     : Medium == mVideo ? TMediaContent::Video
+                                     : Medium == mLogo  ? TMediaContent::Picture
+                                                        : TMediaContent::Subtitle;
+        const TMediaContent content = MediaContentOf(Path);
+        if (content == TMediaContent::Missing)
+            key = u"CustomMediumNotFound";
+        else if (content != wanted)
+            key = Medium == mJingle  ? u"CustomJingleNotAudio"
+                  : Medium == mVideo ? u"CustomVideoNotVideo"
+                  : Medium == mLogo  ? u"CustomLogoNotPicture"
+                                     : u"CustomSubtitleNotSubtitle";
+    }
+    if (!key)
+        return WideString();
+    return TranslateText(u"Warnings", key) + u" '" + hostpath::Shown(Path) + u"'.";
+}
+
+void TFrameSettingsEditorLogo::WarnOfLogoSize(const WideString &Path)
+{
+    int width = 0, height = 0;
+    if (!GetImageSize(AnsiString(Path.ToUtf8()), width, height) || width > MaxLogoWidth || height > MaxLogoHeight)
+        ShowMessageBox(this, TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"), u"SettingsLogo",
+                       MB_ICONEXCLAMATION | MB_OK);
+}
+
+void TFrameSettingsEditorLogo::CommitEdit(TMedium Medium)
+{
+    TTntEdit *edit = EditOf(Medium);
+    WideString *path = PathOf(Medium);
+    const WideString text = edit->GetText();
+    if (!path || FLoading || text == m_committed[Medium])
+        return;
+    // A refused text gives way to what the field held before the typing
+    // began, stored again (the typing may have emptied the field on the
+    // way), before the message shows; unless a medium that excludes it was
+    // dropped meanwhile, which leaves the field empty.
+    const WideString refusal = RefusalOf(Medium, text);
+    if (!refusal.IsEmpty()) {
+        m_committed[Medium] = ExclusionOf(Medium) ? WideString() : m_committed[Medium];
+        edit->SetText(m_committed[Medium]);
+        EditChanged(Medium);
+        ShowMessageBox(this, refusal, u"SettingsLogo", MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    m_committed[Medium] = text;
+    EditChanged(Medium);
+    if (Medium == mLogo && !text.IsEmpty())
+        WarnOfLogoSize(text);
+}
+
+void TFrameSettingsEditorLogo::TakeFile(TMedium Medium, const WideString &Path)
+{
+    TTntEdit *edit = EditOf(Medium);
+    const WideString refusal = RefusalOf(Medium, Path);
+    if (!refusal.IsEmpty()) {
+        ShowMessageBox(this, refusal, u"SettingsLogo", MB_ICONEXCLAMATION | MB_OK);
+        return;
+    }
+    edit->SetText(Path);
+    CommitEdit(Medium);
 }
 
 void TFrameSettingsEditorLogo::EditChanged(TMedium Medium)
@@ -147,6 +264,11 @@ void TFrameSettingsEditorLogo::EditChanged(TMedium Medium)
         return;
     const WideString text = EditOf(Medium)->GetText();
     if (text == *path)
+        return;
+    // While a path is typed, the medium changes only once the text names a
+    // file it can take; a text that names none is refused when the typing
+    // ends (CommitEdit).
+    if (!FLoading && !RefusalOf(Medium, text).IsEmpty())
         return;
     if (text.IsEmpty() || path->IsEmpty()) {
         *path = text;
@@ -200,30 +322,7 @@ void TFrameSettingsEditorLogo::Browse(TMedium Medium)
     }
     if (!dialog->Execute())
         return;
-
-    const bool videoEmpty = TntEditVideo->GetText().IsEmpty();
-    bool allowed = true;
-    switch (Medium) {
-    case mJingle: allowed = videoEmpty; break;
-    case mVideo:
-        allowed = TntEditAudio->GetText().IsEmpty() && TntEditImage->GetText().IsEmpty() &&
-                  TntEditSubtitle->GetText().IsEmpty();
-        break;
-    case mLogo: allowed = videoEmpty && TntEditSubtitle->GetText().IsEmpty(); break;
-    case mSubtitle: allowed = videoEmpty && TntEditImage->GetText().IsEmpty(); break;
-    }
-    if (!allowed)
-        return;
-
-    if (Medium == mLogo) {
-        int width = 0, height = 0;
-        if (!GetImageSize(AnsiString(dialog->FileName.ToUtf8()), width, height) || width > MaxLogoWidth ||
-            height > MaxLogoHeight)
-            ShowMessageBox(this, TranslateText(u"Warnings", u"FrameSettingsLogoWrongFormat"), u"SettingsLogo",
-                           MB_ICONEXCLAMATION | MB_OK);
-    }
-    edit->SetText(dialog->FileName);
-    EditChanged(Medium);
+    TakeFile(Medium, dialog->FileName);
 }
 
 void TFrameSettingsEditorLogo::TntButtonBrowseAudioClick(TObject *) { Browse(mJingle); }
@@ -270,6 +369,8 @@ bool TFrameSettingsEditorLogo::SetToDefault()
     TntEditSubtitleChange(TntEditSubtitle);
     TntEditImageChange(TntEditImage);
     TntEditAudioChange(TntEditAudio);
+    for (WideString &committed : m_committed)
+        committed = WideString();
     return true;
 }
 

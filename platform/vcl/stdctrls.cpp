@@ -9,10 +9,13 @@
 #include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDropEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QValidator>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -95,6 +98,44 @@ private:
     QLineEdit *m_edit;
 };
 
+// The line edit of a TTntEdit. Its keyboard focus is the control's: taking
+// and losing it are the control's OnEnter and OnExit (a window or a menu
+// coming to the front leaves the keyboard where it is, as the system's
+// focus does). A drag of files is no text for it: the drag goes on to the
+// control's window, where a drop target may take the files, instead of the
+// line edit typing their addresses into its text.
+class EditFocusAndDrops : public QObject {
+public:
+    explicit EditFocusAndDrops(TWinControl *control) : m_control(control) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        switch (e->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut: {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                m_control->Perform(e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+            return false;
+        }
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            if (static_cast<QDropEvent *>(e)->mimeData()->hasUrls()) {
+                e->ignore();
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    TWinControl *m_control;
+};
+
 void Host(TWinControl *c, QWidget *inner)
 {
     c->Widget()->setFocusProxy(inner);
@@ -172,6 +213,9 @@ TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_uni
     m_impl->keys->insert = [this](char16_t c) { m_impl->edit->insert(QString(QChar(c))); };
     m_impl->keys->setParent(m_impl->edit);
     m_impl->edit->installEventFilter(m_impl->keys);
+    auto *focusAndDrops = new EditFocusAndDrops(this);
+    focusAndDrops->setParent(m_impl->edit);
+    m_impl->edit->installEventFilter(focusAndDrops);
     QObject::connect(m_impl->edit, &QLineEdit::textChanged, Widget(), [this](const QString &) {
         if (OnChange)
             OnChange(this);

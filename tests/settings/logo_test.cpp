@@ -3,12 +3,24 @@
 #include "settingsfixture.h"
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QDir>
+#include <QDropEvent>
 #include <QImage>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QUrl>
+
+#include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -33,6 +45,34 @@ protected:
         return WideString::FromUtf8(path);
     }
     WideString File(const std::string &name) { return WideString::FromUtf8(dir.write(name, std::string(64, 'x'))); }
+    // Files that hold what each medium is, as far as their first bytes tell.
+    WideString Wav(const std::string &name)
+    {
+        return WideString::FromUtf8(dir.write(name, std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(64, '\0')));
+    }
+    WideString Avi(const std::string &name)
+    {
+        return WideString::FromUtf8(dir.write(name, std::string("RIFF\x24\0\0\0AVI LIST", 16) + std::string(64, '\0')));
+    }
+    WideString Srt(const std::string &name)
+    {
+        return WideString::FromUtf8(dir.write(name, "1\r\n00:00:01,000 --> 00:00:03,000\r\nWelcome\r\n"));
+    }
+    // The medium files by edit: jingle, video, logo, subtitle.
+    WideString MediumFile(int Edit, const std::string &Name)
+    {
+        switch (Edit) {
+        case 0: return Wav(Name + ".wav");
+        case 1: return Avi(Name + ".avi");
+        case 2: return Png(Name + ".png", 96, 128);
+        default: return Srt(Name + ".srt");
+        }
+    }
+    // The message that refuses File for the reason Key.
+    static WideString Refusal(const char *Key, const WideString &File)
+    {
+        return WideString(u"[Warnings::") + WideString::FromUtf8(Key) + u"] '" + File + u"'.";
+    }
 };
 
 TEST_F(LogoEditor, AddReplaceRemoveKeepPathsAndFlagsInStep)
@@ -41,13 +81,14 @@ TEST_F(LogoEditor, AddReplaceRemoveKeepPathsAndFlagsInStep)
     ASSERT_TRUE(e);
     EXPECT_TRUE(e->IsDefault());
     EXPECT_TRUE(events.empty());
-    e->TntEditImage->SetText(u"/a/logo.png");
-    EXPECT_EQ(Settings()->LogoFile, WideString(u"/a/logo.png"));
+    const WideString logo = Png("logo.png", 40, 40), other = Png("other.png", 40, 40);
+    e->TntEditImage->SetText(logo);
+    EXPECT_EQ(Settings()->LogoFile, logo);
     EXPECT_EQ(Rec().CustomLogo, 1);
     EXPECT_EQ(Count("settings"), 1);
     EXPECT_EQ(Count("state"), 1);
-    e->TntEditImage->SetText(u"/a/other.png");  // replaced: no settings notification
-    EXPECT_EQ(Settings()->LogoFile, WideString(u"/a/other.png"));
+    e->TntEditImage->SetText(other);  // replaced: no settings notification
+    EXPECT_EQ(Settings()->LogoFile, other);
     EXPECT_EQ(Rec().CustomLogo, 1);
     EXPECT_EQ(Count("settings"), 1);
     e->TntEditImage->SetText(u"");  // removed
@@ -86,32 +127,44 @@ TEST_F(LogoEditor, PathsWithoutFlagsCountAsDefault)
     EXPECT_TRUE(TFrameSettingsEditorLogo::IsDefaultValue(u"Custom Logo", project->GetTableOfContents()));
 }
 
+// A chosen file the other media do not allow is refused, and a message
+// says why; a file of the medium's kind that they allow is taken.
 TEST_F(LogoEditor, WhichButtonsTakeAFileForEachSetOfMedia)
 {
-    const WideString file = File("medium.bin");
     enum { Jingle, Video, Logo, Subtitle };
     struct Case {
         int present;    // the medium already set
         bool takes[4];  // by button: jingle, video, logo, subtitle
+        const char *why[4];
     };
     const Case cases[] = {
-        {Video, {false, true, false, false}},
-        {Logo, {true, false, true, false}},
-        {Subtitle, {true, false, false, true}},
-        {Jingle, {true, false, true, true}},
+        {Video, {false, true, false, false}, {"CustomMediumBesideVideo", "", "CustomMediumBesideVideo", "CustomMediumBesideVideo"}},
+        {Logo, {true, false, true, false}, {"", "CustomVideoGoesAlone", "", "CustomLogoOrSubtitle"}},
+        {Subtitle, {true, false, false, true}, {"", "CustomVideoGoesAlone", "CustomLogoOrSubtitle", ""}},
+        {Jingle, {true, false, true, true}, {"", "CustomVideoGoesAlone", "", ""}},
     };
     for (const Case &c : cases) {
         for (int b = 0; b < 4; ++b) {
+            SCOPED_TRACE("present " + std::to_string(c.present) + " button " + std::to_string(b));
             TFrameSettingsEditorLogo *e = Make();
             ASSERT_TRUE(e);
             TTntEdit *edits[4] = {e->TntEditAudio, e->TntEditVideo, e->TntEditImage, e->TntEditSubtitle};
             TTntButton *buttons[4] = {e->TntButtonBrowseAudio, e->TntButtonBrowseVideo, e->TntButtonBrowseImage,
                                       e->TntButtonBrowseSubtitle};
-            edits[c.present]->SetText(u"/present.bin");
+            edits[c.present]->SetText(MediumFile(c.present, "present"));
+            const WideString file = MediumFile(b, "chosen");
+            shell.boxes.clear();
             dialogs.ChooseFile(file);
             buttons[b]->Click();
-            EXPECT_EQ(edits[b]->GetText() == file, c.takes[b])
-                << "present " << c.present << " button " << b;
+            EXPECT_EQ(edits[b]->GetText() == file, c.takes[b]);
+            if (b != c.present) {
+                ASSERT_EQ(shell.boxes.size(), c.takes[b] ? 0u : 1u);
+                if (!c.takes[b]) {
+                    EXPECT_EQ(shell.boxes[0].Text, Refusal(c.why[b], file));
+                    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"SettingsLogo"));
+                    EXPECT_EQ(shell.boxes[0].Flags, 48);
+                }
+            }
             delete e;
             Settings()->Reset();
         }
@@ -127,7 +180,9 @@ TEST_F(LogoEditor, LogoPicturesAtAndOverTheLimitAreTakenWithAWarning)
     };
     const Case cases[] = {
         {Png("fits.png", 96, 128), false}, {Png("wide.png", 97, 128), true},
-        {Png("tall.png", 96, 129), true},  {File("tiny.jpg"), true},
+        {Png("tall.png", 96, 129), true},
+        // A JPEG whose frame header is cut off: a picture all the same.
+        {WideString::FromUtf8(dir.write("cut.jpg", std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + std::string(20, '\0'))), true},
     };
     for (const Case &c : cases) {
         TFrameSettingsEditorLogo *e = Make();
@@ -146,6 +201,155 @@ TEST_F(LogoEditor, LogoPicturesAtAndOverTheLimitAreTakenWithAWarning)
         e->TntEditImage->SetText(u"");
         delete e;
     }
+}
+
+// The editor in a window, its fields typed into and files dropped on them
+// as a person does.
+class LogoEditorShown : public LogoEditor {
+protected:
+    TForm window{nullptr};
+    TFrameSettingsEditorLogo *e = nullptr;
+    void SetUp() override
+    {
+        window.SetBounds(0, 0, 500, 300);
+        e = Make();
+        ASSERT_TRUE(e);
+        e->SetParent(&window);
+        e->SetBounds(0, 0, 500, 300);
+        window.Show();
+        QApplication::setActiveWindow(window.Widget());
+    }
+    static QLineEdit *Line(TTntEdit *Edit) { return userinput::Inner<QLineEdit>(Edit); }
+    // Clicks into the field, empties it and types Text key by key.
+    void Type(TTntEdit *Edit, const WideString &Text)
+    {
+        userinput::Click(Edit);
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        windowkeys::Key(Qt::Key_Backspace);
+        for (char c : Text.ToUtf8())
+            windowkeys::Character(c);
+    }
+    // Drops File on the field as a file manager does: its address both as a
+    // URL and as text.
+    void Drop(TTntEdit *Edit, const WideString &File)
+    {
+        QLineEdit *line = Line(Edit);
+        QMimeData mime;
+        const QUrl url = QUrl::fromLocalFile(QString::fromStdU16String(File.str()));
+        mime.setUrls({url});
+        mime.setText(url.toString());
+        const QPoint at(10, line->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(line, &enter);
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(line, &drop);
+        ProcessMessages();
+    }
+};
+
+// A path typed into a field gets the checks a chosen file gets, once the
+// typing ends (Return, or Tab to the next control): a refusal says why and
+// the field shows what the project holds again; a logo too large for the
+// screen is taken with the warning. Nothing refused is ever stored, not even
+// while it is typed.
+TEST_F(LogoEditorShown, ATypedPathGetsTheChecksAChosenOneGets)
+{
+    const WideString logo = Png("logo.png", 60, 60);
+    const WideString big = Png("big.png", 200, 300);
+    const WideString subtitle = Srt("intro.srt");
+    const WideString fake = WideString::FromUtf8(dir.write("fakejingle.mp3", "This is a text, no sound.\n"));
+    const WideString jingle = Wav("jingle.wav");
+    const WideString missing = WideString::FromUtf8(dir.file("nothing-here.png"));
+    struct Case {
+        const char *name;
+        TTntEdit *edit;
+        WideString typed;
+        bool returnKey;      // else Tab
+        const char *why;     // refused, or "" for taken
+        bool sizeWarning;
+    } cases[] = {
+        {"subtitle beside the logo", e->TntEditSubtitle, subtitle, true, "CustomLogoOrSubtitle", false},
+        {"text file as the jingle", e->TntEditAudio, fake, false, "CustomJingleNotAudio", false},
+        {"a file that is not there", e->TntEditImage, missing, true, "CustomMediumNotFound", false},
+        {"a picture larger than the screen", e->TntEditImage, big, false, "", true},
+        {"a jingle", e->TntEditAudio, jingle, true, "", false},
+        {"a video beside the jingle and logo", e->TntEditVideo, Avi("intro.avi"), true, "CustomVideoGoesAlone", false},
+    };
+    // The logo is set first, typed too.
+    Type(e->TntEditImage, logo);
+    windowkeys::Key(Qt::Key_Return);
+    ASSERT_EQ(Settings()->LogoFile, logo);
+    ASSERT_TRUE(shell.boxes.empty());
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WideString *paths[] = {&Settings()->JingleFile, &Settings()->VideoFile, &Settings()->LogoFile,
+                               &Settings()->SubtitleFile};
+        TTntEdit *edits[] = {e->TntEditAudio, e->TntEditVideo, e->TntEditImage, e->TntEditSubtitle};
+        const int i = int(std::find(std::begin(edits), std::end(edits), c.edit) - std::begin(edits));
+        const WideString before = *paths[i];
+        shell.boxes.clear();
+        Type(c.edit, c.typed);
+        if (*c.why) {
+            EXPECT_NE(*paths[i], c.typed) << "stored while typed";
+        }
+        windowkeys::Key(c.returnKey ? Qt::Key_Return : Qt::Key_Tab);
+        ProcessMessages();
+        if (*c.why) {
+            ASSERT_EQ(shell.boxes.size(), 1u);
+            EXPECT_EQ(shell.boxes[0].Text, Refusal(c.why, c.typed));
+            EXPECT_EQ(shell.boxes[0].Flags, 48);
+            EXPECT_EQ(*paths[i], before);
+            EXPECT_EQ(c.edit->GetText(), before);
+        } else {
+            ASSERT_EQ(shell.boxes.size(), c.sizeWarning ? 1u : 0u);
+            if (c.sizeWarning) {
+                EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::FrameSettingsLogoWrongFormat]"));
+            }
+            EXPECT_EQ(*paths[i], c.typed);
+        }
+    }
+    EXPECT_EQ(Rec().CustomSubtitle, 0);
+    EXPECT_EQ(Rec().CustomVideo, 0);
+    EXPECT_EQ(Rec().CustomJingle, 1);
+    EXPECT_EQ(Rec().CustomLogo, 1);
+    EXPECT_EQ(Settings()->LogoFile, big);
+    // The refusal of a typed path, for a look.
+    Type(e->TntEditSubtitle, subtitle);
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-logo-typed.png"));
+}
+
+// A file dropped on a field is that medium's file, checked as a chosen one:
+// never the text of its address.
+TEST_F(LogoEditorShown, ADroppedFileGetsTheSameCheck)
+{
+    const WideString fake = WideString::FromUtf8(dir.write("fakejingle.mp3", "This is a text, no sound.\n"));
+    const WideString jingle = Wav("jingle.wav");
+    Drop(e->TntEditAudio, fake);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, Refusal("CustomJingleNotAudio", fake));
+    EXPECT_EQ(e->TntEditAudio->GetText(), WideString());
+    EXPECT_EQ(Settings()->JingleFile, WideString());
+    EXPECT_EQ(Rec().CustomJingle, 0);
+    shell.boxes.clear();
+    Drop(e->TntEditAudio, jingle);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(e->TntEditAudio->GetText(), jingle);
+    EXPECT_EQ(Settings()->JingleFile, jingle);
+    EXPECT_EQ(Rec().CustomJingle, 1);
+    // A picture dropped on the video's field is no video; with the jingle
+    // set no video goes at all, which is said first.
+    const WideString logo = Png("drop.png", 50, 50);
+    Drop(e->TntEditVideo, logo);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, Refusal("CustomVideoGoesAlone", logo));
+    EXPECT_EQ(Settings()->VideoFile, WideString());
+    e->TntEditAudio->SetText(WideString());
+    shell.boxes.clear();
+    Drop(e->TntEditVideo, logo);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, Refusal("CustomVideoNotVideo", logo));
+    EXPECT_EQ(Settings()->VideoFile, WideString());
 }
 
 TEST_F(LogoEditor, TheDialogStartsAtTheEditsFileOrTheExplorersFolder)
