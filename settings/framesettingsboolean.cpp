@@ -291,10 +291,15 @@ void TFrameSettingsEditorBoolean::RemoteSendingClicked(bool Checked, bool &Last,
     TTableOfContentsRecord *r = Record();
     if (Checked != Last) {
         if (!Checked) {
-            ShowMessageBox(this, TranslateText(u"Warnings", u"RemoteSensingDeviceDisabled"), u"ProjectHasChanged", 48);
             // The alarm is triggered by remote sensing, which is now off.
+            const bool alarm = r && int(r->AntitheftDevice) != 0;
             if (r)
                 r->AntitheftDevice = 0;
+            m_alarmSwitchedOff = m_alarmSwitchedOff || alarm;
+            if (!m_holdWarning)
+                WarnRemoteSensingOff();
+            else
+                m_warningHeld = true;
         }
         Last = Checked;
     }
@@ -307,6 +312,16 @@ void TFrameSettingsEditorBoolean::RemoteSendingClicked(bool Checked, bool &Last,
     }
     NotifySettingsChanged();
     SetProjectModified();
+}
+
+void TFrameSettingsEditorBoolean::WarnRemoteSensingOff()
+{
+    // The alarm is named only when it was on and has now been switched off.
+    WideString text = TranslateText(u"Warnings", u"RemoteSensingDeviceDisabled");
+    if (m_alarmSwitchedOff)
+        text += u" " + TranslateText(u"Warnings", u"AntiTheftAlarmSwitchedOff");
+    m_alarmSwitchedOff = false;
+    ShowMessageBox(this, text, u"ProjectHasChanged", 48);
 }
 
 void TFrameSettingsEditorBoolean::CheckBoxBooleanRemoteSendingRFClick(TObject *)
@@ -349,8 +364,15 @@ bool TFrameSettingsEditorBoolean::SetToDefault()
                FItemName == u"Repeat" || FItemName == u"PreventPowerOff") {
         CheckBoxBoolean->SetChecked(false);
     } else if (FItemName == u"Remote Sensing parameters") {
+        // Both ways switched off make one warning.
+        m_holdWarning = true;
         CheckBoxBooleanRemoteSendingIR->SetChecked(false);
         CheckBoxBooleanRemoteSendingRF->SetChecked(false);
+        m_holdWarning = false;
+        if (m_warningHeld) {
+            m_warningHeld = false;
+            WarnRemoteSensingOff();
+        }
         TrackBarFadeOutCurrentValue->SetPosition(FFadeOutDefault);
     }
     CheckBoxBooleanClick(CheckBoxBoolean);

@@ -71,6 +71,17 @@ private:
     void RemoteSendingClicked(bool Checked, bool &Last, bool Infrared);
     // The remote sensing mode the two flags give.
     void StoreRemoteSendingType();
+    // The warning that remote sensing is off, which says that the anti-theft
+    // alarm was switched off with it only when it had been on.
+    void WarnRemoteSensingOff();
+
+    // A sensing box switched off took the alarm trigger with it since the
+    // last warning.
+    bool m_alarmSwitchedOff = false;
+    // While both boxes are switched off together (Set to default), the
+    // warning waits and is given once.
+    bool m_holdWarning = false;
+    bool m_warningHeld = false;
 
     int FFadeOutDefault = 1500;
     int FFadeOutMin = 0;

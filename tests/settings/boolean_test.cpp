@@ -174,7 +174,9 @@ TEST_F(BooleanEditor, SwitchingSensingOffWarnsAndClearsTheAlarmTrigger)
 
     e->CheckBoxBooleanRemoteSendingIR->SetChecked(false);
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::RemoteSensingDeviceDisabled]"));
+    // The alarm was on: the warning says it was switched off.
+    EXPECT_EQ(shell.boxes[0].Text,
+              WideString(u"[Warnings::RemoteSensingDeviceDisabled] [Warnings::AntiTheftAlarmSwitchedOff]"));
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ProjectHasChanged"));
     EXPECT_EQ(shell.boxes[0].Flags, 48);
     EXPECT_EQ(int(Rec().AntitheftDevice), 0);
@@ -183,7 +185,9 @@ TEST_F(BooleanEditor, SwitchingSensingOffWarnsAndClearsTheAlarmTrigger)
 
     Rec().AntitheftDevice = 2;
     e->CheckBoxBooleanRemoteSendingRF->SetChecked(false);
-    EXPECT_EQ(shell.boxes.size(), 2u);
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].Text,
+              WideString(u"[Warnings::RemoteSensingDeviceDisabled] [Warnings::AntiTheftAlarmSwitchedOff]"));
     EXPECT_EQ(int(Rec().AntitheftDevice), 0);
     EXPECT_EQ(int(Rec().RemoteSendingType), 0);
 

@@ -114,4 +114,44 @@ TEST_F(SettingsMouse, AltSAfterAClickInTheTreeSetsTheSettingToDefault)
     EXPECT_EQ(frame->GetCurrentEditor()->GetItemName(), WideString(u"Volume"));
 }
 
+// "Set to default" on Remote sensing, clicked, with both ways of sensing on:
+// one warning, which names the anti-theft alarm only when the alarm was on
+// (its trigger set) and has now been switched off.
+TEST_F(SettingsMouse, SetToDefaultOnRemoteSensingNamesTheAlarmOnlyWhenItWasOn)
+{
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 1100, 700);
+    auto *frame = new TFrameEditSettings(&window);
+    frame->SetParent(&window);
+    frame->SetBounds(0, 0, 1100, 700);
+    window.Show();
+    QApplication::setActiveWindow(window.Widget());
+    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Remote Sensing]")));
+    for (int trigger : {0, 2}) {
+        SCOPED_TRACE("alarm trigger " + std::to_string(trigger));
+        Rec().RemoteSendingRF = 1;
+        Rec().RemoteSendingIR = 1;
+        Rec().AntitheftDevice = trigger;
+        userinput::ClickItem(tree, userinput::FindItem(
+                                       tree, QStringLiteral("[FrameEditSettings::Items::Remote Sensing parameters]")));
+        ProcessMessages();
+        ASSERT_NE(frame->GetCurrentEditor(), nullptr);
+        ASSERT_TRUE(frame->CalyraManagerButtonSetToDefault->IsShowing());
+        shell.boxes.clear();
+        userinput::Click(frame->CalyraManagerButtonSetToDefault);
+        ProcessMessages();
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, trigger ? WideString(u"[Warnings::RemoteSensingDeviceDisabled] "
+                                                            u"[Warnings::AntiTheftAlarmSwitchedOff]")
+                                               : WideString(u"[Warnings::RemoteSensingDeviceDisabled]"));
+        EXPECT_EQ(int(Rec().RemoteSendingRF), 0);
+        EXPECT_EQ(int(Rec().RemoteSendingIR), 0);
+        EXPECT_EQ(int(Rec().AntitheftDevice), 0);
+        // Another item and back, so that the next round shows the sensing on.
+        userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::SMPTE]")));
+    }
+}
+
 } // namespace
