@@ -99,11 +99,12 @@ private:
 };
 
 // The line edit of a TTntEdit. Its keyboard focus is the control's: taking
-// and losing it are the control's OnEnter and OnExit (a window or a menu
-// coming to the front leaves the keyboard where it is, as the system's
-// focus does). A drag of files is no text for it: the drag goes on to the
-// control's window, where a drop target may take the files, instead of the
-// line edit typing their addresses into its text.
+// and losing it are the control's OnEnter and OnExit. A window or a menu
+// coming to the front leaves the keyboard where it is within its own
+// window, as the system's focus does: the control keeps it then, and gets
+// it back without a second OnEnter. A drag of files is no text for it: the
+// drag goes on to the control's window, where a drop target may take the
+// files, instead of the line edit typing their addresses into its text.
 class EditFocusAndDrops : public QObject {
 public:
     explicit EditFocusAndDrops(TWinControl *control) : m_control(control) {}
@@ -113,10 +114,17 @@ protected:
     {
         switch (e->type()) {
         case QEvent::FocusIn:
+            if (!m_has) {
+                m_has = true;
+                m_control->Perform(WM_SETFOCUS, 0, 0);
+            }
+            return false;
         case QEvent::FocusOut: {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                m_control->Perform(e->type() == QEvent::FocusIn ? WM_SETFOCUS : WM_KILLFOCUS, 0, 0);
+            if (m_has && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                m_has = false;
+                m_control->Perform(WM_KILLFOCUS, 0, 0);
+            }
             return false;
         }
         case QEvent::DragEnter:
@@ -134,6 +142,7 @@ protected:
 
 private:
     TWinControl *m_control;
+    bool m_has = false;
 };
 
 void Host(TWinControl *c, QWidget *inner)
@@ -149,6 +158,7 @@ void Host(TWinControl *c, QWidget *inner)
 struct TTntEdit::Impl {
     QLineEdit *edit = nullptr;
     KeyForwarder *keys = nullptr;
+    EditFocusAndDrops *focusAndDrops = nullptr;
 };
 
 
@@ -213,9 +223,9 @@ TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_uni
     m_impl->keys->insert = [this](char16_t c) { m_impl->edit->insert(QString(QChar(c))); };
     m_impl->keys->setParent(m_impl->edit);
     m_impl->edit->installEventFilter(m_impl->keys);
-    auto *focusAndDrops = new EditFocusAndDrops(this);
-    focusAndDrops->setParent(m_impl->edit);
-    m_impl->edit->installEventFilter(focusAndDrops);
+    m_impl->focusAndDrops = new EditFocusAndDrops(this);
+    m_impl->focusAndDrops->setParent(m_impl->edit);
+    m_impl->edit->installEventFilter(m_impl->focusAndDrops);
     QObject::connect(m_impl->edit, &QLineEdit::textChanged, Widget(), [this](const QString &) {
         if (OnChange)
             OnChange(this);
@@ -224,7 +234,12 @@ TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_uni
     SetBounds(0, 0, 121, 21);
 }
 
-TTntEdit::~TTntEdit() = default;
+TTntEdit::~TTntEdit()
+{
+    // The line edit goes after this control: its losing the keyboard then
+    // is no OnExit of a control that is gone.
+    delete m_impl->focusAndDrops;
+}
 
 WideString TTntEdit::GetText() const { return W(m_impl->edit->text()); }
 void TTntEdit::SetText(const WideString &Value)
@@ -288,7 +303,15 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
     SetBounds(0, 0, 145, 25);
 }
 
-TTntComboBox::~TTntComboBox() { m_items->OnChange = nullptr; }
+TTntComboBox::~TTntComboBox()
+{
+    m_items->OnChange = nullptr;
+    // The combo box goes after this control: a typed item that it takes
+    // when its line edit loses the keyboard on the way runs no handler.
+    m_impl->combo->blockSignals(true);
+    if (QLineEdit *edit = m_impl->combo->lineEdit())
+        edit->blockSignals(true);
+}
 
 void TTntComboBox::ConnectEdit()
 {

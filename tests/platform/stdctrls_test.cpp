@@ -7,17 +7,21 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -513,4 +517,97 @@ TEST(ComboBox, AnItemChosenWithTheMouseIsReportedOnceAndReadBack)
         EXPECT_EQ(combo->GetItemIndex(), 2) << c.name;
         EXPECT_EQ(combo->GetText(), W("Infrared")) << c.name;
     }
+}
+
+// A box whose typed text names one of its items, its window then closed
+// with the keyboard still in it: the line edit losing the keyboard as it
+// goes makes the combo box choose that item, which runs no handler of the
+// control that is gone.
+TEST(ComboBox, ClosingItsWindowWhileATypedItemWaitsRunsNoHandler)
+{
+    int handled = 0;
+    {
+        auto *form = new TForm(nullptr);
+        form->SetBounds(0, 0, 300, 200);
+        auto *combo = new TTntComboBox(form);
+        combo->SetParent(form);
+        combo->SetBounds(10, 10, 180, 25);
+        for (const char *s : {"12", "5", "7"})
+            combo->GetItems()->Add(W(s));
+        combo->OnChange = [&](TObject *) { ++handled; };
+        combo->OnSelect = [&](TObject *) { ++handled; };
+        form->Show();
+        QApplication::setActiveWindow(form->Widget());
+        QLineEdit *line = userinput::Inner<QComboBox>(combo)->lineEdit();
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("5"));
+        ASSERT_EQ(combo->GetText(), W("5"));
+        handled = 0;
+        delete form;
+    }
+    EXPECT_EQ(handled, 0);
+}
+
+// An edit box's OnEnter and OnExit follow the keyboard between the controls
+// of its window; a window coming to the front does not take it away. A box
+// whose window goes while it has the keyboard runs no OnExit then.
+TEST(Edit, EnterAndExitFollowTheKeyboard)
+{
+    std::vector<std::string> seen;
+    auto *form = new TForm(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    TTntEdit *edits[2];
+    for (int i = 0; i < 2; ++i) {
+        edits[i] = new TTntEdit(form);
+        edits[i]->SetParent(form);
+        edits[i]->SetBounds(10, 10 + 30 * i, 180, 21);
+        const std::string n = std::to_string(i);
+        edits[i]->OnEnter = [&seen, n](TObject *) { seen.push_back("enter " + n); };
+        edits[i]->OnExit = [&seen, n](TObject *) { seen.push_back("exit " + n); };
+    }
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    userinput::Click(edits[0]);
+    userinput::Click(edits[1]);
+    EXPECT_EQ(seen, (std::vector<std::string>{"enter 0", "exit 0", "enter 1"}));
+    seen.clear();
+    {
+        TForm other(nullptr);
+        other.SetBounds(400, 0, 100, 100);
+        other.Show();
+        QApplication::setActiveWindow(other.Widget());
+        QApplication::setActiveWindow(form->Widget());
+    }
+    EXPECT_TRUE(seen.empty());
+    delete form;
+    EXPECT_TRUE(seen.empty());
+}
+
+// Files dragged onto an edit box are not typed into it as their addresses:
+// the drag goes on to the control's own window.
+TEST(Edit, FilesDraggedOnItAreNotTyped)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto *edit = new TTntEdit(&form);
+    edit->SetParent(&form);
+    edit->SetBounds(10, 10, 180, 21);
+    edit->SetText(W("kept"));
+    form.Show();
+    QLineEdit *line = userinput::Inner<QLineEdit>(edit);
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a.mp3"))});
+    mime.setText(QStringLiteral("file:///tmp/a.mp3"));
+    QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(line, &enter);
+    EXPECT_FALSE(enter.isAccepted());
+    QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &mime, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(line, &drop);
+    EXPECT_EQ(edit->GetText(), W("kept"));
+    // Plain text is still the box's to take.
+    QMimeData text;
+    text.setText(QStringLiteral("more"));
+    QDragEnterEvent textEnter(QPoint(5, 5), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(line, &textEnter);
+    EXPECT_TRUE(textEnter.isAccepted());
 }
