@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 TFrameEditSettings *FrameEditSettings = nullptr;
 
@@ -198,6 +199,18 @@ void TFrameEditSettings::AddIcon(TImageList *List, const char *Prefix, const Wid
 
 void TFrameEditSettings::BuildTree()
 {
+    // A rebuild (each project opened, each refresh of the views) keeps the
+    // categories the user opened and the chosen setting: the rows stay the
+    // same rows.
+    std::vector<bool> wasExpanded;
+    int wasSelected = -1;
+    {
+        TTreeNodes *nodes = TntTreeView->GetItems();
+        for (int i = 0; i < nodes->GetCount(); ++i)
+            wasExpanded.push_back(nodes->GetItem(i)->GetExpanded());
+        if (TTreeNode *selected = TntTreeView->GetSelected())
+            wasSelected = selected->GetAbsoluteIndex();
+    }
     TntTreeView->GetItems()->Clear();
     ImageListSmallIcons->Clear();
     ImageListLargeIcons->Clear();
@@ -245,6 +258,25 @@ void TFrameEditSettings::BuildTree()
     TntTreeView->SetImages(ImageListSmallIcons);
     if (TTreeNode *first = TntTreeView->GetItems()->GetFirstNode(); first && !first->GetExpanded())
         first->Expand(false);
+    TTreeNodes *nodes = TntTreeView->GetItems();
+    for (int i = 0; i < nodes->GetCount() && i < int(wasExpanded.size()); ++i)
+        if (wasExpanded[size_t(i)])
+            ExpandQuietly(nodes->GetItem(i));
+    // The caller shows the chosen setting's editor again.
+    if (wasSelected >= 0 && wasSelected < nodes->GetCount()) {
+        const auto change = std::move(TntTreeView->OnChange);
+        TntTreeView->SetSelected(nodes->GetItem(wasSelected));
+        TntTreeView->OnChange = change;
+    }
+}
+
+void TFrameEditSettings::ExpandQuietly(TTreeNode *Node)
+{
+    if (!Node || Node->GetExpanded())
+        return;
+    FExpandingQuietly = true;
+    Node->Expand(false);
+    FExpandingQuietly = false;
 }
 
 void TFrameEditSettings::TntTreeViewChange(TObject *, TTreeNode *Node)
@@ -291,6 +323,10 @@ void TFrameEditSettings::TntTreeViewChange(TObject *, TTreeNode *Node)
 
     if (!Node->GetExpanded())
         Node->Expand(false);
+    // A setting chosen from outside the tree (a link of the Summary) is
+    // shown in its open category.
+    for (TTreeNode *up = Node->GetParent(); up; up = up->GetParent())
+        ExpandQuietly(up);
 }
 
 void TFrameEditSettings::RefreshCurrentEditor() { TntTreeViewChange(TntTreeView, TntTreeView->GetSelected()); }
@@ -307,7 +343,8 @@ void TFrameEditSettings::SetProduct(int AProduct)
 
 void TFrameEditSettings::TntTreeViewExpanding(TObject *, TTreeNode *Node, bool &AllowExpansion)
 {
-    TntTreeView->SetSelected(Node);
+    if (!FExpandingQuietly)
+        TntTreeView->SetSelected(Node);
     AllowExpansion = true;
 }
 

@@ -26,12 +26,15 @@ public:
     AnsiString ClassName() const override { return "TFrameEditSettings"; }
 
     // Rebuilds the tree and both icon lists from the project's settings
-    // items. Throws the plain texts "Indent offset too large !", "Indent
+    // items; the nodes that were open are open again and the node that was
+    // selected is selected again (its item is not shown: the caller does
+    // that). Throws the plain texts "Indent offset too large !", "Indent
     // less than 0 !" or "No parent found !" (as WideString) for a table the
     // levels cannot express.
     void BuildTree();
     // Shows the item of Node (null: nothing): title, picture, a new editor
-    // and the buttons it asks for; opens the node.
+    // and the buttons it asks for; opens the node and the categories above
+    // it.
     void TntTreeViewChange(TObject *Sender, TTreeNode *Node);
     // Shows the selected node's item again (after a new translation).
     void RefreshCurrentEditor();
@@ -67,9 +70,13 @@ private:
     // Appends the picture of item Name to List ("small_" or "large_"
     // pictures), falling back to the "General" one.
     void AddIcon(TImageList *List, const char *Prefix, const WideString &Name);
+    // Opens Node without selecting it (the tree's expanding handler selects
+    // what the user opens).
+    void ExpandQuietly(TTreeNode *Node);
 
     TFrameSettingsEditor *FCurrentEditor = nullptr;
     int FProduct = 5;
+    bool FExpandingQuietly = false;
 };
 
 // The main window's frame; null while none exists.
