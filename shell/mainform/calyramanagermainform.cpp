@@ -1186,11 +1186,10 @@ void TCalyraManagerMainForm::OpenMenu(TCalyraManagerButton *MenuButton, const Me
     }
     const int width = CalyraManagerButtonFileMenu->GetWidth() + 10;
     const int left = GetLeft() + CalyraManagerButtonFileMenu->GetWidth() + 16;
-    if (Tools)
-        popup->SetBounds(left, GetTop() + CalyraManagerButtonToolsMenu->GetTop() - (itemHeight + 13), width,
-                         2 * itemHeight + 16);
-    else
-        popup->SetBounds(left, GetTop() + CalyraManagerButtonFileMenu->GetTop() - 13, width, 6 * itemHeight + 16);
+    // Each menu opens beside its own button, downwards: its first item lies
+    // level with the button.
+    TCalyraManagerButton *own = MenuButton ? MenuButton : CalyraManagerButtonFileMenu;
+    popup->SetBounds(left, GetTop() + own->GetTop() - 13, width, Count * itemHeight + 16);
     // The menu itself has the keyboard, no item: a key typed at once runs
     // nothing until Down or Up highlights an item; Left and Right open the
     // neighbouring menus.

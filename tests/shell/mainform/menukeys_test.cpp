@@ -20,6 +20,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 
 #include <string>
@@ -156,8 +158,8 @@ TEST_F(MenuKeys, RightAndLeftGoToTheOtherMenu)
     ASSERT_TRUE(Open());
     ASSERT_EQ(Items().size(), 2u);
     EXPECT_EQ(Highlighted(), "ToolsMenuOnlineUpdate");
-    // The menu stands beside its own button.
-    EXPECT_EQ(CalyraManagerFormPopup->GetTop() + Items()[1]->GetTop(),
+    // The menu stands beside its own button, its first item level with it.
+    EXPECT_EQ(CalyraManagerFormPopup->GetTop() + Items()[0]->GetTop(),
               form->GetTop() + form->CalyraManagerButtonToolsMenu->GetTop());
     // After the last menu comes the first again.
     Press(Qt::Key_Right);
@@ -221,6 +223,35 @@ TEST_F(MenuKeys, TheHighlightedItemShows)
         }
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(CalyraManagerFormPopup->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/filemenu-keys.png"));
+}
+
+// Each menu, opened with a click on its button, stands beside that button
+// and opens downwards from it: the Tools menu's first item is level with the
+// Tools button, below the File button, not at the File menu's height.
+TEST_F(MenuKeys, EachMenuOpensBesideItsOwnButton)
+{
+    TranslationEngine = m_formEngine;
+    for (TCalyraManagerButton *button : {form->CalyraManagerButtonFileMenu, form->CalyraManagerButtonToolsMenu}) {
+        SCOPED_TRACE(button->GetName().ToUtf8());
+        OpenMenu(button);
+        ASSERT_TRUE(Open());
+        const int buttonTop = form->GetTop() + button->GetTop();
+        EXPECT_EQ(CalyraManagerFormPopup->GetTop() + Items().front()->GetTop(), buttonTop);
+        EXPECT_GE(CalyraManagerFormPopup->GetLeft(), form->GetLeft() + button->GetLeft() + button->GetWidth());
+        Press(Qt::Key_Escape);
+    }
+    // The window with the Tools menu open, for a look.
+    OpenMenu(form->CalyraManagerButtonToolsMenu);
+    ASSERT_TRUE(Open());
+    QPixmap shot = form->Widget()->grab();
+    {
+        QPainter painter(&shot);
+        painter.drawPixmap(CalyraManagerFormPopup->GetLeft() - form->GetLeft(),
+                           CalyraManagerFormPopup->GetTop() - form->GetTop(), CalyraManagerFormPopup->Widget()->grab());
+    }
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(shot.save(QString(CALYRA_SCREENSHOT_DIR) + "/toolsmenu-open.png"));
+    Press(Qt::Key_Escape);
 }
 
 } // namespace

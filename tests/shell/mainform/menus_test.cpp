@@ -261,8 +261,8 @@ TEST_F(MainMenus, EachOpeningMakesOneSetOfItemsPlacedByTheFormulas)
     EXPECT_EQ(popup->GetLeft(), 40 + file->GetWidth() + 16);
     EXPECT_EQ(popup->GetTop(), 30 + file->GetTop() - 13);
 
-    // The Tools menu replaces every File item; its last item lies level with
-    // the Tools button.
+    // The Tools menu replaces every File item; it opens below the File
+    // menu's place, its first item level with the Tools button.
     form->CalyraManagerButtonToolsMenuClick(tools);
     items = menuButtons();
     ASSERT_EQ(items.size(), 2u);
@@ -270,8 +270,9 @@ TEST_F(MainMenus, EachOpeningMakesOneSetOfItemsPlacedByTheFormulas)
     EXPECT_EQ(items[1]->Tag, 3);
     EXPECT_EQ(items[1]->HelpKeyword, WideString(u"Tools"));
     EXPECT_EQ(popup->GetHeight(), 2 * h + 16);
-    EXPECT_EQ(popup->GetTop(), 30 + tools->GetTop() - (h + 13));
-    EXPECT_EQ(popup->GetTop() + items[1]->GetTop(), 30 + tools->GetTop());
+    EXPECT_EQ(popup->GetTop(), 30 + tools->GetTop() - 13);
+    EXPECT_EQ(popup->GetTop() + items[0]->GetTop(), 30 + tools->GetTop());
+    EXPECT_GT(popup->GetTop() + items[0]->GetTop(), 30 + file->GetTop());
 }
 
 TEST_F(MainMenus, ItemTagsReachTheirActionsAndHideThePopup)
