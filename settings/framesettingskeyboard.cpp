@@ -10,12 +10,17 @@
 #include "../platform/vcl/graphics.h"
 #include "../platform/vcl/grids.h"
 #include "../platform/vcl/menus.h"
+#include "../platform/vcl/stdctrls.h"
 #include "../platform/win/input.h"
 #include "../platform/win/messages.h"
+#include "../platform/win/msgbox.h"
+#include "../services/messagebox.h"
 #include "../services/translationengine.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -33,6 +38,48 @@ const char *DefaultKeyMap()
 }
 
 const int FunctionCount = int(std::strlen(TTableOfContents::FunctionAlphabet));
+
+// The code of a function menu item: the function alphabet's character at
+// its Tag, or no function (0) for the item after the alphabet; -1 for any
+// other Tag.
+int CodeOfItem(const TMenuItem *Item)
+{
+    if (!Item || Item->Tag < 0 || Item->Tag > FunctionCount)
+        return -1;
+    return Item->Tag == FunctionCount ? 0 : static_cast<unsigned char>(TTableOfContents::FunctionAlphabet[Item->Tag]);
+}
+
+// The code of the function that types digit D (0 to 9) on the player.
+char DigitCode(int D)
+{
+    return D == 0 ? 'Z' : char('0' + D);
+}
+
+// The digits (0 to 9) that no key of the keypad types in Map.
+std::vector<int> DigitsWithoutKey(const char *Map)
+{
+    std::vector<int> missing;
+    for (int d = 0; d <= 9; ++d) {
+        bool typed = false;
+        for (int row = 1; row <= keypad::RowCount && !typed; ++row)
+            typed = Map[keypad::KeyRows[row]] == DigitCode(d);
+        if (!typed)
+            missing.push_back(d);
+    }
+    return missing;
+}
+
+// "3, 5": the digits for a message.
+WideString DigitList(const std::vector<int> &Digits)
+{
+    std::string text;
+    for (int d : Digits) {
+        if (!text.empty())
+            text += ", ";
+        text += char('0' + d);
+    }
+    return WideString(text);
+}
 
 // The grid's design width and that of its key column.
 constexpr int kGridWidth = 330, kKeyColumnWidth = 100;
@@ -118,6 +165,17 @@ TFrameSettingsEditorKeyboard::TFrameSettingsEditorKeyboard(TComponent *Owner)
     TntImageKeyboard->OnDblClick = [this](TObject *S) { TntImageKeyboardDblClick(S); };
     ShowPlainPicture();
 
+    // Shown while some digit has no key: the player then cannot take a
+    // button number that holds it. Its text is made from the map (it has no
+    // name: the translation of the frame's controls leaves it alone).
+    TntStaticTextDigitsWithoutKey = new TTntStaticText(this);
+    TntStaticTextDigitsWithoutKey->SetParent(this);
+    TntStaticTextDigitsWithoutKey->SetAlign(alBottom);
+    TntStaticTextDigitsWithoutKey->SetHeight(36);
+    TntStaticTextDigitsWithoutKey->SetShowAccelChar(false);
+    TntStaticTextDigitsWithoutKey->GetFont()->SetColor(clRed);
+    TntStaticTextDigitsWithoutKey->SetVisible(false);
+
     TimerFlash = new TTimer(this);
     TimerFlash->SetName(u"TimerFlash");
     TimerFlash->SetEnabled(false);
@@ -171,7 +229,26 @@ void TFrameSettingsEditorKeyboard::ProductChanged()
         item->OnClick = [this](TObject *Sender) { FunctionMenuItemClick(Sender); };
         items->Add(item);
     }
+    // A key may also have no function, as a project can hold it.
+    TMenuItem *none = new TMenuItem(this);
+    none->SetCaption(FunctionName(0));
+    none->SetName(WideString(u"TntMenuItm") + IntToStr(FunctionCount));
+    none->SetGroupIndex(2);
+    none->SetRadioItem(true);
+    none->Tag = FunctionCount;
+    none->OnClick = [this](TObject *Sender) { FunctionMenuItemClick(Sender); };
+    items->Add(none);
     LoadSettings();
+}
+
+void TFrameSettingsEditorKeyboard::ShowDigitsWithoutKey()
+{
+    TTableOfContentsRecord *r = Record();
+    const std::vector<int> missing = r ? DigitsWithoutKey(r->KeyMap) : std::vector<int>();
+    TntStaticTextDigitsWithoutKey->SetVisible(!missing.empty());
+    if (!missing.empty())
+        TntStaticTextDigitsWithoutKey->SetCaption(TranslateText(Section, u"DigitsWithoutKey") + u" " +
+                                                  DigitList(missing) + u".");
 }
 
 void TFrameSettingsEditorKeyboard::LoadSettings()
@@ -193,6 +270,7 @@ void TFrameSettingsEditorKeyboard::LoadSettings()
         ++row;
     }
     grid->SetRowCount(row);
+    ShowDigitsWithoutKey();
     FLoading = false;
 }
 
@@ -270,18 +348,27 @@ void TFrameSettingsEditorKeyboard::FunctionMenuItemClick(TObject *Sender)
         return;
     const int row = GetSelectedKeyRow();
     const int slot = GetSelectedKeySlot();
-    if (slot < 0 || item->Tag < 0 || item->Tag >= FunctionCount)
+    if (slot < 0 || CodeOfItem(item) < 0)
         return;
-    const char code = TTableOfContents::FunctionAlphabet[item->Tag];
+    const char code = char(CodeOfItem(item));
     const char old = FSettings->Contents->GetKeyFunction(slot);
     if (code == old)
         return;
+    const std::vector<int> before = DigitsWithoutKey(r->KeyMap);
     CalyraManagerStringGridKeyEditor->SetCells(1, row + 1, FunctionName(code));
     r->KeyMap[slot] = code;
     const char d = DefaultKeyMap()[slot];
     if (old == d || code == d)
         NotifySettingsChanged();
     SetProjectModified();
+    ShowDigitsWithoutKey();
+    // A digit that no key types any more: the player cannot take the button
+    // numbers that hold it. The map is kept as chosen.
+    const std::vector<int> after = DigitsWithoutKey(r->KeyMap);
+    if (std::any_of(after.begin(), after.end(),
+                    [&](int digit) { return std::find(before.begin(), before.end(), digit) == before.end(); }))
+        ShowMessageBox(this, TranslateText(u"Warnings", u"KeyMapDigitsWithoutKey") + u" " + DigitList(after) + u".",
+                       u"KeyMap", MB_ICONEXCLAMATION | MB_OK);
 }
 
 void TFrameSettingsEditorKeyboard::TntPopupMenuFunctionListPopup(TObject *)
@@ -291,15 +378,16 @@ void TFrameSettingsEditorKeyboard::TntPopupMenuFunctionListPopup(TObject *)
     const char current = slot >= 0 && r ? r->KeyMap[slot] : 0;
     const int d = slot >= 0 ? FindFunctionIndex(DefaultKeyMap()[slot]) : 0;
     TMenuItem *items = TntPopupMenuFunctionList->GetItems();
+    // The key's function is ticked, "No function" for a key without one.
+    auto ticked = [&](TMenuItem *Item) { return slot >= 0 && CodeOfItem(Item) == static_cast<unsigned char>(current); };
     for (int i = 0; i < items->Count(); ++i) {
         TMenuItem *item = items->GetItem(i);
-        const bool ticked = i < FunctionCount && current != 0 && TTableOfContents::FunctionAlphabet[i] == current;
-        if (!ticked)
+        if (!ticked(item))
             item->SetChecked(false);
         item->SetDefault(i == d);
     }
-    for (int i = 0; i < items->Count() && i < FunctionCount; ++i)
-        if (current != 0 && TTableOfContents::FunctionAlphabet[i] == current)
+    for (int i = 0; i < items->Count(); ++i)
+        if (ticked(items->GetItem(i)))
             items->GetItem(i)->SetChecked(true);
 }
 

@@ -15,6 +15,7 @@ class TMenuItem;
 class TPopupMenu;
 class TTableOfContents;
 class TTimer;
+class TTntStaticText;
 class TTntStringGrid;
 
 class TFrameSettingsEditorKeyboard : public TFrameSettingsEditor {
@@ -44,7 +45,9 @@ public:
     static int FindFunctionIndex(char Code);
     // Opens the function menu over the function cell of key row Row.
     void PopupFunctionMenuAtRow(int Row);
-    // A function menu item chosen: the selected key gets its code.
+    // A function menu item chosen (the last one is "No function"): the
+    // selected key gets its code; a change after which some digit has no key
+    // is warned about.
     void FunctionMenuItemClick(TObject *Sender);
     // Ticks the key's function and makes its default function bold.
     void TntPopupMenuFunctionListPopup(TObject *Sender);
@@ -86,6 +89,8 @@ public:
     TImage *ImageKeyboardMapWispHighlight;
     TTimer *TimerFlash;
     TPopupMenu *TntPopupMenuFunctionList;
+    // Says which digits no key types, while there are any.
+    TTntStaticText *TntStaticTextDigitsWithoutKey = nullptr;
 
 protected:
     void Resize() override;
@@ -96,6 +101,8 @@ private:
     void PlaceGrid();
     // The plain picture, as a copy, on show.
     void ShowPlainPicture();
+    // Shows or hides the line that names the digits no key types.
+    void ShowDigitsWithoutKey();
     std::unique_ptr<TBitmap> m_plain;
     std::unique_ptr<TBitmap> m_highlight;
 };

@@ -11,14 +11,18 @@
 #include "platform/vcl/menus.h"
 
 #include "platform/vcl/forms.h"
+#include "platform/vcl/stdctrls.h"
 #include "tests/support/userinput.h"
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -79,9 +83,10 @@ TEST_F(KeyboardEditor, RowsAndTexts)
     EXPECT_EQ(g->GetCells(1, 1), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%90]"));
     EXPECT_EQ(g->GetCells(1, 2), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%0]"));
     EXPECT_EQ(e->GetSelectedKeyRow(), -1);
+    // The 29 functions, then "No function".
     TMenuItem *items = e->TntPopupMenuFunctionList->GetItems();
-    ASSERT_EQ(items->Count(), 29);
-    for (int i = 0; i < 29; ++i) {
+    ASSERT_EQ(items->Count(), 30);
+    for (int i = 0; i < 30; ++i) {
         TMenuItem *it = items->GetItem(i);
         EXPECT_EQ(it->GetName(), WideString("TntMenuItm" + std::to_string(i)));
         EXPECT_EQ(it->Tag, i);
@@ -89,6 +94,7 @@ TEST_F(KeyboardEditor, RowsAndTexts)
         EXPECT_EQ(it->GetGroupIndex(), 2);
     }
     EXPECT_EQ(items->GetItem(14)->GetCaption(), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%90]"));
+    EXPECT_EQ(items->GetItem(29)->GetCaption(), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%0]"));
     EXPECT_FALSE(project->IsModified());
 }
 
@@ -251,6 +257,86 @@ TEST_F(KeyboardEditor, TypedCharactersChangeNothing)
     EXPECT_EQ(popups.size(), 1u);
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(form.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/keymap-typed.png"));
+}
+
+// The function menu offers "No function", which a project can hold for a
+// key: it is ticked for such a key and can be chosen. A map that leaves a
+// digit without a key (the player then cannot take the button numbers that
+// hold it) is kept, with a line that names the digits; a change that makes
+// it so warns. Worked with the mouse: a right click on a key's row opens its
+// menu, whose answer the test gives.
+TEST_F(KeyboardEditor, ADigitWithoutAKeyIsNamedAndNoFunctionCanBeChosen)
+{
+    std::copy(std::begin(TTableOfContents::ProductKeyMap), std::end(TTableOfContents::ProductKeyMap),
+              std::begin(Rec().KeyMap));
+    Rec().KeyMap[3] = 0;  // key 3 has no function
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 524, 360);
+    auto *e = dynamic_cast<TFrameSettingsEditorKeyboard *>(
+        Settings()->CreateItemEditor(&form, RowOf("Keys mapping"), false));
+    ASSERT_TRUE(e);
+    e->SetParent(&form);
+    e->SetBounds(0, 0, 524, 360);
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    TTntStringGrid *g = e->CalyraManagerStringGridKeyEditor;
+    TMenuItem *items = e->TntPopupMenuFunctionList->GetItems();
+    TMenuItem *noFunction = items->GetItem(29);
+    auto item = [&](char Code) { return items->GetItem(TFrameSettingsEditorKeyboard::FindFunctionIndex(Code)); };
+    // A right click on the function of key row Row, the menu answered with Pick.
+    auto rightClick = [&](int Row, TMenuItem *Pick) {
+        pick = Pick;
+        g->SetTopRow(1);
+        const TRect cell = g->CellRect(1, Row);
+        const QPointF p((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2);
+        QWidget *w = g->Widget();
+        // The press selects the row (through a message of its own) before
+        // the button comes up.
+        QMouseEvent press(QEvent::MouseButtonPress, p, w->mapToGlobal(p), Qt::RightButton, Qt::RightButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        ProcessMessages();
+        QMouseEvent release(QEvent::MouseButtonRelease, p, w->mapToGlobal(p), Qt::RightButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &release);
+        ProcessMessages();
+    };
+    const WideString line = u"[TFrameSettingsEditorKeyboard::DigitsWithoutKey] ";
+    ASSERT_TRUE(e->TntStaticTextDigitsWithoutKey->IsShowing());
+    EXPECT_EQ(e->TntStaticTextDigitsWithoutKey->GetCaption(), line + u"3.");
+
+    // Key 3's menu ticks "No function"; the digit 3 is chosen again.
+    rightClick(4, item('3'));
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_TRUE(states[0][29].first);
+    EXPECT_EQ(Rec().KeyMap[3], '3');
+    EXPECT_FALSE(e->TntStaticTextDigitsWithoutKey->GetVisible());
+    EXPECT_TRUE(shell.boxes.empty());
+
+    // Key 6 made a second key 5: no key types 6 any more.
+    rightClick(7, item('5'));
+    EXPECT_EQ(Rec().KeyMap[6], '5');
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::KeyMapDigitsWithoutKey] 6."));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"KeyMap"));
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+    EXPECT_TRUE(e->TntStaticTextDigitsWithoutKey->GetVisible());
+    EXPECT_EQ(e->TntStaticTextDigitsWithoutKey->GetCaption(), line + u"6.");
+
+    // Key 6 without a function: no new digit goes, no new warning.
+    rightClick(7, noFunction);
+    EXPECT_EQ(Rec().KeyMap[6], 0);
+    EXPECT_EQ(g->GetCells(1, 7), WideString(u"[TFrameSettingsEditorKeyboard::FunctionName::%0]"));
+    EXPECT_EQ(shell.boxes.size(), 1u);
+    EXPECT_TRUE(project->IsModified());
+
+    // Every digit key without a function: all ten are named.
+    for (int row = 1; row <= 10; ++row)
+        rightClick(row, noFunction);
+    EXPECT_EQ(e->TntStaticTextDigitsWithoutKey->GetCaption(), line + u"0, 1, 2, 3, 4, 5, 6, 7, 8, 9.");
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/keymap-digits-without-key.png"));
+    pick = nullptr;
 }
 
 TEST_F(KeyboardEditor, KeypadPicturesDifferOnlyInsideHotSpots)

@@ -147,7 +147,12 @@ TEST_F(SettingsPack, Screenshots)
     const std::pair<const char *, const char *> shots[] = {{"Backlight", "settings-backlight.png"},
                                                            {"Anti-Theft", "settings-antitheft.png"},
                                                            {"Remote Sensing parameters", "settings-remotesensing.png"},
-                                                           {"Headphones", "settings-headphones.png"}};
+                                                           {"Headphones", "settings-headphones.png"},
+                                                           {"SMPTE", "settings-smpte.png"},
+                                                           {"Custom Logo", "settings-logo.png"},
+                                                           {"Keys mapping", "settings-keymap.png"}};
+    // A map in which no key types the digit 6.
+    Rec().KeyMap[6] = '5';
     for (const auto &[item, file] : shots) {
         Show(SettingsFixture::RowOf(item));
         frame->Widget()->show();
