@@ -118,11 +118,13 @@ TEST_F(SettingsPack, KeyFunctionsAreNamedAfterWhatTheyDo)
         {'Z', u"Digit 0"}, {'1', u"Digit 1"}, {'2', u"Digit 2"}, {'3', u"Digit 3"}, {'4', u"Digit 4"},
         {'5', u"Digit 5"}, {'6', u"Digit 6"}, {'7', u"Digit 7"}, {'8', u"Digit 8"}, {'9', u"Digit 9"},
         {'>', u"Play / Pause"}, {'+', u"Volume up"}, {'-', u"Volume down"}, {'c', u"Cancel"}};
+    // The functions of the alphabet, then "No function".
     TMenuItem *items = k->TntPopupMenuFunctionList->GetItems();
     const std::string alphabet = TTableOfContents::FunctionAlphabet;
-    ASSERT_EQ(items->Count(), int(alphabet.size()));
-    std::set<std::u16string> seen;
-    for (int i = 0; i < items->Count(); ++i) {
+    ASSERT_EQ(items->Count(), int(alphabet.size()) + 1);
+    EXPECT_EQ(items->GetItem(items->Count() - 1)->GetCaption(), WideString(u"No function"));
+    std::set<std::u16string> seen{u"No function"};
+    for (int i = 0; i < int(alphabet.size()); ++i) {
         const char code = alphabet[size_t(i)];
         const WideString caption = items->GetItem(i)->GetCaption();
         SCOPED_TRACE(std::string("code ") + code + ": " + caption.ToUtf8());
