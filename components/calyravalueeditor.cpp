@@ -303,8 +303,9 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
             m_comboBox->SetSelStart(place);
     }
     // A list row's text that only begins an item is not a value yet: it
-    // waits for the rest.
-    if (list && m_comboBox->FindItem(text) < 0)
+    // waits for the rest. So does the empty text, also where the list holds
+    // an empty item that only keeps the places of the others.
+    if (list && (text.IsEmpty() || m_comboBox->FindItem(text) < 0))
         return;
     if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex) && RealTime)
         ValidateValue(this);
@@ -335,7 +336,8 @@ bool TCalyraValueEditor::ValidateValue(TObject *)
         break;
     case etComboList:
     case etDropDownList: {
-        const int i = m_comboBox->FindItem(m_comboBox->GetText());
+        // An empty item keeps a place in the list; it is no value.
+        const int i = m_comboBox->GetText().IsEmpty() ? -1 : m_comboBox->FindItem(m_comboBox->GetText());
         if (i < 0) {
             ShowEditor(this, m_selectedIndex);
             return true;

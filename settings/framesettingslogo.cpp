@@ -103,6 +103,16 @@ TFrameSettingsEditorLogo::TFrameSettingsEditorLogo(TComponent *Owner) : TFrameSe
                                        options | ofExtensionDifferent);
 }
 
+TFrameSettingsEditorLogo::~TFrameSettingsEditorLogo()
+{
+    // A path being typed when the editor goes (a rebuild of the settings
+    // tab) is dropped: the editor that would check it is going.
+    for (TMedium m : {mJingle, mLogo, mVideo, mSubtitle}) {
+        EditOf(m)->OnExit = nullptr;
+        EditOf(m)->OnKeyDown = nullptr;
+    }
+}
+
 TTntEdit *TFrameSettingsEditorLogo::EditOf(TMedium Medium) const
 {
     switch (Medium) {

@@ -17,6 +17,7 @@ class TTntOpenDialog;
 class TFrameSettingsEditorLogo : public TFrameSettingsEditor {
 public:
     explicit TFrameSettingsEditorLogo(TComponent *Owner);
+    ~TFrameSettingsEditorLogo() override;
     AnsiString ClassName() const override { return "TFrameSettingsEditorLogo"; }
 
     // The four paths into the edits (video, subtitle, logo, jingle), the

@@ -191,4 +191,34 @@ TEST_F(POINumberRows, TheLoopCountTakesEveryItemKeyByKey)
     EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poi-loop-typed.png"));
 }
 
+// The remote device row of a project whose players sense infrared only
+// lists "None", an empty item, "Infrared" and an empty item, the empty ones
+// keeping each device on its place: they are no choice. Emptying the field,
+// or choosing an empty item, writes nothing; Return then shows the stored
+// value again.
+TEST_F(POINumberRows, TheRemoteDeviceListsEmptyPlacesAreNoChoice)
+{
+    project->GetTableOfContents()->Record->RemoteSendingIR = 1;
+    ASSERT_EQ(project->GetRemoteSendingDevice(), 2);
+    frame->RefreshValueEditor();
+    QLineEdit *edit = EmptiedField(prRemoteDevice);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->text(), QString());
+    EXPECT_EQ(POI()->GetRemoteControlDevice(), 0);
+    auto *combo = userinput::Inner<QComboBox>(Editor()->ComboBox());
+    ASSERT_EQ(combo->count(), 4);
+    ASSERT_TRUE(userinput::ChooseItem(combo, 1));
+    Settle();
+    EXPECT_EQ(POI()->GetRemoteControlDevice(), 0);
+    ASSERT_TRUE(userinput::ChooseItem(combo, 2));
+    Settle();
+    EXPECT_EQ(POI()->GetRemoteControlDevice(), 2);
+    edit = EmptiedField(prRemoteDevice);
+    windowkeys::Key(Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    Settle();
+    EXPECT_EQ(POI()->GetRemoteControlDevice(), 2);
+    EXPECT_EQ(edit->text(), QString::fromStdU16String(Value(prRemoteDevice).str()));
+    EXPECT_FALSE(edit->text().isEmpty());
+}
+
 }  // namespace

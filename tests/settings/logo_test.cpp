@@ -3,6 +3,8 @@
 #include "settingsfixture.h"
 
 #include "platform/vcl/dialogs.h"
+#include "platform/vcl/treeview.h"
+#include "settings/frameeditsettings.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
 #include "tests/support/dialogdoubles.h"
@@ -17,12 +19,15 @@
 #include <QImage>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QUrl>
 
 #include <algorithm>
 #include <iterator>
 
 namespace {
+
+QLineEdit *Line(TTntEdit *Edit) { return userinput::Inner<QLineEdit>(Edit); }
 
 class LogoEditor : public SettingsFixture {
 protected:
@@ -219,7 +224,6 @@ protected:
         window.Show();
         QApplication::setActiveWindow(window.Widget());
     }
-    static QLineEdit *Line(TTntEdit *Edit) { return userinput::Inner<QLineEdit>(Edit); }
     // Clicks into the field, empties it and types Text key by key.
     void Type(TTntEdit *Edit, const WideString &Text)
     {
@@ -350,6 +354,42 @@ TEST_F(LogoEditorShown, ADroppedFileGetsTheSameCheck)
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].Text, Refusal("CustomVideoNotVideo", logo));
     EXPECT_EQ(Settings()->VideoFile, WideString());
+}
+
+// The settings tab rebuilt (F5, a project opened) while a path is being
+// typed: the editor goes with the typing, which changes nothing and asks
+// nothing; the new editor shows what the project holds.
+TEST_F(LogoEditor, ARebuildWhileAPathIsTypedDropsTheTyping)
+{
+    const WideString logo = Png("kept.png", 40, 40);
+    Settings()->LogoFile = logo;
+    Rec().CustomLogo = 1;
+    TForm window(nullptr);
+    window.SetBounds(0, 0, 1100, 700);
+    auto *frame = new TFrameEditSettings(&window);
+    frame->SetParent(&window);
+    frame->SetBounds(0, 0, 1100, 700);
+    window.Show();
+    QApplication::setActiveWindow(window.Widget());
+    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Display]")));
+    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Custom Logo]")));
+    auto *e = dynamic_cast<TFrameSettingsEditorLogo *>(frame->GetCurrentEditor());
+    ASSERT_NE(e, nullptr);
+    userinput::Click(e->TntEditImage);
+    windowkeys::Key(Qt::Key_End);
+    for (char c : std::string(".bak"))
+        windowkeys::Character(c);
+    ASSERT_EQ(QApplication::focusWidget(), Line(e->TntEditImage));
+    frame->SetProduct(5);
+    ProcessMessages();
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(Settings()->LogoFile, logo);
+    EXPECT_EQ(Rec().CustomLogo, 1);
+    auto *again = dynamic_cast<TFrameSettingsEditorLogo *>(frame->GetCurrentEditor());
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->TntEditImage->GetText(), logo);
 }
 
 TEST_F(LogoEditor, TheDialogStartsAtTheEditsFileOrTheExplorersFolder)

@@ -163,11 +163,12 @@ TEST_F(FrameDownloadTest, IntroFolderHoldsExactlyTheMediaTheEditorFlagged)
     TCalyraSettings *settings = ProjectFile->GetSettings();
     TTableOfContentsRecord &record = *ProjectFile->GetTableOfContents()->Record;
     settings->LogoFile = WideString();
-    const WideString jingle = W(fixture.media(dir, "jingle.mp3", 40));
-    const WideString jingle2 = W(fixture.media(dir, "other jingle.mp3", 60));
-    const WideString logo = W(fixture.media(dir, "small logo.bmp", 30));
-    const WideString video = W(fixture.media(dir, "intro.mp4", 90));
-    const WideString subtitle = W(fixture.media(dir, "intro.srt", 20));
+    // Each file holds what its medium is, as its first bytes tell.
+    const WideString jingle = W(fixture.media(dir, "jingle.mp3", 40, "ID3"));
+    const WideString jingle2 = W(fixture.media(dir, "other jingle.mp3", 60, "ID3"));
+    const WideString logo = W(fixture.media(dir, "small logo.bmp", 30, std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0(\0\0\0", 18)));
+    const WideString video = W(fixture.media(dir, "intro.mp4", 90, std::string("\0\0\0\x18" "ftypisom", 12)));
+    const WideString subtitle = W(fixture.media(dir, "intro.srt", 20, "1\n00:01,0 --> 00:02\n"));
     DialogDoubles dialogs;
 
     enum TStep { Jingle, Logo, Video, Subtitle, ClearLogo, Default };

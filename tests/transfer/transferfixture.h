@@ -25,6 +25,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -66,11 +67,14 @@ struct Fixture {
     std::string src;
     std::map<std::string, std::string> content;  // file name below src -> bytes
 
-    std::string media(const TempDir &dir, const std::string &name, size_t size)
+    // A file of Size patterned bytes, the first of them Head (the bytes by
+    // which a medium's kind is known, where it is checked).
+    std::string media(const TempDir &dir, const std::string &name, size_t size, const std::string &head = {})
     {
         std::string bytes(size, '\0');
         for (size_t i = 0; i < size; ++i)
             bytes[i] = char((i * 7 + name.size()) & 0xFF);
+        bytes.replace(0, std::min(head.size(), size), head, 0, std::min(head.size(), size));
         content[name] = bytes;
         return dir.write("src/" + name, bytes);
     }
