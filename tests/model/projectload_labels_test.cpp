@@ -200,6 +200,27 @@ TEST_F(ProjectLoadLabels, ControlCharactersAreDroppedFromLabels)
     EXPECT_EQ(RemoveForbiddenFileNameChars(u"\tA\u0001B\r\nC\u001F\u007F\u0080\u009F\u00A0D").str(), u"ABC\u00A0D");
 }
 
+// Letters of every script and signs are label characters: half-width
+// katakana and hangul (U+FF80, U+FFB5, U+FFA3...) and the euro or section
+// sign open as they were stored, without a warning.
+TEST_F(ProjectLoadLabels, LettersOfEveryScriptAndSignsStayInLabels)
+{
+    const std::vector<std::u16string> labels = {u"\uFF80\uFF9C\uFF70", u"\uFFB5\uFFA3\uFFA4\uFFA7\uFFA8",
+                                                u"Prix \u20AC\u00A3\u00A7\u00A8\u00B5\u00A4"};
+    for (const bool legacy : {false, true}) {
+        SCOPED_TRACE(legacy ? "version 4.2.0.0" : "project file");
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(project.write("letters.calyra", Document(legacy, labels))));
+        shell.boxes.clear();
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load());
+        EXPECT_EQ(Labels(p), labels);
+        for (const MessageBoxCall &b : shell.boxes)
+            EXPECT_EQ(b.Text.str().find(u"RouteLabelsReplaced"), std::u16string::npos) << b.Text.ToUtf8();
+        ExpectFitAndUnique(p);
+    }
+}
+
 // Labels that name one folder on the card once the rule has made them fit
 // (letter case, blanks against underscores, dropped characters, the cut to
 // 20 characters) are made unique with the warning of the labels replaced:
