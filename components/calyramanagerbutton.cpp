@@ -524,9 +524,8 @@ void TCalyraManagerButton::InterceptMessages(TMessage &Message)
         Message.Result = 1;
         return;
     case WM_KEYDOWN:
-        if (Message.WParam == VK_RETURN) {
-            Clicked(this);
-        } else if (Message.WParam == VK_SPACE) {
+        // Return presses the button through its dialog's keys (BM_CLICK).
+        if (Message.WParam == VK_SPACE) {
             FKeyPressed = true;
             UpdateAspect();
         }
@@ -571,6 +570,7 @@ void TCalyraManagerButton::InterceptMessages(TMessage &Message)
         return;
     case WM_GETDLGCODE:
     case CM_DIALOGKEY:
+    case BM_CLICK:
         // A push button: Return with the keyboard on it is its own.
         PushButtonDialogMessage(this, Default, Cancel, Message, [this] { Clicked(this); });
         return;

@@ -101,7 +101,8 @@ public:
 
     // In a dialog (TForm::DialogKey): Return clicks the Default button while
     // the keyboard is on no other button, Escape the Cancel button; a hidden
-    // or disabled button is not clicked.
+    // or disabled button is not clicked. Return clicks a button that has the
+    // keyboard, whatever these say.
     bool Default = false;
     bool Cancel = false;
     // Sound file played on every click; empty for none.

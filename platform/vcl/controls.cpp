@@ -1215,16 +1215,18 @@ void TWinControl::Dispatch(TMessage &Message)
                 if (TPopupMenu *menu = c->GetPopupMenu(); menu && menu->IsShortCut(sc))
                     return;
         }
-        if (form && form != this && form->KeyPreview)
-            form->KeyDown(key, shift);
-        if (key && form == this)
-            KeyDown(key, shift);
+        // What Escape and Return do is decided by the form in one place;
+        // where it decided, the form has had its look at the key already.
+        if (!form || !form->DialogKey(key, shift, this)) {
+            if (form && form != this && form->KeyPreview)
+                form->KeyDown(key, shift);
+            if (key && form == this)
+                KeyDown(key, shift);
+        }
         if (key && form && form->IsShortCut(key, shift))
             key = 0;
         if (key && form != this)
             KeyDown(key, shift);
-        if (key)
-            PassDialogKey(key, shift);
         Message.Result = key == 0 ? 1 : 0;
         break;
     }
@@ -1296,14 +1298,6 @@ void TWinControl::KeyDown(uint16_t &Key, TShiftState Shift)
 {
     if (OnKeyDown)
         OnKeyDown(this, Key, Shift);
-}
-
-void TWinControl::PassDialogKey(uint16_t &Key, TShiftState Shift)
-{
-    if (Key != VK_ESCAPE && Key != VK_RETURN)
-        return;
-    if (TForm *form = GetParentForm(this); form && form->DialogKey(Key, Shift, this))
-        Key = 0;
 }
 
 void TWinControl::KeyUp(uint16_t &Key, TShiftState Shift)

@@ -302,10 +302,6 @@ protected:
     // Draws the non-windowed children into DC (client coordinates).
     void PaintControls(HDC DC);
     virtual void KeyDown(uint16_t &Key, TShiftState Shift);
-    // After the control's own handling: an Escape or Return it left goes on
-    // to its form as a dialog key (TForm::DialogKey); Key becomes 0 when the
-    // form took it.
-    void PassDialogKey(uint16_t &Key, TShiftState Shift);
     virtual void KeyUp(uint16_t &Key, TShiftState Shift);
     virtual void KeyPress(char16_t &Key);
     virtual void DoEnter();
@@ -315,6 +311,8 @@ protected:
 private:
     friend class TControl;
     friend class CalyraWidget;
+    // Its dialog keys hand Return to the key handler of a push button.
+    friend class TForm;
     void InsertControl(TControl *c);
     void RemoveControl(TControl *c);
     bool RouteMouseToChild(TMessage &Message);

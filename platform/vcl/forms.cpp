@@ -433,24 +433,32 @@ bool offerDialogKey(TWinControl *Parent, uint16_t Key)
 
 } // namespace
 
-bool TForm::DialogKey(uint16_t Key, TShiftState Shift, TWinControl *From)
+bool TForm::DialogKey(uint16_t &Key, TShiftState Shift, TWinControl *From)
 {
-    if ((Key != VK_ESCAPE && Key != VK_RETURN) || !From || !IsModal(this))
+    if ((Key != VK_ESCAPE && Key != VK_RETURN) || !From)
         return false;
     const LRESULT code = From->Perform(WM_GETDLGCODE, 0, 0);
-    if ((code & DLGC_WANTALLKEYS) || (Key == VK_RETURN && (code & DLGC_BUTTON)))
+    if (code & DLGC_WANTALLKEYS)
         return false;
-    if (From != this && !KeyPreview) {
-        KeyDown(Key, Shift);
-        if (Key == 0)
-            return true;
-    }
-    // A handler that ended the dialog used the key.
-    if (IsModalEnding(this))
+    if (Key == VK_RETURN && (code & DLGC_BUTTON) && !Shift.Contains(ssAlt)) {
+        From->KeyDown(Key, Shift);
+        if (Key)
+            From->Perform(BM_CLICK, 0, 0);
+        Key = 0;
         return true;
-    if (!Shift.Empty())
-        return false;
-    return offerDialogKey(this, Key);
+    }
+    const bool modal = IsModal(this);
+    if (From == this || KeyPreview || modal) {
+        KeyDown(Key, Shift);
+        // A handler that ended the dialog used the key.
+        if (Key == 0 || IsModalEnding(this)) {
+            Key = 0;
+            return true;
+        }
+    }
+    if (modal && Shift.Empty() && offerDialogKey(this, Key))
+        Key = 0;
+    return true;
 }
 
 bool PushButtonDialogMessage(TWinControl *Button, bool Default, bool Cancel, TMessage &Message,
@@ -467,6 +475,11 @@ bool PushButtonDialogMessage(TWinControl *Button, bool Default, bool Cancel, TMe
             Press();
             Message.Result = 1;
         }
+        return true;
+    case BM_CLICK:
+        Message.Result = 0;
+        if (Button->GetEnabled())
+            Press();
         return true;
     default:
         return false;

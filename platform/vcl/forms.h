@@ -62,16 +62,21 @@ public:
     // Offers a key-down to the action lists the form owns; true when an
     // action ran (the key is then used up).
     virtual bool IsShortCut(uint16_t Key, TShiftState Shift);
-    // A dialog key (Escape or Return) that From - the form itself or one of
-    // its controls - had and left, while the form runs a modal loop; true
-    // when the form took it. A control that asks for every key keeps it
-    // (WM_GETDLGCODE), and so does a push button with the keyboard, which
-    // Return presses. Otherwise the form's own key handler gets it unless it
-    // saw it already (key preview, or the keyboard on the form itself), then,
-    // without Shift, Ctrl or Alt, the buttons: Escape presses the Cancel
-    // button, Return the Default button (CM_DIALOGKEY). A form that is not
-    // modal takes nothing.
-    bool DialogKey(uint16_t Key, TShiftState Shift, TWinControl *From);
+    // What Escape and Return do in the form, decided here and nowhere else;
+    // From - the form itself or one of its controls - has the keyboard, and
+    // nothing but the popup menus' shortcuts saw the key before. In order:
+    // - a control that asks for every key (WM_GETDLGCODE: a cell or a caption
+    //   being edited) uses the key itself: false, and the key goes its usual
+    //   way (the form's preview, shortcuts, the control's key handler);
+    // - Return (without Alt) on a push button is the button's: its key
+    //   handler sees it, then it is pressed (BM_CLICK);
+    // - the form's own key handler, where it sees its controls' keys (key
+    //   preview, or a modal form) or has the keyboard itself;
+    // - in a modal form, without Shift, Ctrl or Alt: Escape presses the
+    //   Cancel button, Return the Default button (CM_DIALOGKEY).
+    // True in all these cases but the first: Key is then 0 when it was used,
+    // else only the shortcuts and From's own key handler are left to see it.
+    bool DialogKey(uint16_t &Key, TShiftState Shift, TWinControl *From);
     // The form is the active window of the desktop (last WM_ACTIVATE).
     bool GetActive() const { return m_active; }
 
@@ -159,10 +164,10 @@ TForm *GetParentForm(const TControl *Control);
 
 // A push button's part in its dialog's keys (TForm::DialogKey), for the
 // button's message handling: WM_GETDLGCODE answers that it is a push button
-// (the default one when Default), and CM_DIALOGKEY presses it - Press runs,
-// the answer is 1 - for Return when Default and for Escape when Cancel,
-// while it is enabled and shown. True when Message was one of the two; it
-// is then answered.
+// (the default one when Default); CM_DIALOGKEY presses it - Press runs, the
+// answer is 1 - for Return when Default and for Escape when Cancel, while it
+// is enabled and shown; BM_CLICK presses it while it is enabled. True when
+// Message was one of the three; it is then answered.
 bool PushButtonDialogMessage(TWinControl *Button, bool Default, bool Cancel, TMessage &Message,
                              const std::function<void()> &Press);
 

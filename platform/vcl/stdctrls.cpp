@@ -495,18 +495,6 @@ void TTntButton::Dispatch(TMessage &Message)
 {
     if (PushButtonDialogMessage(this, Default, Cancel, Message, [this] { Click(); }))
         return;
-    if (Message.Msg == WM_KEYDOWN && Message.WParam == VK_RETURN) {
-        // Return with the keyboard on the button is the button's own: its
-        // key handler sees it, then it is pressed. The form's preview and
-        // shortcuts never see it, so a dialog that takes Return for its OK
-        // does not run OK in its place.
-        uint16_t key = VK_RETURN;
-        KeyDown(key, KeyDataToShiftState(Message.LParam));
-        if (key && GetEnabled())
-            Click();
-        Message.Result = 1;
-        return;
-    }
     TWinControl::Dispatch(Message);
 }
 

@@ -21,6 +21,8 @@ enum : UINT {
     WM_NCLBUTTONDBLCLK = 0x00A3,
     WM_SYSCOMMAND = 0x0112,
     WM_DEVICECHANGE = 0x0219,
+    // Presses a push button as a click does.
+    BM_CLICK = 0x00F5,
     // The class library's own messages: a dialog key (wParam: Escape or
     // Return) offered to the controls of a dialog, and a character offered to
     // every control of a form as a possible accelerator; answer non-zero to

@@ -361,6 +361,31 @@ TEST_F(Button, SpaceClicksOnceAtReleaseAndEnterOncePerRepeat)
     EXPECT_EQ(clicks, 3);
 }
 
+// A form that takes Return for its OK in its key preview (as the route and
+// product dialogs do): Return with the keyboard on a skinned button clicks
+// that button once, and the preview does not run OK a second time.
+TEST_F(Button, ReturnOnTheButtonClicksItOnceThoughTheFormPreviewsReturn)
+{
+    int clicks = 0, previewed = 0, buttonKeys = 0;
+    button->OnClick = [&](TObject *) { ++clicks; };
+    button->OnKeyDown = [&](TObject *, uint16_t &Key, TShiftState) { buttonKeys += Key == VK_RETURN; };
+    form->KeyPreview = true;
+    form->OnKeyDown = [&](TObject *, uint16_t &Key, TShiftState) {
+        if (Key == VK_RETURN) {
+            ++previewed;
+            Key = 0;
+        }
+    };
+    form->Show();
+    button->SetFocus();
+    Key(button, QEvent::KeyPress, Qt::Key_Return, "\r");
+    Key(button, QEvent::KeyRelease, Qt::Key_Return, "\r");
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(previewed, 0);
+    EXPECT_EQ(buttonKeys, 1);
+    form->Hide();
+}
+
 TEST_F(Button, AcceleratorClicksOnlyWhenTheParentIsShowing)
 {
     int clicks = 0;
