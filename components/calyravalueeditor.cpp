@@ -65,6 +65,16 @@ TCalyraValueEditor::TCalyraValueEditor(TComponent *Owner) : TTntScrollBox(Owner)
     m_comboBox->OnChange = [this](TObject *s) { InternalOnChange(s); };
     m_comboBox->OnSelect = [this](TObject *s) { InternalOnChange(s); };
     m_comboBox->OnDblClick = [this](TObject *s) { InternalOnComboBoxDblClick(s); };
+    // While a row is being edited its editor keeps Escape and Return from
+    // the dialog's keys.
+    for (TWinControl *c : {static_cast<TWinControl *>(m_textBox), static_cast<TWinControl *>(m_comboBox)}) {
+        const TWndMethod inherited = c->GetWindowProc();
+        c->SetWindowProc([this, inherited](TMessage &m) {
+            inherited(m);
+            if (m.Msg == WM_GETDLGCODE && m_editing)
+                m.Result |= DLGC_WANTALLKEYS;
+        });
+    }
 }
 
 TCalyraValueEditor::~TCalyraValueEditor()
@@ -138,10 +148,12 @@ void TCalyraValueEditor::ShowEditor(TObject *, int idx)
     m_comboBox->Hide();
     m_textBox->Hide();
     m_button->Hide();
+    m_editing = false;
     if (idx == -1 || !OnGetEditorType)
         return;
 
     const WideString value = m_values->Get(idx);  // empty without an entry
+    m_editStart = value;
     m_mixedValue = value == kMixedValue;
     const eCalyraEditorType kind = EditorType(idx);
     m_buttonSharesRow = false;
@@ -250,6 +262,7 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
 {
     if (m_filling)
         return;
+    m_editing = m_selectedIndex >= 0;
     const bool fromTextBox = m_textBox->GetVisible();
     const WideString typed = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
     const int caret = fromTextBox ? m_textBox->GetSelStart() : m_comboBox->GetSelStart();
@@ -425,17 +438,43 @@ void TCalyraValueEditor::PaintBoxMouseMove(TObject *Sender, TShiftState Shift, i
         PaintBoxMouseDown(Sender, mbLeft, Shift, X, Y);
 }
 
-void TCalyraValueEditor::InternalOnKeyDown(TObject *, uint16_t &Key, TShiftState)
+void TCalyraValueEditor::RestoreEditedValue()
+{
+    const int row = m_selectedIndex;
+    if (RealTime && HasValue(row) && m_values->Get(row) != m_editStart) {
+        // Stored as a typed value is, so the owner hears of it.
+        if (m_textBox->GetVisible())
+            m_textBox->SetText(m_editStart);
+        else
+            m_comboBox->SetText(m_editStart);
+        InternalOnChange(this);
+    }
+    ShowEditor(this, row);
+}
+
+void TCalyraValueEditor::InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShiftState)
 {
     if (m_comboBox->GetVisible() && m_comboBox->GetDroppedDown())
         return;
     const int count = m_labels->Count();
+    // Keys on the row's "..." button are no edit of the row.
+    const bool editing = m_editing && Sender != m_button;
     switch (Key) {
     case VK_RETURN:
-        ValidateValue(this);
+        if (ValidateValue(this)) {
+            m_editing = false;
+            m_editStart = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
+        }
+        if (editing)
+            Key = 0;
         break;
     case VK_ESCAPE:
-        ShowEditor(this, m_selectedIndex);
+        if (editing) {
+            RestoreEditedValue();
+            Key = 0;
+        } else {
+            ShowEditor(this, m_selectedIndex);
+        }
         break;
     case VK_UP:
         if (ValidateValue(this) && m_selectedIndex > 0)

@@ -5,6 +5,11 @@
 // (OnValueChanged): at every change with RealTime, else on Enter, on an
 // arrow or page key or when another row is clicked. Without
 // OnValueChanging nothing typed is ever stored.
+// From the first change typed into a row's editor until Enter, Escape or
+// another row, the row is being edited, as a grid's cell is: Escape puts
+// back the value the row had when its editing began, Enter ends the editing
+// (storing what is typed), and both keys stay with the editor (it asks its
+// dialog for them, WM_GETDLGCODE). Outside an edit they are the dialog's.
 #pragma once
 
 #include "platform/vcl/extctrls.h"
@@ -70,6 +75,8 @@ public:
     bool ValidateValue(TObject *Sender);
     // Every value empty; labels kept.
     void CleanUp(TObject *Sender);
+    // The selected row is being edited (see above).
+    bool IsEditing() const { return m_editing; }
 
     void LabelsChanged(TObject *Sender);
     void ValuesChanged(TObject *Sender);
@@ -101,6 +108,8 @@ private:
     bool StartsAnItem(const WideString &Text) const;
     bool HasValue(int idx) const { return idx >= 0 && idx < m_values->Count(); }
     void RepaintRows();
+    // Escape in an edit: the row's value when the edit began, stored again.
+    void RestoreEditedValue();
 
     TTntStringList *m_labels;
     TTntStringList *m_values;
@@ -118,4 +127,8 @@ private:
     bool m_buttonSharesRow = false;
     // Set while the editor fills its own in-place editors: that is not typing.
     bool m_filling = false;
+    // The selected row is being edited, and the value it had when its
+    // editing began.
+    bool m_editing = false;
+    WideString m_editStart;
 };

@@ -4,7 +4,9 @@
 
 #include "platform/files/hostpath.h"
 #include "platform/win/beep.h"
+#include "platform/win/input.h"
 #include "platform/win/msgbox.h"
+#include "services/messagebox.h"
 #include "services/translationengine.h"
 
 TMessageEditorForm *MessageEditorForm = nullptr;
@@ -214,4 +216,52 @@ void TMessageEditorForm::PaintBoxPaint(TObject *)
 {
     if (m_screenEmu)
         m_screenEmu->PaintTo();
+}
+
+void TMessageEditorForm::SetVisible(bool v)
+{
+    if (v && !GetVisible()) {
+        m_shownTexts.clear();
+        TTntStringList *values = CalyraValueEditor->GetValues();
+        for (int k = 0; k < values->Count(); ++k)
+            m_shownTexts.push_back(values->Get(k));
+    }
+    TTntForm::SetVisible(v);
+}
+
+bool TMessageEditorForm::HasChangedMessages() const
+{
+    if (!TntButtonOk->GetVisible())
+        return false;
+    TTntStringList *values = CalyraValueEditor->GetValues();
+    if (size_t(values->Count()) != m_shownTexts.size())
+        return true;
+    for (int k = 0; k < values->Count(); ++k)
+        if (values->Get(k) != m_shownTexts[size_t(k)])
+            return true;
+    return false;
+}
+
+bool TMessageEditorForm::MayDropChanges()
+{
+    return !HasChangedMessages() ||
+           ShowMessageBox(this, TranslateText(u"Warnings", u"DropMessageChanges"), u"MessagePacks",
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+}
+
+void TMessageEditorForm::KeyDown(uint16_t &Key, TShiftState Shift)
+{
+    if (Key == VK_ESCAPE && Shift.Empty() && !MayDropChanges())
+        Key = 0;
+    if (Key)
+        TTntForm::KeyDown(Key, Shift);
+}
+
+void TMessageEditorForm::Dispatch(TMessage &Message)
+{
+    if (Message.Msg == WM_CLOSE && !MayDropChanges()) {
+        Message.Result = 0;
+        return;
+    }
+    TTntForm::Dispatch(Message);
 }

@@ -3,6 +3,10 @@
 // selected message. The form reads and writes no file: its owner fills the
 // values, shows it modally and, after OK, takes the values back. With the OK
 // button hidden it serves read-only viewing.
+// In a message being edited, Escape puts the message back and Return ends
+// its edit; outside an edit they are Cancel and OK. Leaving with Escape or
+// the close box after messages were changed asks first whether to drop the
+// changes; the Cancel button drops them without a question.
 #pragma once
 
 #include "components/calyravalueeditor.h"
@@ -10,6 +14,8 @@
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
+
+#include <vector>
 
 class TFormScreenEmu;
 
@@ -49,6 +55,9 @@ public:
 
     // Set at the first change of a message; the owner may preset it.
     bool GetModified() const { return m_modified; }
+    // The messages differ from those the editor was shown with (never in
+    // read-only viewing, which keeps nothing).
+    bool HasChangedMessages() const;
     void SetModified(bool Value) { m_modified = Value; }
     const WideString &GetPackName() const { return m_packName; }
     void SetPackName(const WideString &Value) { m_packName = Value; }
@@ -64,8 +73,22 @@ public:
     void CalyraValueEditorValueChanged(TObject *Sender, int Index, WideString Value, int ComboIndex);
     void PaintBoxPaint(TObject *Sender);
 
+    void SetVisible(bool v) override;
+
+protected:
+    // Escape, when it would leave the editor, asks first (see above).
+    void KeyDown(uint16_t &Key, TShiftState Shift) override;
+    // The close box asks first (see above).
+    void Dispatch(TMessage &Message) override;
+
 private:
+    // True when the editor may close without its changes: none were made,
+    // or the person said to drop them.
+    bool MayDropChanges();
+
     TFormScreenEmu *m_screenEmu = nullptr;
+    // The messages as the editor was shown with them.
+    std::vector<WideString> m_shownTexts;
     int m_product = 0;
     bool m_modified = false;
     WideString m_baseCaption;

@@ -9,6 +9,7 @@
 #include "platform/win/beep.h"
 #include "platform/win/messages.h"
 #include "platform/win/msgbox.h"
+#include "tests/support/modalrun.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/userinput.h"
 
@@ -20,6 +21,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -249,13 +252,16 @@ TEST_F(MessageEditorTest, OwnerSequenceOkAndCancel)
         const char *what;
         std::function<void(TMessageEditorForm &)> close;
         int result;
+        size_t questions;  // the close box asks before it drops what was typed
     };
     const Case cases[] = {
-        {"OK", [](TMessageEditorForm &f) { f.TntButtonOk->Click(); }, mrOk},
-        {"Cancel", [](TMessageEditorForm &f) { f.TntButtonCancel->Click(); }, mrCancel},
-        {"close box", [](TMessageEditorForm &f) { SendMessage(f.GetHandle(), WM_CLOSE, 0, 0); }, mrCancel},
+        {"OK", [](TMessageEditorForm &f) { f.TntButtonOk->Click(); }, mrOk, 0},
+        {"Cancel", [](TMessageEditorForm &f) { f.TntButtonCancel->Click(); }, mrCancel, 0},
+        {"close box", [](TMessageEditorForm &f) { SendMessage(f.GetHandle(), WM_CLOSE, 0, 0); }, mrCancel, 1},
     };
     for (const auto &c : cases) {
+        shell.boxes.clear();
+        shell.answers = {IDYES};
         TMessageEditorForm editor(nullptr);
         editor.SetProduct(5);
         editor.GetScreenEmu()->SetTitle(nullptr, u"AA");
@@ -270,8 +276,116 @@ TEST_F(MessageEditorTest, OwnerSequenceOkAndCancel)
             c.close(editor);
         };
         EXPECT_EQ(ShowModal(&editor), c.result) << c.what;
+        EXPECT_EQ(shell.boxes.size(), c.questions) << c.what;
         EXPECT_EQ(editor.CalyraValueEditor->GetValues()->Get(3), u"typed") << c.what;
         EXPECT_EQ(editor.GetScreenEmu()->GetTitle(), u"AA");
+    }
+}
+
+// A person types into the messages as into a grid's cells: Escape puts back
+// the message being edited and Return ends its edit, both leaving the editor
+// open; other messages keep what was typed; outside an edit Return is OK.
+TEST_F(MessageEditorTest, EscapeAndReturnInAMessageBeingEditedEndOnlyThatEdit)
+{
+    for (int k = 0; k < 8; ++k)
+        values()->Put(k, WideString(std::u16string(u"m") + char16_t(u'1' + k)));
+    TCalyraValueEditor *list = form->CalyraValueEditor;
+    TTntEdit *box = list->TextBox();
+    auto clickMessage = [&](int Row) { userinput::Click(list->PaintBox(), QPoint(400, Row * 25 + 12)); };
+    auto open = [&] { return IsModal(form.get()) && !IsModalEnding(form.get()); };
+    const int result = testsupport::RunModalActing(form.get(), [&] {
+        clickMessage(2);
+        userinput::Type(box, QStringLiteral("abc"));
+        clickMessage(3);
+        userinput::Type(box, QStringLiteral("xyz"));
+        EXPECT_TRUE(list->IsEditing());
+        EXPECT_EQ(values()->Get(3).ToUtf8(), "m4xyz");
+        userinput::Key(box, Qt::Key_Escape);
+        EXPECT_TRUE(open());
+        EXPECT_FALSE(list->IsEditing());
+        EXPECT_EQ(values()->Get(3).ToUtf8(), "m4");
+        EXPECT_EQ(box->GetText().ToUtf8(), "m4");
+        EXPECT_EQ(screen(), expectedScreen(3, u"m4"));
+        EXPECT_EQ(values()->Get(2).ToUtf8(), "m3abc");
+        userinput::Type(box, QStringLiteral("q"));
+        userinput::Key(box, Qt::Key_Return);
+        EXPECT_TRUE(open());
+        EXPECT_FALSE(list->IsEditing());
+        EXPECT_EQ(values()->Get(3).ToUtf8(), "m4q");
+        // No longer editing: Return is the editor's OK.
+        userinput::Key(box, Qt::Key_Return);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(values()->Get(2).ToUtf8(), "m3abc");
+    EXPECT_EQ(values()->Get(3).ToUtf8(), "m4q");
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
+// Leaving the editor with Escape or its close box after messages were
+// changed asks whether to drop the changes: No keeps the editor open with
+// them, Yes closes it as Cancel. Without changes, in read-only viewing, and
+// with the Cancel button, nothing is asked.
+TEST_F(MessageEditorTest, LeavingWithChangedMessagesAsksFirst)
+{
+    shell.engine.Texts[u"Warnings::DropMessageChanges"] = u"Drop the changes?";
+    struct Case {
+        const char *what;
+        bool readOnly;
+        QString typed;
+        std::function<void(TMessageEditorForm &)> leave;
+        std::deque<int> answers;
+        size_t questions;
+    };
+    auto escape = [](TMessageEditorForm &f) { userinput::Key(f.CalyraValueEditor->TextBox(), Qt::Key_Escape); };
+    auto closeBox = [](TMessageEditorForm &f) { SendMessage(f.GetHandle(), WM_CLOSE, 0, 0); };
+    auto cancel = [](TMessageEditorForm &f) { userinput::Click(f.TntButtonCancel); };
+    const Case cases[] = {
+        {"Escape, nothing typed", false, QString(), escape, {}, 0},
+        {"Escape, typed, No then Yes", false, QStringLiteral("new"), escape, {IDNO, IDYES}, 2},
+        {"close box, typed, No then Yes", false, QStringLiteral("new"), closeBox, {IDNO, IDYES}, 2},
+        {"close box, typed back to what it was", false, QStringLiteral("\b"), closeBox, {}, 0},
+        {"Cancel button, typed", false, QStringLiteral("new"), cancel, {}, 0},
+        {"read-only, Escape, typed", true, QStringLiteral("new"), escape, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TMessageEditorForm editor(nullptr);
+        editor.SetPackName(u"Pack");
+        editor.CalyraValueEditor->GetValues()->Put(0, u"Welcome");
+        editor.TntButtonOk->SetVisible(!c.readOnly);
+        editor.UpdateCaption();
+        shell.boxes.clear();
+        shell.answers = c.answers;
+        int stillOpen = 0;
+        const int result = testsupport::RunModalActing(&editor, [&] {
+            TCalyraValueEditor *list = editor.CalyraValueEditor;
+            userinput::Click(list->PaintBox(), QPoint(400, 12));
+            if (!c.typed.isEmpty()) {
+                if (c.typed == QStringLiteral("\b")) {
+                    userinput::Type(list->TextBox(), QStringLiteral("x"));
+                    userinput::Key(list->TextBox(), Qt::Key_Backspace);
+                } else {
+                    userinput::Type(list->TextBox(), c.typed);
+                }
+                // The edit ended: the keys are the editor's again.
+                userinput::Key(list->TextBox(), Qt::Key_Return);
+            }
+            for (int tries = 0; tries < 3 && editor.GetVisible() && !IsModalEnding(&editor); ++tries) {
+                if (tries > 0) {
+                    ++stillOpen;
+                    EXPECT_EQ(editor.CalyraValueEditor->GetValues()->Get(0).ToUtf8(), "Welcomenew");
+                }
+                c.leave(editor);
+            }
+        });
+        EXPECT_EQ(result, mrCancel);
+        EXPECT_EQ(shell.boxes.size(), c.questions);
+        for (const MessageBoxCall &b : shell.boxes) {
+            EXPECT_EQ(b.Text.ToUtf8(), "Drop the changes?");
+            EXPECT_EQ(b.CaptionKey.ToUtf8(), "MessagePacks");
+            EXPECT_EQ(b.Flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        }
+        EXPECT_EQ(stillOpen, c.questions ? 1 : 0);
     }
 }
 

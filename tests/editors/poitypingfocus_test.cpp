@@ -118,6 +118,38 @@ TEST_P(POITypingFocus, AClickIntoTheFieldTakesTheKeyboardWhateverCellWasChosenBe
     EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-typing-" + c.name + ".png"));
 }
 
+// Escape and Return in a value being typed, as in a grid's cell: Escape
+// puts back the value the field had when the typing began (the POI holds it
+// again), Return ends the typing and keeps what was typed.
+TEST_F(POITypingFocus, EscapePutsBackTheTypedValueAndReturnKeepsIt)
+{
+    UserClick(Tracks(), 0, 1);
+    ClickLabel(prTitle);
+    ASSERT_EQ(Editor()->GetSelectedIndex(), int(prTitle));
+    userinput::Click(Field());
+    Settle();
+    const TCalyraProjectPOI *poi = sync.GetPOI(0, 0);
+    ASSERT_NE(poi, nullptr);
+    windowkeys::Key(Qt::Key_End);
+    windowkeys::Type(QStringLiteral("xy"));
+    EXPECT_EQ(poi->GetTitle().ToUtf8(), "T00xy");
+    windowkeys::Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(poi->GetTitle().ToUtf8(), "T00");
+    EXPECT_EQ(Editor()->TextBox()->GetText().ToUtf8(), "T00");
+    EXPECT_FALSE(Editor()->IsEditing());
+    windowkeys::Key(Qt::Key_End);
+    windowkeys::Type(QStringLiteral("z"));
+    windowkeys::Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(poi->GetTitle().ToUtf8(), "T00z");
+    EXPECT_FALSE(Editor()->IsEditing());
+    // Escape after the typing ended changes nothing.
+    windowkeys::Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(poi->GetTitle().ToUtf8(), "T00z");
+}
+
 std::string TitleOf(const TCalyraProjectPOI *p) { return p->GetTitle().ToUtf8(); }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -335,6 +335,11 @@ TEST_F(RouteDialog, ThePackEditorOfModifyAnswersEscapeAndReturnFromItsTextField)
                 QDir().mkpath(CALYRA_SCREENSHOT_DIR);
                 EXPECT_TRUE(editor->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/messageeditor-keys.png"));
             }
+            // The first key ends the edit of the message only, the second
+            // one is the editor's.
+            windowkeys::Key(c.key);
+            EXPECT_TRUE(IsModal(editor) && !IsModalEnding(editor));
+            EXPECT_EQ(rows->GetValues()->Get(0), WideString(c.stored));
             windowkeys::Key(c.key);
             typed = true;
             // An editor the key left open ends as Cancel would.

@@ -160,6 +160,13 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
         userinput::Click(ed, QPoint(20, ed->GetRowHeight() / 2));
         return ed->TextBox();
     };
+    // A message being edited: typed into after the click.
+    const auto messageTyped = [](TForm *f) -> TWinControl * {
+        TCalyraValueEditor *ed = As<TMessageEditorForm>(f)->CalyraValueEditor;
+        userinput::Click(ed, QPoint(20, ed->GetRowHeight() / 2));
+        userinput::Type(ed->TextBox(), QStringLiteral("x"));
+        return ed->TextBox();
+    };
     const auto messageOk = [](TForm *f) -> TWinControl * { return As<TMessageEditorForm>(f)->TntButtonOk; };
     const auto messageCancel = [](TForm *f) -> TWinControl * { return As<TMessageEditorForm>(f)->TntButtonCancel; };
     const auto languageList = [](TForm *f) -> TWinControl * {
@@ -239,6 +246,9 @@ TEST_F(ModalForms, EscapeCancelsAndReturnConfirmsEveryModalForm)
          messageEditor(false),
          {{"text field", messageText, Qt::Key_Escape, mrCancel},
           {"text field", messageText, Qt::Key_Return, mrOk},
+          // The keys end the message's edit, not the editor.
+          {"message being edited", messageTyped, Qt::Key_Escape, kStillOpen},
+          {"message being edited", messageTyped, Qt::Key_Return, kStillOpen},
           {"OK", messageOk, Qt::Key_Escape, mrCancel},
           {"OK", messageOk, Qt::Key_Return, mrOk},
           {"Cancel", messageCancel, Qt::Key_Escape, mrCancel},
