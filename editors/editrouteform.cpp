@@ -323,6 +323,9 @@ TEditRouteForm::TEditRouteForm(TComponent *Owner) : TFramelessForm(Owner, htSurf
     TntButtonEditMessages->SetParent(this);
     TntButtonEditMessages->SetBounds(610, 150, 30, 24);
     TntButtonEditMessages->SetCaption(u"...");
+    // A click opens the menu and leaves the keyboard in the field that has
+    // it, so that Return still confirms the dialog after a pack command.
+    TntButtonEditMessages->SetFocusOnClick(false);
     TntButtonEditMessages->OnClick = [this](TObject *) {
         const TPoint p = TntButtonEditMessages->ClientToScreen(TPoint{0, 0});
         TntPopupMenuMessages->PopupComponent = TntButtonEditMessages;

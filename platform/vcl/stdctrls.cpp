@@ -500,6 +500,15 @@ void TTntButton::Dispatch(TMessage &Message)
 
 QPushButton *TTntButton::PushButton() const { return m_impl->button; }
 
+void TTntButton::SetFocusOnClick(bool Value)
+{
+    // The window and the Qt button inside it alike: a click on the button
+    // would otherwise give the window the keyboard, and so the button.
+    const Qt::FocusPolicy policy = Value ? Qt::StrongFocus : Qt::TabFocus;
+    Widget()->setFocusPolicy(policy);
+    m_impl->button->setFocusPolicy(policy);
+}
+
 void TTntButton::FontChanged()
 {
     TWinControl::FontChanged();

@@ -128,6 +128,10 @@ public:
     // its form's key preview and shortcuts do not.
     bool Default = false;
     bool Cancel = false;
+    // Off, a click presses the button without giving it the keyboard, which
+    // stays on the control that had it (a button that opens a menu beside a
+    // field); Tab still reaches it. On by default.
+    void SetFocusOnClick(bool Value);
 
 protected:
     void Dispatch(TMessage &Message) override;

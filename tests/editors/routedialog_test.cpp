@@ -8,6 +8,7 @@
 #include "platform/vcl/stringlist.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
+#include "tests/support/modalrun.h"
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
@@ -359,6 +360,89 @@ TEST_F(RouteDialog, ThePackEditorOfModifyAnswersEscapeAndReturnFromItsTextField)
         EXPECT_EQ(texts.Get(0), WideString(c.stored));
         EXPECT_TRUE(closed);
     }
+}
+
+// A pack command run with a click on "..." - here a Duplicate whose file
+// cannot be written, confirmed in the pack editor and in the error box -
+// leaves the keyboard where the person had it in the dialog: Return then
+// confirms the dialog instead of opening the pack menu again (whose popup
+// would take the next click on OK or Cancel to close itself).
+TEST_F(RouteDialog, AfterAPackCommandReturnConfirmsTheDialog)
+{
+    WritePack("P", {u"a", u"b", u"c", u"d", u"Welcome"});
+    // The duplicate's file cannot be written: its name is taken by a folder.
+    ::mkdir(folder.file("Messages/Copy.lng").c_str(), 0755);
+    dialogs.inputAnswers = {WideString(u"Copy")};
+    int menus = 0;
+    SetPopupMenuBackend([&menus](TPopupMenu *Menu, int, int) -> TMenuItem * {
+        ++menus;
+        TMenuItem *items = Menu->GetItems();
+        for (int i = 0; i < items->Count(); ++i)
+            if (items->GetItem(i)->GetName() == WideString(u"PopupItemDuplicate"))
+                return items->GetItem(i);
+        return nullptr;
+    });
+    // The person confirms the pack editor with its OK button.
+    int editors = 0;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (MessageEditorForm && IsModal(MessageEditorForm) && !IsModalEnding(MessageEditorForm)) {
+            QApplication::setActiveWindow(MessageEditorForm->Widget());
+            userinput::Click(MessageEditorForm->TntButtonOk);
+            ++editors;
+        }
+    });
+    poll.start();
+    TEditRouteForm form(nullptr);
+    ASSERT_TRUE(form.SelectPack(u"P"));
+    form.PackSelected();
+    const int result = testsupport::RunModalActing(&form, [&] {
+        userinput::Click(form.TntEditRouteName);
+        userinput::Type(form.TntEditRouteName, QStringLiteral("Nord"));
+        userinput::Click(form.TntButtonEditMessages);
+        poll.stop();
+        // The dialog is the active window again, as the window system makes it.
+        QApplication::setActiveWindow(form.Widget());
+        EXPECT_EQ(QApplication::focusWidget(), userinput::KeyTarget(form.TntEditRouteName->Widget()));
+        windowkeys::Key(Qt::Key_Return);
+        if (IsModal(&form) && !IsModalEnding(&form))
+            userinput::Click(form.CalyraManagerButtonCancel);
+    });
+    SetPopupMenuBackend({});
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(menus, 1);
+    EXPECT_EQ(editors, 1);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "[Errors::CannotSaveMessagePack]");
+    EXPECT_EQ(form.TntEditRouteName->GetText().ToUtf8(), "Nord");
+}
+
+// The pack menu's button is reached with Tab, and Return there opens the
+// menu; a click on it leaves the keyboard where it was.
+TEST_F(RouteDialog, ThePackMenuButtonTakesTheKeyboardFromTabOnly)
+{
+    int menus = 0;
+    SetPopupMenuBackend([&menus](TPopupMenu *, int, int) -> TMenuItem * {
+        ++menus;
+        return nullptr;
+    });
+    TEditRouteForm form(nullptr);
+    const int result = testsupport::RunModalActing(&form, [&] {
+        userinput::Click(form.TntEditRouteName);
+        QWidget *name = QApplication::focusWidget();
+        userinput::Click(form.TntButtonEditMessages);
+        EXPECT_EQ(menus, 1);
+        EXPECT_EQ(QApplication::focusWidget(), name);
+        form.ComboBoxExVisitorMessages->SetFocus();
+        windowkeys::Key(Qt::Key_Tab);
+        EXPECT_TRUE(form.TntButtonEditMessages->Focused());
+        windowkeys::Key(Qt::Key_Return);
+        EXPECT_EQ(menus, 2);
+        windowkeys::Key(Qt::Key_Escape);
+    });
+    SetPopupMenuBackend({});
+    EXPECT_EQ(result, mrCancel);
 }
 
 TEST_F(RouteDialog, WithoutPackFilesTheComboIsEmptyAndTheMenuMostlyOff)
