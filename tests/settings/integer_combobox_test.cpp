@@ -89,21 +89,12 @@ TEST_F(IntegerEditor, ACharacterTheNumberCannotHoldIsRefusedAlone)
     };
     std::vector<UINT> beeps;
     SetBeepBackend([&](UINT t) { beeps.push_back(t); });
-    TForm window(nullptr);
-    window.SetBounds(0, 0, 1100, 700);
-    auto *frame = new TFrameEditSettings(&window);
-    frame->SetParent(&window);
-    frame->SetBounds(0, 0, 1100, 700);
-    window.Show();
-    QApplication::setActiveWindow(window.Widget());
-    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
-    ASSERT_NE(tree, nullptr);
-    auto node = [&](const char *Name) {
-        return userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::%1]").arg(QString::fromUtf8(Name)));
-    };
-    userinput::ClickItem(tree, node("Playback"));
+    SettingsTabWindow tab;
+    ASSERT_NE(tab.tree, nullptr);
+    TFrameEditSettings *frame = tab.frame;
+    tab.Click("Playback");
     for (const char *item : {"Auto-play", "Main-stream"}) {
-        userinput::ClickItem(tree, node(item));
+        tab.Click(item);
         ProcessMessages();
         auto *e = dynamic_cast<TFrameSettingsEditorInteger *>(frame->GetCurrentEditor());
         ASSERT_NE(e, nullptr) << item;
@@ -132,7 +123,7 @@ TEST_F(IntegerEditor, ACharacterTheNumberCannotHoldIsRefusedAlone)
             for (char c : std::string("105f.-"))
                 windowkeys::Character(c);
             QDir().mkpath(CALYRA_SCREENSHOT_DIR);
-            EXPECT_TRUE(window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-autoplay-refused.png"));
+            EXPECT_TRUE(tab.window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-autoplay-refused.png"));
         }
     }
     SetBeepBackend(nullptr);
@@ -321,20 +312,11 @@ TEST_F(ComboBoxEditor, TheOffsetTakesEveryNumberItHoldsKeyByKey)
     };
     std::vector<UINT> beeps;
     SetBeepBackend([&](UINT t) { beeps.push_back(t); });
-    TForm window(nullptr);
-    window.SetBounds(0, 0, 1100, 700);
-    auto *frame = new TFrameEditSettings(&window);
-    frame->SetParent(&window);
-    frame->SetBounds(0, 0, 1100, 700);
-    window.Show();
-    QApplication::setActiveWindow(window.Widget());
-    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
-    ASSERT_NE(tree, nullptr);
-    auto node = [&](const char *Name) {
-        return userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::%1]").arg(QString::fromUtf8(Name)));
-    };
-    userinput::ClickItem(tree, node("Remote Sensing"));
-    userinput::ClickItem(tree, node("SMPTE"));
+    SettingsTabWindow tab;
+    ASSERT_NE(tab.tree, nullptr);
+    TFrameEditSettings *frame = tab.frame;
+    tab.Click("Remote Sensing");
+    tab.Click("SMPTE");
     ProcessMessages();
     auto *e = dynamic_cast<TFrameSettingsEditorComboBox *>(frame->GetCurrentEditor());
     ASSERT_NE(e, nullptr);
@@ -361,7 +343,7 @@ TEST_F(ComboBoxEditor, TheOffsetTakesEveryNumberItHoldsKeyByKey)
     windowkeys::TypeWithCaretKeys("-1500.");
     EXPECT_EQ(int(int16_t(Rec().GlobalSMPTEOffset)), -1500);
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
-    EXPECT_TRUE(window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-smpte-offset-typed.png"));
+    EXPECT_TRUE(tab.window.Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-smpte-offset-typed.png"));
     SetBeepBackend(nullptr);
 }
 

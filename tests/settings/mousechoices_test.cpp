@@ -26,17 +26,9 @@ using SettingsMouse = SettingsFixture;
 
 TEST_F(SettingsMouse, TreeNodesAndEditorCombosAnswerTheMouse)
 {
-    TForm window(nullptr);
-    window.SetBounds(0, 0, 1100, 700);
-    auto *frame = new TFrameEditSettings(&window);
-    frame->SetParent(&window);
-    frame->SetBounds(0, 0, 1100, 700);
-    window.Show();
-    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
-    ASSERT_NE(tree, nullptr);
-    auto node = [&](const char *Name) {
-        return userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::%1]").arg(QString::fromUtf8(Name)));
-    };
+    SettingsTabWindow tab;
+    ASSERT_NE(tab.tree, nullptr);
+    TFrameEditSettings *frame = tab.frame;
     auto shown = [&] { return frame->GetCurrentEditor() ? frame->GetCurrentEditor()->GetItemName().ToUtf8() : ""; };
 
     const struct {
@@ -45,10 +37,10 @@ TEST_F(SettingsMouse, TreeNodesAndEditorCombosAnswerTheMouse)
         std::function<void()> check;
     } acts[] = {
         {"click the category Remote Sensing",
-         [&] { userinput::ClickItem(tree, node("Remote Sensing")); },
+         [&] { tab.Click("Remote Sensing"); },
          [&] { EXPECT_EQ(shown(), "Remote Sensing"); }},
         {"click the setting Group",
-         [&] { userinput::ClickItem(tree, node("Group")); },
+         [&] { tab.Click("Group"); },
          [&] { EXPECT_EQ(shown(), "Group"); }},
         {"choose channel 3",
          [&] {
@@ -61,7 +53,7 @@ TEST_F(SettingsMouse, TreeNodesAndEditorCombosAnswerTheMouse)
              EXPECT_TRUE(project->IsModified());
          }},
         {"click the setting Anti-Theft",
-         [&] { userinput::ClickItem(tree, node("Anti-Theft")); },
+         [&] { tab.Click("Anti-Theft"); },
          [&] { EXPECT_EQ(shown(), "Anti-Theft"); }},
         {"choose trigger 2",
          [&] {
@@ -80,24 +72,18 @@ TEST_F(SettingsMouse, TreeNodesAndEditorCombosAnswerTheMouse)
 
 TEST_F(SettingsMouse, AltSAfterAClickInTheTreeSetsTheSettingToDefault)
 {
-    TForm window(nullptr);
-    window.SetBounds(0, 0, 1100, 700);
-    auto *frame = new TFrameEditSettings(&window);
-    frame->SetParent(&window);
-    frame->SetBounds(0, 0, 1100, 700);
-    window.Show();
-    window.Widget()->activateWindow();
-    QApplication::setActiveWindow(window.Widget());
-    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
-    ASSERT_NE(tree, nullptr);
+    SettingsTabWindow tab;
+    ASSERT_NE(tab.tree, nullptr);
+    TFrameEditSettings *frame = tab.frame;
+    QTreeWidget *tree = tab.tree;
     const int volume = RowOf("Volume");
     Rec().DefaultVolume = 40;
     WideString name;
     ASSERT_FALSE(Settings()->IsItemDefault(volume, name));
 
     // The category opens on its click; then the setting.
-    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Audio]")));
-    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Volume]")));
+    tab.Click("Audio");
+    tab.Click("Volume");
     ProcessMessages();
     ASSERT_NE(frame->GetCurrentEditor(), nullptr);
     ASSERT_EQ(frame->GetCurrentEditor()->GetItemName(), WideString(u"Volume"));
@@ -119,23 +105,16 @@ TEST_F(SettingsMouse, AltSAfterAClickInTheTreeSetsTheSettingToDefault)
 // (its trigger set) and has now been switched off.
 TEST_F(SettingsMouse, SetToDefaultOnRemoteSensingNamesTheAlarmOnlyWhenItWasOn)
 {
-    TForm window(nullptr);
-    window.SetBounds(0, 0, 1100, 700);
-    auto *frame = new TFrameEditSettings(&window);
-    frame->SetParent(&window);
-    frame->SetBounds(0, 0, 1100, 700);
-    window.Show();
-    QApplication::setActiveWindow(window.Widget());
-    QTreeWidget *tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
-    ASSERT_NE(tree, nullptr);
-    userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::Remote Sensing]")));
+    SettingsTabWindow tab;
+    ASSERT_NE(tab.tree, nullptr);
+    TFrameEditSettings *frame = tab.frame;
+    tab.Click("Remote Sensing");
     for (int trigger : {0, 2}) {
         SCOPED_TRACE("alarm trigger " + std::to_string(trigger));
         Rec().RemoteSendingRF = 1;
         Rec().RemoteSendingIR = 1;
         Rec().AntitheftDevice = trigger;
-        userinput::ClickItem(tree, userinput::FindItem(
-                                       tree, QStringLiteral("[FrameEditSettings::Items::Remote Sensing parameters]")));
+        tab.Click("Remote Sensing parameters");
         ProcessMessages();
         ASSERT_NE(frame->GetCurrentEditor(), nullptr);
         ASSERT_TRUE(frame->CalyraManagerButtonSetToDefault->IsShowing());
@@ -150,7 +129,7 @@ TEST_F(SettingsMouse, SetToDefaultOnRemoteSensingNamesTheAlarmOnlyWhenItWasOn)
         EXPECT_EQ(int(Rec().RemoteSendingIR), 0);
         EXPECT_EQ(int(Rec().AntitheftDevice), 0);
         // Another item and back, so that the next round shows the sensing on.
-        userinput::ClickItem(tree, userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::SMPTE]")));
+        tab.Click("SMPTE");
     }
 }
 

@@ -7,10 +7,17 @@
 #include "model/calyrasettings.h"
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
+#include "platform/vcl/forms.h"
+#include "platform/vcl/treeview.h"
+#include "settings/frameeditsettings.h"
 #include "settings/settingseditorfactory.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTreeWidget>
 
 #include <memory>
 #include <string>
@@ -63,4 +70,31 @@ private:
     TSettingsEditorFactory m_previousFactory = nullptr;
     TCalyraProjectFile *m_previousProject = nullptr;
     TCalyraManagerProjectSynchronizer *m_previousSync = nullptr;
+};
+
+// The settings tab on a window of its own, shown and active, as the user
+// meets it; its tree's items are found by their keys (the test pack answers
+// "[FrameEditSettings::Items::Name]").
+struct SettingsTabWindow {
+    TForm window{nullptr};
+    TFrameEditSettings *frame = nullptr;
+    QTreeWidget *tree = nullptr;
+
+    SettingsTabWindow()
+    {
+        window.SetBounds(0, 0, 1100, 700);
+        frame = new TFrameEditSettings(&window);
+        frame->SetParent(&window);
+        frame->SetBounds(0, 0, 1100, 700);
+        window.Show();
+        window.Widget()->activateWindow();
+        QApplication::setActiveWindow(window.Widget());
+        tree = userinput::Inner<QTreeWidget>(frame->TntTreeView);
+    }
+    QTreeWidgetItem *Node(const char *Name) const
+    {
+        return userinput::FindItem(tree, QStringLiteral("[FrameEditSettings::Items::%1]").arg(QString::fromUtf8(Name)));
+    }
+    // A click on the tree's item Name.
+    void Click(const char *Name) const { userinput::ClickItem(tree, Node(Name)); }
 };

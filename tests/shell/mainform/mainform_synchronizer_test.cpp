@@ -18,10 +18,21 @@
 #include "settings/frameeditsettings.h"
 #include "dialogs/chooseproductform.h"
 #include "shell/mainform/calyramanagermainform.h"
+#include "model/calyrasettings.h"
+#include "model/framesettingsbase.h"
+#include "model/nativerecords.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QTreeWidget>
+
+#include <string>
 
 namespace {
 
@@ -158,4 +169,84 @@ TEST_F(MainFormSynchronizer, TheSummaryFollowsTheProjectThroughTheWindow)
     EXPECT_FALSE(ChooseProductForm->GetVisible());
     EXPECT_EQ(ChooseProductForm->TntLabelChooseProduct->GetCaption(), WideString(u"Pick a model"));
     SetSoundService(previous);
+}
+
+// The settings tree keeps what the user opened and chose when its tab is
+// left and shown again, by the tab strip, after F5 (which rebuilds the views
+// and with them the tree) and through a setting's link on the Summary.
+TEST_F(MainFormSynchronizer, TheSettingsTreeKeepsItsOpenCategoriesAndItsChoice)
+{
+    TranslateApplication(form, form);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    ProcessMessages();
+    QTreeWidget *tree = userinput::Inner<QTreeWidget>(FrameEditSettings->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    // The test pack names the items by their keys.
+    auto node = [&](const char *Name) { return userinput::FindItem(tree, QString::fromUtf8(Name)); };
+    auto showTab = [&](int Index) {
+        form->CalyraManagerMainTab->SetActiveTab(Index);
+        ProcessMessages();
+    };
+    auto shown = [] {
+        TFrameSettingsEditor *e = FrameEditSettings->GetCurrentEditor();
+        return e ? e->GetItemName().ToUtf8() : std::string();
+    };
+    showTab(3);
+    userinput::ClickItem(tree, node("Audio"));
+    userinput::ClickItem(tree, node("Volume"));
+    userinput::ClickItem(tree, node("Remote Sensing"));
+    userinput::ClickItem(tree, node("SMPTE"));
+    ASSERT_TRUE(node("Audio")->isExpanded());
+    ASSERT_TRUE(node("Remote Sensing")->isExpanded());
+    ASSERT_EQ(shown(), "SMPTE");
+
+    for (int other : {0, 1, 2, 4, -1}) {
+        SCOPED_TRACE("back from tab " + std::to_string(other));
+        if (other < 0) {
+            // F5 looks at every medium again and rebuilds the views.
+            windowkeys::Key(Qt::Key_F5);
+            ProcessMessages();
+        } else {
+            showTab(other);
+        }
+        showTab(3);
+        EXPECT_TRUE(node("Audio")->isExpanded());
+        EXPECT_TRUE(node("Remote Sensing")->isExpanded());
+        EXPECT_EQ(tree->currentItem(), node("SMPTE"));
+        EXPECT_EQ(shown(), "SMPTE");
+    }
+
+    // Through the Summary's link to a setting that differs from its default.
+    ProjectFile->GetTableOfContents()->Record->DefaultVolume = 40;
+    ProjectSynchronizer->DoSettingsHaveChanged();
+    showTab(0);
+    int volume = -1;
+    for (int i = 0; i < TCalyraSettings::GetItemCount(); ++i)
+        if (std::string(TCalyraSettings::GetItem(i)->Name) == "Volume")
+            volume = i;
+    ASSERT_GE(volume, 0);
+    std::string link = "P";
+    link += std::to_string(volume);
+    ASSERT_NE(FrameProjectSummary->DIHtmlLabelNonStandard->GetHtml().str().find(link), std::string::npos);
+    FrameProjectSummary->DIHtmlLabelNonStandard->ClickLink(WideString::FromUtf8(link));
+    ProcessMessages();
+    EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 3);
+    EXPECT_EQ(shown(), "Volume");
+    EXPECT_TRUE(node("Audio")->isExpanded());
+    EXPECT_TRUE(node("Remote Sensing")->isExpanded());
+
+    // The user closes the category; the link shows the setting in it open.
+    userinput::ClickItem(tree, node("Audio"));
+    windowkeys::Key(Qt::Key_Left);
+    ProcessMessages();
+    ASSERT_FALSE(node("Audio")->isExpanded());
+    showTab(0);
+    FrameProjectSummary->DIHtmlLabelNonStandard->ClickLink(WideString::FromUtf8(link));
+    ProcessMessages();
+    EXPECT_EQ(shown(), "Volume");
+    EXPECT_TRUE(node("Audio")->isExpanded());
+    EXPECT_EQ(tree->currentItem(), node("Volume"));
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/settings-tree-after-link.png"));
 }
