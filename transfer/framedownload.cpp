@@ -11,6 +11,7 @@
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
+#include "platform/files/copyfile.h"
 #include "platform/files/hostpath.h"
 #include "platform/files/targetroot.h"
 #include "platform/vcl/animate.h"
@@ -109,6 +110,12 @@ int64_t FileSize(const WideString &Path)
 // The device folders of a POI's media below its route's folder: audio,
 // video, image, subtitle.
 const char16_t *const kMediumFolders[4] = {u"\\audio\\", u"\\video\\", u"\\image\\", u"\\subtitle\\"};
+
+// The folder of the start-up media below a transfer's root.
+WideString IntroFolder(const WideString &Root)
+{
+    return WithSeparator(Root) + u"app/_INTRO_/";
+}
 
 // A start-up medium and its name on the device.
 struct TPlannedMedium {
@@ -414,7 +421,7 @@ void TFrameDownload::CheckDeviceNames(AnsiString &Collisions, WideString &Unfit)
         });
 }
 
-bool TFrameDownload::CheckProject(TObject *)
+bool TFrameDownload::CheckProject(TObject *, const WideString &Card)
 {
     AnsiString list;
     struct Check {
@@ -444,15 +451,32 @@ bool TFrameDownload::CheckProject(TObject *)
     // The start-up media are no part of the project's media above, but every
     // transfer copies them: one the copy could not open (gone, no regular
     // file, not readable) ends the transfer here, before anything is saved,
-    // asked or formatted.
+    // asked or formatted. An import reads them from the card alone, below
+    // its root and through no link: a medium its configuration names
+    // elsewhere (the card lacks it) is named where the card should hold it.
+    std::shared_ptr<TTargetRoot> card;
+    if (!Card.IsEmpty()) {
+        uint32_t code = ERROR_SUCCESS;
+        card = TTargetRoot::Open(hostpath::ToHost(Card), code);
+    }
     WideString absent;
     for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile)) {
-        struct stat status {};
-        const int fd = hostpath::OpenRegularFile(hostpath::ToHost(m.Source), status);
+        const std::string source = hostpath::ToHost(m.Source);
+        WideString shown = m.Source;
+        int fd = -1;
+        if (Card.IsEmpty()) {
+            struct stat status {};
+            fd = hostpath::OpenRegularFile(source, status);
+        } else if (std::string below; card && card->Relative(source, below)) {
+            uint32_t code = ERROR_SUCCESS;
+            fd = OpenFileBeneath(card->GetFd(), below, code);
+        } else {
+            shown = IntroFolder(Card) + m.Name;
+        }
         if (fd >= 0)
             ::close(fd);
         else
-            absent = absent + u"\r\n'" + hostpath::Shown(m.Source) + u"'";
+            absent = absent + u"\r\n'" + hostpath::Shown(shown) + u"'";
     }
     if (!absent.IsEmpty()) {
         ShowMessageBox(this, TranslateText(u"Errors", u"MissingStartUpMedia") + u"\r\n" + absent, u"TransferError",
@@ -588,7 +612,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     }
 
     // The custom start-up media go first, into the intro folder.
-    const WideString introFolder = root + u"app/_INTRO_/";
+    const WideString introFolder = IntroFolder(Root);
     bool introQueued = false;
     for (const TPlannedMedium &m : PlannedStartUpMedia(ProjectFile)) {
         if (!introQueued)

@@ -43,8 +43,10 @@ public:
     TZerlinFileCopy *GetFileCopyManager() const { return FFileCopyManager; }
 
     // The checks before any transfer; the first that fails shows its message
-    // and gives false.
-    bool CheckProject(TObject *Sender);
+    // and gives false. Card: the root of the card an import copies the
+    // project from, whose start-up media are then checked as that copy
+    // reads them (from the card alone, see StartImport).
+    bool CheckProject(TObject *Sender, const WideString &Card = WideString());
     // A whole-project or a settings-only transfer into Root (a card root with
     // its "/", or a folder). ToDirectory: the target is a folder, opened in
     // the file manager at the end. True when the transfer runs.

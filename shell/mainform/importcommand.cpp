@@ -63,7 +63,7 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     }
     if (!OpenProjectOrReport(configuration, u"Import", MB_ICONERROR, stream.get()))
         return;
-    if (!FrameDownload->CheckProject(this))
+    if (!FrameDownload->CheckProject(this, root))
         return;
 
     // Where the copy goes: any folder but a partition root or one on the

@@ -487,10 +487,24 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
     const std::string configuration = dir.file("cards/CARD/app/calyra.xml");
     const std::u16string openError = u"[Errors::FileOpenError] '" + W(configuration).str() + u"'.";
     const std::u16string damagedError = openError + u"\r\n\r\n[Errors::ErrorAtLine] 1\n\r==>Unexpected end of the document";
+    // The import copies the start-up media from the card alone, as it finds
+    // them there: one the card lacks (though the computer that made the
+    // card still holds it where the configuration says it came from), or
+    // one the card holds as a link, is named as the card should hold it.
+    const std::string cardLogo = dir.file("cards/CARD/app/_INTRO_/my logo.bmp");
+    const std::u16string noLogo = u"[Errors::MissingStartUpMedia]\r\n\r\n'" + W(cardLogo).str() + u"'";
     const Row rows[] = {
         {"card cancelled", [&] { cardAnswer = false; }, u""},
         {"missing medium", [&] { fs::remove(dir.file("cards/CARD/app/Tour 1/video/clip.mp4")); },
          u"[Errors::IncompleteProject]"},
+        {"start-up medium not on the card", [&] { fs::remove(cardLogo); }, noLogo},
+        {"start-up medium a link on the card",
+         [&] {
+             dir.write("outside/logo.bmp", "not on the card");
+             fs::remove(cardLogo);
+             fs::create_symlink(dir.file("outside/logo.bmp"), cardLogo);
+         },
+         noLogo},
         {"no configuration", [&] { fs::remove(configuration); }, openError, false, false, true},
         {"damaged configuration", [&] { dir.write("cards/CARD/app/calyra.xml", std::string("\xFF\xFE<\0C\0", 6)); },
          damagedError, false, false, true},
