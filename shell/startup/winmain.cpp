@@ -25,6 +25,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -35,6 +36,8 @@ namespace {
 // The running instance has this long to take a hand-over, tries again
 // included; a hung one makes the start fail after it.
 constexpr unsigned kHandOverTimeoutMs = 4000;
+// The most HandOverTimeoutVariable may ask for: an hour.
+constexpr unsigned long kHandOverTimeoutMostMs = 3600000;
 // A first instance that is still starting opens its channel within this.
 constexpr int kChannelWaitMs = 10000;
 constexpr int kChannelPollMs = 20;
@@ -42,6 +45,21 @@ constexpr int kChannelPollMs = 20;
 std::vector<AnsiString> s_arguments;
 
 } // namespace
+
+const char *const HandOverTimeoutVariable = "CALYRA_HANDOVER_TIMEOUT_MS";
+
+unsigned HandOverTimeoutMs()
+{
+    const char *v = std::getenv(HandOverTimeoutVariable);
+    if (!v || *v < '0' || *v > '9')
+        return kHandOverTimeoutMs;
+    errno = 0;
+    char *end = nullptr;
+    const unsigned long ms = std::strtoul(v, &end, 10);
+    if (errno != 0 || *end != '\0' || ms == 0 || ms > kHandOverTimeoutMostMs)
+        return kHandOverTimeoutMs;
+    return unsigned(ms);
+}
 
 const char *const NoDisplayMessage =
     "CalyraManager: no display to show its window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
@@ -110,8 +128,9 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
         // once its window is there; should it never be, this start goes on
         // in its place.
         bool kept = false;
+        const unsigned timeoutMs = HandOverTimeoutMs();
         const instancechannel::TSendResult sent = instancechannel::SendToRunningInstance(
-            WM_INSTANCE_OPEN_FILE, wParam, path, kHandOverTimeoutMs, nullptr, [&kept] {
+            WM_INSTANCE_OPEN_FILE, wParam, path, timeoutMs, nullptr, [&kept] {
                 kept = true;
                 std::fputs("CalyraManager: the running instance is still starting; waiting until it takes the "
                            "project\n",
@@ -130,12 +149,12 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
                              instancechannel::MaxTextLength, argv[1]);
             else if (path.IsEmpty())
                 std::fprintf(stderr, "CalyraManager: the running instance did not answer within %u s\n",
-                             kHandOverTimeoutMs / 1000);
+                             (timeoutMs + 999) / 1000);
             else
                 std::fprintf(stderr,
                              "CalyraManager: the running instance did not take the project within %u s; "
                              "it was not opened: %s\n",
-                             kHandOverTimeoutMs / 1000, path.ToUtf8().c_str());
+                             (timeoutMs + 999) / 1000, path.ToUtf8().c_str());
             return THandOver::Failed;
         }
         // The first instance holds its place but is still starting (or has

@@ -22,6 +22,16 @@ int WinMain(int argc, char **argv);
 bool IsWatchDogQuestion(int argc, char **argv);
 int RunWatchDogQuestion(int argc, char **argv);
 
+// The environment variable that gives a start another time than the usual
+// 4 s for the running instance to take its hand-over: a whole number of
+// milliseconds, at most an hour; anything else leaves the 4 s. Tests whose
+// many starts share a busy machine with the running instance set it, so
+// that how fast the machine is decides nothing.
+extern const char *const HandOverTimeoutVariable;
+// How long a start gives the running instance to take its hand-over, in
+// milliseconds: 4000, or what HandOverTimeoutVariable holds.
+unsigned HandOverTimeoutMs();
+
 enum class THandOver {
     None,    // no other instance takes it: this start goes on as the first
     Done,    // the running instance has taken the path (or the request)

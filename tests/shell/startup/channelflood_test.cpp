@@ -8,6 +8,7 @@
 // instance does not answer says so and fails.
 #include "platform/instance/instancechannel.h"
 #include "services/mainmessages.h"
+#include "shell/startup/winmain.h"
 #include "tests/shell/startup/startedprogram.h"
 
 #include <gtest/gtest.h>
@@ -187,8 +188,8 @@ public:
     {
         const std::string ready = m_env.Work().write("ready.calyra", "not a project");
         return waitFor([] { return instancechannel::FindRunningInstance(); }) &&
-               instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(ready), 4000) ==
-                   instancechannel::TSendResult::Answered &&
+               instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(ready),
+                                                      kFirstHandOverMs) == instancechannel::TSendResult::Answered &&
                waitFor([&] { return Occurrences(m_env.Messages(), " '" + ready + "'.") == 1; });
     }
     Program &Process() { return m_program; }
@@ -258,7 +259,12 @@ private:
 
 // Every start reaches the running instance, which opens each path in turn
 // (none of them holds a project, so each open names its file in the message
-// log, once).
+// log, once). While a hundred starts load the program at once, the running
+// instance gets little of the processors: whether it takes each one within
+// a start's usual 4 s depends on how busy the machine is, not on the
+// program, so the starts wait as long as the test does (ProgramEnvironment;
+// a start that gives up is told apart from one taken, see
+// AStartWhoseRunningInstanceDoesNotAnswerSaysSoAndFails).
 class StartsThatArriveTogether : public ::testing::TestWithParam<int> {};
 
 TEST_P(StartsThatArriveTogether, EachHandsItsPathOverAndTheRunningInstanceOpensEveryOne)
@@ -268,8 +274,8 @@ TEST_P(StartsThatArriveTogether, EachHandsItsPathOverAndTheRunningInstanceOpensE
     ASSERT_TRUE(running.Started()) << env.Messages() << running.Output();
 
     StartsTogether starts(env, GetParam(), "tour");
-    starts.ExpectAllHandedOver(60000);
-    EXPECT_TRUE(waitFor([&] { return starts.NotOpenedOnce(env.Messages()).empty(); }, 30000))
+    starts.ExpectAllHandedOver(300000);
+    EXPECT_TRUE(waitFor([&] { return starts.NotOpenedOnce(env.Messages()).empty(); }, 120000))
         << "not opened once:\n"
         << starts.Missing(env.Messages()) << running.Output();
     EXPECT_TRUE(running.Process().Running()) << running.Output();
@@ -324,7 +330,9 @@ TEST(ChannelFlood, AStartWhoseRunningInstanceDoesNotAnswerSaysSoAndFails)
     } resume {pid};
     const std::string lost = env.Work().write("hung.calyra", "not a project");
     const auto started = std::chrono::steady_clock::now();
-    Program start(env.Work().path(), {lost}, env.Work().file("hung.err"));
+    // The start's usual time, which this test judges.
+    Program start(env.Work().path(), {lost}, env.Work().file("hung.err"), nullptr,
+                  {{HandOverTimeoutVariable, "4000"}});
     ASSERT_TRUE(start.WaitFor(20000)) << "the start waits for a hung instance without end\n" << start.Output();
     const auto tookMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started).count();
@@ -362,7 +370,8 @@ TEST(ChannelFlood, TheRunningInstanceKeepsItsChannelAndALaterStartStillHandsOver
         Program first(env.Work().path(), {}, env.Work().file("first.err"));
         ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Output();
         // Once the path handed over is opened, the instance has started.
-        ASSERT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour), 4000),
+        ASSERT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour),
+                                                         kFirstHandOverMs),
                   instancechannel::TSendResult::Answered);
         ASSERT_TRUE(waitFor([&] { return Occurrences(env.Messages(), opened) == 1; }))
             << env.Messages() << first.Output();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/startup/programservices.h"
+#include "shell/startup/winmain.h"
 #include "tests/support/childtest.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
@@ -26,14 +27,20 @@ bool waitFor(F condition, int ms = 20000)
     return condition();
 }
 
+// How long a test's own hand-over to a program it has just started waits
+// for the answer: the program reads none while it builds its window, which
+// takes longer than a start's 4 s on a busy machine.
+constexpr unsigned kFirstHandOverMs = 20000;
+
 // A start of the program in Folder with Args, its output going to ErrFile;
 // killed, if it still runs, when the test ends, so a failed test leaves no
-// program behind. Setup runs in the child before the program starts.
+// program behind. Setup runs in the child before the program starts; Env
+// is added to the test's environment.
 class Program : public ChildProcess {
 public:
     Program(const std::string &Folder, const std::vector<std::string> &Args, const std::string &ErrFile,
-            const TSetup &Setup = nullptr)
-        : ChildProcess(CALYRA_PROGRAM, Args, {}, ErrFile, Folder, Setup)
+            const TSetup &Setup = nullptr, const TEnvironment &Env = {})
+        : ChildProcess(CALYRA_PROGRAM, Args, Env, ErrFile, Folder, Setup)
     {
     }
 };
@@ -55,5 +62,11 @@ private:
     // click.
     std::string m_messages = m_work.file("messages.log");
     ScopedEnv m_d {MessageLogVariable, m_messages};
+    // A later start waits for the running program's answer as long as a
+    // test waits for it: a program still building its window, or taking a
+    // crowd of starts, may answer later than a start's usual 4 s on a busy
+    // machine, which the test does not judge. A test of that time gives its
+    // start the usual 4 s itself.
+    ScopedEnv m_e {HandOverTimeoutVariable, "600000"};
 };
 

@@ -96,14 +96,15 @@ TEST(TwoInstances, APeerCanOnlyHandAPathOverAndNeitherCloseNorCommandTheWindow)
     const UINT hostile[] = {WM_CLOSE, WM_QUIT, WM_REDUCE_APPLICATION, WM_TRANSFER_STARTED, WM_IMPORT_STARTED,
                             WM_TRANSFER_NEXT_COMMAND, WM_TRAY_ICON_NOTIFY, WM_WATCHDOG_PING};
     for (UINT msg : hostile) {
-        EXPECT_EQ(instancechannel::SendToRunningInstance(msg, 1, bogus, 4000),
+        EXPECT_EQ(instancechannel::SendToRunningInstance(msg, 1, bogus, kFirstHandOverMs),
                   instancechannel::TSendResult::Answered)
             << msg;
         EXPECT_FALSE(first.WaitFor(300)) << "message " << msg << " ended the program";
     }
     // A real hand-over is still taken.
     const std::string tour = env.Work().file("tour.calyra");
-    EXPECT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour), 4000),
+    EXPECT_EQ(instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(tour),
+                                                     kFirstHandOverMs),
               instancechannel::TSendResult::Answered);
     EXPECT_TRUE(waitFor([&] { return env.Messages().find(" '" + tour + "'.") != std::string::npos; }))
         << env.Messages() << first.Output();
@@ -245,6 +246,24 @@ TEST_F(HandOverDecision, APathTooLongForTheChannelIsNotCutButLeftOut)
 TEST_F(HandOverDecision, WithoutARunningInstanceTheStartGoesOn)
 {
     EXPECT_EQ(runSecondStart({"/x.calyra"}), THandOver::None);
+}
+
+// A start gives the running instance 4 s to take its hand-over, or the
+// whole number of milliseconds, at most an hour, that the variable holds.
+TEST(HandOverTimeout, IsFourSecondsUnlessAWholeNumberOfMillisecondsIsGiven)
+{
+    EXPECT_EQ(HandOverTimeoutMs(), 4000u);
+    const struct {
+        const char *value;
+        unsigned ms;
+    } cases[] = {
+        {"600000", 600000}, {"1", 1},   {"3600000", 3600000}, {"3600001", 4000}, {"0", 4000},
+        {"", 4000},         {"-1", 4000}, {" 250", 4000},     {"250ms", 4000},   {"99999999999999999999999", 4000},
+    };
+    for (const auto &c : cases) {
+        ScopedEnv env(HandOverTimeoutVariable, c.value);
+        EXPECT_EQ(HandOverTimeoutMs(), c.ms) << "'" << c.value << "'";
+    }
 }
 
 TEST(HandOverForwarding, OnlyTheHandOverReachesTheMainWindow)
