@@ -46,9 +46,10 @@ enum class THandOver {
 // waiting for it to open its channel when it is still starting, and returns
 // Done once that instance has answered that it took it; this start must
 // then end. An instance whose window is still being made keeps the path
-// and answers once its window has it (this start says on stderr that it
-// waits); should that window never come, the instance goes, and this start
-// takes its place (None). Failed, after saying so on stderr, when the instance holds its
+// once it reads it (it reads while it asks its user something before its
+// window shows) and answers once its window has it (this start says on
+// stderr that it waits); should that window never come, the instance goes,
+// and this start takes its place (None). Failed, after saying so on stderr, when the instance holds its
 // channel but does not take the hand-over in time (it hangs), and when the
 // path is too long for the channel (the instance only comes forward): this
 // start must end with an error. None also when that instance does not open its
