@@ -484,13 +484,14 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
             continue;
         }
         // The program's own packs and packs already there are not written. A
-        // system pack this program lacks (of another installation, or named
-        // as one of its own in another letter case) is kept in the project,
+        // system pack this program lacks (of another installation, named as
+        // one of its own in another letter case, or whose file here is not
+        // the program's own but one a user put there) is kept in the project,
         // so that its routes keep its texts.
         if (pack.IsSameAsFile(n))
             continue;
         if (IsSystemMessagePack(n)) {
-            if (!HasMessagePackFileOfName(n))
+            if (!HasMessagePackFileOfName(n) || !IsMessagePackFileReadOnly(n))
                 CarryMessagePack(n, pack.Messages);
             continue;
         }

@@ -288,3 +288,38 @@ TEST_F(ProjectLoadPacks, APackNamedAsTheProgramsOwnInAnotherLetterCaseIsKept)
     ASSERT_TRUE(system.LoadFromFile(system.Name));
     EXPECT_EQ(system.Messages[0].str(), u"shipped with the program");
 }
+
+// A pack named as a system pack whose file beside the program is not the
+// program's own (writable: imported or made by the user) is not passed over
+// in its favour: a project's other texts under that name stay the project's,
+// in whatever letter case the name comes.
+TEST_F(ProjectLoadPacks, APackWhoseFileHereIsNotTheProgramsOwnKeepsItsTexts)
+{
+    for (const char16_t *name : {u"Deutsch (System)", u"deutsch (system)"}) {
+        SCOPED_TRACE(WideString(name).ToUtf8());
+        TCalyraProjectMessagePack here(nullptr, name);
+        here.Messages = {u"the file beside the program"};
+        ASSERT_TRUE(here.SaveToFile(here.Name));
+        ASSERT_FALSE(IsMessagePackFileReadOnly(name));
+        const std::set<std::string> before = PackFiles();
+
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString(
+            project.write("other.calyra", Document(RouteNaming(0, name), Pack(name, u"kept by the project")))));
+        shell.boxes.clear();
+        ASSERT_TRUE(p.Load());
+        EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), name);
+        ASSERT_TRUE(p.CarriesMessagePack(name));
+        EXPECT_EQ(p.GetCarriedMessagePack(name)->Messages, std::vector<WideString>{u"kept by the project"});
+        ASSERT_TRUE(p.Save());
+        const std::u16string saved = FromUtf16Bytes(TempDir::read(project.file("other.calyra")));
+        EXPECT_NE(saved.find(u"<Messages>kept by the project</Messages>"), std::u16string::npos);
+        EXPECT_EQ(saved.find(u"the file beside the program"), std::u16string::npos);
+        // The file beside the program is left as it was.
+        TCalyraProjectMessagePack after(nullptr, name);
+        ASSERT_TRUE(after.LoadFromFile(after.Name));
+        EXPECT_EQ(after.Messages[0].str(), u"the file beside the program");
+        EXPECT_EQ(PackFiles(), before);
+        std::filesystem::remove(program.file("Messages/" + WideString(name).ToUtf8() + ".lng"));
+    }
+}
