@@ -365,6 +365,9 @@ private:
     void WarnAboutPictureSize(const WideString &File);
     // Names the files a drop or a paste did not attach, in one message.
     void ReportUnplacedFiles(const std::vector<WideString> &Files);
+    // Whether every selected POI can take File in the audio or picture row
+    // Row by the rule of drops and pastes; when one cannot, File is named.
+    bool SelectionTakesFile(int Row, const WideString &File);
 
     TPOIValueTexts m_valueTexts;
     // The last copy, and the POIs behind it when it was a cut.
@@ -404,6 +407,11 @@ bool IsProjectFilePath(const WideString &File);
 bool MediaCanJoin(const TCalyraProjectPOI *POI, TMediaKind Kind);
 // The POI's media object of Kind.
 TCalyraMediaFileProperties *MediaOfKind(TCalyraProjectPOI *POI, TMediaKind Kind);
+// Gives POI File as its medium of Kind in place of the one it held. A title
+// made from the file that the cell showed, or an empty one, follows the new
+// file; a title the user typed stays. Pastes and the property editor's file
+// rows give files this way.
+void GiveMediaFile(TCalyraProjectPOI *POI, TMediaKind Kind, const WideString &File);
 
 // Media-kind icons of the tracks grid, in file order.
 enum TPOIIconKind { pikAudio = 0, pikImage = 1, pikSubtitle = 2, pikVideo = 3 };

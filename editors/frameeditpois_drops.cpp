@@ -114,6 +114,16 @@ TCalyraMediaFileProperties *MediaOfKind(TCalyraProjectPOI *POI, TMediaKind Kind)
     return POI->GetAudio();
 }
 
+void GiveMediaFile(TCalyraProjectPOI *POI, TMediaKind Kind, const WideString &File)
+{
+    TCalyraMediaFileProperties *media = MediaOfKind(POI, Kind);
+    const WideString title = POI->GetTitle();
+    const bool shown = Kind == mkAudio || Kind == mkVideo;
+    if (title.IsEmpty() || (shown && !media->GetFileName().IsEmpty() && title == BareFileName(media->GetFileName())))
+        POI->SetTitle(BareFileName(File));
+    media->SetFileName(File);
+}
+
 void TFrameEditPOIs::WarnAboutPictureSize(const WideString &File)
 {
     int w = 0, h = 0;

@@ -198,6 +198,23 @@ void TFrameEditPOIs::PopupSelectNoneClick(TObject *)
 
 // ---- delete ----
 
+namespace {
+
+// True when a route holds a POI in grid rows Top..Bottom outside the tracks
+// block Selected (null: none is selected).
+bool RowsHoldUnselectedPOIs(int Top, int Bottom, int Routes, const TGridRect *Selected)
+{
+    for (int r = Top; r <= Bottom; ++r)
+        for (int c = 0; c < Routes; ++c)
+            if (ProjectSynchronizer->GetPOI(c, r - 1) &&
+                !(Selected && c >= Selected->Left && c <= Selected->Right && r >= Selected->Top &&
+                  r <= Selected->Bottom))
+                return true;
+    return false;
+}
+
+} // namespace
+
 void TFrameEditPOIs::DeleteSelection(bool AConfirm, bool ACloseGap)
 {
     if (!ProjectSynchronizer)
@@ -210,29 +227,46 @@ void TFrameEditPOIs::DeleteSelection(bool AConfirm, bool ACloseGap)
     const bool tFits = CalyraManagerGridTracks->DoesRectFitGrid(T);
     if (!nFits && !tFits)
         return;
-    if (AConfirm &&
-        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", u"DeleteSelectionConfirmation"), u"POIs", 36) != IDYES)
+    // A gap closed in the number column closes whole rows, as its Insert
+    // opens them: the POIs of every route below move up with their numbers,
+    // and the POIs of the rows go with the rows. When some of those are not
+    // selected, the question says so (also for a cut, which asks nothing
+    // else).
+    const bool wholeRows = ACloseGap && nFits;
+    const int routes = CalyraManagerGridTracks->GetColCount();
+    const bool unselected = wholeRows && RowsHoldUnselectedPOIs(N.Top, N.Bottom, routes, tFits ? &T : nullptr);
+    if ((AConfirm || unselected) &&
+        ShowMessageBox(GetOwner(),
+                       TranslateText(u"Warnings", unselected ? u"RemoveRowsWithPOIs" : u"DeleteSelectionConfirmation"),
+                       u"POIs", 36) != IDYES)
         return;
     TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
     {
         TCommandScope scope(GetOwner(), TranslateText(u"Progress", u"DeletingFiles"), true);
         FProgressCount = 0;
-        FProgressTotal = (tFits ? Height(T) * (T.Right - T.Left + 1) : 0) + (nFits ? Height(N) : 0);
+        FProgressTotal = (tFits ? Height(T) * (T.Right - T.Left + 1) : 0) + (nFits ? Height(N) : 0) +
+                         (unselected ? Height(N) * routes : 0);
         scope.Counting([this](TObject *s) { ActionCompleteProgress(s); });
         if (nFits)
             sync->ClearButtonNumbers(N.Top - 1, N.Bottom - 1);
         if (tFits)
             sync->DeletePOIs(TGridRect{T.Left, T.Top - 1, T.Right, T.Bottom - 1});
+        if (unselected)
+            sync->DeletePOIs(TGridRect{0, N.Top - 1, routes - 1, N.Bottom - 1});
         if (ACloseGap) {
             FProgressCount = 0;
-            FProgressTotal = (tFits ? (LastRow - T.Bottom) * (T.Right - T.Left + 1) : 0) +
-                             (nFits ? LastRow - N.Bottom : 0);
+            FProgressTotal = wholeRows ? (LastRow - N.Bottom) * (routes + 1)
+                                       : (tFits ? (LastRow - T.Bottom) * (T.Right - T.Left + 1) : 0);
             ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"MovingFiles"));
             ProcessBoxForm->SetProgress(0, FProgressTotal);
-            if (nFits && N.Bottom <= LastIndex)
-                sync->MoveButtonNumbers(N.Bottom, LastIndex, N.Top - 1);
-            if (tFits && T.Bottom <= LastIndex)
+            if (wholeRows) {
+                if (N.Bottom <= LastIndex) {
+                    sync->MoveButtonNumbers(N.Bottom, LastIndex, N.Top - 1);
+                    sync->MovePOIs(0, N.Top - 1, TGridRect{0, N.Bottom, routes - 1, LastIndex});
+                }
+            } else if (tFits && T.Bottom <= LastIndex) {
                 sync->MovePOIs(T.Left, T.Top - 1, TGridRect{T.Left, T.Bottom, T.Right, LastIndex});
+            }
             CalyraManagerGridNumbers->SelectNone();
             CalyraManagerGridTracks->SelectNone();
         }
@@ -462,19 +496,10 @@ void TFrameEditPOIs::PasteSelection()
                     return;
                 }
                 bool changed = true;
-                if (content) {
+                if (content)
                     changed = content->GiveTo(poi);
-                } else {
-                    TCalyraMediaFileProperties *media = MediaOfKind(poi, kind);
-                    // A title made from the file the cell showed follows the
-                    // new file; a title the user typed stays.
-                    const WideString title = poi->GetTitle();
-                    const bool shown = kind == mkAudio || kind == mkVideo;
-                    if (title.IsEmpty() ||
-                        (shown && !media->GetFileName().IsEmpty() && title == BareFileName(media->GetFileName())))
-                        poi->SetTitle(BareFileName(f));
-                    media->SetFileName(f);
-                }
+                else
+                    GiveMediaFile(poi, kind, f);
                 tracks->SetCells(col, row, f);
                 existingChanged = existingChanged || (existed && changed);
             } else if (poi) {

@@ -469,9 +469,23 @@ void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
     val = kept;
 }
 
+bool TFrameEditPOIs::SelectionTakesFile(int Row, const WideString &File)
+{
+    const TMediaKind kind = Row == prImageFile ? mkImage : mkAudio;
+    bool takes = true;
+    ForEachSelectedPOI([&](int, int, TCalyraProjectPOI *poi) { takes = takes && MediaCanJoin(poi, kind); });
+    if (!takes)
+        ReportUnplacedFiles({File});
+    return takes;
+}
+
 void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val, bool &accept)
 {
-    if ((idx == prAudioFile || idx == prImageFile) && val.IsEmpty())
+    if (idx != prAudioFile && idx != prImageFile)
+        return;
+    // An empty name would leave the POI without its file; a file that a
+    // selected POI cannot hold would be kept beside what its cell shows.
+    if (val.IsEmpty() || !SelectionTakesFile(idx, val))
         accept = false;
 }
 
@@ -525,9 +539,9 @@ void TFrameEditPOIs::ValueEditorValueChanged(TObject *, int idx, WideString val,
             break;
         case prAudioFile:
         case prImageFile: {
-            TCalyraMediaFileProperties *media = idx == prAudioFile ? poi->GetAudio() : poi->GetImage();
-            if (media->GetFileName() != val) {
-                media->SetFileName(val);
+            const TMediaKind kind = idx == prAudioFile ? mkAudio : mkImage;
+            if (MediaOfKind(poi, kind)->GetFileName() != val) {
+                GiveMediaFile(poi, kind, val);
                 changed = true;
                 mediaChanged = true;
             }
@@ -635,7 +649,7 @@ void TFrameEditPOIs::ValueEditorButtonClick(TObject *, int idx, WideString &val)
     if (idx != prAudioFile && idx != prImageFile)
         return;
     WideString chosen;
-    if (!ChooseMediaFile(idx, val, chosen))
+    if (!ChooseMediaFile(idx, val, chosen) || !SelectionTakesFile(idx, chosen))
         return;
     if (idx == prImageFile)
         WarnAboutPictureSize(chosen);

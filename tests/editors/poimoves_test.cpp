@@ -9,6 +9,7 @@
 #include "model/projectpoi.h"
 #include "platform/clipboard/clipboard.h"
 #include "platform/vcl/menus.h"
+#include "platform/win/keystate.h"
 #include "services/messagebox.h"
 
 #include <QClipboard>
@@ -84,6 +85,14 @@ protected:
     {
         Reveal(r);
         UserClick(Numbers(), 0, r);
+    }
+    // Route 0 holds "/m/r0_<slot>.mp3" in each of Slots, numbered slot + 1.
+    void NumberedPoints(std::initializer_list<int> Slots)
+    {
+        for (int s : Slots) {
+            AddPOI(0, s, "/m/r0_" + std::to_string(s) + ".mp3");
+            sync.SetButtonNumber(s, AnsiString(std::to_string(s + 1)));
+        }
     }
     std::string Clipboard() const { return QGuiApplication::clipboard()->text().toStdString(); }
     std::string File(int route, int slot)
@@ -421,10 +430,7 @@ TEST_F(POIMoves, AFileThePointCannotHoldIsNamedAndNotAttached)
 TEST_F(POIMoves, InsertedNumberRowsKeepEveryNumberWithItsPoint)
 {
     AddRoutes(2);
-    for (int s = 0; s < 5; ++s) {
-        AddPOI(0, s, "/m/r0_" + std::to_string(s) + ".mp3");
-        sync.SetButtonNumber(s, AnsiString(std::to_string(s + 1)));
-    }
+    NumberedPoints({0, 1, 2, 3, 4});
     AddPOI(1, 3, "/m/r1_3.mp3");
     ClickNumber(2);
     UserKey(Numbers(), Qt::Key_Insert);
@@ -463,4 +469,85 @@ TEST_F(POIMoves, AnInsertThatWouldPushANumberPastTheLastRowIsRefused)
     EXPECT_EQ(U8(sync.GetButtonNumber(2041)), "2041");
     EXPECT_EQ(File(0, 2041), "/m/a.mp3");
     EXPECT_EQ(U8(sync.GetButtonNumber(2047)), "2047");
+}
+
+// ---- Remove in the button-number column ----
+
+// Removing a number row takes the whole row away: the points of every route
+// below move up with their numbers.
+TEST_F(POIMoves, RemovedNumberRowsKeepEveryNumberWithItsPoint)
+{
+    AddRoutes(2);
+    NumberedPoints({0, 2, 3, 4});
+    AddPOI(1, 3, "/m/r1_3.mp3");
+    sync.SetButtonNumber(1, "77");  // a number on a row without points
+    ClickNumber(2);
+    shell.answers = {IDYES};
+    UserKey(Numbers(), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "DeleteSelectionConfirmation");
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
+    EXPECT_EQ(File(0, 0), "/m/r0_0.mp3");
+    for (int s : {2, 3, 4}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(U8(sync.GetButtonNumber(s - 1)), std::to_string(s + 1));
+        EXPECT_EQ(File(0, s - 1), "/m/r0_" + std::to_string(s) + ".mp3");
+    }
+    EXPECT_EQ(File(1, 2), "/m/r1_3.mp3");
+    EXPECT_EQ(U8(sync.GetButtonNumber(4)), "");
+    EXPECT_EQ(project->GetPOICount(), 5);
+}
+
+// The points of the removed number rows go with the rows, after a question
+// that says so; answered No, nothing changes. A cut that closes the gap
+// (Shift held) asks it too.
+TEST_F(POIMoves, RemovingNumberRowsSaysThatTheirPointsGoWithThem)
+{
+    AddRoutes(2);
+    NumberedPoints({0, 1, 2, 3, 4});
+    AddPOI(1, 1, "/m/r1_1.mp3");
+    AddPOI(1, 4, "/m/r1_4.mp3");
+    ClickNumber(2);
+    shell.answers = {IDNO};
+    UserKey(Numbers(), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "RemoveRowsWithPOIs");
+    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(U8(shell.boxes[0].CaptionKey), "POIs");
+    for (int s = 0; s < 5; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(U8(sync.GetButtonNumber(s)), std::to_string(s + 1));
+        EXPECT_EQ(File(0, s), "/m/r0_" + std::to_string(s) + ".mp3");
+    }
+    EXPECT_EQ(File(1, 1), "/m/r1_1.mp3");
+
+    // Rows 2 and 3 by the keyboard, then Remove answered Yes.
+    ClickNumber(2);
+    UserKey(Numbers(), Qt::Key_Down, Qt::ShiftModifier);
+    shell.answers = {IDYES};
+    UserKey(Numbers(), Qt::Key_Delete, Qt::ShiftModifier);
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(U8(shell.boxes[1].Text), "RemoveRowsWithPOIs");
+    EXPECT_EQ(project->GetPOICount(), 4);
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
+    EXPECT_EQ(File(0, 0), "/m/r0_0.mp3");
+    for (int s : {3, 4}) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(U8(sync.GetButtonNumber(s - 2)), std::to_string(s + 1));
+        EXPECT_EQ(File(0, s - 2), "/m/r0_" + std::to_string(s) + ".mp3");
+    }
+    EXPECT_EQ(File(1, 1), "-");
+    EXPECT_EQ(File(1, 2), "/m/r1_4.mp3");
+
+    // Cut chosen in the menu with Shift held: the question, and No keeps
+    // the row.
+    ClickNumber(1);
+    shell.answers = {IDNO};
+    SetKeyStateBackend([](int vk) { return vk == VKS_SHIFT || vk == VKS_LSHIFT; });
+    frame->PopupNumbersCut->Click();
+    SetKeyStateBackend({});
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    EXPECT_EQ(U8(shell.boxes[2].Text), "RemoveRowsWithPOIs");
+    EXPECT_EQ(File(0, 0), "/m/r0_0.mp3");
+    EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
 }

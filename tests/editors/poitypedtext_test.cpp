@@ -360,4 +360,152 @@ TEST_F(POITypedIntoTheEditor, CharactersInTheTextFieldAreTyped)
     EXPECT_TRUE(shell.boxes.empty());
 }
 
+// ---- the file rows give a point only what its cell shows ----
+
+// What the point of row 3 holds.
+enum class Holds { Film, AudioAndSubtitle, Audio, PictureOnly };
+
+struct FileRowCase {
+    const char *name;
+    Holds holds;
+    int row;             // prAudioFile or prImageFile
+    const char *chosen;  // the file chosen with the "..." button
+    bool taken;
+};
+
+class POIFileRows : public POITypedIntoTheEditor, public ::testing::WithParamInterface<FileRowCase> {
+protected:
+    // The point of row 3 of route 0, holding what the case says.
+    TCalyraProjectPOI *MakePoint(Holds What)
+    {
+        TCalyraProjectPOI *poi = AddPOI(0, 2, "");
+        switch (What) {
+        case Holds::Film:
+            poi->GetVideo()->SetFileName(u"/m/Film_7.avi");
+            break;
+        case Holds::AudioAndSubtitle:
+            poi->GetAudio()->SetFileName(u"/m/Talk_2.mp3");
+            poi->GetSubtitle()->SetFileName(u"/m/Talk_2.srt");
+            break;
+        case Holds::Audio:
+            poi->GetAudio()->SetFileName(u"/m/Talk_2.mp3");
+            break;
+        case Holds::PictureOnly:
+            poi->GetImage()->SetFileName(u"/m/Still.png");
+            break;
+        }
+        poi->SetTitle(u"Kept title");
+        Settle();
+        return poi;
+    }
+    int Boxes(const char *Key) const
+    {
+        int n = 0;
+        for (const auto &b : shell.boxes)
+            n += b.Text.ToUtf8().starts_with(Key);
+        return n;
+    }
+    // Clicks the label of property Row and chooses File with its "..." button.
+    void ChooseWithTheButton(int Row, const std::string &File)
+    {
+        ClickLabel(Row);
+        EXPECT_EQ(Editor()->GetSelectedIndex(), Row);
+        dialogs.ChooseFile(WideString::FromUtf8(File));
+        userinput::Click(Editor()->Button());
+        Settle();
+    }
+};
+
+// The "..." button of the audio or picture row follows the rule of drops
+// and pastes: audio never joins a film, a picture only a point with audio
+// and no subtitle. A refused file is named and the point keeps what it held.
+TEST_P(POIFileRows, TheButtonAttachesOnlyWhatThePointCanShow)
+{
+    const FileRowCase k = GetParam();
+    TCalyraProjectPOI *poi = MakePoint(k.holds);
+    // The chooser takes only files that exist; a picture of the screen's
+    // size brings no warning of its own.
+    const std::string chosen =
+        k.row == prImageFile
+            ? dir.write(k.chosen, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x60\0\0\0\x80", 24) +
+                                      std::string(16, '\0'))
+            : MakeFile(k.chosen, 10);
+    const std::string before = (k.row == prAudioFile ? poi->GetAudio() : poi->GetImage())->GetFileName().ToUtf8();
+    UserClick(Tracks(), 0, 3);
+    ChooseWithTheButton(k.row, chosen);
+    ASSERT_EQ(dialogs.choosers.size(), 1u);
+    const std::string now = (k.row == prAudioFile ? poi->GetAudio() : poi->GetImage())->GetFileName().ToUtf8();
+    EXPECT_EQ(now, k.taken ? chosen : before);
+    EXPECT_EQ(Boxes("FilesNotPlaced"), k.taken ? 0 : 1);
+    ASSERT_EQ(shell.boxes.size(), k.taken ? 0u : 1u);
+    if (!k.taken) {
+        EXPECT_NE(shell.boxes[0].Text.ToUtf8().find("'" + chosen + "'"), std::string::npos);
+        EXPECT_EQ(Value(k.row).ToUtf8(), before);
+    }
+    EXPECT_EQ(poi->GetTitle().ToUtf8(), "Kept title");
+    EXPECT_EQ(poi->HasVideo(), k.holds == Holds::Film);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Points, POIFileRows,
+    ::testing::Values(FileRowCase{"AudioOnAFilm", Holds::Film, prAudioFile, "Talk_3.mp3", false},
+                      FileRowCase{"PictureOnAFilm", Holds::Film, prImageFile, "cover.png", false},
+                      FileRowCase{"PictureBesideASubtitle", Holds::AudioAndSubtitle, prImageFile, "cover.png", false},
+                      FileRowCase{"PictureBesideAudio", Holds::Audio, prImageFile, "cover.png", true},
+                      FileRowCase{"AudioBesideAPicture", Holds::PictureOnly, prAudioFile, "Talk_3.mp3", true}),
+    [](const auto &i) { return std::string(i.param.name); });
+
+// Typed into the audio row of a film, a path is refused at its first
+// character, and the film keeps only its video.
+TEST_F(POIFileRows, AudioTypedOntoAFilmIsRefused)
+{
+    TCalyraProjectPOI *film = MakePoint(Holds::Film);
+    UserClick(Tracks(), 0, 3);
+    ClickLabel(prAudioFile);
+    userinput::Click(Editor()->TextBox());
+    Settle();
+    windowkeys::Character('/');
+    Settle();
+    EXPECT_FALSE(film->HasAudio());
+    EXPECT_EQ(Boxes("FilesNotPlaced"), 1);
+    EXPECT_EQ(Value(prAudioFile).ToUtf8(), "");
+    EXPECT_EQ(Editor()->TextBox()->GetText().ToUtf8(), "");
+}
+
+// One value for the selected points: when one of them cannot take the file,
+// none does.
+TEST_F(POIFileRows, ASelectionWithAFilmTakesNoAudio)
+{
+    TCalyraProjectPOI *film = MakePoint(Holds::Film);
+    TCalyraProjectPOI *tower = sync.GetPOI(0, 0);
+    const std::string towerFile = tower->GetAudio()->GetFileName().ToUtf8();
+    Select(0, 1, 0, 3);
+    Settle();
+    ChooseWithTheButton(prAudioFile, MakeFile("Talk_3.mp3", 10));
+    EXPECT_EQ(Boxes("FilesNotPlaced"), 1);
+    EXPECT_FALSE(film->HasAudio());
+    EXPECT_EQ(tower->GetAudio()->GetFileName().ToUtf8(), towerFile);
+}
+
+// A new audio file chosen for a point whose title is the old file's name
+// gives the point the new name, as a paste does; a typed title stays.
+TEST_F(POIFileRows, ATitleMadeFromTheFileFollowsTheChosenFile)
+{
+    TCalyraProjectPOI *poi = MakePoint(Holds::Audio);
+    poi->GetAudio()->SetFileName(u"/m/Track_006_en.mp3");
+    poi->SetTitle(u"Track_006_en");
+    UserClick(Tracks(), 0, 3);
+    const std::string next = MakeFile("Track_002_en.mp3", 10);
+    ChooseWithTheButton(prAudioFile, next);
+    EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), next);
+    EXPECT_EQ(poi->GetTitle().ToUtf8(), "Track_002_en");
+    // The tower's title was typed.
+    UserClick(Tracks(), 0, 1);
+    const std::string other = MakeFile("Track_009_en.mp3", 10);
+    ChooseWithTheButton(prAudioFile, other);
+    EXPECT_EQ(sync.GetPOI(0, 0)->GetAudio()->GetFileName().ToUtf8(), other);
+    EXPECT_EQ(sync.GetPOI(0, 0)->GetTitle().ToUtf8(), "Tower");
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
 } // namespace
