@@ -20,6 +20,8 @@
 
 namespace {
 
+constexpr qint64 kReadAheadBytes = 1 << 20;
+
 [[noreturn]] void fail(THTTPFailure kind, int status, const std::string &what)
 {
     throw ENMHTTPError(kind, status, WideString::FromUtf8(what));
@@ -90,6 +92,11 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     // HEAD request announces.
     request.setRawHeader("Accept-Encoding", "identity");
     QNetworkReply *reply = head ? manager.head(request) : manager.get(request);
+    // Qt's network thread reads no further ahead of what this thread has
+    // taken: a server faster than the window (a fast network, a busy
+    // window) fills neither the memory nor the event queue, and a stop
+    // is served at once.
+    reply->setReadBufferSize(kReadAheadBytes);
 
     // A bound broken, or Abort: the first reason is kept and the reply
     // stops at once.

@@ -12,10 +12,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -580,6 +582,41 @@ TEST_F(OnlineUpdateTest, CancelStopsTheCheckAndTheDownload)
     EXPECT_TRUE(answer->hungUp);
     EXPECT_FALSE(update.UpdateNow(nullptr));
     EXPECT_TRUE(started.empty());
+}
+
+// A server that sends faster than the program takes the bytes (here the
+// progress event, standing for a busy window, takes its time): the program
+// reads only a little ahead of what it has taken, so the memory does not
+// fill up and Cancel is served at once.
+TEST_F(OnlineUpdateTest, AServerFasterThanTheProgramIsNotReadFarAhead)
+{
+    FloodServer flood(uint64_t(1) << 30);
+    server.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=5.0.1.0\r\nLatestURL=" +
+                                  flood.url("/Update.bin") + "\r\nLatestSHA256=" + std::string(64, 'A') + "\r\n";
+    writeUrlFile(server.url("/info"));
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    ASSERT_EQ(update.GetUpdateFileSize(), 1u << 30);
+    // Far more than the system's and the program's buffers hold.
+    constexpr uint64_t kFar = uint64_t(64) << 20;
+    uint64_t ahead = 0;
+    int events = 0;
+    update.OnNotifyDownloadProgression = [&](TObject *, int position, int) {
+        if (++events > 1)
+            return;
+        // Meanwhile the server sends as much as the program lets it, until
+        // the program takes no more.
+        QElapsedTimer busy;
+        busy.start();
+        while (flood.sent < kFar + uint64_t(position) && flood.stalls == 0 && busy.elapsed() < 60000)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ahead = flood.sent - uint64_t(position);
+        update.Cancel();
+    };
+    EXPECT_FALSE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueCancelled);
+    EXPECT_EQ(events, 1);
+    EXPECT_LT(ahead, kFar);
+    EXPECT_TRUE(downloadsBelow(temp.path()).empty());
 }
 
 TEST_F(OnlineUpdateTest, DownloadsThatWereNotStartedDoNotOutliveTheComponent)

@@ -11,6 +11,13 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <memory>
 
 TestServer::TestServer(const std::string &tlsCert, const std::string &tlsKey)
@@ -137,4 +144,68 @@ void TestServer::serve(QTcpSocket *socket)
         QObject::connect(socket, &QTcpSocket::bytesWritten, socket, next);
         next();
     });
+}
+
+FloodServer::FloodServer(uint64_t Length) : m_length(Length)
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof address;
+    if (m_fd >= 0 && ::bind(m_fd, reinterpret_cast<sockaddr *>(&address), size) == 0 && ::listen(m_fd, 4) == 0 &&
+        ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
+        m_port = ntohs(address.sin_port);
+    m_thread = std::thread([this] { run(); });
+}
+
+FloodServer::~FloodServer()
+{
+    m_stop = true;
+    ::shutdown(m_fd, SHUT_RDWR);  // ends a waiting accept
+    m_thread.join();
+    ::close(m_fd);
+}
+
+std::string FloodServer::url(const std::string &path) const
+{
+    return "http://127.0.0.1:" + std::to_string(m_port) + path;
+}
+
+void FloodServer::run()
+{
+    const std::string piece(64 * 1024, 'z');
+    while (!m_stop) {
+        const int client = ::accept4(m_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (client < 0)
+            return;
+        // A send waits on a client that takes nothing for a second at a
+        // time, so that the destructor can end it.
+        timeval limit{1, 0};
+        ::setsockopt(client, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+        std::string request;
+        char buffer[4096];
+        while (request.find("\r\n\r\n") == std::string::npos) {
+            const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            request.append(buffer, size_t(n));
+        }
+        const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_length) +
+                                   "\r\nConnection: close\r\n\r\n";
+        ::send(client, header.data(), header.size(), MSG_NOSIGNAL);
+        uint64_t left = request.compare(0, 4, "GET ") == 0 ? m_length : 0;
+        while (left > 0 && !m_stop) {
+            const ssize_t n = ::send(client, piece.data(), size_t(std::min<uint64_t>(left, piece.size())), MSG_NOSIGNAL);
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                ++stalls;
+                continue;  // the client takes nothing: wait for it again
+            }
+            if (n <= 0)
+                break;     // it hung up
+            sent += uint64_t(n);
+            left -= uint64_t(n);
+        }
+        ::close(client);
+    }
 }

@@ -7,10 +7,13 @@
 
 #include <QObject>
 
+#include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 class QTcpServer;
@@ -68,4 +71,26 @@ private:
     void serve(QTcpSocket *socket);
     std::unique_ptr<QTcpServer> m_server;
     bool m_tls = false;
+};
+
+// A server on its own thread, so that it sends while the test's thread is
+// busy: every request is answered with Length bytes, announced, and a GET's
+// body leaves as fast as the client takes it, until the client hangs up.
+class FloodServer {
+public:
+    explicit FloodServer(uint64_t Length);
+    ~FloodServer();
+    std::string url(const std::string &path) const;
+    // Body bytes the kernel has taken from the server so far.
+    std::atomic<uint64_t> sent{0};
+    // Times the client took nothing for a second, however much it was sent.
+    std::atomic<int> stalls{0};
+
+private:
+    void run();
+    uint64_t m_length;
+    int m_fd = -1;
+    int m_port = 0;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
 };
