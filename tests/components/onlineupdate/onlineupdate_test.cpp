@@ -445,12 +445,16 @@ TEST_F(OnlineUpdateTest, ADownloadThatIsNotTheAnnouncedOneStopsAtOnce)
         const char *name;
         std::string getLength;  // "-": none
         bool endless;
+        bool genuine = false;   // the announced update's own bytes
     } cases[] = {
         {"no length, endless", "-", true},
         {"a far larger length, endless", "1000000000000", true},
         {"a larger length", "8000", false},
         {"a smaller length", "2000", false},
+        {"no length, the update's bytes", "-", false, true},
     };
+    int packets = 0;
+    update.OnNotifyDownloadProgression = [&](TObject *, int, int) { ++packets; };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         serveUpdate(good);
@@ -458,9 +462,12 @@ TEST_F(OnlineUpdateTest, ADownloadThatIsNotTheAnnouncedOneStopsAtOnce)
         TestRoute &route = server.routes["/files/Update.bin"];
         route.getLength = c.getLength;
         route.endless = c.endless;
-        route.body = pattern(8000);
+        route.body = c.genuine ? good : pattern(8000);
+        packets = 0;
         EXPECT_FALSE(update.DownloadUpdate(nullptr));
         EXPECT_EQ(update.GetLastError(), ueDownloadMismatch);
+        // Stopped at the answer's head, before a byte of its body was taken.
+        EXPECT_EQ(packets, 0);
         EXPECT_TRUE(downloadsBelow(temp.path()).empty());
         // The client hung up long before an endless answer's end.
         const auto answer = server.last("GET /files/Update.bin");
