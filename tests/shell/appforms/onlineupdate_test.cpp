@@ -196,9 +196,10 @@ TEST_F(UpdateDialog, AnAddressFileEndingWithALineBreakIsRead)
     ExpectIdle();
 }
 
-TEST_F(UpdateDialog, TheCannotConnectBoxOpensInFrontOfTheDialog)
+TEST_F(UpdateDialog, AFailureBoxOpensInFrontOfTheDialog)
 {
-    // The program's own box, not the recording one.
+    // The program's own box, not the recording one; without URL.txt the
+    // check fails at once.
     SetMessageBoxBackend(ShowMessageBoxForm);
     struct {
         bool shown = false;
