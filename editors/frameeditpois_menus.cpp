@@ -516,6 +516,9 @@ void TFrameEditPOIs::PasteSelection()
         if (existingChanged) {
             ProjectFile->SetModified();
             sync->DoProjectStateHasChanged();
+            // Media pasted over media change the counters and the sizes.
+            sync->DoPOICountHasChanged();
+            sync->DoProjectSizeHasChanged();
         }
         scope.Close();
     }

@@ -633,9 +633,12 @@ void TFrameEditPOIs::ValueEditorValueChanged(TObject *, int idx, WideString val,
         if (ProjectSynchronizer)
             ProjectSynchronizer->DoProjectStateHasChanged();
     }
-    // A changed audio or picture file changes the project's size.
-    if (mediaChanged && ProjectSynchronizer)
+    // A changed audio or picture file changes the project's size, and a
+    // file given or taken the counters of its kind.
+    if (mediaChanged && ProjectSynchronizer) {
+        ProjectSynchronizer->DoPOICountHasChanged();
         ProjectSynchronizer->DoProjectSizeHasChanged();
+    }
     if (ProjectSynchronizer)
         ProjectSynchronizer->EndUpdate();
     if (mediaChanged) {

@@ -258,7 +258,7 @@ void TFrameProjectSummary::HtmlLabelSummaryStateDynamicTagInit(TObject *, const 
     else if (id == u"DYN_COUNT_VIDEO_FILES")
         Value = Number(project->GetVideoCount());
     else if (id == u"DYN_TOTAL_MEMORY_SPACE") {
-        const uint64_t size = project->GetTotalMediaSize(false, missing);
+        const uint64_t size = project->GetCardMediaSize(false, missing);
         Value = SizeText(missing, size);
     } else if (id == u"DYN_AUDIO_FILES_SIZE")
         Value = kindSize(&TCalyraProjectFile::GetAudioSize);

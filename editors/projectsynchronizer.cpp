@@ -127,7 +127,7 @@ void TCalyraManagerProjectSynchronizer::ComputeValue(Held X)
         break;
     case hProjectSize: {
         int missing = 0;
-        FProjectSize = FProject ? static_cast<int64_t>(FProject->GetTotalMediaSize(false, missing)) : 0;
+        FProjectSize = FProject ? static_cast<int64_t>(FProject->GetCardMediaSize(false, missing)) : 0;
         FMissingFiles = missing;
         break;
     }
@@ -766,6 +766,8 @@ bool TCalyraManagerProjectSynchronizer::SetButtonNumber(int AIndex, const AnsiSt
     if (!FProject->SetButtonNumber(AIndex, AText))
         return false;
     MarkModified();
+    // The counters of the POI count's notification include the numbers set.
+    DoPOICountHasChanged();
     if (FGridNumbers) {
         if (AIndex >= FGridNumbers->GetRowCount() - 1)
             return false;

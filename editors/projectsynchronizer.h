@@ -58,6 +58,8 @@ public:
     void SetListView(TTntListView *Value) { FListView = Value; }
 
     // The held notifications 1 to 6, in their order, and OnActionComplete.
+    // The project size is what a transfer puts on the card
+    // (TCalyraProjectFile::GetCardMediaSize, start-up media included).
     TSynchronizerCountEvent OnProductHasChanged;
     TSynchronizerCountEvent OnRouteCountHasChanged;
     TSynchronizerCountEvent OnPOICountHasChanged;
@@ -137,7 +139,9 @@ public:
     bool RemoveSubtitles(const TGridRect &ARect);
     bool RemoveVideos(const TGridRect &ARect);
 
-    // Button numbers (8-bit texts, stored exactly as passed).
+    // Button numbers (8-bit texts, stored exactly as passed). A changed
+    // number marks the project modified and raises the POI count, whose
+    // counters include the numbers set.
     bool SetButtonNumber(int AIndex, const AnsiString &AText);
     // The stored text; "" without a project.
     AnsiString GetButtonNumber(int AIndex) const;

@@ -56,6 +56,15 @@ TCalyraSettings::TCalyraSettings()
 
 TCalyraSettings::~TCalyraSettings() = default;
 
+std::vector<WideString> TCalyraSettings::StartUpMedia() const
+{
+    std::vector<WideString> media;
+    for (const WideString *file : {&LogoFile, &JingleFile, &VideoFile, &SubtitleFile})
+        if (!file->IsEmpty())
+            media.push_back(*file);
+    return media;
+}
+
 void TCalyraSettings::Reset()
 {
     if (Contents)

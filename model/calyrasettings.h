@@ -6,6 +6,8 @@
 
 #include "../platform/vcl/classes.h"
 
+#include <vector>
+
 class TTableOfContents;
 class TFrameSettingsEditor;
 class TZerlinXMLWriter;
@@ -90,4 +92,7 @@ public:
     WideString VideoFile;
     WideString SubtitleFile;
     WideString JingleFile;
+    // The start-up media a transfer copies, in the order it copies them:
+    // each path that is set (logo, jingle, video, subtitle).
+    std::vector<WideString> StartUpMedia() const;
 };

@@ -1,6 +1,7 @@
 #include "projectfile.h"
 
 #include "calyrasettings.h"
+#include "calyrautils.h"
 #include "mediafileproperties.h"
 #include "nativerecords.h"
 #include "projectpoi.h"
@@ -11,6 +12,7 @@
 #include "../services/processbox.h"
 #include "../services/translationengine.h"
 
+#include <algorithm>
 #include <cstring>
 #include <mutex>
 
@@ -421,6 +423,25 @@ uint64_t TCalyraProjectFile::GetTotalMediaSize(bool Refresh, int &MissingCount)
         if (size != UnreadableSize)
             total += size;
         MissingCount += missing;
+    }
+    return total;
+}
+
+uint64_t TCalyraProjectFile::GetCardMediaSize(bool Refresh, int &MissingCount)
+{
+    uint64_t total = GetTotalMediaSize(Refresh, MissingCount);
+    // The start-up media go into the card's own folder, also a file that a
+    // POI names too; they are few and looked at each time.
+    std::vector<WideString> counted;
+    for (const WideString &file : m_settings->StartUpMedia()) {
+        if (std::find(counted.begin(), counted.end(), file) != counted.end())
+            continue;
+        counted.push_back(file);
+        int64_t size = 0;
+        if (GetFileSize64(file, size))
+            total += uint64_t(size);
+        else
+            ++MissingCount;
     }
     return total;
 }

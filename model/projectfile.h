@@ -169,6 +169,10 @@ public:
     // every file on disk again, with a progress box; otherwise only files
     // never looked at are examined.
     uint64_t GetTotalMediaSize(bool Refresh, int &MissingCount);
+    // What a transfer of the whole project puts on the card: the media of
+    // GetTotalMediaSize and the start-up media of the device settings, each
+    // start-up file once; MissingCount counts the missing files of both.
+    uint64_t GetCardMediaSize(bool Refresh, int &MissingCount);
     // One step of the size walk's progress box; nothing while no box shows.
     void MediaSizeProgress(TCalyraProjectPOI *POI);
 

@@ -2,6 +2,7 @@
 
 #include "../components/droptargets.h"
 #include "../editors/explorerfolder.h"
+#include "../editors/projectsynchronizer.h"
 #include "../model/calyrasettings.h"
 #include "../model/mediacontent.h"
 #include "../model/nativerecords.h"
@@ -289,6 +290,9 @@ void TFrameSettingsEditorLogo::EditChanged(TMedium Medium)
         *path = text;
     }
     SetProjectModified();
+    // The card's memory figure counts the start-up media.
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->DoProjectSizeHasChanged();
 }
 
 void TFrameSettingsEditorLogo::TntEditAudioChange(TObject *) { EditChanged(mJingle); }

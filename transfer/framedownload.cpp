@@ -128,10 +128,8 @@ struct TPlannedMedium {
 std::vector<TPlannedMedium> PlannedStartUpMedia(TCalyraProjectFile *Project)
 {
     std::vector<TPlannedMedium> media;
-    const TCalyraSettings *settings = Project->GetSettings();
-    for (const WideString &file : {settings->LogoFile, settings->JingleFile, settings->VideoFile, settings->SubtitleFile})
-        if (!file.IsEmpty())
-            media.push_back({file, MediaFileName(file)});
+    for (const WideString &file : Project->GetSettings()->StartUpMedia())
+        media.push_back({file, MediaFileName(file)});
     return media;
 }
 

@@ -14,7 +14,9 @@ TEST_F(SyncFixture, SetButtonNumberAtTheEdges)
     EXPECT_TRUE(sync.SetButtonNumber(2047, "ab"));
     EXPECT_EQ(numbers->GetCells(1, 1), WideString(u"1"));
     EXPECT_EQ(numbers->GetCells(1, 2048), WideString(u"ab"));
-    EXPECT_EQ(events, (Events{"state", "state"}));
+    // Each change also raises the POI count, whose counters include the
+    // numbers set.
+    EXPECT_EQ(events, (Events{"state", "pois 0", "state", "pois 0"}));
     // Stored exactly as passed; the same text again changes nothing.
     events.clear();
     EXPECT_TRUE(sync.SetButtonNumber(2047, "ab"));
@@ -35,7 +37,7 @@ TEST_F(SyncFixture, ClearButtonNumberMarksModifiedEvenOnAnEmptyRow)
     ASSERT_TRUE(sync.SetButtonNumber(2047, "9"));
     events.clear();
     EXPECT_TRUE(sync.ClearButtonNumber(2047));
-    EXPECT_EQ(events, (Events{"state", "state", "done"}));
+    EXPECT_EQ(events, (Events{"state", "pois 0", "state", "done"}));
     // A row outside the table holds the empty text already.
     EXPECT_TRUE(sync.ClearButtonNumber(2048));
     EXPECT_EQ(project->GetButtonNumberCount(), 0);

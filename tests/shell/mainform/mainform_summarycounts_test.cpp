@@ -1,0 +1,347 @@
+// The figures of the summary tab and the status bar follow every change a
+// person makes in the window, each one as an F5 would compute it: button
+// numbers typed, deleted and pasted; media pasted over media, added beside
+// them and removed; the start-up logo chosen in the settings; and "Memory
+// needed on the card" holds what a transfer copies, start-up media included.
+#include "components/calyramanagergrid.h"
+#include "components/calyramanagertab.h"
+#include "components/calyravalueeditor.h"
+#include "editors/frameeditpois.h"
+#include "editors/frameprojectsummary.h"
+#include "editors/poiproperties.h"
+#include "editors/projectsynchronizer.h"
+#include "model/calyrasettings.h"
+#include "model/calyrautils.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "platform/registry/registry.h"
+#include "platform/sound/sound.h"
+#include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/htmllabel.h"
+#include "platform/vcl/treeview.h"
+#include "settings/frameeditsettings.h"
+#include "settings/framesettingslogo.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "tests/support/dialogdoubles.h"
+#include "tests/support/mouseclick.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+namespace {
+
+const char16_t *const kTags[] = {u"DYN_COUNT_ROUTES",         u"DYN_COUNT_TOTAL_TRACKS",  u"DYN_COUNT_BUTTON_NUMBERS",
+                                 u"DYN_COUNT_AUDIO_FILES",    u"DYN_COUNT_IMAGE_FILES",   u"DYN_COUNT_SUBTITLE_FILES",
+                                 u"DYN_COUNT_VIDEO_FILES",    u"DYN_TOTAL_MEMORY_SPACE",  u"DYN_AUDIO_FILES_SIZE",
+                                 u"DYN_IMAGE_FILES_SIZE",     u"DYN_SUBTITLE_FILES_SIZE", u"DYN_VIDEO_FILES_SIZE"};
+
+// What the window shows, or what the project holds, figure by figure.
+using Figures = std::map<std::string, std::string>;
+
+class SummaryCounts : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry::SetFolder(m_config.path());
+        previousSounds = SetSoundService(&sounds);
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        // One label of the summary carries every figure.
+        std::u16string caption;
+        for (const char16_t *t : kTags)
+            caption += std::u16string(u"<dynamic id=\"") + t + u"\">?</dynamic> ";
+        shell.engine.Texts[u"CalyraManagerMainForm::FrameProjectSummary::ScrollBoxSummary::DIHtmlLabelRoutes"] =
+            caption;
+        TranslationEngine = &shell.engine;
+        TranslateApplication(form, form);
+
+        // A route of three POIs with audio of known sizes, a fourth file for
+        // pastes, a picture, and numbers on the first two rows.
+        a = files.write("media/a.mp3", std::string(1000, 'a'));
+        b = files.write("media/b.mp3", std::string(3000, 'b'));
+        c = files.write("media/c.mp3", std::string(500, 'c'));
+        big = files.write("media/big.mp3", std::string(7000, 'd'));
+        picture = files.write("media/picture.jpg", std::string(200, 'p'));
+        picture2 = files.write("media/second.jpg", std::string(200, 'q'));
+        ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Nord"), 0);
+        ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, WideString::FromUtf8(a)));
+        ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 1, WideString::FromUtf8(b)));
+        ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 2, WideString::FromUtf8(c)));
+        ASSERT_TRUE(ProjectSynchronizer->SetButtonNumber(0, "1"));
+        ASSERT_TRUE(ProjectSynchronizer->SetButtonNumber(1, "2"));
+
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        ShowTab(2);
+        shell.boxes.clear();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier) << "a modifier key was left held";
+        TranslationEngine = m_formEngine;
+        delete form;
+        SetSoundService(previousSounds);
+        registry::SetFolder(std::string());
+    }
+
+    void Settle()
+    {
+        ProcessMessages();
+        while (FrameEditPOIs->RefreshPending())
+            ProcessMessages();
+    }
+    void ShowTab(int Index)
+    {
+        form->CalyraManagerMainTab->SetActiveTab(Index);
+        Settle();
+    }
+    static void ClickCell(TCustomGrid *Grid, int Col, int Row)
+    {
+        const TRect r = Grid->CellRect(Col, Row);
+        testsupport::ClickAt(Grid->Widget(), QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    }
+    TCalyraManagerGrid *Numbers() const { return FrameEditPOIs->CalyraManagerGridNumbers; }
+    TCalyraManagerGrid *Tracks() const { return FrameEditPOIs->CalyraManagerGridTracks; }
+
+    // A number typed into the number cell of Row, key by key, then Return.
+    void TypeNumber(int Row, const char *Digits)
+    {
+        ClickCell(Numbers(), 1, Row);
+        Settle();
+        for (const char *d = Digits; *d; ++d)
+            windowkeys::Character(*d);
+        windowkeys::Key(Qt::Key_Return);
+        Settle();
+    }
+    // Text pasted with Ctrl+V into the cell of Grid at (Col, Row).
+    void Paste(TCalyraManagerGrid *Grid, int Col, int Row, const std::string &Text)
+    {
+        ClickCell(Grid, Col, Row);
+        Settle();
+        QGuiApplication::clipboard()->setText(QString::fromStdString(Text));
+        windowkeys::Key(Qt::Key_V, Qt::ControlModifier);
+        Settle();
+    }
+
+    // A file typed into a file row of the property editor for the POI of
+    // the tracks cell (Col, Row), key by key, then Return.
+    void TypeFile(int Col, int Row, int PropertyRow, const std::string &File)
+    {
+        ClickCell(Tracks(), Col, Row);
+        Settle();
+        TCalyraValueEditor *ed = FrameEditPOIs->ValueEditor;
+        const int rh = ed->GetRowHeight();
+        ed->VertScrollBar()->SetPosition(PropertyRow * rh);
+        userinput::Click(ed, QPoint(20, PropertyRow * rh - ed->VertScrollBar()->GetPosition() + rh / 2));
+        Settle();
+        userinput::Click(ed->TextBox());
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        windowkeys::Type(QString::fromStdString(File));
+        windowkeys::Key(Qt::Key_Return);
+        Settle();
+    }
+
+    Figures Shown() const
+    {
+        Figures f;
+        TDIHtmlLabel *label = FrameProjectSummary->DIHtmlLabelRoutes;
+        for (const char16_t *t : kTags)
+            f[WideString(t).ToUtf8()] = label->GetDynamicTag(t).str();
+        f["status bar"] = form->StaticTextProjectSize->GetCaption().ToUtf8();
+        return f;
+    }
+    // The figures as the project holds them, computed here file by file:
+    // counts of what the POIs hold; sizes of each file once, the start-up
+    // media besides for the card; the kinds' sizes sharing one list.
+    Figures Expected() const
+    {
+        Figures f;
+        int pois = 0, counts[4] = {}, numbers = 0;
+        for (int k = 0; k < 2048; ++k)
+            numbers += !ProjectFile->GetButtonNumber(k).IsEmpty();
+        std::set<std::string> counted;
+        int64_t kindSize[4] = {};
+        int kindMissing[4] = {};
+        auto add = [&](const WideString &File, int64_t &Size, int &Missing) {
+            const std::string path = File.ToUtf8();
+            if (path.empty() || !counted.insert(path).second)
+                return;
+            std::error_code e;
+            const auto n = std::filesystem::file_size(path, e);
+            if (e)
+                ++Missing;
+            else
+                Size += int64_t(n);
+        };
+        for (int kind = 0; kind < 4; ++kind)
+            for (int r = 0; r < ProjectFile->GetRouteCount(); ++r) {
+                TCalyraProjectRoute *route = ProjectFile->GetRoute(r);
+                for (int s = 0; route && s < 2048; ++s) {
+                    TCalyraProjectPOI *poi = route->GetPOI(s);
+                    if (!poi)
+                        continue;
+                    TCalyraMediaFileProperties *media[4] = {poi->GetAudio(), poi->GetImage(), poi->GetSubtitle(),
+                                                            poi->GetVideo()};
+                    pois += kind == 0;
+                    counts[kind] += !media[kind]->GetFileName().IsEmpty();
+                    add(media[kind]->GetFileName(), kindSize[kind], kindMissing[kind]);
+                }
+            }
+        int64_t total = kindSize[0] + kindSize[1] + kindSize[2] + kindSize[3];
+        int missing = kindMissing[0] + kindMissing[1] + kindMissing[2] + kindMissing[3];
+        counted.clear();
+        for (const WideString &file : ProjectFile->GetSettings()->StartUpMedia())
+            add(file, total, missing);
+        f["DYN_COUNT_ROUTES"] = std::to_string(ProjectFile->GetRouteCount());
+        f["DYN_COUNT_TOTAL_TRACKS"] = std::to_string(pois);
+        f["DYN_COUNT_BUTTON_NUMBERS"] = std::to_string(numbers);
+        const char *countTags[4] = {"DYN_COUNT_AUDIO_FILES", "DYN_COUNT_IMAGE_FILES", "DYN_COUNT_SUBTITLE_FILES",
+                                    "DYN_COUNT_VIDEO_FILES"};
+        const char *sizeTags[4] = {"DYN_AUDIO_FILES_SIZE", "DYN_IMAGE_FILES_SIZE", "DYN_SUBTITLE_FILES_SIZE",
+                                   "DYN_VIDEO_FILES_SIZE"};
+        for (int kind = 0; kind < 4; ++kind) {
+            f[countTags[kind]] = std::to_string(counts[kind]);
+            f[sizeTags[kind]] = FormatMediaSize(kindMissing[kind], kindSize[kind]).ToUtf8();
+        }
+        f["DYN_TOTAL_MEMORY_SPACE"] = FormatMediaSize(missing, total).ToUtf8();
+        f["status bar"] = f["DYN_TOTAL_MEMORY_SPACE"];
+        return f;
+    }
+
+    TempDir m_config, files;
+    ShellDoubles shell;
+    DialogDoubles dialogs;
+    RecordingSoundService sounds;
+    ISoundService *previousSounds = nullptr;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+    std::string a, b, c, big, picture, picture2;
+};
+
+} // namespace
+
+TEST_F(SummaryCounts, EveryFigureFollowsEachChangeAsItIsMade)
+{
+    EXPECT_EQ(Shown(), Expected());
+    EXPECT_EQ(Shown()["DYN_COUNT_BUTTON_NUMBERS"], "2");
+    EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500).ToUtf8());
+
+    struct Step {
+        const char *what;
+        std::function<void()> act;
+        const char *numbers;  // the count of button numbers afterwards
+        int64_t card;         // "Memory needed on the card" afterwards
+    };
+    const Step steps[] = {
+        {"a number typed", [&] { TypeNumber(3, "3"); }, "3", 4500},
+        {"a number typed on a row without a POI", [&] { TypeNumber(5, "12"); }, "4", 4500},
+        {"a number deleted",
+         [&] {
+             // Another cell first: a click on the chosen cell edits it.
+             ClickCell(Numbers(), 1, 1);
+             ClickCell(Numbers(), 1, 5);
+             Settle();
+             windowkeys::Key(Qt::Key_Delete);
+             Settle();
+         },
+         "3", 4500},
+        {"numbers pasted", [&] { Paste(Numbers(), 1, 4, "7\r\n8\r\n"); }, "5", 4500},
+        {"a number typed again over one", [&] { TypeNumber(4, "9"); }, "5", 4500},
+        {"audio pasted over audio", [&] { Paste(Tracks(), 0, 1, big + "\r\n"); }, "5", 10500},
+        {"a picture pasted beside the audio", [&] { Paste(Tracks(), 0, 2, picture + "\r\n"); }, "5", 10700},
+        {"a picture typed into the property editor", [&] { TypeFile(0, 3, prImageFile, picture2); }, "5", 10900},
+        {"a POI deleted with its media",
+         [&] {
+             ClickCell(Tracks(), 0, 3);
+             Settle();
+             windowkeys::Key(Qt::Key_Delete);
+             Settle();
+         },
+         "5", 10200},
+    };
+    for (const Step &s : steps) {
+        SCOPED_TRACE(s.what);
+        s.act();
+        // Nothing but the deletions' question (answered Yes).
+        for (const auto &box : shell.boxes)
+            EXPECT_EQ(box.Text.ToUtf8(), "DeleteSelectionConfirmation");
+        shell.boxes.clear();
+        EXPECT_EQ(Shown(), Expected());
+        EXPECT_EQ(Shown()["DYN_COUNT_BUTTON_NUMBERS"], s.numbers);
+        EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, s.card).ToUtf8());
+    }
+    EXPECT_EQ(Shown()["DYN_COUNT_IMAGE_FILES"], "1");
+}
+
+// The start-up logo chosen in the settings is part of what a transfer puts
+// on the card: the summary's memory figure and the status bar count it as
+// soon as it is chosen, and its removal too.
+TEST_F(SummaryCounts, TheCardsMemoryCountsTheStartUpMedia)
+{
+    QImage logo(40, 40, QImage::Format_RGB32);
+    logo.fill(Qt::blue);
+    const std::string logoFile = files.file("logo.png");
+    ASSERT_TRUE(logo.save(QString::fromStdString(logoFile), "PNG"));
+    const int64_t logoSize = int64_t(std::filesystem::file_size(logoFile));
+
+    ShowTab(3);
+    auto *tree = userinput::Inner<QTreeWidget>(FrameEditSettings->TntTreeView);
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *item = userinput::FindItem(tree, QStringLiteral("Custom Logo"));
+    ASSERT_NE(item, nullptr);
+    // Its branch opened, as the person opens it.
+    for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    userinput::ClickItem(tree, item);
+    Settle();
+    auto *editor = dynamic_cast<TFrameSettingsEditorLogo *>(FrameEditSettings->GetCurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    dialogs.ChooseFile(WideString::FromUtf8(logoFile));
+    userinput::Click(editor->TntButtonBrowseImage);
+    Settle();
+    ASSERT_EQ(ProjectFile->GetSettings()->LogoFile.ToUtf8(), logoFile);
+    EXPECT_EQ(Shown(), Expected());
+    EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500 + logoSize).ToUtf8());
+    EXPECT_EQ(Shown()["status bar"], FormatMediaSize(0, 4500 + logoSize).ToUtf8());
+    // The kinds' sizes are the POIs' own.
+    EXPECT_EQ(Shown()["DYN_IMAGE_FILES_SIZE"], FormatMediaSize(0, 0).ToUtf8());
+    // Read again from the project when the language changes: the same.
+    TranslateApplication(form, form);
+    Settle();
+    EXPECT_EQ(Shown(), Expected());
+
+    // The path emptied as the user empties it: the logo no longer counts.
+    // (A change of the settings builds the tab's editor anew.)
+    editor = dynamic_cast<TFrameSettingsEditorLogo *>(FrameEditSettings->GetCurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    userinput::Click(editor->TntEditImage);
+    windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+    windowkeys::Key(Qt::Key_Delete);
+    Settle();
+    ASSERT_TRUE(ProjectFile->GetSettings()->LogoFile.IsEmpty());
+    EXPECT_EQ(Shown(), Expected());
+    EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500).ToUtf8());
+
+    // A start-up medium that is missing counts as missing, as a POI's does.
+    ProjectFile->GetSettings()->LogoFile = WideString::FromUtf8(files.file("gone.png"));
+    int missing = 0;
+    EXPECT_EQ(ProjectFile->GetCardMediaSize(false, missing), uint64_t(4500));
+    EXPECT_EQ(missing, 1);
+}
