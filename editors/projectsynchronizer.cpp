@@ -96,6 +96,12 @@ void TCalyraManagerProjectSynchronizer::EndUpdate()
 void TCalyraManagerProjectSynchronizer::Raise(Held X)
 {
     FPending[X] = true;
+    // Nobody follows it: the walks of the POI count and the project size
+    // wait until a bracket fires them for someone.
+    if (FUpdateCount == 0 && !Assigned(X) && (X == hPOICount || X == hProjectSize)) {
+        FStale[X] = true;
+        return;
+    }
     if (FUpdateCount == 0) {
         ComputeValue(X);
         FStale[X] = false;

@@ -302,6 +302,9 @@ int main(int argc, char **argv)
                 b.CloseBox();
                 project.SetModified();
                 sync.DoProjectStateHasChanged();
+                // Media pasted over media change the counts and the size.
+                sync.DoPOICountHasChanged();
+                sync.DoProjectSizeHasChanged();
                 sync.EndUpdate();
                 frame->RefreshValueEditor();
             },
