@@ -66,12 +66,12 @@ TCalyraValueEditor::TCalyraValueEditor(TComponent *Owner) : TTntScrollBox(Owner)
     m_comboBox->OnSelect = [this](TObject *s) { InternalOnChange(s); };
     m_comboBox->OnDblClick = [this](TObject *s) { InternalOnComboBoxDblClick(s); };
     // While a row is being edited its editor keeps Escape and Return from
-    // the dialog's keys.
+    // the dialog's keys (Tab still leaves it).
     for (TWinControl *c : {static_cast<TWinControl *>(m_textBox), static_cast<TWinControl *>(m_comboBox)}) {
         const TWndMethod inherited = c->GetWindowProc();
         c->SetWindowProc([this, inherited](TMessage &m) {
             inherited(m);
-            if (m.Msg == WM_GETDLGCODE && m_editing)
+            if (m.Msg == WM_GETDLGCODE && m_editing && (m.WParam == VK_ESCAPE || m.WParam == VK_RETURN))
                 m.Result |= DLGC_WANTALLKEYS;
         });
     }

@@ -437,10 +437,12 @@ bool TForm::DialogKey(uint16_t &Key, TShiftState Shift, TWinControl *From)
 {
     if ((Key != VK_ESCAPE && Key != VK_RETURN) || !From)
         return false;
-    const LRESULT code = From->Perform(WM_GETDLGCODE, 0, 0);
+    // The key goes with the question, as the system sends it: a control may
+    // want Escape and Return alone, and only for a while.
+    const LRESULT code = From->Perform(WM_GETDLGCODE, Key, 0);
     if (code & DLGC_WANTALLKEYS)
         return false;
-    if (Key == VK_RETURN && (code & DLGC_BUTTON) && !Shift.Contains(ssAlt)) {
+    if (Key == VK_RETURN && (code & (DLGC_DEFPUSHBUTTON | DLGC_UNDEFPUSHBUTTON)) && !Shift.Contains(ssAlt)) {
         From->KeyDown(Key, Shift);
         if (Key)
             From->Perform(BM_CLICK, 0, 0);

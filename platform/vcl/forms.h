@@ -65,9 +65,10 @@ public:
     // What Escape and Return do in the form, decided here and nowhere else;
     // From - the form itself or one of its controls - has the keyboard, and
     // nothing but the popup menus' shortcuts saw the key before. In order:
-    // - a control that asks for every key (WM_GETDLGCODE: a cell or a caption
-    //   being edited) uses the key itself: false, and the key goes its usual
-    //   way (the form's preview, shortcuts, the control's key handler);
+    // - a control that asks for the key (WM_GETDLGCODE with the key in
+    //   wParam answers DLGC_WANTALLKEYS: a cell or a caption being edited)
+    //   uses it itself: false, and the key goes its usual way (the form's
+    //   preview, shortcuts, the control's key handler);
     // - Return (without Alt) on a push button is the button's: its key
     //   handler sees it, then it is pressed (BM_CLICK);
     // - the form's own key handler, where it sees its controls' keys (key

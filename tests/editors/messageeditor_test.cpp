@@ -12,9 +12,11 @@
 #include "tests/support/modalrun.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -319,6 +321,26 @@ TEST_F(MessageEditorTest, EscapeAndReturnInAMessageBeingEditedEndOnlyThatEdit)
     EXPECT_EQ(values()->Get(2).ToUtf8(), "m3abc");
     EXPECT_EQ(values()->Get(3).ToUtf8(), "m4q");
     EXPECT_TRUE(shell.boxes.empty());
+}
+
+// Tab leaves a message being edited for the next control, keeping what was
+// typed, as it leaves any field.
+TEST_F(MessageEditorTest, TabLeavesAMessageBeingEdited)
+{
+    TCalyraValueEditor *list = form->CalyraValueEditor;
+    TTntEdit *box = list->TextBox();
+    const int result = testsupport::RunModalActing(form.get(), [&] {
+        userinput::Click(list->PaintBox(), QPoint(400, 12));
+        userinput::Type(box, QStringLiteral("Hello"));
+        ASSERT_TRUE(list->IsEditing());
+        QWidget *field = QApplication::focusWidget();
+        ASSERT_TRUE(box->Widget()->isAncestorOf(field));
+        windowkeys::Key(Qt::Key_Tab);
+        EXPECT_NE(QApplication::focusWidget(), field);
+        userinput::Click(form->TntButtonOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(values()->Get(0).ToUtf8(), "Hello");
 }
 
 // Leaving the editor with Escape or its close box after messages were
