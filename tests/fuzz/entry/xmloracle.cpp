@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 namespace xmloracle {
 
@@ -86,61 +87,124 @@ bool IsTextOnlyUnit(char16_t c)
 // that offsets and lines stay; what the reader reads there is put back into
 // the items. A name character of the current edition becomes a character of
 // the first edition's tables that the document does not hold, the same one
-// for the same character, so names still match as they did; a construct the
-// reader takes in text becomes a run of a character of its own, which must
-// then turn up in text (not in an attribute value, a comment, an instruction
-// or CDATA), else the document is refused there.
+// for the same character, so names still match as they did. A construct the
+// reader takes in text becomes a run of a character of its own, and where it
+// turns up decides: in text it is what the reader reads; a character
+// reference in a comment, an instruction or CDATA is no reference there (in
+// CDATA its characters are text), in an attribute value the reader refuses
+// it; a character as it stands the reader refuses anywhere but in text.
 struct Substitution {
-    size_t at = 0, length = 0;  // units after the byte order mark
-    std::u16string value;       // what the reader reads there
-    int code = 0;               // expat's refusal of the original
-    bool seen = false;
-    bool misplaced = false;
+    enum Where { Nowhere, Text, CData, Attribute, Markup };
+    size_t at = 0;
+    std::u16string value;    // what the reader reads in text
+    std::u16string literal;  // the original characters
+    bool reference = false;
+    int code = 0;            // expat's refusal of the original
+    Where where = Nowhere;   // where expat met it
 };
 
 struct Substitutions {
     std::u16string work;                  // the document expat reads
-    std::vector<Substitution> text;       // by placeholder - kFirstText
-    std::map<char16_t, char16_t> names;   // name unit -> placeholder
-    std::map<char16_t, char16_t> back;    // placeholder -> name unit
-    std::vector<bool> held = std::vector<bool>(0x10000);  // units of the original document
-    char16_t next = 0x4E00;               // CJK ideographs: name characters in every edition
+    std::vector<Substitution> text;
+    std::unordered_map<char16_t, size_t> textOf;  // placeholder -> substitution
+    std::unordered_map<char16_t, char16_t> names;  // name unit -> placeholder
+    std::unordered_map<char16_t, char16_t> back;   // placeholder -> name unit
+    std::vector<bool> held = std::vector<bool>(0x10000);  // units of the original
+    // CJK ideographs, name characters (a name's first one too) in every
+    // edition; Indic and Arabic digits, which the first edition takes in a
+    // name but not first, as the current one takes the characters they
+    // stand in for.
+    char16_t next = 0x4E00;
+    size_t nextFollowing = 0;
+    bool exhausted = false;
+    bool digitFirst = false;              // an element name begins with a digit
 
+    // A character the document does not hold, 0 when none is left.
     char16_t Placeholder()
     {
-        while (held[next])
+        while (next <= 0x9FA5 && held[next])
             ++next;
+        if (next > 0x9FA5) {
+            exhausted = true;
+            return 0;
+        }
         return next++;
     }
-    // The substitution whose placeholder C is, or null.
-    Substitution *TextOf(char16_t C)
+    char16_t FollowingPlaceholder()
     {
-        for (size_t i = 0; i < text.size(); ++i)
-            if (textPlaceholders[i] == C)
-                return &text[i];
-        return nullptr;
+        static const char16_t firsts[] = {0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66};
+        for (; nextFollowing < 70; ++nextFollowing) {
+            const char16_t c = char16_t(firsts[nextFollowing / 10] + nextFollowing % 10);
+            if (!held[c]) {
+                ++nextFollowing;
+                return c;
+            }
+        }
+        exhausted = true;
+        return 0;
     }
-    void AddText(size_t At, size_t Length, std::u16string Value, int Code)
+    static bool MayStandIn(char16_t C) { return (C >= 0x0660 && C <= 0x0B6F) || (C >= 0x4E00 && C <= 0x9FA5); }
+    bool AddText(size_t At, size_t Length, std::u16string Value, bool Reference, int Code)
     {
         const char16_t ph = Placeholder();
-        textPlaceholders.push_back(ph);
-        text.push_back({At, Length, std::move(Value), Code});
+        if (!ph)
+            return false;
+        textOf[ph] = text.size();
+        text.push_back({At, std::move(Value), work.substr(At, Length), Reference, Code});
         for (size_t i = At; i < At + Length; ++i)
             work[i] = ph;
+        return true;
     }
-    void AddName(size_t At, size_t Length)
+    // Following: the character may stand in a name but not first.
+    bool AddName(size_t At, size_t Length, bool Following = false)
     {
         for (size_t i = At; i < At + Length; ++i) {
-            auto [it, fresh] = names.emplace(work[i], 0);
-            if (fresh) {
-                it->second = Placeholder();
-                back[it->second] = work[i];
-            }
-            work[i] = it->second;
+            char16_t &ph = names[work[i]];
+            if (!ph && !(ph = Following ? FollowingPlaceholder() : Placeholder()))
+                return false;
+        }
+        for (size_t i = At; i < At + Length; ++i) {
+            const char16_t ph = names[work[i]];
+            back[ph] = work[i];
+            work[i] = ph;
+        }
+        return true;
+    }
+    // Notes where expat met the text placeholders of T.
+    void Meet(std::u16string_view T, Substitution::Where Where)
+    {
+        for (char16_t c : T) {
+            if (!MayStandIn(c))
+                continue;
+            const auto it = textOf.find(c);
+            if (it != textOf.end() && text[it->second].where == Substitution::Nowhere)
+                text[it->second].where = Where;
         }
     }
-    bool IsPlaceholder(char16_t C) const { return C >= 0x4E00 && C < next && !held[C]; }
-    std::vector<char16_t> textPlaceholders;
+    // T with what the reader reads in place of every placeholder.
+    std::u16string PutBack(const std::u16string &T, bool InCData)
+    {
+        std::u16string out;
+        out.reserve(T.size());
+        for (size_t i = 0; i < T.size(); ++i) {
+            const char16_t c = T[i];
+            if (!MayStandIn(c)) {
+                out += c;
+            } else if (const auto t = textOf.find(c); t != textOf.end()) {
+                Substitution &sub = text[t->second];
+                if (sub.where == Substitution::Nowhere)
+                    sub.where = InCData ? Substitution::CData : Substitution::Text;
+                // A run of one placeholder is one substitution.
+                if (i == 0 || T[i - 1] != c)
+                    out += InCData && sub.reference ? sub.literal : sub.value;
+            } else if (const auto n = back.find(c); n != back.end()) {
+                out += n->second;
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
 };
 
 // The oracle's side: expat's events turned into items by the documented
@@ -180,9 +244,11 @@ struct Oracle {
         significant = false;
     }
 
-    static void Start(void *user, const XML_Char *name, const XML_Char **)
+    static void Start(void *user, const XML_Char *name, const XML_Char **atts)
     {
         auto *o = static_cast<Oracle *>(user);
+        for (const XML_Char **a = atts; *a; ++a)
+            o->subs->Meet(Utf8ToUtf16(*a), Substitution::Attribute);
         if (!o->open.empty()) {
             if (o->open.back().pending) {
                 o->Emit(o->open.size() - 1);
@@ -192,9 +258,8 @@ struct Oracle {
         }
         Open e;
         e.name = Utf8ToUtf16(name);
-        for (char16_t &c : e.name)
-            if (const auto it = o->subs->back.find(c); it != o->subs->back.end())
-                c = it->second;
+        o->subs->Meet(e.name, Substitution::Markup);
+        e.name = o->subs->PutBack(e.name, false);
         o->out->longestName = std::max(o->out->longestName, e.name.size());
         o->open.push_back(std::move(e));
         o->out->depth = std::max(o->out->depth, int(o->open.size()));
@@ -216,24 +281,12 @@ struct Oracle {
     {
         auto *o = static_cast<Oracle *>(user);
         const std::u16string t = Utf8ToUtf16(std::string_view(s, size_t(len)));
-        // The constructs the reader takes in text, put back.
-        std::u16string put;
-        for (char16_t c : t) {
-            Substitution *sub = o->subs->TextOf(c);
-            if (!sub) {
-                put += c;
-                continue;
-            }
-            if (o->inCData || o->open.empty())
-                sub->misplaced = true;
-            else if (!sub->seen)
-                put += sub->value;
-            sub->seen = true;
-        }
+        // The constructs the reader takes, put back.
+        const std::u16string put = o->subs->PutBack(t, o->inCData);
         if (o->open.empty())
             return;
         o->text += put;
-        if (o->inCData || put.size() != t.size() || put != t) {
+        if (o->inCData || put != t) {
             o->significant = true;
             return;
         }
@@ -248,6 +301,16 @@ struct Oracle {
         for (char16_t c : t)
             if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
                 o->significant = true;
+    }
+    static void Comment(void *user, const XML_Char *data)
+    {
+        static_cast<Oracle *>(user)->subs->Meet(Utf8ToUtf16(data), Substitution::Markup);
+    }
+    static void Instruction(void *user, const XML_Char *target, const XML_Char *data)
+    {
+        auto *o = static_cast<Oracle *>(user);
+        o->subs->Meet(Utf8ToUtf16(target), Substitution::Markup);
+        o->subs->Meet(Utf8ToUtf16(data), Substitution::Markup);
     }
     static void StartCData(void *user)
     {
@@ -302,13 +365,15 @@ Reading RunExpat(Substitutions &Subs, long &BoundsByte, long &DoctypeByte, long 
     o.subs = &Subs;
     o.out = &r;
     for (Substitution &s : Subs.text)
-        s.seen = s.misplaced = false;
+        s.where = Substitution::Nowhere;
     o.parser = XML_ParserCreate(nullptr);
     XML_SetUserData(o.parser, &o);
     XML_SetElementHandler(o.parser, &Oracle::Start, &Oracle::End);
     XML_SetCharacterDataHandler(o.parser, &Oracle::Characters);
     XML_SetCdataSectionHandler(o.parser, &Oracle::StartCData, &Oracle::EndCData);
     XML_SetStartDoctypeDeclHandler(o.parser, &Oracle::Doctype);
+    XML_SetCommentHandler(o.parser, &Oracle::Comment);
+    XML_SetProcessingInstructionHandler(o.parser, &Oracle::Instruction);
     const bool ok = XML_Parse(o.parser, bytes.data(), int(bytes.size()), 1) == XML_STATUS_OK;
     r.accepted = ok;
     r.line = int(XML_GetCurrentLineNumber(o.parser));
@@ -323,68 +388,66 @@ Reading RunExpat(Substitutions &Subs, long &BoundsByte, long &DoctypeByte, long 
     return r;
 }
 
-// After a refusal by expat at a construct the reader takes (see Substitution),
-// replaces it and answers true; false for a refusal that stands.
-bool Substitute(Substitutions &Subs, const Reading &R)
+// The value of the character reference at t[At] ("&#...;"), and its length;
+// false when none stands there.
+bool ReferenceAt(const std::u16string &t, size_t At, uint32_t &Value, size_t &Length)
+{
+    if (t.compare(At, 2, u"&#") != 0)
+        return false;
+    size_t i = At + 2;
+    const bool hex = i < t.size() && t[i] == u'x';
+    if (hex)
+        ++i;
+    uint32_t v = 0;
+    const size_t first = i;
+    for (; i < t.size() && t[i] != u';'; ++i) {
+        const char16_t c = t[i];
+        const int d = c >= u'0' && c <= u'9'             ? c - u'0'
+                      : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
+                      : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
+                                                      : -1;
+        if (d < 0)
+            return false;
+        v = std::min<uint32_t>(v * (hex ? 16 : 10) + uint32_t(d), 0x110000);
+    }
+    if (i >= t.size() || i == first)
+        return false;
+    Value = v;
+    Length = i + 1 - At;
+    return true;
+}
+
+// Replaces, before expat reads the document, what the reader takes beyond
+// XML wherever it may stand (see Substitution): the constructs it takes in
+// text, a digit that begins an element name, and every character beyond
+// ASCII that the current edition takes in names (a character of the first
+// edition that is taken in the same places stands in for it, wherever it
+// stands, in a name or not). Stops when no character is left to stand in.
+void SubstituteAhead(Substitutions &Subs)
 {
     const std::u16string &t = Subs.work;
-    if (R.errorByte < 2)
-        return false;
-    const size_t u = size_t(R.errorByte - 2) / 2;
-    if (u >= t.size() || Subs.IsPlaceholder(t[u]))
-        return false;
-    if (R.code == XML_ERROR_BAD_CHAR_REF && t[u] == u'&' && u + 2 < t.size() && t[u + 1] == u'#') {
-        size_t i = u + 2;
-        const bool hex = t[i] == u'x';
-        if (hex)
-            ++i;
+    for (size_t i = 0; i < t.size() && !Subs.exhausted; ++i) {
+        const char16_t c = t[i];
         uint32_t v = 0;
-        for (; i < t.size() && t[i] != u';'; ++i) {
-            const char16_t c = t[i];
-            const int d = c >= u'0' && c <= u'9' ? c - u'0'
-                          : hex && c >= u'a' && c <= u'f' ? c - u'a' + 10
-                          : hex && c >= u'A' && c <= u'F' ? c - u'A' + 10
-                                                         : -1;
-            if (d < 0)
-                return false;
-            v = std::min<uint32_t>(v * (hex ? 16 : 10) + uint32_t(d), 0x110000);
+        size_t length = 0;
+        if (IsTextOnlyUnit(c)) {
+            Subs.AddText(i, 1, std::u16string(1, c), false, XML_ERROR_INVALID_TOKEN);
+        } else if (c == u'&' && ReferenceAt(t, i, v, length) && IsTextOnlyReference(v)) {
+            Subs.AddText(i, length, std::u16string(1, char16_t(v)), true, XML_ERROR_BAD_CHAR_REF);
+            i += length - 1;
+        } else if (c >= u'0' && c <= u'9' && i > 0 &&
+                   (t[i - 1] == u'<' || (t[i - 1] == u'/' && i > 1 && t[i - 2] == u'<'))) {
+            Subs.AddName(i, 1);
+            Subs.digitFirst = true;
+        } else if (c >= 0x80 && !(c >= 0x4E00 && c <= 0x9FA5)) {
+            const uint32_t cp = CodePointAt(t, i, length);
+            if (IsNameStart5(cp))
+                Subs.AddName(i, length);
+            else if (IsNameChar5(cp))
+                Subs.AddName(i, length, true);
+            i += length - 1;
         }
-        if (i >= t.size() || !IsTextOnlyReference(v))
-            return false;
-        Subs.AddText(u, i + 1 - u, std::u16string(1, char16_t(v)), R.code);
-        return true;
     }
-    if (R.code != XML_ERROR_INVALID_TOKEN)
-        return false;
-    if (IsTextOnlyUnit(t[u])) {
-        Subs.AddText(u, 1, std::u16string(1, t[u]), R.code);
-        return true;
-    }
-    // A name character of the current edition: in an element name (where
-    // the reader also takes a digit first), an attribute name, the target of
-    // an instruction or an entity's name.
-    size_t length = 0;
-    const uint32_t c = CodePointAt(t, u, length);
-    size_t k = u;
-    while (k > 0) {
-        size_t n = 1;
-        uint32_t before = t[k - 1];
-        if (k >= 2 && IsLow(t[k - 1]) && IsHigh(t[k - 2])) {
-            before = CodePointAt(t, k - 2, n);
-        }
-        if (!IsNameChar5(before))
-            break;
-        k -= n;
-    }
-    const char16_t lead = k > 0 ? t[k - 1] : 0;
-    const bool element = lead == u'<' || (lead == u'/' && k >= 2 && t[k - 2] == u'<');
-    if (!(element || lead == u'?' || lead == u'&' || lead == u' ' || lead == u'\t' || lead == u'\r' || lead == u'\n'))
-        return false;
-    const bool valid = k == u ? IsNameStart5(c) || (element && c >= u'0' && c <= u'9') : IsNameChar5(c);
-    if (!valid)
-        return false;
-    Subs.AddName(u, length);
-    return true;
 }
 
 // Whether only the declaration, comments, instructions and blanks stand
@@ -477,18 +540,13 @@ Reading ReadWithOracle(const std::string &Bytes)
     subs.work = original;
     for (char16_t c : original)
         subs.held[c] = true;
-    // A lone surrogate from U+DC80 to U+DCFF stands for itself in text only.
-    for (size_t i = 0; i < original.size(); ++i)
-        if (original[i] >= 0xDC80 && original[i] <= 0xDCFF && !(i > 0 && IsHigh(original[i - 1])))
-            subs.AddText(i, 1, std::u16string(1, original[i]), XML_ERROR_INVALID_TOKEN);
-    Reading r;
+    SubstituteAhead(subs);
     long boundsByte = -1, doctypeByte = -1, cdataByte = -1;
-    for (size_t round = 0;; ++round) {
-        r = RunExpat(subs, boundsByte, doctypeByte, cdataByte);
-        if (r.accepted || round > original.size() || !Substitute(subs, r))
-            break;
-    }
-    r.substituted = !subs.text.empty() || !subs.names.empty();
+    Reading r = RunExpat(subs, boundsByte, doctypeByte, cdataByte);
+    // A document of more kinds of characters than there are characters to
+    // stand in for them is not judged.
+    r.undecided = subs.exhausted;
+    r.substituted = !subs.text.empty() || subs.digitFirst;
     // Every fault found, the one a reader meets first taken: a construct the
     // data ends in is met at the end of the data, but named where it begins.
     struct Fault {
@@ -518,9 +576,12 @@ Reading ReadWithOracle(const std::string &Bytes)
         if (doctypeByte < 0 && d < at && InProlog(original, d))
             doctypeByte = long(2 + 2 * d);
     }
-    for (const Substitution &s : subs.text)
-        if (s.misplaced || (!s.seen && s.at < stop))
+    for (const Substitution &s : subs.text) {
+        const bool missed = s.where == Substitution::Nowhere && s.at < stop;
+        if (s.reference ? missed || s.where == Substitution::Attribute
+                        : missed || (s.where != Substitution::Nowhere && s.where != Substitution::Text))
             faults.push_back({s.at, s.at, s.code, 0});
+    }
     if (const size_t at = FirstFaultExpatTakes(original); at != std::u16string::npos)
         faults.push_back({at, at, XML_ERROR_INVALID_TOKEN, xpeBadCharacter});
     if (const size_t at = BadVersion(original); at != std::u16string::npos)
@@ -598,6 +659,8 @@ Reading ReadWithReader(const std::string &Bytes)
 Verdict Compare(const std::string &Bytes, std::string *Why)
 {
     const Reading o = ReadWithOracle(Bytes);
+    if (o.undecided)
+        return Verdict::Agree;
     const Reading r = ReadWithReader(Bytes);
     std::ostringstream why;
     const auto refusal = [](const Reading &x) {

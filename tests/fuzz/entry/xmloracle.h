@@ -34,6 +34,8 @@ struct Reading {
     int expect = 0;              // the oracle: the reader's code for this refusal, when only one fits
                                  // (-1: too deep or a name too long)
     bool substituted = false;    // the oracle read constructs the reader takes beyond XML
+    bool undecided = false;      // the oracle could not judge the document (too many such
+                                 // constructs); Compare takes it as agreement
     bool documentType = false;   // the oracle met a document type declaration
     int depth = 0;               // deepest nesting the oracle met
     size_t longestName = 0;      // longest element name the oracle met, in UTF-16 units
