@@ -772,10 +772,15 @@ int TZerlinXMLParser::ReadDeclaration()
         rc = ReadEquals();
         if (rc != xpeSuccess)
             return rc;
+        // A value that is not one of its kind is named where it begins.
+        const int valueLine = LineCount + 1;
         rc = ReadQuoted(&value);
         if (rc == xpeUnexpectedEnd || rc == xpeReadError)
             return rc;
-        if (rc != xpeSuccess || value.empty())
+        if (rc != xpeSuccess)
+            return xpeSyntaxError;
+        m_errorLine = valueLine;
+        if (value.empty())
             return xpeSyntaxError;
         if (which == 0) {
             // "1." and digits: the documents of every edition of XML 1.
@@ -794,6 +799,7 @@ int TZerlinXMLParser::ReadDeclaration()
         } else if (value != u"yes" && value != u"no") {
             return xpeSyntaxError;
         }
+        m_errorLine = 0;
     }
 }
 

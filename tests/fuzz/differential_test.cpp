@@ -169,6 +169,12 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {u"<?xml version=\"2.0\"?>\r\n<R/>", false, 1},
         {u"<?xml version=\"1.0x\"?>\r\n<R/>", false, 1},
         {u"<?xml version=\"1.1\"?>\r\n<R/>", true, 2},
+        // A declaration is judged part by part, a value where it begins
+        // (expat checks every character of it first).
+        {u"<?xml version=\"1.0\" encodin\u00E9\r\n\uFFFF?>\r\n<R/>", false, 1},
+        {u"<?xml version=\r\n'1.\r\n0'?>\r\n<R/>", false, 2},
+        {u"<?xml version='1.0' standalone=\r\n'maybe'?>\r\n<R/>", false, 2},
+        {u"<?xml version='1.0' encoding=\r\n\"UTF-8\"?>\r\n<R/>", false, 2},
         // A construct at fault is named where it begins.
         {decl + u"<R>\r\n<A>1</B\r\n>\r\n</R>", false, 3},
         {decl + u"<R>\r\n<A a='1'\r\n a='2'\r\n/></R>", false, 4},

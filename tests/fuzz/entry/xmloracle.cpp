@@ -480,36 +480,104 @@ size_t FirstFaultExpatTakes(const std::u16string &t)
     return std::u16string::npos;
 }
 
-// The version of a declaration at the very start that is not "1." and
-// digits: the place of its closing quote, where a reader has read it whole;
-// npos when the version is good or none can be found.
-size_t BadVersion(const std::u16string &t)
+bool IsBlank(char16_t c)
 {
-    if (t.compare(0, 5, u"<?xml") != 0)
-        return std::u16string::npos;
-    size_t i = 5;
-    const auto blanks = [&] {
-        while (i < t.size() && (t[i] == u' ' || t[i] == u'\t' || t[i] == u'\r' || t[i] == u'\n'))
-            ++i;
+    return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
+}
+
+// The first fault of a declaration at the very start of t by the rule of
+// XML, as a reader reading from the start meets it: Met where it is known,
+// At where the part at fault begins (a value is judged whole, but named at
+// its opening quote; expat names it there too). expat checks every character
+// of the declaration before its parts and does not check the version. False
+// when there is none or the declaration is cut short (expat tells that).
+bool DeclarationFault(const std::u16string &t, size_t &Met, size_t &At)
+{
+    size_t length = 0;
+    // "<?xmlfoo" begins an instruction.
+    if (t.compare(0, 5, u"<?xml") != 0 || (t.size() > 5 && IsNameChar5(CodePointAt(t, 5, length))))
+        return false;
+    static const std::u16string_view kNames[] = {u"version", u"encoding", u"standalone"};
+    const auto fault = [&](size_t m, size_t a) {
+        Met = m;
+        At = a;
+        return true;
     };
-    blanks();
-    if (t.compare(i, 7, u"version") != 0)
-        return std::u16string::npos;
-    i += 7;
-    blanks();
-    if (i >= t.size() || t[i] != u'=')
-        return std::u16string::npos;
-    ++i;
-    blanks();
-    if (i >= t.size() || (t[i] != u'"' && t[i] != u'\''))
-        return std::u16string::npos;
-    const size_t close = t.find(t[i], i + 1);
-    if (close == std::u16string::npos)
-        return std::u16string::npos;
-    const std::u16string v = t.substr(i + 1, close - i - 1);
-    const bool good = v.size() >= 3 && v.compare(0, 2, u"1.") == 0 &&
-                      std::all_of(v.begin() + 2, v.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
-    return good ? std::u16string::npos : close;
+    size_t i = 5, next = 0;
+    bool any = false;
+    const auto blanks = [&] {
+        const size_t from = i;
+        while (i < t.size() && IsBlank(t[i]))
+            ++i;
+        return i > from;
+    };
+    for (;;) {
+        const bool space = blanks();
+        if (i + 1 >= t.size())
+            return false;
+        if (t[i] == u'?' && t[i + 1] == u'>')
+            return any ? false : fault(i, i);
+        if (!space)
+            return fault(i, i);
+        const size_t name = i;
+        while (i < t.size()) {
+            const uint32_t c = CodePointAt(t, i, length);
+            if (!(i == name ? IsNameStart5(c) : IsNameChar5(c)))
+                break;
+            i += length;
+        }
+        if (i >= t.size())
+            return false;
+        size_t which = next;
+        while (which < 3 && t.compare(name, i - name, kNames[which]) != 0)
+            ++which;
+        // The version first, then each of the others at most once, in order.
+        if (i == name || which == 3 || (which > 0 && !any))
+            return fault(name, name);
+        next = which + 1;
+        any = true;
+        blanks();
+        if (i >= t.size())
+            return false;
+        if (t[i] != u'=')
+            return fault(i, i);
+        ++i;
+        blanks();
+        if (i >= t.size())
+            return false;
+        if (t[i] != u'"' && t[i] != u'\'')
+            return fault(i, i);
+        const size_t quote = i;
+        for (++i; i < t.size() && t[i] != t[quote]; ++i) {
+            uint32_t v = 0;
+            if (t[i] == u'<')
+                return fault(i, i);
+            // A reference an attribute value may hold is read; any other "&" is at fault.
+            static const std::u16string_view kEntities[] = {u"&lt;", u"&gt;", u"&amp;", u"&apos;", u"&quot;"};
+            if (t[i] == u'&' && !(ReferenceAt(t, i, v, length) && !IsTextOnlyReference(v) && v <= 0x10FFFF) &&
+                std::none_of(std::begin(kEntities), std::end(kEntities),
+                             [&](std::u16string_view e) { return t.compare(i, e.size(), e) == 0; }))
+                return fault(i, i);
+        }
+        if (i >= t.size())
+            return false;
+        const std::u16string v = t.substr(quote + 1, i - quote - 1);
+        const auto all = [&v](size_t From, auto Good) { return std::all_of(v.begin() + long(From), v.end(), Good); };
+        const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+        bool good;
+        if (which == 0) {
+            good = v.size() >= 3 && v.compare(0, 2, u"1.") == 0 && all(2, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+        } else if (which == 1) {
+            good = !v.empty() && letter(v[0]) && all(1, [&letter](char16_t c) {
+                       return letter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
+                   });
+        } else {
+            good = v == u"yes" || v == u"no";
+        }
+        if (!good)
+            return fault(i, quote);
+        ++i;
+    }
 }
 
 } // namespace
@@ -584,8 +652,8 @@ Reading ReadWithOracle(const std::string &Bytes)
     }
     if (const size_t at = FirstFaultExpatTakes(original); at != std::u16string::npos)
         faults.push_back({at, at, XML_ERROR_INVALID_TOKEN, xpeBadCharacter});
-    if (const size_t at = BadVersion(original); at != std::u16string::npos)
-        faults.push_back({at, at, XML_ERROR_XML_DECL, 0});
+    if (size_t met = 0, at = 0; DeclarationFault(original, met, at))
+        faults.push_back({met, at, XML_ERROR_XML_DECL, 0});
     if (doctypeByte >= 0) {
         const size_t at = size_t(std::max(0L, doctypeByte - 2) / 2);
         faults.push_back({at, at, 0, xpeDocumentType});
