@@ -166,6 +166,8 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {decl + u"<R>\r\n<?xMl?></R>", false, 3},
         {decl + u"<R>\r\n\uFFFF</R>", false, 3},
         {decl + u"<R>\r\n\xD800</R>", false, 3},
+        {u"<?xml version\xDA3D\"1.0\"?>\r\n<R/>", false, 1},
+        {decl + u"<R>\r\n<A b\xDC00='1'/></R>", false, 3},
         {u"<?xml version=\"2.0\"?>\r\n<R/>", false, 1},
         {u"<?xml version=\"1.0x\"?>\r\n<R/>", false, 1},
         {u"<?xml version=\"1.1\"?>\r\n<R/>", true, 2},

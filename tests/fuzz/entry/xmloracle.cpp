@@ -651,7 +651,7 @@ Reading ReadWithOracle(const std::string &Bytes)
             faults.push_back({s.at, s.at, s.code, 0});
     }
     if (const size_t at = FirstFaultExpatTakes(original); at != std::u16string::npos)
-        faults.push_back({at, at, XML_ERROR_INVALID_TOKEN, xpeBadCharacter});
+        faults.push_back({at, at, XML_ERROR_INVALID_TOKEN, 0});
     if (size_t met = 0, at = 0; DeclarationFault(original, met, at))
         faults.push_back({met, at, XML_ERROR_XML_DECL, 0});
     if (doctypeByte >= 0) {
