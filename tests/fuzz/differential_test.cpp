@@ -177,6 +177,7 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {u"<?xml version=\r\n'1.\r\n0'?>\r\n<R/>", false, 2},
         {u"<?xml version='1.0' standalone=\r\n'maybe'?>\r\n<R/>", false, 2},
         {u"<?xml version='1.0' encoding=\r\n\"UTF-8\"?>\r\n<R/>", false, 2},
+        {u"<?xml version='1.0' encoding='U1.0'\r\n \u4E00?>\r\n<R/>", false, 1},
         // A construct at fault is named where it begins.
         {decl + u"<R>\r\n<A>1</B\r\n>\r\n</R>", false, 3},
         {decl + u"<R>\r\n<A a='1'\r\n a='2'\r\n/></R>", false, 4},

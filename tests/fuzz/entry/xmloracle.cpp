@@ -486,7 +486,8 @@ bool IsBlank(char16_t c)
 }
 
 // The first fault of a declaration at the very start of t by the rule of
-// XML, as a reader reading from the start meets it: Met where it is known,
+// XML (and of the program's documents, which name no encoding but UTF-16),
+// as a reader reading from the start meets it: Met where it is known,
 // At where the part at fault begins (a value is judged whole, but named at
 // its opening quote; expat names it there too). expat checks every character
 // of the declaration before its parts and does not check the version. False
@@ -562,15 +563,17 @@ bool DeclarationFault(const std::u16string &t, size_t &Met, size_t &At)
         if (i >= t.size())
             return false;
         const std::u16string v = t.substr(quote + 1, i - quote - 1);
-        const auto all = [&v](size_t From, auto Good) { return std::all_of(v.begin() + long(From), v.end(), Good); };
-        const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
         bool good;
         if (which == 0) {
-            good = v.size() >= 3 && v.compare(0, 2, u"1.") == 0 && all(2, [](char16_t c) { return c >= u'0' && c <= u'9'; });
+            good = v.size() >= 3 && v.compare(0, 2, u"1.") == 0 &&
+                   std::all_of(v.begin() + 2, v.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; });
         } else if (which == 1) {
-            good = !v.empty() && letter(v[0]) && all(1, [&letter](char16_t c) {
-                       return letter(c) || (c >= u'0' && c <= u'9') || c == u'.' || c == u'_' || c == u'-';
-                   });
+            // The documents are UTF-16: any other encoding named is at fault.
+            std::u16string upper = v;
+            for (char16_t &c : upper)
+                if (c >= u'a' && c <= u'z')
+                    c = char16_t(c - u'a' + u'A');
+            good = upper == u"UTF-16" || upper == u"UTF-16LE";
         } else {
             good = v == u"yes" || v == u"no";
         }
