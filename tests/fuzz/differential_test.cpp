@@ -164,6 +164,7 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {decl + u"<R>\r\n<A a='<'/></R>", false, 3},
         {decl + u"<R>\r\n<?XML x?></R>", false, 3},
         {decl + u"<R>\r\n<?xMl?></R>", false, 3},
+        {decl + u"<R>\r\n<?XmL a\r\n\uFFFF?></R>", false, 3},
         {decl + u"<R>\r\n\uFFFF</R>", false, 3},
         {decl + u"<R>\r\n\xD800</R>", false, 3},
         {u"<?xml version\xDA3D\"1.0\"?>\r\n<R/>", false, 1},

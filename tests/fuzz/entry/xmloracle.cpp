@@ -207,6 +207,14 @@ struct Substitutions {
     }
 };
 
+// Places expat's events showed.
+struct Events {
+    long boundsByte = -1;   // the start tag that first went beyond the reader's bounds
+    long doctypeByte = -1;
+    long cdataByte = -1;    // the last CDATA section begun
+    long endByte = 2;       // the end of the last event, where the next construct begins
+};
+
 // The oracle's side: expat's events turned into items by the documented
 // item model.
 struct Oracle {
@@ -223,9 +231,7 @@ struct Oracle {
     std::u16string text;
     bool significant = false;
     bool inCData = false;
-    long boundsByte = -1;   // the start tag that first went beyond the reader's bounds
-    long doctypeByte = -1;
-    long cdataByte = -1;    // the last CDATA section begun
+    Events events;
 
     std::u16string PathOf(size_t count) const
     {
@@ -243,10 +249,17 @@ struct Oracle {
         text.clear();
         significant = false;
     }
+    void Seen()
+    {
+        events.endByte =
+            std::max(events.endByte, long(XML_GetCurrentByteIndex(parser)) + XML_GetCurrentByteCount(parser));
+    }
+    static void Other(void *user, const XML_Char *, int) { static_cast<Oracle *>(user)->Seen(); }
 
     static void Start(void *user, const XML_Char *name, const XML_Char **atts)
     {
         auto *o = static_cast<Oracle *>(user);
+        o->Seen();
         for (const XML_Char **a = atts; *a; ++a)
             o->subs->Meet(Utf8ToUtf16(*a), Substitution::Attribute);
         if (!o->open.empty()) {
@@ -263,14 +276,15 @@ struct Oracle {
         o->out->longestName = std::max(o->out->longestName, e.name.size());
         o->open.push_back(std::move(e));
         o->out->depth = std::max(o->out->depth, int(o->open.size()));
-        if (o->boundsByte < 0 &&
+        if (o->events.boundsByte < 0 &&
             (o->open.size() > size_t(TZerlinXMLParser::MaxDepth) || o->open.back().name.size() > TZerlinXMLParser::MaxNameLength))
-            o->boundsByte = long(XML_GetCurrentByteIndex(o->parser));
+            o->events.boundsByte = long(XML_GetCurrentByteIndex(o->parser));
         o->NewText();
     }
     static void End(void *user, const XML_Char *)
     {
         auto *o = static_cast<Oracle *>(user);
+        o->Seen();
         const Open &e = o->open.back();
         if (e.pending || (e.held && o->open.size() > 1))
             o->Emit(o->open.size() - 1);
@@ -280,6 +294,7 @@ struct Oracle {
     static void Characters(void *user, const XML_Char *s, int len)
     {
         auto *o = static_cast<Oracle *>(user);
+        o->Seen();
         const std::u16string t = Utf8ToUtf16(std::string_view(s, size_t(len)));
         // The constructs the reader takes, put back.
         const std::u16string put = o->subs->PutBack(t, o->inCData);
@@ -304,27 +319,37 @@ struct Oracle {
     }
     static void Comment(void *user, const XML_Char *data)
     {
-        static_cast<Oracle *>(user)->subs->Meet(Utf8ToUtf16(data), Substitution::Markup);
+        auto *o = static_cast<Oracle *>(user);
+        o->Seen();
+        o->subs->Meet(Utf8ToUtf16(data), Substitution::Markup);
     }
     static void Instruction(void *user, const XML_Char *target, const XML_Char *data)
     {
         auto *o = static_cast<Oracle *>(user);
+        o->Seen();
         o->subs->Meet(Utf8ToUtf16(target), Substitution::Markup);
         o->subs->Meet(Utf8ToUtf16(data), Substitution::Markup);
     }
     static void StartCData(void *user)
     {
         auto *o = static_cast<Oracle *>(user);
+        o->Seen();
         o->inCData = true;
-        o->cdataByte = long(XML_GetCurrentByteIndex(o->parser));
+        o->events.cdataByte = long(XML_GetCurrentByteIndex(o->parser));
     }
-    static void EndCData(void *user) { static_cast<Oracle *>(user)->inCData = false; }
+    static void EndCData(void *user)
+    {
+        auto *o = static_cast<Oracle *>(user);
+        o->Seen();
+        o->inCData = false;
+    }
     static void Doctype(void *user, const XML_Char *, const XML_Char *, const XML_Char *, int)
     {
         auto *o = static_cast<Oracle *>(user);
+        o->Seen();
         o->out->documentType = true;
-        if (o->doctypeByte < 0)
-            o->doctypeByte = long(XML_GetCurrentByteIndex(o->parser));
+        if (o->events.doctypeByte < 0)
+            o->events.doctypeByte = long(XML_GetCurrentByteIndex(o->parser));
     }
 };
 
@@ -356,7 +381,7 @@ std::string Show(const Item &i)
 }
 
 // expat's reading of the document as the substitutions leave it.
-Reading RunExpat(Substitutions &Subs, long &BoundsByte, long &DoctypeByte, long &CDataByte)
+Reading RunExpat(Substitutions &Subs, Events &Seen)
 {
     const std::string bytes = ToBytes(Subs.work);
     Reading r;
@@ -374,6 +399,7 @@ Reading RunExpat(Substitutions &Subs, long &BoundsByte, long &DoctypeByte, long 
     XML_SetStartDoctypeDeclHandler(o.parser, &Oracle::Doctype);
     XML_SetCommentHandler(o.parser, &Oracle::Comment);
     XML_SetProcessingInstructionHandler(o.parser, &Oracle::Instruction);
+    XML_SetDefaultHandler(o.parser, &Oracle::Other);
     const bool ok = XML_Parse(o.parser, bytes.data(), int(bytes.size()), 1) == XML_STATUS_OK;
     r.accepted = ok;
     r.line = int(XML_GetCurrentLineNumber(o.parser));
@@ -382,9 +408,7 @@ Reading RunExpat(Substitutions &Subs, long &BoundsByte, long &DoctypeByte, long 
         r.errorByte = long(XML_GetCurrentByteIndex(o.parser));
     }
     XML_ParserFree(o.parser);
-    BoundsByte = o.boundsByte;
-    DoctypeByte = o.doctypeByte;
-    CDataByte = o.cdataByte;
+    Seen = o.events;
     return r;
 }
 
@@ -612,8 +636,9 @@ Reading ReadWithOracle(const std::string &Bytes)
     for (char16_t c : original)
         subs.held[c] = true;
     SubstituteAhead(subs);
-    long boundsByte = -1, doctypeByte = -1, cdataByte = -1;
-    Reading r = RunExpat(subs, boundsByte, doctypeByte, cdataByte);
+    Events seen;
+    Reading r = RunExpat(subs, seen);
+    long doctypeByte = seen.doctypeByte;
     // A document of more kinds of characters than there are characters to
     // stand in for them is not judged.
     r.undecided = subs.exhausted;
@@ -639,9 +664,22 @@ Reading ReadWithOracle(const std::string &Bytes)
         // other construct the data ends in).
         if (r.code == XML_ERROR_NO_ELEMENTS)
             at = original.size();
-        else if (r.code == XML_ERROR_UNCLOSED_CDATA_SECTION && cdataByte >= 2)
-            at = size_t(cdataByte - 2) / 2;
+        else if (r.code == XML_ERROR_UNCLOSED_CDATA_SECTION && seen.cdataByte >= 2)
+            at = size_t(seen.cdataByte - 2) / 2;
         faults.push_back({stop, at, r.code, 0});
+        // An instruction whose target is "xml" in any letter case, but for
+        // the declaration at the start, is at fault once its target is
+        // read (expat checks every character of it first).
+        const size_t from = size_t(std::max(2L, seen.endByte) - 2) / 2;
+        if (r.code == XML_ERROR_INVALID_TOKEN && original.compare(from, 2, u"<?") == 0 && from + 5 < original.size()) {
+            const std::u16string target = original.substr(from + 2, 3);
+            size_t length = 0;
+            bool xml = !IsNameChar5(CodePointAt(original, from + 5, length));
+            for (size_t k = 0; k < 3; ++k)
+                xml = xml && char16_t(target[k] | 0x20) == u"xml"[k];
+            if (xml && !(from == 0 && target == u"xml"))
+                faults.push_back({from + 5, from, r.code, 0});
+        }
         // A document type declaration that the data ends in is one too.
         const size_t d = original.find(u"<!DOCTYPE");
         if (doctypeByte < 0 && d < at && InProlog(original, d))
@@ -661,8 +699,8 @@ Reading ReadWithOracle(const std::string &Bytes)
         const size_t at = size_t(std::max(0L, doctypeByte - 2) / 2);
         faults.push_back({at, at, 0, xpeDocumentType});
     }
-    if (boundsByte >= 0) {
-        const size_t at = size_t(std::max(0L, boundsByte - 2) / 2);
+    if (seen.boundsByte >= 0) {
+        const size_t at = size_t(std::max(0L, seen.boundsByte - 2) / 2);
         faults.push_back({at, at, 0, -1});
     }
     const auto first = std::min_element(faults.begin(), faults.end(),
