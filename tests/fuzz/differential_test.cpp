@@ -179,6 +179,10 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {u"<?xml version='1.0' standalone=\r\n'maybe'?>\r\n<R/>", false, 2},
         {u"<?xml version='1.0' encoding=\r\n\"UTF-8\"?>\r\n<R/>", false, 2},
         {u"<?xml version='1.0' encoding='U1.0'\r\n \u4E00?>\r\n<R/>", false, 1},
+        {u"<?xml version='1.0' encoding='UTF\r\n<R/>'?>\r\n<R/>", false, 2},
+        // A name longer than the reader takes is refused where its tag
+        // begins, though expat finds a bad character in the tag first.
+        {decl + u"<R>\r\n<" + std::u16string(TZerlinXMLParser::MaxNameLength + 1, u'a') + u"\r\n\uFFFF/></R>", false, 3},
         // A construct at fault is named where it begins.
         {decl + u"<R>\r\n<A>1</B\r\n>\r\n</R>", false, 3},
         {decl + u"<R>\r\n<A a='1'\r\n a='2'\r\n/></R>", false, 4},

@@ -213,6 +213,7 @@ struct Events {
     long doctypeByte = -1;
     long cdataByte = -1;    // the last CDATA section begun
     long endByte = 2;       // the end of the last event, where the next construct begins
+    size_t depth = 0;       // elements open at the end
 };
 
 // The oracle's side: expat's events turned into items by the documented
@@ -409,6 +410,7 @@ Reading RunExpat(Substitutions &Subs, Events &Seen)
     }
     XML_ParserFree(o.parser);
     Seen = o.events;
+    Seen.depth = o.open.size();
     return r;
 }
 
@@ -652,6 +654,10 @@ Reading ReadWithOracle(const std::string &Bytes)
     };
     std::vector<Fault> faults;
     size_t stop = original.size();  // where expat's reading ended
+    size_t declMet = 0, declAt = 0;
+    const bool declFault = DeclarationFault(original, declMet, declAt);
+    if (declFault)
+        faults.push_back({declMet, declAt, XML_ERROR_XML_DECL, 0});
     if (!r.accepted) {
         size_t at = size_t(std::max(0L, r.errorByte - 2) / 2);
         stop = at;
@@ -666,11 +672,34 @@ Reading ReadWithOracle(const std::string &Bytes)
             at = original.size();
         else if (r.code == XML_ERROR_UNCLOSED_CDATA_SECTION && seen.cdataByte >= 2)
             at = size_t(seen.cdataByte - 2) / 2;
-        faults.push_back({stop, at, r.code, 0});
+        // expat's word on the declaration gives way to its parts' (above).
+        if (!(declFault && (r.code == XML_ERROR_XML_DECL || r.code == XML_ERROR_INCORRECT_ENCODING ||
+                            r.code == XML_ERROR_UNKNOWN_ENCODING)))
+            faults.push_back({stop, at, r.code, 0});
+        // The construct expat was reading when it refused begins where its
+        // last event ended.
+        const size_t from = size_t(std::max(2L, seen.endByte) - 2) / 2;
+        // A tag whose name is longer than the reader takes, or that opens an
+        // element deeper than it takes, is at fault once its name is read
+        // (expat checks every character of the tag first).
+        if (from + 1 < original.size() && original[from] == u'<') {
+            const bool end = original[from + 1] == u'/';
+            size_t i = from + (end ? 2 : 1), length = 0;
+            const size_t name = i;
+            while (i < original.size()) {
+                const uint32_t c = CodePointAt(original, i, length);
+                if (!(i == name ? IsNameStart5(c) || (c >= u'0' && c <= u'9') : IsNameChar5(c)))
+                    break;
+                i += length;
+            }
+            if (i - name > TZerlinXMLParser::MaxNameLength)
+                faults.push_back({name + TZerlinXMLParser::MaxNameLength + 1, from, 0, -1});
+            else if (i > name && !end && seen.depth + 1 > size_t(TZerlinXMLParser::MaxDepth))
+                faults.push_back({i, from, 0, -1});
+        }
         // An instruction whose target is "xml" in any letter case, but for
         // the declaration at the start, is at fault once its target is
         // read (expat checks every character of it first).
-        const size_t from = size_t(std::max(2L, seen.endByte) - 2) / 2;
         if (r.code == XML_ERROR_INVALID_TOKEN && original.compare(from, 2, u"<?") == 0 && from + 5 < original.size()) {
             const std::u16string target = original.substr(from + 2, 3);
             size_t length = 0;
@@ -693,8 +722,6 @@ Reading ReadWithOracle(const std::string &Bytes)
     }
     if (const size_t at = FirstFaultExpatTakes(original); at != std::u16string::npos)
         faults.push_back({at, at, XML_ERROR_INVALID_TOKEN, 0});
-    if (size_t met = 0, at = 0; DeclarationFault(original, met, at))
-        faults.push_back({met, at, XML_ERROR_XML_DECL, 0});
     if (doctypeByte >= 0) {
         const size_t at = size_t(std::max(0L, doctypeByte - 2) / 2);
         faults.push_back({at, at, 0, xpeDocumentType});
