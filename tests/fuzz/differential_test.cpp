@@ -149,6 +149,9 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {decl + u"<R>\r\n<a\u00D7/></R>", false, 3},
         {decl + u"<R>\r\n<\U000F0000/></R>", false, 3},
         {decl + u"<R 1a='1'/>", false, 2},
+        {decl + u"<R>\r\n<A>1</A\u00BA\r\n\r\n></R>", false, 3},  // expat takes U+00AA, U+00B5, U+00BA in names
+        {decl + u"<R>\r\n<a\u00AA/><\u00B5/></R>", false, 3},
+        {decl + u"<R>\u00AA\u00B5\u00BA &#170;</R>", true, 2},
         {decl + u"<R><?1a x?></R>", false, 2},
         // What the reader takes in text beyond XML, and only there.
         {decl + u"<R>&#1;&#x1F;&#0;&#xFFFF;&#xFFFE;&#xD800;\x01\x0B\xDC80 &#9;&#10;&#13;</R>", true, 2},
@@ -165,6 +168,7 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {decl + u"<R>\r\n<?XML x?></R>", false, 3},
         {decl + u"<R>\r\n<?xMl?></R>", false, 3},
         {decl + u"<R>\r\n<?XmL a\r\n\uFFFF?></R>", false, 3},
+        {decl + u"<R>\r\n<?xml a\r\n\x01", false, 3},
         {decl + u"<R>\r\n\uFFFF</R>", false, 3},
         {decl + u"<R>\r\n\xD800</R>", false, 3},
         {u"<?xml version\xDA3D\"1.0\"?>\r\n<R/>", false, 1},

@@ -130,6 +130,17 @@ struct Substitutions {
         }
         return next++;
     }
+    // A character that no edition takes in a name, for one that expat takes
+    // there though no edition does.
+    char16_t NoNamePlaceholder()
+    {
+        static const char16_t kNone[] = {0xD7, 0xF7, 0xA7, 0xB6, 0xA9, 0xAE, 0xB0, 0xB1, 0xA6, 0xAC};
+        for (char16_t c : kNone)
+            if (!held[c] && !back.count(c))
+                return c;
+        exhausted = true;
+        return 0;
+    }
     char16_t FollowingPlaceholder()
     {
         static const char16_t firsts[] = {0x0660, 0x06F0, 0x0966, 0x09E6, 0x0A66, 0x0AE6, 0x0B66};
@@ -143,7 +154,10 @@ struct Substitutions {
         exhausted = true;
         return 0;
     }
-    static bool MayStandIn(char16_t C) { return (C >= 0x0660 && C <= 0x0B6F) || (C >= 0x4E00 && C <= 0x9FA5); }
+    static bool MayStandIn(char16_t C)
+    {
+        return (C >= 0xA6 && C <= 0xF7) || (C >= 0x0660 && C <= 0x0B6F) || (C >= 0x4E00 && C <= 0x9FA5);
+    }
     bool AddText(size_t At, size_t Length, std::u16string Value, bool Reference, int Code)
     {
         const char16_t ph = Placeholder();
@@ -155,12 +169,14 @@ struct Substitutions {
             work[i] = ph;
         return true;
     }
-    // Following: the character may stand in a name but not first.
-    bool AddName(size_t At, size_t Length, bool Following = false)
+    enum Kind { NameFirst, NameFollowing, NoName };
+    // Stands in for the characters from At on, of the kind given.
+    bool AddName(size_t At, size_t Length, Kind K = NameFirst)
     {
         for (size_t i = At; i < At + Length; ++i) {
             char16_t &ph = names[work[i]];
-            if (!ph && !(ph = Following ? FollowingPlaceholder() : Placeholder()))
+            if (!ph && !(ph = K == NameFirst ? Placeholder() : K == NameFollowing ? FollowingPlaceholder()
+                                                                                  : NoNamePlaceholder()))
                 return false;
         }
         for (size_t i = At; i < At + Length; ++i) {
@@ -445,10 +461,12 @@ bool ReferenceAt(const std::u16string &t, size_t At, uint32_t &Value, size_t &Le
 
 // Replaces, before expat reads the document, what the reader takes beyond
 // XML wherever it may stand (see Substitution): the constructs it takes in
-// text, a digit that begins an element name, and every character beyond
-// ASCII that the current edition takes in names (a character of the first
-// edition that is taken in the same places stands in for it, wherever it
-// stands, in a name or not). Stops when no character is left to stand in.
+// text, a digit that begins an element name, every character beyond ASCII
+// that the current edition takes in names (a character of the first edition
+// that is taken in the same places stands in for it, wherever it stands, in
+// a name or not), and the three that expat takes in names though no edition
+// does (a character no name holds stands in for them). Stops when no
+// character is left to stand in.
 void SubstituteAhead(Substitutions &Subs)
 {
     const std::u16string &t = Subs.work;
@@ -470,7 +488,10 @@ void SubstituteAhead(Substitutions &Subs)
             if (IsNameStart5(cp))
                 Subs.AddName(i, length);
             else if (IsNameChar5(cp))
-                Subs.AddName(i, length, true);
+                Subs.AddName(i, length, Substitutions::NameFollowing);
+            // expat's tables take these in names, no edition of XML does.
+            else if (cp == 0xAA || cp == 0xB5 || cp == 0xBA)
+                Subs.AddName(i, length, Substitutions::NoName);
             i += length - 1;
         }
     }
@@ -700,7 +721,7 @@ Reading ReadWithOracle(const std::string &Bytes)
         // An instruction whose target is "xml" in any letter case, but for
         // the declaration at the start, is at fault once its target is
         // read (expat checks every character of it first).
-        if (r.code == XML_ERROR_INVALID_TOKEN && original.compare(from, 2, u"<?") == 0 && from + 5 < original.size()) {
+        if (original.compare(from, 2, u"<?") == 0 && from + 5 < original.size()) {
             const std::u16string target = original.substr(from + 2, 3);
             size_t length = 0;
             bool xml = !IsNameChar5(CodePointAt(original, from + 5, length));
