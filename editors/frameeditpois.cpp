@@ -319,7 +319,9 @@ void TFrameEditPOIs::BuildControls()
     numbers->OnDblClick = [this](TObject *s) { CalyraManagerGridNumbersDblClick(s); };
     numbers->OnKeyDown = [this](TObject *s, uint16_t &k, TShiftState sh) { CalyraManagerGridNumbersKeyDown(s, k, sh); };
     numbers->OnKeyPress = [this](TObject *s, char16_t &k) { CalyraManagerGridNumbersKeyPress(s, k); };
-    numbers->OnEditChange = [this](TObject *s, WideString &t, int &c) { CalyraManagerGridNumbersEditChange(s, t, c); };
+    numbers->OnEditChange = [this](TObject *s, const WideString &b, WideString &t, int &c) {
+        CalyraManagerGridNumbersEditChange(s, b, t, c);
+    };
     numbers->OnGetEditText = [this](TObject *s, int c, int r, WideString &v) {
         CalyraManagerGridNumbersGetEditText(s, c, r, v);
     };

@@ -213,7 +213,7 @@ public:
     // The number editor's text after a change (a paste, a ninth character):
     // what a number cannot hold goes with the error beep, letters in lower
     // case.
-    void CalyraManagerGridNumbersEditChange(TObject *Sender, WideString &Text, int &Caret);
+    void CalyraManagerGridNumbersEditChange(TObject *Sender, const WideString &Before, WideString &Text, int &Caret);
     void CalyraManagerGridNumbersGetEditText(TObject *Sender, int ACol, int ARow, WideString &Value);
     void CalyraManagerGridNumbersSetEditText(TObject *Sender, int ACol, int ARow, const WideString &Value);
     void CalyraManagerGridTracksKeyDown(TObject *Sender, uint16_t &Key, TShiftState Shift);

@@ -505,7 +505,8 @@ void TFrameEditPOIs::CalyraManagerGridNumbersKeyPress(TObject *, char16_t &Key)
     Key = 0;
 }
 
-void TFrameEditPOIs::CalyraManagerGridNumbersEditChange(TObject *, WideString &Text, int &Caret)
+void TFrameEditPOIs::CalyraManagerGridNumbersEditChange(TObject *, const WideString &, WideString &Text,
+                                                        int &Caret)
 {
     // A paste, or a character beyond the eight a number holds: what a number
     // cannot hold goes, with the error beep; the rest shows as stored.

@@ -60,6 +60,8 @@ struct TCustomGrid::Impl {
     // Fills the corner between the two bars, where no cell belongs.
     QWidget *corner = nullptr;
     QLineEdit *editor = nullptr;
+    // The in-place editor's text after the last change it was given.
+    QString editorShown;
     GridEditorFilter *filter = nullptr;
     bool updatingBars = false;
     int lastX = 0, lastY = 0;
@@ -776,6 +778,7 @@ void TCustomGrid::ShowEditor()
         UpdateScrollBars();
         m_editorOriginal = GetEditText(GetCol(), GetRow());
         m_impl->editor->setText(QString::fromStdU16String(m_editorOriginal.str()));
+        m_impl->editorShown = m_impl->editor->text();
         m_editorMode = true;
     }
     PlaceEditor();
@@ -823,13 +826,14 @@ void TCustomGrid::EditorTextChanged()
         const QString typed = editor->text();
         WideString text(typed.toStdU16String());
         int caret = editor->cursorPosition();
-        OnEditChange(this, text, caret);
+        OnEditChange(this, WideString(m_impl->editorShown.toStdU16String()), text, caret);
         const QString shown = QString::fromStdU16String(text.str());
         if (shown != typed) {
             editor->setText(shown);
             editor->setCursorPosition(caret);
         }
     }
+    m_impl->editorShown = editor->text();
     SetEditText(GetCol(), GetRow(), WideString(editor->text().toStdU16String()));
 }
 

@@ -50,7 +50,7 @@ using TDrawCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, c
 using TSelectCellEvent = std::function<void(TObject *Sender, int ACol, int ARow, bool &CanSelect)>;
 using TGetEditEvent = std::function<void(TObject *Sender, int ACol, int ARow, WideString &Value)>;
 using TSetEditEvent = std::function<void(TObject *Sender, int ACol, int ARow, const WideString &Value)>;
-using TEditChangeEvent = std::function<void(TObject *Sender, WideString &Text, int &Caret)>;
+using TEditChangeEvent = std::function<void(TObject *Sender, const WideString &Before, WideString &Text, int &Caret)>;
 using TMovedEvent = std::function<void(TObject *Sender, int FromIndex, int ToIndex)>;
 using TMouseWheelUpDownEvent = std::function<void(TObject *Sender, TShiftState Shift, TPoint MousePos, bool &Handled)>;
 // Drag and drop between controls of this process. DragObject may be set to
@@ -148,8 +148,8 @@ public:
     // editing switched off); Value is the text kept. Not after Escape.
     TSetEditEvent OnEditCommit;
     // After each change the person makes in the in-place editor (typing, a
-    // paste): its text and caret, which the handler may rewrite; the editor
-    // then shows what it left.
+    // paste, a deletion): the text before it, and its text and caret, which
+    // the handler may rewrite; the editor then shows what it left.
     TEditChangeEvent OnEditChange;
     TMovedEvent OnColumnMoved;
     TMovedEvent OnRowMoved;

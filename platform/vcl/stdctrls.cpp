@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 
+#include <utility>
+
 namespace {
 
 QString Q(const WideString &s) { return QString::fromStdU16String(s.str()); }
@@ -159,6 +161,9 @@ struct TTntEdit::Impl {
     QLineEdit *edit = nullptr;
     KeyForwarder *keys = nullptr;
     EditFocusAndDrops *focusAndDrops = nullptr;
+    // The text after the last change, and the one before the change being
+    // told (GetTextBeforeChange).
+    QString shown, before;
 };
 
 
@@ -227,6 +232,9 @@ TTntEdit::TTntEdit(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_uni
     m_impl->focusAndDrops->setParent(m_impl->edit);
     m_impl->edit->installEventFilter(m_impl->focusAndDrops);
     QObject::connect(m_impl->edit, &QLineEdit::textChanged, Widget(), [this](const QString &) {
+        // A text OnChange sets comes back here, and is told, before OnChange
+        // returns.
+        m_impl->before = std::exchange(m_impl->shown, m_impl->edit->text());
         if (OnChange)
             OnChange(this);
     });
@@ -242,6 +250,7 @@ TTntEdit::~TTntEdit()
 }
 
 WideString TTntEdit::GetText() const { return W(m_impl->edit->text()); }
+WideString TTntEdit::GetTextBeforeChange() const { return W(m_impl->before); }
 void TTntEdit::SetText(const WideString &Value)
 {
     if (GetText() != Value)
@@ -277,6 +286,9 @@ struct TTntComboBox::Impl {
     QComboBox *combo = nullptr;
     KeyForwarder *keys = nullptr;
     bool filling = false;
+    // The text of the line edit after its last change, and the one before
+    // the edit being told (GetTextBeforeChange).
+    QString shown, before;
 };
 
 TTntComboBox::TTntComboBox(TComponent *Owner)
@@ -293,6 +305,7 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
     c->installEventFilter(m_impl->keys);
     ConnectEdit();
     QObject::connect(c, qOverload<int>(&QComboBox::activated), Widget(), [this](int) {
+        m_impl->before = m_impl->combo->currentText();
         if (OnSelect)
             OnSelect(this);
         else if (OnChange)
@@ -319,10 +332,15 @@ void TTntComboBox::ConnectEdit()
     if (!edit)
         return;
     edit->installEventFilter(m_impl->keys);
+    // A line edit tells of a typed change before it tells of the change
+    // itself: the text it showed before is then still the one noted.
+    m_impl->shown = edit->text();
     QObject::connect(edit, &QLineEdit::textEdited, Widget(), [this](const QString &) {
+        m_impl->before = m_impl->shown;
         if (OnChange)
             OnChange(this);
     });
+    QObject::connect(edit, &QLineEdit::textChanged, Widget(), [this, edit](const QString &) { m_impl->shown = edit->text(); });
 }
 
 void TTntComboBox::SetStyle(TComboBoxStyle Value)
@@ -364,6 +382,7 @@ void TTntComboBox::ItemsChanged()
 }
 
 WideString TTntComboBox::GetText() const { return W(m_impl->combo->currentText()); }
+WideString TTntComboBox::GetTextBeforeChange() const { return W(m_impl->before); }
 
 void TTntComboBox::SetText(const WideString &Value)
 {

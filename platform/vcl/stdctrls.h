@@ -37,6 +37,11 @@ public:
     TFormBorderStyle GetBorderStyle() const;
     void SetBorderStyle(TFormBorderStyle Value);
 
+    // While OnChange runs: the text shown before the change it tells of
+    // (typed, pasted, deleted or set), which a field that refuses the change
+    // puts back.
+    WideString GetTextBeforeChange() const;
+
     // Typed characters reach OnKeyPress (after OnKeyDown) before the text:
     // a Key set to 0 there is dropped, another character is typed instead.
     TNotifyEvent OnChange;
@@ -88,6 +93,10 @@ public:
     void SelectAll();
     // The whole-text search of the list, ignoring case; -1 when none.
     int FindItem(const WideString &Text) const;
+    // While OnChange runs for an edit of the text (typed, pasted, deleted):
+    // the text shown before it, which a field that refuses the edit puts
+    // back; for a choice of the list, the chosen item's text.
+    WideString GetTextBeforeChange() const;
 
     // Fired when the user edits the text, and when the user picks an item
     // and OnSelect is not assigned.

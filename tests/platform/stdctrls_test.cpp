@@ -611,3 +611,45 @@ TEST(Edit, FilesDraggedOnItAreNotTyped)
     QCoreApplication::sendEvent(line, &textEnter);
     EXPECT_TRUE(textEnter.isAccepted());
 }
+
+// While OnChange runs, an edit box and an editable combo box tell the text
+// shown before the change: typed over a selection, deleted, pasted, and the
+// text a handler sets in its place; a combo box's choice from its list tells
+// the chosen item.
+TEST(Edit, EachChangeTellsTheTextBeforeIt)
+{
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto *edit = new TTntEdit(&form);
+    edit->SetParent(&form);
+    auto *combo = new TTntComboBox(&form);
+    combo->SetParent(&form);
+    combo->SetBounds(10, 40, 180, 25);
+    for (const char *s : {"None", "Infrared"})
+        combo->GetItems()->Add(W(s));
+    std::vector<std::string> seen;
+    edit->OnChange = [&](TObject *) {
+        seen.push_back(edit->GetTextBeforeChange().ToUtf8() + ">" + edit->GetText().ToUtf8());
+        if (edit->GetText() == W("1x3"))
+            edit->SetText(W("123"));
+    };
+    combo->OnChange = [&](TObject *) {
+        seen.push_back(combo->GetTextBeforeChange().ToUtf8() + ">" + combo->GetText().ToUtf8());
+    };
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    for (auto *line : {userinput::Inner<QLineEdit>(edit), userinput::Inner<QComboBox>(combo)->lineEdit()}) {
+        line->setFocus();
+        QTest::keyClicks(line, QStringLiteral("123"));
+        line->setSelection(1, 1);
+        QTest::keyClicks(line, QStringLiteral("x"));
+        QTest::keyClick(line, Qt::Key_Home);
+        QTest::keyClick(line, Qt::Key_Delete);
+        line->insert(QStringLiteral("ab"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{">1", "1>12", "12>123", "123>1x3", "1x3>123", "123>23", "23>ab23",
+                                              ">1", "1>12", "12>123", "123>1x3", "1x3>x3", "x3>abx3"}));
+    seen.clear();
+    ASSERT_TRUE(userinput::ChooseItem(userinput::Inner<QComboBox>(combo), 1));
+    EXPECT_EQ(seen, std::vector<std::string>{"Infrared>Infrared"});
+}
