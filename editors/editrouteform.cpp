@@ -589,7 +589,7 @@ void TEditRouteForm::KeyComboChange(int Key)
     // A character the key's number cannot hold is refused alone: the rest
     // of the text stays, and so does the caret.
     int caret = combo->GetSelStart();
-    const WideString kept = KeptButtonNumberText(text, caret);
+    const WideString kept = KeptButtonNumberText(combo->GetTextBeforeChange(), text, caret);
     if (kept != text) {
         combo->SetText(kept);
         combo->SetSelStart(caret);

@@ -505,12 +505,12 @@ void TFrameEditPOIs::CalyraManagerGridNumbersKeyPress(TObject *, char16_t &Key)
     Key = 0;
 }
 
-void TFrameEditPOIs::CalyraManagerGridNumbersEditChange(TObject *, const WideString &, WideString &Text,
+void TFrameEditPOIs::CalyraManagerGridNumbersEditChange(TObject *, const WideString &Before, WideString &Text,
                                                         int &Caret)
 {
     // A paste, or a character beyond the eight a number holds: what a number
     // cannot hold goes, with the error beep; the rest shows as stored.
-    const WideString kept = KeptButtonNumberText(Text, Caret);
+    const WideString kept = KeptButtonNumberText(Before, Text, Caret);
     if (kept != Text)
         MessageBeep(MB_ICONHAND);
     Text = kept.LowerCase();

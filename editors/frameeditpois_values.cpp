@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <unordered_set>
 
 namespace {
@@ -421,47 +422,69 @@ void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
         return;
     // The rows that hold a number: a character the number cannot hold, or
     // one that takes it out of its range, is refused alone with the error
-    // beep; the marker of differing values goes without one.
+    // beep, an edit of which nothing can be held whole; the marker of
+    // differing values goes without one.
     TTntComboBox *combo = ValueEditor->ComboBox();
     TTntEdit *box = ValueEditor->TextBox();
     int caret = val.Length();
-    if (combo->GetVisible() && combo->GetText() == val)
+    WideString before = val;
+    if (combo->GetVisible() && combo->GetText() == val) {
         caret = combo->GetSelStart();
-    else if (box->GetVisible() && box->GetText() == val)
+        before = combo->GetTextBeforeChange();
+    } else if (box->GetVisible() && box->GetText() == val) {
         caret = box->GetSelStart();
-    std::u16string typed = val.str();
-    const std::u16string marker = MixedValueMarker;
-    for (size_t at; (at = typed.find(marker)) != std::u16string::npos;) {
-        typed.erase(at, marker.size());
-        if (size_t(caret) > at)
-            caret = int(std::max(at, size_t(caret) - marker.size()));
+        before = box->GetTextBeforeChange();
     }
+    const std::u16string marker = MixedValueMarker;
+    auto withoutMarker = [&](std::u16string Text, int *Caret) {
+        for (size_t at; (at = Text.find(marker)) != std::u16string::npos;) {
+            Text.erase(at, marker.size());
+            if (Caret && size_t(*Caret) > at)
+                *Caret = int(std::max(at, size_t(*Caret) - marker.size()));
+        }
+        return Text;
+    };
+    const std::u16string typed = withoutMarker(val.str(), &caret);
+    const std::u16string was = withoutMarker(before.str(), nullptr);
     WideString kept;
     if (IsButtonNumberRow(idx)) {
-        kept = KeptButtonNumberText(WideString(typed), caret);
+        kept = KeptButtonNumberText(WideString(was), WideString(typed), caret);
     } else if (idx == prSMPTEOffset) {
-        kept = KeptIntegerText(WideString(typed), caret, INT32_MIN, INT32_MAX);
+        kept = KeptIntegerText(WideString(was), WideString(typed), caret, INT32_MIN, INT32_MAX);
     } else {
         // The volume is typed as its number, and shown as its item ("37 %");
         // any other text is left to the list, which takes "None".
-        size_t end = typed.size();
-        while (end > 0 && typed[end - 1] == u' ')
-            --end;
-        if (end > 0 && typed[end - 1] == u'%')
-            --end;
-        while (end > 0 && typed[end - 1] == u' ')
-            --end;
-        const std::u16string number = typed.substr(0, end);
+        auto numberOf = [](const std::u16string &Text, size_t &End) {
+            End = Text.size();
+            while (End > 0 && Text[End - 1] == u' ')
+                --End;
+            if (End > 0 && Text[End - 1] == u'%')
+                --End;
+            while (End > 0 && Text[End - 1] == u' ')
+                --End;
+            const std::u16string number = Text.substr(0, End);
+            return std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })
+                       ? std::optional<std::u16string>(number)
+                       : std::nullopt;
+        };
+        size_t end = 0, wasEnd = 0;
         // What is left of "5 %" when its digit is taken out is an empty field.
-        if (!std::all_of(number.begin(), number.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; })) {
+        const std::optional<std::u16string> number = numberOf(typed, end);
+        if (!number) {
             val = WideString(typed);
             return;
         }
+        const std::optional<std::u16string> wasNumber = numberOf(was, wasEnd);
         caret = std::min(caret, int(end));
-        const WideString digits = KeptIntegerText(WideString(number), caret, 1, 100);
-        if (digits.str() != number)
+        const WideString digits =
+            KeptIntegerText(WideString(wasNumber.value_or(std::u16string())), WideString(*number), caret, 1, 100);
+        if (digits.str() != *number)
             MessageBeep(MB_ICONHAND);
-        val = digits.IsEmpty() ? WideString() : digits + u" %";
+        // A number refused whole over an item ("None") gives the item back.
+        if (digits.IsEmpty() && !number->empty() && !wasNumber)
+            val = WideString(was);
+        else
+            val = digits.IsEmpty() ? WideString() : digits + u" %";
         return;
     }
     if (kept.str() != typed)

@@ -251,38 +251,49 @@ size_t DecimalLength(int64_t Value)
 
 }  // namespace
 
-WideString KeptIntegerText(const WideString &Text, int &Caret, int64_t Min, int64_t Max)
+WideString KeptEdit(const WideString &Before, const WideString &Text, int &Caret,
+                    const std::function<bool(const std::u16string &)> &Holds)
 {
     const std::u16string &text = Text.str();
+    const std::u16string was = Holds(Before.str()) ? Before.str() : std::u16string();
     const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
+    // What the edit left of Before: the characters after the caret that end
+    // both texts, and those before that begin both.
+    size_t tail = 0;
+    while (tail < was.size() && tail < text.size() - caret &&
+           was[was.size() - 1 - tail] == text[text.size() - 1 - tail])
+        ++tail;
+    size_t head = 0;
+    while (head < caret && head < was.size() - tail && head < text.size() - tail && was[head] == text[head])
+        ++head;
+    const std::u16string front = was.substr(0, head), back = was.substr(was.size() - tail);
+    const std::u16string put = text.substr(head, text.size() - tail - head);
     std::u16string kept;
-    size_t keptCaret = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if ((c >= u'0' && c <= u'9') || (c == u'-' && Min < 0 && kept.empty())) {
+    for (const char16_t c : put)
+        if (Holds(front + kept + c + back))
             kept += c;
-            if (i < caret)
-                ++keptCaret;
-        }
+    if ((!put.empty() && kept.empty()) || !Holds(front + kept + back)) {
+        Caret = int(head);
+        return WideString(was);
     }
+    Caret = int(head + kept.size());
+    return WideString(front + kept + back);
+}
+
+WideString KeptIntegerText(const WideString &Before, const WideString &Text, int &Caret, int64_t Min, int64_t Max)
+{
     const size_t longest = std::max(DecimalLength(Min), DecimalLength(Max));
-    auto fits = [&] {
-        if (kept.size() > longest)
+    return KeptEdit(Before, Text, Caret, [&](const std::u16string &t) {
+        if (t.size() > longest)
             return false;
-        if (kept.empty() || kept == u"-")
+        for (size_t i = 0; i < t.size(); ++i)
+            if (!(t[i] >= u'0' && t[i] <= u'9') && !(t[i] == u'-' && i == 0 && Min < 0))
+                return false;
+        if (t.empty() || t == u"-")
             return true;
-        const int64_t v = SignedDigitsValue(kept);
+        const int64_t v = SignedDigitsValue(t);
         return v >= Min && v <= Max;
-    };
-    while (!fits()) {
-        if (keptCaret > 0) {
-            kept.erase(--keptCaret, 1);
-        } else {
-            kept.pop_back();
-        }
-    }
-    Caret = int(keptCaret);
-    return WideString(std::move(kept));
+    });
 }
 
 int64_t IntegerTextValue(const WideString &Text)

@@ -84,16 +84,28 @@ size_t WholeCharactersLength(const std::u16string &Text, size_t Most);
 WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
                            const std::function<WideString(const WideString &)> &Keep);
 
-// What a field that holds a whole number from Min to Max keeps of Text, its
-// text after an edit (typing, a paste) that left the caret at Caret: the
-// decimal digits, and a minus sign in front when Min is below 0; the empty
-// text and a lone "-" stay (nothing typed yet). Of a number that lies outside
-// Min..Max, or is longer than Min and Max are written, the characters just
-// before the caret go first, which the edit put in, so that what was there
-// before stays; the last ones go when none is left before the caret. Caret
-// (clamped to 0..length) becomes the caret's place in the kept text. A text
-// kept unchanged is one the field takes as it is.
-WideString KeptIntegerText(const WideString &Text, int &Caret, int64_t Min, int64_t Max);
+// What a field keeps of an edit (typing, a paste, a deletion) that turned
+// Before, the text it showed, into Text, leaving the caret at Caret; Holds
+// tells the texts the field can hold. The edit took out some characters of
+// Before and put in those of Text that stand up to the caret where Before's
+// stood. Of the characters it put in, each is kept in turn when the text
+// with it is one Holds takes; the others are refused. When the edit put
+// characters in and none is kept, or what it left is a text Holds refuses
+// (a deletion can leave one), the edit is refused whole: Before comes back,
+// with what was selected or deleted in it. A Before that Holds refuses
+// counts as empty: the whole of Text is then the edit. Caret (clamped to
+// 0..length) becomes the caret's place in the kept text: after the kept
+// characters, or where the edit began when it is refused whole. A text kept
+// unchanged is one the field takes as it is.
+WideString KeptEdit(const WideString &Before, const WideString &Text, int &Caret,
+                    const std::function<bool(const std::u16string &)> &Holds);
+
+// What a field that holds a whole number from Min to Max keeps of an edit
+// (see KeptEdit) that turned Before into Text: the decimal digits, and a
+// minus sign in front when Min is below 0, of a number from Min to Max
+// written in no more characters than Min and Max are; the empty text and a
+// lone "-" stay (nothing typed yet).
+WideString KeptIntegerText(const WideString &Before, const WideString &Text, int &Caret, int64_t Min, int64_t Max);
 // The number a text that KeptIntegerText keeps stands for: 0 for the empty
 // text and a lone "-".
 int64_t IntegerTextValue(const WideString &Text);

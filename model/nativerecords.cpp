@@ -2,6 +2,7 @@
 
 #include "calyrautils.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -192,13 +193,11 @@ bool IsStoredButtonNumber(const AnsiString &Number)
     return UnpackButtonNumber(PackButtonNumber(Number)) == Number;
 }
 
-WideString KeptButtonNumberText(const WideString &Text, int &Caret)
+WideString KeptButtonNumberText(const WideString &Before, const WideString &Text, int &Caret)
 {
-    return KeptAroundCaret(Text, Caret, MaxButtonNumberLength, [](const WideString &Part) {
-        std::u16string digits;
-        for (const char16_t c : Part.str())
-            if (c < 0x80 && ButtonDigit(char(c)) != 0)
-                digits += c;
-        return WideString(std::move(digits));
+    return KeptEdit(Before, Text, Caret, [](const std::u16string &Number) {
+        return Number.size() <= size_t(MaxButtonNumberLength) &&
+               std::all_of(Number.begin(), Number.end(),
+                           [](char16_t c) { return c < 0x80 && ButtonDigit(char(c)) != 0; });
     });
 }

@@ -259,11 +259,9 @@ bool IsStoredButtonNumber(const AnsiString &Number);
 // The most characters a button number holds.
 constexpr int MaxButtonNumberLength = 8;
 
-// What a field holding a button number keeps of Text, its text after an
-// edit (typing or a paste) that left the caret at Caret: the characters a
-// number cannot hold are left out, and a text still longer than a number
-// loses the characters just before the caret, which the edit put in, so
-// what was there before stays. A valid number, upper-case letters included,
-// comes back as it is. Caret (clamped to 0..length) becomes the caret's
-// place in the kept text.
-WideString KeptButtonNumberText(const WideString &Text, int &Caret);
+// What a field holding a button number keeps of an edit (typing, a paste,
+// a deletion) that turned Before into Text, leaving the caret at Caret
+// (KeptEdit, model/calyrautils.h): the characters a number holds, at most
+// MaxButtonNumberLength of them. A valid number, upper-case letters
+// included, comes back as it is.
+WideString KeptButtonNumberText(const WideString &Before, const WideString &Text, int &Caret);

@@ -135,7 +135,7 @@ void TFrameSettingsEditorComboBox::EditOffsetChange(TObject *)
     // here comes back to this handler, which stores it.
     const WideString text = EditOffset->GetText();
     int caret = EditOffset->GetSelStart();
-    const WideString kept = KeptIntegerText(text, caret, INT16_MIN, INT16_MAX);
+    const WideString kept = KeptIntegerText(EditOffset->GetTextBeforeChange(), text, caret, INT16_MIN, INT16_MAX);
     if (kept != text) {
         MessageBeep(MB_ICONHAND);
         EditOffset->SetText(kept);

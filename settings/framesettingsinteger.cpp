@@ -37,7 +37,7 @@ void TFrameSettingsEditorInteger::TntEditValueChange(TObject *)
     // comes back to this handler, which stores it.
     const WideString text = TntEditValue->GetText();
     int caret = TntEditValue->GetSelStart();
-    const WideString kept = KeptButtonNumberText(text, caret);
+    const WideString kept = KeptButtonNumberText(TntEditValue->GetTextBeforeChange(), text, caret);
     if (kept != text) {
         MessageBeep(MB_ICONHAND);
         TntEditValue->SetText(kept);

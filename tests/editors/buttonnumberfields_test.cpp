@@ -26,7 +26,8 @@
 namespace {
 
 // What is typed into an empty field, and what the field then shows. "<"
-// stands for Home, ">" for Right: the caret moves, nothing is typed.
+// stands for Home, ">" for Right, "{" for Shift+Right, "}" for Shift+End,
+// "~" for Delete and "^" for Backspace (windowkeys::CaretKey).
 struct Typing {
     const char *typed;
     const char *shown;
@@ -51,16 +52,24 @@ const Typing kTypings[] = {
     {"12345678<9", "12345678", 1},
     // A refused character in the middle keeps the caret where it was.
     {"1278<>>x34", "123478", 1},
+    // A refused character typed over a selection leaves the selected
+    // characters where they were ("{" and "}" select, "~" and "^" delete).
+    {"123<>{x", "123", 1},
+    {"123<}.", "123", 1},
+    {"123<}4", "4", 0},
+    {"12345678<>{9", "19345678", 0},
+    {"123<>~", "13", 0},
 };
 
-// Types T into Edit with real key events; "<" is Home and ">" Right.
+// Types T into Edit with real key events; the characters that
+// windowkeys::CaretKey names press their keys ("<" Home, ">" Right...).
 void TypeInto(QLineEdit *Edit, const char *T)
 {
     for (const char *c = T; *c; ++c) {
-        if (*c == '<')
-            QTest::keyClick(Edit, Qt::Key_Home);
-        else if (*c == '>')
-            QTest::keyClick(Edit, Qt::Key_Right);
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        if (windowkeys::CaretKey(*c, key, modifiers))
+            QTest::keyClick(Edit, key, modifiers);
         else
             QTest::keyClicks(Edit, QString(QChar::fromLatin1(*c)));
     }
@@ -257,6 +266,13 @@ TEST_F(POINumberRows, TheSMPTEOffsetTakesEveryNumberItHoldsKeyByKey)
                       {"1a2", "12", 12, 1},
                       {"abc", "", 0, 3},
                       {"12<>x3", "132", 132, 1},
+                      // An edit the offset cannot hold is refused whole:
+                      // what was selected or deleted stays.
+                      {"1500<}x", "1500", 1500, 1},
+                      {"32000<>{x", "32000", 32000, 1},
+                      {"-2147483648<~", "-2147483648", INT_MIN, 1},
+                      {"-5<>^", "5", 5, 0},
+                      {"1500<}-", "-", 0, 0},
                   },
                   [] {}, [this] { return POI()->GetSMPTEOffset(); });
     EXPECT_EQ(sync.GetPOI(0, 1)->GetSMPTEOffset(), 0);
@@ -274,6 +290,11 @@ TEST_F(POINumberRows, TheVolumeTakesItsNumberKeyByKeyAndShowsItAsItsItem)
                       {"3x", "3 %", 3, 1},
                       {"None", "None", 0, 0},
                       {"Nx", "N", 0, 1},
+                      // An edit the volume cannot hold is refused whole.
+                      {"100<~", "100 %", 100, 1},
+                      {"37<}0", "37 %", 37, 1},
+                      {"37<}x", "37 %", 37, 1},
+                      {"37<}5", "5 %", 5, 0},
                   },
                   [this] { POI()->SetPoiVolume(0); }, [this] { return POI()->GetPoiVolume(); });
     // Typed over the value the row shows: the caret stays after the digits.
@@ -440,6 +461,13 @@ TEST_F(POINumberCells, APastedTextKeepsWhatANumberCanHold)
     Settle();
     EXPECT_EQ(CellEditor()->text().toStdString(), "12345e67");
     EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+    // A paste of which the number can hold nothing is refused whole: the
+    // selected number stays.
+    CellEditor()->setSelection(2, 3);
+    CellEditor()->insert(QStringLiteral("x-"));
+    Settle();
+    EXPECT_EQ(CellEditor()->text().toStdString(), "12345e67");
+    EXPECT_EQ(beeps, std::vector<UINT>(2, MB_ICONHAND));
     windowkeys::Key(Qt::Key_Return);
     Settle();
     EXPECT_EQ(project->GetButtonNumber(2).str(), "12345e67");

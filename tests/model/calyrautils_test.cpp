@@ -216,48 +216,63 @@ TEST(CardNameKeyTest, NamesOfOneCardFolderShareTheirKey)
                                                                 << WideString(c.b).ToUtf8();
 }
 
-// A field that holds a whole number keeps what the number can hold around
-// the caret ("|" in the table): a character it cannot hold goes, and of a
-// number outside the range, or written longer than the range, the
-// characters the edit put in before the caret go first.
-TEST(KeptIntegerTextTest, KeepsWhatTheNumberCanHoldAroundTheCaret)
+// A field that holds a whole number keeps of an edit what the number can
+// hold: of the characters the edit put in (typed, pasted), each that the
+// number can hold with it; an edit of which nothing can be held, or a
+// deletion that leaves what the number cannot hold, is refused whole, and
+// what was selected or deleted stays. The caret is "|" in the table.
+TEST(KeptIntegerTextTest, KeepsWhatTheNumberCanHoldOfAnEdit)
 {
     struct Case {
+        const char16_t *before;
         const char16_t *typed;  // with "|" at the caret
         int64_t min, max;
         const char16_t *kept;  // with "|" at the caret
         int64_t value;
     } cases[] = {
-        {u"1500.|", -32768, 32767, u"1500|", 1500},
-        {u"-|", -32768, 32767, u"-|", 0},
-        {u"|", -32768, 32767, u"|", 0},
-        {u"-25|", -32768, 32767, u"-25|", -25},
-        {u"-|25", -32768, 32767, u"-|25", -25},
-        {u"40000|", -32768, 32767, u"4000|", 4000},
-        {u"32768|", -32768, 32767, u"3276|", 3276},
-        {u"-32768|", -32768, 32767, u"-32768|", -32768},
-        {u"-32769|", -32768, 32767, u"-3276|", -3276},
-        {u"4|0000", -32768, 32767, u"|0000", 0},
-        {u"0000001|", -32768, 32767, u"000000|", 0},
-        {u"12-|", -32768, 32767, u"12|", 12},
-        {u"--|5", -32768, 32767, u"-|5", -5},
-        {u"-|5", 0, 100, u"|5", 5},
-        {u"1a2 b|3", -32768, 32767, u"12|3", 123},
-        {u"(...)7|", -32768, 32767, u"7|", 7},
-        {u"370|", 1, 100, u"37|", 37},
-        {u"0|", 1, 100, u"|", 0},
-        {u"100|", 1, 100, u"100|", 100},
-        {u"2147483647|", INT32_MIN, INT32_MAX, u"2147483647|", 2147483647},
-        {u"2147483648|", INT32_MIN, INT32_MAX, u"214748364|", 214748364},
-        {u"-2147483648|", INT32_MIN, INT32_MAX, u"-2147483648|", INT32_MIN},
-        {u"99999999999999999999999|", INT32_MIN, INT32_MAX, u"999999999|", 999999999},
+        {u"1500", u"1500.|", -32768, 32767, u"1500|", 1500},
+        {u"", u"-|", -32768, 32767, u"-|", 0},
+        {u"5", u"|", -32768, 32767, u"|", 0},
+        {u"-2", u"-25|", -32768, 32767, u"-25|", -25},
+        {u"25", u"-|25", -32768, 32767, u"-|25", -25},
+        {u"4000", u"40000|", -32768, 32767, u"4000|", 4000},
+        {u"3276", u"32768|", -32768, 32767, u"3276|", 3276},
+        {u"-3276", u"-32768|", -32768, 32767, u"-32768|", -32768},
+        {u"-3276", u"-32769|", -32768, 32767, u"-3276|", -3276},
+        {u"0000", u"4|0000", -32768, 32767, u"|0000", 0},
+        {u"000000", u"0000001|", -32768, 32767, u"000000|", 0},
+        {u"12", u"12-|", -32768, 32767, u"12|", 12},
+        {u"-5", u"--|5", -32768, 32767, u"-|5", -5},
+        {u"5", u"-|5", 0, 100, u"|5", 5},
+        {u"3", u"1a2 b|3", -32768, 32767, u"12|3", 123},  // a paste in front
+        {u"", u"(...)7|", -32768, 32767, u"7|", 7},
+        {u"37", u"370|", 1, 100, u"37|", 37},
+        {u"", u"0|", 1, 100, u"|", 0},
+        {u"10", u"100|", 1, 100, u"100|", 100},
+        {u"214748364", u"2147483647|", INT32_MIN, INT32_MAX, u"2147483647|", 2147483647},
+        {u"214748364", u"2147483648|", INT32_MIN, INT32_MAX, u"214748364|", 214748364},
+        {u"-214748364", u"-2147483648|", INT32_MIN, INT32_MAX, u"-2147483648|", INT32_MIN},
+        {u"", u"99999999999999999999999|", INT32_MIN, INT32_MAX, u"999999999|", 999999999},
+        // Typed over a selection: a refused character leaves what was
+        // selected; a paste keeps what the number holds of it.
+        {u"32000", u"39|000", -32768, 32767, u"3|2000", 32000},
+        {u"1500", u"x|", -32768, 32767, u"|1500", 1500},
+        {u"1500", u"7|", -32768, 32767, u"7|", 7},
+        {u"1500", u"-1,2|", -32768, 32767, u"-12|", -12},
+        {u"100", u"0|", 1, 100, u"|100", 100},
+        // A deletion that leaves what the number cannot hold is refused.
+        {u"-32768", u"|32768", -32768, 32767, u"|-32768", -32768},
+        {u"10", u"|0", 1, 100, u"|10", 10},
+        {u"1000", u"|000", -32768, 32767, u"|000", 0},
+        // A text the field cannot hold before the edit counts as empty.
+        {u"abc", u"abc5|", -32768, 32767, u"5|", 5},
     };
     for (const Case &c : cases) {
         std::u16string typed = c.typed;
         const size_t bar = typed.find(u'|');
         typed.erase(bar, 1);
         int caret = int(bar);
-        const WideString kept = KeptIntegerText(WideString(typed), caret, c.min, c.max);
+        const WideString kept = KeptIntegerText(WideString(c.before), WideString(typed), caret, c.min, c.max);
         std::u16string shown = kept.str();
         shown.insert(size_t(caret), u"|");
         EXPECT_EQ(WideString(shown), WideString(c.kept)) << WideString(c.typed).ToUtf8();

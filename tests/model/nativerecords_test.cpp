@@ -452,25 +452,29 @@ TEST(ButtonCodeTest, RoundTripLowersLetters)
 TEST(ButtonCodeTest, AFieldKeepsWhatANumberCanHold)
 {
     const struct {
+        const char16_t *before;
         const char16_t *text;
         int caret;
         const char16_t *kept;
         int keptCaret;
     } cases[] = {
-        {u"", 0, u"", 0},
-        {u"1A", 2, u"1A", 2},                   // a valid number stays as it is
-        {u"105f", 4, u"105", 3},
-        {u"1\u00E92", 2, u"12", 1},             // not ASCII
-        {u"\uFF11", 1, u"", 0},                 // a full-width digit is no digit
-        {u"912345678", 1, u"12345678", 0},      // too long: the character before the caret goes
-        {u"1234567890ab", 12, u"12345678", 8},  // a paste at the end keeps what fits
-        {u"1290ab345678", 6, u"12345678", 2},   // a paste in the middle likewise
-        {u"123456789", -5, u"12345678", 0},     // a caret outside the text is clamped
-        {u"12", 40, u"12", 2},
+        {u"", u"", 0, u"", 0},
+        {u"1", u"1A", 2, u"1A", 2},                         // a valid number stays as it is
+        {u"105", u"105f", 4, u"105", 3},
+        {u"12", u"1\u00E92", 2, u"12", 1},                  // not ASCII
+        {u"", u"\uFF11", 1, u"", 0},                        // a full-width digit is no digit
+        {u"12345678", u"912345678", 1, u"12345678", 0},     // too long: the typed character goes
+        {u"12", u"1234567890ab", 12, u"12345678", 8},       // a paste at the end keeps what fits
+        {u"12345678", u"1290ab345678", 6, u"12345678", 2},  // a paste in the middle likewise
+        {u"", u"123456789", -5, u"12345678", 8},            // a caret outside the text is clamped
+        {u"1", u"12", 40, u"12", 2},
+        {u"123", u"1x3", 2, u"123", 1},                     // typed over a selection: it stays
+        {u"123", u"3", 0, u"3", 0},                         // deleted
+        {u"1?", u"1?2", 3, u"12", 2},                       // a text no number holds counts as empty
     };
     for (const auto &c : cases) {
         int caret = c.caret;
-        EXPECT_EQ(KeptButtonNumberText(c.text, caret), WideString(c.kept)) << WideString(c.text).ToUtf8();
+        EXPECT_EQ(KeptButtonNumberText(c.before, c.text, caret), WideString(c.kept)) << WideString(c.text).ToUtf8();
         EXPECT_EQ(caret, c.keptCaret) << WideString(c.text).ToUtf8();
     }
 }

@@ -86,6 +86,8 @@ TEST_F(IntegerEditor, ACharacterTheNumberCannotHoldIsRefusedAlone)
         {"105(", "105", 1},          {"105 ", "105", 1},      {"12.x!", "12", 3},
         {"1A", "1A", 0},             {"e0", "e0", 0},         {"123456789", "12345678", 1},
         {"12345678<9", "12345678", 1}, {"1278<>>x34", "123478", 1},
+        // A refused character typed over a selection leaves what was selected.
+        {"123<>{x", "123", 1},       {"123<}.", "123", 1},
     };
     std::vector<UINT> beeps;
     SetBeepBackend([&](UINT t) { beeps.push_back(t); });
@@ -263,12 +265,13 @@ TEST_F(ComboBoxEditor, OffsetRules)
         const char16_t *shown;
         int stored;
     };
-    // A text set whole keeps what the offset can hold, as typing does (the
-    // caret stands at its end).
+    // A text set whole is an edit of the one before, as a paste over it is
+    // (the caret stands at its end): what the offset can hold of it is kept;
+    // one that leaves nothing the offset can hold is refused whole.
     const Case cases[] = {
-        {u"40000", u"4000", 4000}, {u"-32768", u"-32768", -32768}, {u"32767", u"32767", 32767},
-        {u"32768", u"3276", 3276}, {u"abc", u"", 0},               {u"12", u"12", 12},
-        {u"-32769", u"-3276", -3276}, {u"0", u"0", 0},
+        {u"40000", u"4000", 4000},     {u"-32768", u"-32768", -32768}, {u"32767", u"32767", 32767},
+        {u"32768", u"32767", 32767},   {u"abc", u"32767", 32767},      {u"12", u"12", 12},
+        {u"-32769", u"-3276", -3276},  {u"0", u"0", 0},
     };
     for (const Case &c : cases) {
         e->EditOffset->SetText(c.typed);
@@ -309,6 +312,11 @@ TEST_F(ComboBoxEditor, TheOffsetTakesEveryNumberItHoldsKeyByKey)
         {"12<9", "912", 912, 0},       {"3000<4", "3000", 3000, 1},   {"1 000", "1000", 1000, 1},
         // A refused character in the middle keeps the caret where it was.
         {"12<>x3", "132", 132, 1},
+        // An edit the offset cannot hold is refused whole: what was selected
+        // ("{" Shift+Right, "}" Shift+End) or deleted ("~" Delete, "^"
+        // Backspace) stays.
+        {"1500<}x", "1500", 1500, 1}, {"32000<>{9", "32000", 32000, 1}, {"-32768<~", "-32768", -32768, 1},
+        {"-32768<>^", "-32768", -32768, 1}, {"1000<~", "000", 0, 0},   {"1500<}7", "7", 7, 0},
     };
     std::vector<UINT> beeps;
     SetBeepBackend([&](UINT t) { beeps.push_back(t); });

@@ -79,15 +79,37 @@ inline void Character(char c)
     Key(QTest::asciiToKey(c), ShiftedOnUSKeyboard(c) ? Qt::ShiftModifier : Qt::NoModifier, QString(QChar::fromLatin1(c)));
 }
 
-// Types Typed as Character does, but "<" presses Home and ">" Right: the
-// caret moves, nothing is typed. After (when given) runs after every key.
+// The key that a character of a typing script stands for, in the tests
+// that type as a person edits: "<" Home and ">" Right move the caret; "{"
+// Shift+Right and "}" Shift+End select; "~" is Delete and "^" Backspace.
+// False for any other character, which is typed as it is.
+inline bool CaretKey(char c, Qt::Key &Key, Qt::KeyboardModifiers &Modifiers)
+{
+    static const struct {
+        char c;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{'<', Qt::Key_Home, Qt::NoModifier},      {'>', Qt::Key_Right, Qt::NoModifier},
+                {'{', Qt::Key_Right, Qt::ShiftModifier},  {'}', Qt::Key_End, Qt::ShiftModifier},
+                {'~', Qt::Key_Delete, Qt::NoModifier},    {'^', Qt::Key_Backspace, Qt::NoModifier}};
+    for (const auto &k : keys)
+        if (k.c == c) {
+            Key = k.key;
+            Modifiers = k.modifiers;
+            return true;
+        }
+    return false;
+}
+
+// Types Typed as Character does, but the characters CaretKey names press
+// their keys. After (when given) runs after every key.
 inline void TypeWithCaretKeys(const char *Typed, const std::function<void()> &After = {})
 {
     for (const char *c = Typed; *c; ++c) {
-        if (*c == '<')
-            Key(Qt::Key_Home);
-        else if (*c == '>')
-            Key(Qt::Key_Right);
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        if (CaretKey(*c, key, modifiers))
+            Key(key, modifiers);
         else
             Character(*c);
         if (After)
