@@ -12,11 +12,16 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -43,6 +48,59 @@ THTTPFailure failureOf(QNetworkReply::NetworkError error, int status)
             return hfStatus;
         // An answer had begun: its body was cut; else no answer came.
         return status != 0 ? hfCut : hfConnect;
+    }
+}
+
+// A connected TCP socket of this process: its descriptor and its inode,
+// which tells it from a later socket under the same descriptor.
+struct Connection {
+    int fd;
+    ino_t inode;
+};
+
+std::vector<Connection> tcpConnections()
+{
+    std::vector<Connection> found;
+    DIR *fds = ::opendir("/proc/self/fd");
+    if (!fds)
+        return found;
+    while (dirent *e = ::readdir(fds)) {
+        char *end = nullptr;
+        const long fd = std::strtol(e->d_name, &end, 10);
+        if (end == e->d_name || *end != '\0' || fd == ::dirfd(fds))
+            continue;
+        struct stat st;
+        int domain = 0, type = 0;
+        socklen_t size = sizeof domain;
+        if (::fstat(int(fd), &st) != 0 || !S_ISSOCK(st.st_mode) ||
+            ::getsockopt(int(fd), SOL_SOCKET, SO_DOMAIN, &domain, &size) != 0 ||
+            (domain != AF_INET && domain != AF_INET6))
+            continue;
+        size = sizeof type;
+        sockaddr_storage peer;
+        socklen_t peerSize = sizeof peer;
+        if (::getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM ||
+            ::getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
+            continue;
+        found.push_back({int(fd), st.st_ino});
+    }
+    ::closedir(fds);
+    return found;
+}
+
+// Hangs up the connections opened since Before was taken. Qt's network
+// thread does not take a stop while a server sends an answer's head without
+// end (it reads on, byte by byte, and the access manager waits for it in
+// vain): the hang-up ends its reading.
+void hangUpSince(const std::vector<Connection> &Before)
+{
+    for (const Connection &c : tcpConnections()) {
+        bool old = false;
+        for (const Connection &b : Before)
+            old = old || (b.fd == c.fd && b.inode == c.inode);
+        struct stat st;
+        if (!old && ::fstat(c.fd, &st) == 0 && st.st_ino == c.inode)
+            ::shutdown(c.fd, SHUT_RDWR);
     }
 }
 
@@ -84,6 +142,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     if (!head && !toFile)
         Body = AnsiString();
 
+    const std::vector<Connection> connectionsBefore = tcpConnections();
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
     request.setTransferTimeout(TimeoutMs);
@@ -198,6 +257,8 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
             loop.exec();
     }
     deadline.stop();
+    if (stopped)
+        hangUpSince(connectionsBefore);
 
     // What is left after the last readyRead.
     checkHead();

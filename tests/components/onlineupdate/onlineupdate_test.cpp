@@ -553,6 +553,23 @@ TEST_F(OnlineUpdateTest, TheTimeOutCoversTheWholeAnswer)
     }
 }
 
+// A server that sends the answer's head without end, faster than it is
+// read: the check gives up at its time-out, and the program hangs up on the
+// server then rather than reading on unseen.
+TEST_F(OnlineUpdateTest, AHeadWithoutEndIsHungUpOnAtTheTimeOut)
+{
+    FloodServer flood(5000, true);
+    writeUrlFile(flood.url("/info"));
+    update.RequestTimeoutMs = 1000;
+    EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueTimeout);
+    QElapsedTimer waited;
+    waited.start();
+    while (!flood.hungUp && waited.elapsed() < 20000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(flood.hungUp);
+}
+
 TEST_F(OnlineUpdateTest, CancelStopsTheCheckAndTheDownload)
 {
     serveUpdate(pattern(1000000));

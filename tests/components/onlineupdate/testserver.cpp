@@ -146,7 +146,7 @@ void TestServer::serve(QTcpSocket *socket)
     });
 }
 
-FloodServer::FloodServer(uint64_t Length) : m_length(Length)
+FloodServer::FloodServer(uint64_t Length, bool EndlessHead) : m_length(Length), m_endlessHead(EndlessHead)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
@@ -192,19 +192,24 @@ void FloodServer::run()
             request.append(buffer, size_t(n));
         }
         const std::string header = "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(m_length) +
-                                   "\r\nConnection: close\r\n\r\n";
+                                   (m_endlessHead ? "\r\n" : "\r\nConnection: close\r\n\r\n");
         ::send(client, header.data(), header.size(), MSG_NOSIGNAL);
-        uint64_t left = request.compare(0, 4, "GET ") == 0 ? m_length : 0;
+        const std::string line = "X-Pad: " + std::string(1000, 'p') + "\r\n";
+        uint64_t left = m_endlessHead ? UINT64_MAX : request.compare(0, 4, "GET ") == 0 ? m_length : 0;
         while (left > 0 && !m_stop) {
-            const ssize_t n = ::send(client, piece.data(), size_t(std::min<uint64_t>(left, piece.size())), MSG_NOSIGNAL);
+            const std::string &what = m_endlessHead ? line : piece;
+            const ssize_t n = ::send(client, what.data(), size_t(std::min<uint64_t>(left, what.size())), MSG_NOSIGNAL);
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
                 ++stalls;
                 continue;  // the client takes nothing: wait for it again
             }
-            if (n <= 0)
-                break;     // it hung up
+            if (n <= 0) {
+                hungUp = true;
+                break;
+            }
             sent += uint64_t(n);
-            left -= uint64_t(n);
+            if (!m_endlessHead)
+                left -= uint64_t(n);
         }
         ::close(client);
     }

@@ -76,19 +76,24 @@ private:
 // A server on its own thread, so that it sends while the test's thread is
 // busy: every request is answered with Length bytes, announced, and a GET's
 // body leaves as fast as the client takes it, until the client hangs up.
+// With EndlessHead, every answer is a head that never ends instead: header
+// lines as fast as the client takes them.
 class FloodServer {
 public:
-    explicit FloodServer(uint64_t Length);
+    explicit FloodServer(uint64_t Length, bool EndlessHead = false);
     ~FloodServer();
     std::string url(const std::string &path) const;
     // Body bytes the kernel has taken from the server so far.
     std::atomic<uint64_t> sent{0};
     // Times the client took nothing for a second, however much it was sent.
     std::atomic<int> stalls{0};
+    // The client hung up on an answer.
+    std::atomic<bool> hungUp{false};
 
 private:
     void run();
     uint64_t m_length;
+    bool m_endlessHead;
     int m_fd = -1;
     int m_port = 0;
     std::atomic<bool> m_stop{false};
