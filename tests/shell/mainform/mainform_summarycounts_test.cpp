@@ -1,12 +1,15 @@
 // The figures of the summary tab and the status bar follow every change a
 // person makes in the window, each one as an F5 would compute it: button
 // numbers typed, deleted and pasted; media pasted over media, added beside
-// them and removed; the start-up logo chosen in the settings; and "Memory
-// needed on the card" holds what a transfer copies, start-up media included.
+// them, typed into the property editor and removed with the menu; a POI
+// left out of the transfer; a route deleted with its POIs; the start-up
+// media chosen, typed and cleared in the settings; and "Memory needed on
+// the card" holds what a transfer copies, start-up media included.
 #include "components/calyramanagergrid.h"
 #include "components/calyramanagertab.h"
 #include "components/calyravalueeditor.h"
 #include "editors/frameeditpois.h"
+#include "editors/frameeditroutes.h"
 #include "editors/frameprojectsummary.h"
 #include "editors/poiproperties.h"
 #include "editors/projectsynchronizer.h"
@@ -18,7 +21,9 @@
 #include "platform/registry/registry.h"
 #include "platform/sound/sound.h"
 #include "platform/vcl/dialogctrls.h"
+#include "platform/vcl/comctrls.h"
 #include "platform/vcl/htmllabel.h"
+#include "platform/vcl/menus.h"
 #include "platform/vcl/treeview.h"
 #include "settings/frameeditsettings.h"
 #include "settings/framesettingslogo.h"
@@ -34,6 +39,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QTreeWidget>
@@ -116,6 +123,33 @@ protected:
     {
         const TRect r = Grid->CellRect(Col, Row);
         testsupport::ClickAt(Grid->Widget(), QPointF((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2));
+    }
+    // A right click on a cell, then its context menu, as the system asks for it.
+    void RightClickCell(TCustomGrid *Grid, int Col, int Row)
+    {
+        const TRect r = Grid->CellRect(Col, Row);
+        const QPoint at((r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2);
+        QWidget *w = Grid->Widget();
+        testsupport::ClickAt(w, at, Qt::RightButton);
+        // The press posted for an unselected cell comes first.
+        Settle();
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, w->mapToGlobal(at));
+        QCoreApplication::sendEvent(w, &menu);
+        Settle();
+    }
+    // "Yes" or "No" chosen with the mouse in the property editor's row for
+    // the transfer, for the POI of the tracks cell (Col, Row).
+    void ChooseInTransfer(int Col, int Row, bool Include)
+    {
+        ClickCell(Tracks(), Col, Row);
+        Settle();
+        TCalyraValueEditor *ed = FrameEditPOIs->ValueEditor;
+        const int rh = ed->GetRowHeight();
+        ed->VertScrollBar()->SetPosition(0);
+        userinput::Click(ed, QPoint(20, prIncludeInTransfer * rh + rh / 2));
+        ASSERT_EQ(ed->GetSelectedIndex(), int(prIncludeInTransfer));
+        ASSERT_TRUE(userinput::ChooseItem(userinput::Inner<QComboBox>(ed->ComboBox()), Include ? 1 : 0));
+        Settle();
     }
     TCalyraManagerGrid *Numbers() const { return FrameEditPOIs->CalyraManagerGridNumbers; }
     TCalyraManagerGrid *Tracks() const { return FrameEditPOIs->CalyraManagerGridTracks; }
@@ -204,8 +238,19 @@ protected:
                     add(media[kind]->GetFileName(), kindSize[kind], kindMissing[kind]);
                 }
             }
-        int64_t total = kindSize[0] + kindSize[1] + kindSize[2] + kindSize[3];
-        int missing = kindMissing[0] + kindMissing[1] + kindMissing[2] + kindMissing[3];
+        // The card: the files of the POIs a transfer takes, each once, then
+        // the start-up media.
+        int64_t total = 0;
+        int missing = 0;
+        counted.clear();
+        for (int r = 0; r < ProjectFile->GetRouteCount(); ++r) {
+            TCalyraProjectRoute *route = ProjectFile->GetRoute(r);
+            for (int s = 0; route && s < 2048; ++s)
+                if (TCalyraProjectPOI *poi = route->GetPOI(s); poi && poi->GetIncludeInTransfer())
+                    for (TCalyraMediaFileProperties *m :
+                         {poi->GetAudio(), poi->GetImage(), poi->GetSubtitle(), poi->GetVideo()})
+                        add(m->GetFileName(), total, missing);
+        }
         counted.clear();
         for (const WideString &file : ProjectFile->GetSettings()->StartUpMedia())
             add(file, total, missing);
@@ -243,15 +288,17 @@ TEST_F(SummaryCounts, EveryFigureFollowsEachChangeAsItIsMade)
     EXPECT_EQ(Shown()["DYN_COUNT_BUTTON_NUMBERS"], "2");
     EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500).ToUtf8());
 
+    const std::string subtitle = files.write("media/words.srt", std::string(300, 's'));
+    const std::string video = files.write("media/clip.mp4", std::string(5000, 'v'));
+    auto size = [](int64_t Bytes) { return FormatMediaSize(0, Bytes).ToUtf8(); };
     struct Step {
         const char *what;
         std::function<void()> act;
-        const char *numbers;  // the count of button numbers afterwards
-        int64_t card;         // "Memory needed on the card" afterwards
+        Figures figures;  // some figures as they must read afterwards
     };
     const Step steps[] = {
-        {"a number typed", [&] { TypeNumber(3, "3"); }, "3", 4500},
-        {"a number typed on a row without a POI", [&] { TypeNumber(5, "12"); }, "4", 4500},
+        {"a number typed", [&] { TypeNumber(3, "3"); }, {{"DYN_COUNT_BUTTON_NUMBERS", "3"}}},
+        {"a number typed on a row without a POI", [&] { TypeNumber(5, "12"); }, {{"DYN_COUNT_BUTTON_NUMBERS", "4"}}},
         {"a number deleted",
          [&] {
              // Another cell first: a click on the chosen cell edits it.
@@ -261,12 +308,18 @@ TEST_F(SummaryCounts, EveryFigureFollowsEachChangeAsItIsMade)
              windowkeys::Key(Qt::Key_Delete);
              Settle();
          },
-         "3", 4500},
-        {"numbers pasted", [&] { Paste(Numbers(), 1, 4, "7\r\n8\r\n"); }, "5", 4500},
-        {"a number typed again over one", [&] { TypeNumber(4, "9"); }, "5", 4500},
-        {"audio pasted over audio", [&] { Paste(Tracks(), 0, 1, big + "\r\n"); }, "5", 10500},
-        {"a picture pasted beside the audio", [&] { Paste(Tracks(), 0, 2, picture + "\r\n"); }, "5", 10700},
-        {"a picture typed into the property editor", [&] { TypeFile(0, 3, prImageFile, picture2); }, "5", 10900},
+         {{"DYN_COUNT_BUTTON_NUMBERS", "3"}}},
+        {"numbers pasted", [&] { Paste(Numbers(), 1, 4, "7\r\n8\r\n"); }, {{"DYN_COUNT_BUTTON_NUMBERS", "5"}}},
+        {"a number typed again over one", [&] { TypeNumber(4, "9"); }, {{"DYN_COUNT_BUTTON_NUMBERS", "5"}}},
+        {"audio pasted over audio",
+         [&] { Paste(Tracks(), 0, 1, big + "\r\n"); },
+         {{"DYN_TOTAL_MEMORY_SPACE", size(10500)}, {"DYN_AUDIO_FILES_SIZE", size(10500)}}},
+        {"a picture pasted beside the audio",
+         [&] { Paste(Tracks(), 0, 2, picture + "\r\n"); },
+         {{"DYN_COUNT_IMAGE_FILES", "1"}, {"DYN_IMAGE_FILES_SIZE", size(200)}, {"DYN_TOTAL_MEMORY_SPACE", size(10700)}}},
+        {"a picture typed into the property editor",
+         [&] { TypeFile(0, 3, prImageFile, picture2); },
+         {{"DYN_COUNT_IMAGE_FILES", "2"}, {"DYN_TOTAL_MEMORY_SPACE", size(10900)}}},
         {"a POI deleted with its media",
          [&] {
              ClickCell(Tracks(), 0, 3);
@@ -274,25 +327,60 @@ TEST_F(SummaryCounts, EveryFigureFollowsEachChangeAsItIsMade)
              windowkeys::Key(Qt::Key_Delete);
              Settle();
          },
-         "5", 10200},
+         {{"DYN_COUNT_TOTAL_TRACKS", "2"}, {"DYN_COUNT_IMAGE_FILES", "1"}, {"DYN_TOTAL_MEMORY_SPACE", size(10200)}}},
+        {"a subtitle pasted beside the audio",
+         [&] { Paste(Tracks(), 0, 1, subtitle + "\r\n"); },
+         {{"DYN_COUNT_SUBTITLE_FILES", "1"}, {"DYN_SUBTITLE_FILES_SIZE", size(300)},
+          {"DYN_TOTAL_MEMORY_SPACE", size(10500)}}},
+        {"a video pasted on an empty row",
+         [&] { Paste(Tracks(), 0, 6, video + "\r\n"); },
+         {{"DYN_COUNT_TOTAL_TRACKS", "3"}, {"DYN_COUNT_VIDEO_FILES", "1"}, {"DYN_VIDEO_FILES_SIZE", size(5000)},
+          {"DYN_TOTAL_MEMORY_SPACE", size(15500)}}},
+        {"the subtitle's reference removed with the menu",
+         [&] {
+             SetPopupMenuBackend([](TPopupMenu *, int, int) { return FrameEditPOIs->PopupTracksSubtitleRemove; });
+             RightClickCell(Tracks(), 0, 1);
+             SetPopupMenuBackend({});
+         },
+         {{"DYN_COUNT_SUBTITLE_FILES", "0"}, {"DYN_TOTAL_MEMORY_SPACE", size(15200)}}},
+        {"a POI left out of the transfer",
+         [&] { ChooseInTransfer(0, 1, false); },
+         // Its audio still counts among the project's files, but not on the card.
+         {{"DYN_COUNT_AUDIO_FILES", "2"}, {"DYN_AUDIO_FILES_SIZE", size(10000)},
+          {"DYN_TOTAL_MEMORY_SPACE", size(8200)}}},
+        {"the route deleted with its POIs",
+         [&] {
+             ShowTab(1);
+             shell.answers = {IDYES};
+             userinput::ClickRow(userinput::Inner<QTreeWidget>(FrameEditRoutes->TntListViewRoutes), 0);
+             userinput::Click(FrameEditRoutes->CalyraManagerButtonDeleteRoute);
+             Settle();
+             ShowTab(2);
+         },
+         {{"DYN_COUNT_ROUTES", "0"}, {"DYN_COUNT_TOTAL_TRACKS", "0"}, {"DYN_COUNT_BUTTON_NUMBERS", "5"},
+          {"DYN_COUNT_AUDIO_FILES", "0"}, {"DYN_TOTAL_MEMORY_SPACE", size(0)}}},
     };
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
-        // Nothing but the deletions' question (answered Yes).
+        // Nothing but the deletions' questions (answered Yes).
+        const std::set<std::string> questions = {"DeleteSelectionConfirmation", "DeleteSubtitleConfirmation",
+                                                 "DeleteRoutesWithPOIs"};
         for (const auto &box : shell.boxes)
-            EXPECT_EQ(box.Text.ToUtf8(), "DeleteSelectionConfirmation");
+            EXPECT_TRUE(questions.count(box.Text.ToUtf8())) << box.Text.ToUtf8();
         shell.boxes.clear();
-        EXPECT_EQ(Shown(), Expected());
-        EXPECT_EQ(Shown()["DYN_COUNT_BUTTON_NUMBERS"], s.numbers);
-        EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, s.card).ToUtf8());
+        const Figures shown = Shown();
+        EXPECT_EQ(shown, Expected());
+        for (const auto &[figure, value] : s.figures)
+            EXPECT_EQ(shown.at(figure), value) << figure;
+        EXPECT_EQ(shown.at("status bar"), shown.at("DYN_TOTAL_MEMORY_SPACE"));
     }
-    EXPECT_EQ(Shown()["DYN_COUNT_IMAGE_FILES"], "1");
 }
 
-// The start-up logo chosen in the settings is part of what a transfer puts
-// on the card: the summary's memory figure and the status bar count it as
-// soon as it is chosen, and its removal too.
+// The start-up media of the settings are part of what a transfer puts on
+// the card: the summary's memory figure and the status bar count each as
+// soon as it is chosen or typed, and its removal too (emptied, or Set to
+// default).
 TEST_F(SummaryCounts, TheCardsMemoryCountsTheStartUpMedia)
 {
     QImage logo(40, 40, QImage::Format_RGB32);
@@ -327,8 +415,22 @@ TEST_F(SummaryCounts, TheCardsMemoryCountsTheStartUpMedia)
     Settle();
     EXPECT_EQ(Shown(), Expected());
 
-    // The path emptied as the user empties it: the logo no longer counts.
-    // (A change of the settings builds the tab's editor anew.)
+    // A jingle typed beside it counts too. (A change of the settings builds
+    // the tab's editor anew.)
+    const std::string jingle =
+        files.write("jingle.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(984, '\0'));
+    editor = dynamic_cast<TFrameSettingsEditorLogo *>(FrameEditSettings->GetCurrentEditor());
+    ASSERT_NE(editor, nullptr);
+    userinput::Click(editor->TntEditAudio);
+    windowkeys::Type(QString::fromStdString(jingle));
+    windowkeys::Key(Qt::Key_Return);
+    Settle();
+    ASSERT_EQ(ProjectFile->GetSettings()->JingleFile.ToUtf8(), jingle);
+    EXPECT_EQ(Shown(), Expected());
+    EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500 + logoSize + 1000).ToUtf8());
+
+    // The logo's path emptied as the user empties it: the logo no longer
+    // counts, the jingle still does.
     editor = dynamic_cast<TFrameSettingsEditorLogo *>(FrameEditSettings->GetCurrentEditor());
     ASSERT_NE(editor, nullptr);
     userinput::Click(editor->TntEditImage);
@@ -337,7 +439,15 @@ TEST_F(SummaryCounts, TheCardsMemoryCountsTheStartUpMedia)
     Settle();
     ASSERT_TRUE(ProjectFile->GetSettings()->LogoFile.IsEmpty());
     EXPECT_EQ(Shown(), Expected());
+    EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500 + 1000).ToUtf8());
+
+    // Set to default takes the jingle away too.
+    userinput::Click(FrameEditSettings->CalyraManagerButtonSetToDefault);
+    Settle();
+    ASSERT_TRUE(ProjectFile->GetSettings()->JingleFile.IsEmpty());
+    EXPECT_EQ(Shown(), Expected());
     EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500).ToUtf8());
+    EXPECT_EQ(Shown()["status bar"], FormatMediaSize(0, 4500).ToUtf8());
 
     // A start-up medium that is missing counts as missing, as a POI's does.
     ProjectFile->GetSettings()->LogoFile = WideString::FromUtf8(files.file("gone.png"));
