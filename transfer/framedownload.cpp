@@ -619,9 +619,10 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
         PushCopy(Root, m.Source, introFolder + m.Name, FileSize(m.Source));
     }
 
-    // Free space: the media of the whole project against nine tenths of it.
+    // Free space: the media of the whole project, with the start-up media
+    // copied above, against nine tenths of it.
     int missing = 0;
-    const uint64_t size = ProjectFile->GetTotalMediaSize(false, missing);
+    const uint64_t size = ProjectFile->GetCardMediaSize(false, missing);
     uint64_t freeBytes = 0;
     if (volumes::FreeSpace(hostpath::ToHost(Root), freeBytes) && freeBytes / 10 * 9 + freeBytes % 10 * 9 / 10 < size &&
         ShowMessageBox(this, TranslateText(u"Warnings", u"DiskTooSmall"), u"Transfer",

@@ -241,8 +241,11 @@ TEST_F(FrameDownloadTest, FreeSpaceNineTenthsTable)
 {
     fixture.build(ProjectFile, dir);
     int missing = 0;
-    const uint64_t size = ProjectFile->GetTotalMediaSize(true, missing);
+    // The card takes the POIs' media and the start-up media (the fixture's logo).
+    const uint64_t size = ProjectFile->GetCardMediaSize(true, missing);
     ASSERT_EQ(missing, 0);
+    const uint64_t poiMedia = ProjectFile->GetTotalMediaSize(false, missing);
+    ASSERT_LT(poiMedia, size);
     struct Row {
         const char *name;
         std::optional<uint64_t> free;
@@ -258,6 +261,7 @@ TEST_F(FrameDownloadTest, FreeSpaceNineTenthsTable)
         {"short-no", exact - 1, false, {IDNO}, false, 1},
         {"short-yes", exact - 1, false, {IDYES}, true, 1},
         {"query-fails", std::nullopt, true, {}, true, 0},
+        {"room for the POIs' media alone", poiMedia * 10 / 9 + 1, false, {IDNO}, false, 1},
     };
     ASSERT_EQ(exact / 10 * 9 + exact % 10 * 9 / 10, size);
     for (const Row &r : rows) {
