@@ -236,7 +236,7 @@ TFrameEditRoutes::TFrameEditRoutes(TComponent *Owner) : TFrame(Owner)
     };
     TntListViewRoutes->OnSelectItem = [this](TObject *, TListItem *, bool) { UpdateButtons(); };
     TntListViewRoutes->OnEdited = [this](TObject *, TListItem *Item, WideString &S) { ListEdited(Item, S); };
-    TntListViewRoutes->OnEditChange = [](TObject *, TListItem *, WideString &Text, int &Caret) {
+    TntListViewRoutes->OnEditChange = [](TObject *, TListItem *, const WideString &, WideString &Text, int &Caret) {
         // The editor shows the name as it will be stored, as the route
         // dialog's name box does: a character a label cannot hold, or one
         // beyond its length, goes at once, with the error beep.

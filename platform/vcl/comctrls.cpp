@@ -14,6 +14,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -32,13 +33,20 @@ public:
         QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
         if (auto *line = qobject_cast<QLineEdit *>(editor)) {
             // Each change the person makes goes past the list view, which
-            // may rewrite it (the program's own setText does not come here).
+            // may rewrite it (the program's own setText does not come here),
+            // with the text shown before it. A line edit tells of a typed
+            // change before it tells of the change itself, so the text noted
+            // is then still the one before; it is read from the line edit,
+            // as a change told carries its own text also after a handler set
+            // another one.
             TCustomListView *view = m_view;
             const int row = index.row();
-            QObject::connect(line, &QLineEdit::textEdited, line, [view, row, line](const QString &text) {
+            auto noted = std::make_shared<QString>();
+            QObject::connect(line, &QLineEdit::textChanged, line, [noted, line](const QString &) { *noted = line->text(); });
+            QObject::connect(line, &QLineEdit::textEdited, line, [view, row, line, noted](const QString &text) {
                 WideString t(text.toStdU16String());
                 int caret = line->cursorPosition();
-                view->EditChanged(row, t, caret);
+                view->EditChanged(row, WideString(noted->toStdU16String()), t, caret);
                 const QString shown = toQt(t);
                 if (shown != text) {
                     line->setText(shown);
@@ -697,10 +705,10 @@ void TCustomListView::FinishEdit(int Index, const WideString &S)
     ShowItem(item->GetIndex());
 }
 
-void TCustomListView::EditChanged(int Index, WideString &Text, int &Caret)
+void TCustomListView::EditChanged(int Index, const WideString &Before, WideString &Text, int &Caret)
 {
     if (TListItem *item = m_items->GetItem(Index); item && OnEditChange)
-        OnEditChange(this, item, Text, Caret);
+        OnEditChange(this, item, Before, Text, Caret);
 }
 
 void TCustomListView::ViewSelectionChanged()

@@ -33,7 +33,8 @@ using TLVChangeEvent = std::function<void(TObject *Sender, TListItem *Item, TIte
 using TLVSelectItemEvent = std::function<void(TObject *Sender, TListItem *Item, bool Selected)>;
 using TLVEditingEvent = std::function<void(TObject *Sender, TListItem *Item, bool &AllowEdit)>;
 using TLVEditedEvent = std::function<void(TObject *Sender, TListItem *Item, WideString &S)>;
-using TLVEditChangeEvent = std::function<void(TObject *Sender, TListItem *Item, WideString &Text, int &Caret)>;
+using TLVEditChangeEvent =
+    std::function<void(TObject *Sender, TListItem *Item, const WideString &Before, WideString &Text, int &Caret)>;
 
 // The texts of an item's further columns. Every change is shown at once and
 // reported as a text change of the item.
@@ -238,16 +239,17 @@ public:
     TLVEditingEvent OnEditing;
     TLVEditedEvent OnEdited;
     // While a caption is edited in place, after each change the person
-    // makes (typing, a paste): the editor's text and caret, which the
-    // handler may rewrite; the editor then shows what it left.
+    // makes (typing, a paste, a deletion): the text before it, and the
+    // editor's text and caret, which the handler may rewrite; the editor
+    // then shows what it left.
     TLVEditChangeEvent OnEditChange;
 
     // Platform-internal: a caption edit in place was confirmed with S.
     void FinishEdit(int Index, const WideString &S);
     // Platform-internal: the person changed the text of the caption being
-    // edited in place to Text, with the caret at Caret; rewritten as
-    // OnEditChange leaves them.
-    void EditChanged(int Index, WideString &Text, int &Caret);
+    // edited in place from Before to Text, with the caret at Caret;
+    // rewritten as OnEditChange leaves them.
+    void EditChanged(int Index, const WideString &Before, WideString &Text, int &Caret);
     // Platform-internal: the user's selection or focus changed in the view.
     void ViewSelectionChanged();
     // Platform-internal: a double click on the view.

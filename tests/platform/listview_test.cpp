@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <string>
@@ -211,6 +212,35 @@ TEST_F(ListFixture, CaptionsAreEditedInPlace)
     allow = true;
     lv->SetReadOnly(true);
     EXPECT_FALSE(a->EditCaption());
+}
+
+// While a caption is edited in place, each change the person makes tells
+// the text shown before it: typed, typed over a selection, deleted, pasted,
+// and after a change the handler rewrote, the text the editor then shows.
+TEST_F(ListFixture, EachChangeInTheCaptionEditorTellsTheTextBeforeIt)
+{
+    TListItem *a = add(u"Lyon", {u"pack"});
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    std::vector<std::string> seen;
+    lv->OnEditChange = [&](TObject *, TListItem *, const WideString &Before, WideString &Text, int &) {
+        seen.push_back(Before.ToUtf8() + ">" + Text.ToUtf8());
+        if (Text == WideString(u"Lx"))
+            Text = u"L";
+    };
+    ASSERT_TRUE(a->EditCaption());
+    QLineEdit *line = treeOf(*lv)->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    QTest::keyClick(line, Qt::Key_End);
+    QTest::keyClicks(line, QStringLiteral("s"));
+    QTest::keyClick(line, Qt::Key_Home);
+    QTest::keyClick(line, Qt::Key_End, Qt::ShiftModifier);
+    QTest::keyClicks(line, QStringLiteral("L"));
+    QTest::keyClicks(line, QStringLiteral("x"));
+    QTest::keyClick(line, Qt::Key_Backspace);
+    line->insert(QStringLiteral("ab"));
+    EXPECT_EQ(seen, (std::vector<std::string>{"Lyon>Lyons", "Lyons>L", "L>Lx", "L>", ">ab"}));
+    EXPECT_EQ(line->text().toStdString(), "ab");
 }
 
 TEST_F(ListFixture, KeysAndDoubleClicksReachTheControl)
