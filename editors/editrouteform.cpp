@@ -54,9 +54,12 @@ bool EndsWithLng(const std::string &name)
 
 }  // namespace
 
-WideString KeptRouteName(const WideString &Text, int &Caret)
+WideString KeptRouteName(const WideString &Before, const WideString &Text, int &Caret)
 {
-    return KeptAroundCaret(Text, Caret, MaxRouteNameLength, RemoveForbiddenFileNameChars);
+    return KeptEdit(Before, Text, Caret, [](const std::u16string &Name) {
+        return Name.size() <= size_t(MaxRouteNameLength) && HasWholeCharacters(Name) &&
+               RemoveForbiddenFileNameChars(WideString(Name)).str() == Name;
+    });
 }
 
 int RunEditRouteForm(TEditRouteForm *Form)
@@ -569,10 +572,11 @@ void TEditRouteForm::NameKeyPress(char16_t &Key)
 void TEditRouteForm::NameChange()
 {
     // The box shows the name as it will be stored: what a pasted text holds
-    // that a label cannot goes at once, with the error beep.
+    // that a label cannot goes at once, with the error beep; a paste of
+    // which it holds nothing leaves what it was pasted over.
     const WideString text = TntEditRouteName->GetText();
     int caret = TntEditRouteName->GetSelStart();
-    const WideString kept = KeptRouteName(text, caret);
+    const WideString kept = KeptRouteName(TntEditRouteName->GetTextBeforeChange(), text, caret);
     if (kept != text) {
         MessageBeep(MB_ICONHAND);
         TntEditRouteName->SetText(kept);  // comes back here, and detects changes

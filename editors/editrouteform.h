@@ -28,13 +28,13 @@ struct TCarriedMessagePack;
 // Route labels hold at most this many characters.
 constexpr int MaxRouteNameLength = 20;
 
-// What a route-name field keeps of Text, its text after an edit (typing, a
-// paste) that left the caret at Caret: the name as the label will be stored
-// - what the label rule (RemoveForbiddenFileNameChars) removes is left out,
-// and of a name longer than a label the characters just before the caret,
-// which the edit put in, go first. Caret (clamped to the text) becomes the
-// caret's place in the kept text.
-WideString KeptRouteName(const WideString &Text, int &Caret);
+// What a route-name field keeps of an edit (typing, a paste, a deletion)
+// that turned Before into Text, leaving the caret at Caret (KeptEdit,
+// model/calyrautils.h): the name as the label will be stored - no character
+// the label rule (RemoveForbiddenFileNameChars) removes, at most
+// MaxRouteNameLength code units, never half a character of two. An empty
+// Before makes the whole of Text the edit.
+WideString KeptRouteName(const WideString &Before, const WideString &Text, int &Caret);
 
 class TEditRouteForm : public TFramelessForm {
 public:

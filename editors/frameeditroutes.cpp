@@ -236,11 +236,13 @@ TFrameEditRoutes::TFrameEditRoutes(TComponent *Owner) : TFrame(Owner)
     };
     TntListViewRoutes->OnSelectItem = [this](TObject *, TListItem *, bool) { UpdateButtons(); };
     TntListViewRoutes->OnEdited = [this](TObject *, TListItem *Item, WideString &S) { ListEdited(Item, S); };
-    TntListViewRoutes->OnEditChange = [](TObject *, TListItem *, const WideString &, WideString &Text, int &Caret) {
+    TntListViewRoutes->OnEditChange = [](TObject *, TListItem *, const WideString &Before, WideString &Text,
+                                         int &Caret) {
         // The editor shows the name as it will be stored, as the route
         // dialog's name box does: a character a label cannot hold, or one
-        // beyond its length, goes at once, with the error beep.
-        const WideString kept = KeptRouteName(Text, Caret);
+        // beyond its length, goes at once, with the error beep; an edit of
+        // which the name holds nothing leaves what it was typed over.
+        const WideString kept = KeptRouteName(Before, Text, Caret);
         if (kept != Text) {
             MessageBeep(MB_ICONHAND);
             Text = kept;
@@ -797,7 +799,7 @@ void TFrameEditRoutes::ListEdited(TListItem *Item, WideString &S)
     // The name as the label is stored - the editor showed it so while it was
     // typed - without trailing blanks; the list shows the stored name.
     int end = S.Length();
-    const WideString name = KeptRouteName(S, end).TrimRight();
+    const WideString name = KeptRouteName(WideString(), S, end).TrimRight();
     if (name.IsEmpty()) {
         S = old;
         return;

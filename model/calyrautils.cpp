@@ -163,6 +163,9 @@ namespace {
 // katakana) is a letter, whatever 8-bit key it once widened from.
 constexpr std::u16string_view kForbiddenChars = u"\"#$%&'()*./:<=>?@[\\]^`{|}~";
 
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
 } // namespace
 
 bool IsForbiddenFileNameChar(char16_t Ch)
@@ -210,24 +213,18 @@ size_t WholeCharactersLength(const std::u16string &Text, size_t Most)
 {
     if (Text.size() <= Most)
         return Text.size();
-    return Most > 0 && Text[Most - 1] >= 0xD800 && Text[Most - 1] <= 0xDBFF ? Most - 1 : Most;
+    return Most > 0 && IsHighSurrogate(Text[Most - 1]) ? Most - 1 : Most;
 }
 
-WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
-                           const std::function<WideString(const WideString &)> &Keep)
+bool HasWholeCharacters(const std::u16string &Text)
 {
-    const std::u16string &text = Text.str();
-    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
-    std::u16string before = Keep(WideString(text.substr(0, caret))).str();
-    std::u16string after = Keep(WideString(text.substr(caret))).str();
-    if (before.size() + after.size() > Most) {
-        const size_t excess = before.size() + after.size() - Most;
-        before.resize(WholeCharactersLength(before, before.size() - std::min(excess, before.size())));
-        if (before.size() + after.size() > Most)
-            after.resize(WholeCharactersLength(after, Most - before.size()));
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (IsHighSurrogate(Text[i]) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1]))
+            ++i;
+        else if (IsHighSurrogate(Text[i]) || IsLowSurrogate(Text[i]))
+            return false;
     }
-    Caret = int(before.size());
-    return WideString(before + after);
+    return true;
 }
 
 namespace {
@@ -263,15 +260,29 @@ WideString KeptEdit(const WideString &Before, const WideString &Text, int &Caret
     while (tail < was.size() && tail < text.size() - caret &&
            was[was.size() - 1 - tail] == text[text.size() - 1 - tail])
         ++tail;
+    // Neither ends inside a character of two code units: the edit put in
+    // or took out the whole character.
+    auto splits = [&](size_t At) {
+        return At > 0 && At < text.size() && IsHighSurrogate(text[At - 1]) && IsLowSurrogate(text[At]);
+    };
+    if (splits(text.size() - tail))
+        --tail;
     size_t head = 0;
     while (head < caret && head < was.size() - tail && head < text.size() - tail && was[head] == text[head])
         ++head;
+    if (splits(head))
+        --head;
     const std::u16string front = was.substr(0, head), back = was.substr(was.size() - tail);
     const std::u16string put = text.substr(head, text.size() - tail - head);
+    // Of what the edit put in, each character is taken or refused whole.
     std::u16string kept;
-    for (const char16_t c : put)
+    for (size_t i = 0; i < put.size();) {
+        const size_t n = i + 1 < put.size() && IsHighSurrogate(put[i]) && IsLowSurrogate(put[i + 1]) ? 2 : 1;
+        const std::u16string c = put.substr(i, n);
         if (Holds(front + kept + c + back))
             kept += c;
+        i += n;
+    }
     if ((!put.empty() && kept.empty()) || !Holds(front + kept + back)) {
         Caret = int(head);
         return WideString(was);

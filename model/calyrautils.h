@@ -75,24 +75,20 @@ WideString RemoveForbiddenFileNameChars(const WideString &Text);
 // no longer than Most.
 size_t WholeCharactersLength(const std::u16string &Text, size_t Most);
 
-// What a field keeps of Text, its text after an edit (typing, a paste) that
-// left the caret at Caret: Keep applied to the text before the caret and to
-// the text after it, and of a text still longer than Most code units the
-// characters just before the caret go first, which the edit put in, so that
-// what was there before stays; a character of two code units goes whole.
-// Caret (clamped to 0..length) becomes the caret's place in the kept text.
-WideString KeptAroundCaret(const WideString &Text, int &Caret, size_t Most,
-                           const std::function<WideString(const WideString &)> &Keep);
+// False when Text holds half of a character of two code units: a first
+// half without its second, or a second without its first.
+bool HasWholeCharacters(const std::u16string &Text);
 
 // What a field keeps of an edit (typing, a paste, a deletion) that turned
 // Before, the text it showed, into Text, leaving the caret at Caret; Holds
 // tells the texts the field can hold. The edit took out some characters of
 // Before and put in those of Text that stand up to the caret where Before's
 // stood. Of the characters it put in, each is kept in turn when the text
-// with it is one Holds takes; the others are refused. When the edit put
-// characters in and none is kept, or what it left is a text Holds refuses
-// (a deletion can leave one), the edit is refused whole: Before comes back,
-// with what was selected or deleted in it. A Before that Holds refuses
+// with it is one Holds takes; the others are refused; a character of two
+// code units is kept or refused whole. When the edit put characters in and
+// none is kept, or what it left is a text Holds refuses (a deletion can
+// leave one), the edit is refused whole: Before comes back, with what was
+// selected or deleted in it. A Before that Holds refuses
 // counts as empty: the whole of Text is then the edit. Caret (clamped to
 // 0..length) becomes the caret's place in the kept text: after the kept
 // characters, or where the edit began when it is refused whole. A text kept

@@ -76,30 +76,56 @@ TEST_F(RouteDialog, OkFollowsChangesAgainstTheStartingValues)
     }
 }
 
+// A route-name field keeps of an edit what the label can hold: what the
+// label rule removes is refused, and so is what goes beyond the 20
+// characters of a label, a character of two code units whole; an edit of
+// which the name holds nothing is refused whole, so that what it was typed
+// or pasted over stays; a deletion is taken.
 TEST(RouteNameField, KeepsTheNameAsTheLabelWillBeStored)
 {
+    const std::u16string twenty = u"abcdefghijklmnopqrst", after1 = twenty.substr(1), after2 = twenty.substr(2),
+                         first18 = twenty.substr(0, 18), x = u"x", emoji = u"\U0001F600", emoji2 = u"\U0001F601";
     const struct {
-        std::u16string text;
+        std::u16string before, text;
         int caret;
         std::u16string kept;
         int keptCaret;
     } cases[] = {
-        {u"Lyon", 4, u"Lyon", 4},
-        {u"St. Mary", 3, u"St Mary", 2},                         // the typed full stop goes
-        {u"a/b\\c", 5, u"abc", 3},
-        {u"Nord\t\u0085", 6, u"Nord", 4},                        // control characters
-        {u"Caf\u00e9 \u20ac", 6, u"Caf\u00e9 \u20ac", 6},        // a label may hold these
-        {u"\uFF80\uFF9C\uFF70 \uFFB5", 5, u"\uFF80\uFF9C\uFF70 \uFFB5", 5},  // and half-width letters
-        {u"Hall/West (1)", 13, u"HallWest 1", 10},
-        {u"abcdefghijklmnopqrstu", 21, u"abcdefghijklmnopqrst", 20},
-        {u"Xabcdefghijklmnopqrst", 1, u"abcdefghijklmnopqrst", 0},  // the character put in goes
-        {u"abcdefghijklmnopqrs\U0001F600", 21, u"abcdefghijklmnopqrs", 19},  // never half a character
-        {u"ab", -3, u"ab", 0},
-        {u"ab", 9, u"ab", 2},
+        {u"Lyo", u"Lyon", 4, u"Lyon", 4},
+        {u"St Mary", u"St. Mary", 3, u"St Mary", 2},             // the typed full stop goes
+        {u"", u"a/b\\c", 5, u"abc", 3},                           // pasted
+        {u"", u"Nord\t\u0085", 6, u"Nord", 4},                    // control characters
+        {u"", u"Caf\u00e9 \u20ac", 6, u"Caf\u00e9 \u20ac", 6},     // a label may hold these
+        {u"", u"\uFF80\uFF9C\uFF70 \uFFB5", 5, u"\uFF80\uFF9C\uFF70 \uFFB5", 5},  // and half-width letters
+        {u"", u"Hall/West (1)", 13, u"HallWest 1", 10},
+        {twenty, twenty + x, 21, twenty, 20},
+        {twenty, x + twenty, 1, twenty, 0},                        // the character put in goes
+        {u"abcdefghijklmnopqrs", u"abcdefghijklmnopqrs\U0001F600", 21, u"abcdefghijklmnopqrs", 19},  // never half
+        {u"ab", u"ab", -3, u"ab", 0},
+        {u"ab", u"ab", 9, u"ab", 2},
+        // Typed or pasted over a selection ("b" of "abc", or all of it).
+        {u"abc", u"a/c", 2, u"abc", 1},
+        {u"abc", u".", 1, u"abc", 0},
+        {u"abc", u"a()c", 3, u"abc", 1},
+        {u"abc", u"a(X)c", 4, u"aXc", 2},
+        {u"abc", u"ac", 1, u"ac", 1},                             // deleted
+        // At the length of a label: an emoji in place of one character
+        // does not fit and goes whole; in place of two it fits.
+        {twenty, emoji + after1, 2, twenty, 0},
+        {twenty, x + emoji + after1, 3, x + after1, 1},
+        {twenty, emoji + after2, 2, emoji + after2, 2},
+        // An emoji over one that shares its first half, and a second that
+        // does not fit; half an emoji pasted alone.
+        {first18 + emoji, first18 + emoji2 + emoji2, 22, first18 + emoji2, 20},
+        {u"ab", u"ab\xD83D", 3, u"ab", 2},
+        // A text the rule would change is no name before the edit: the whole
+        // text is then the edit.
+        {u"a/b", u"a/bc", 4, u"abc", 3},
     };
     for (const auto &c : cases) {
         int caret = c.caret;
-        EXPECT_EQ(KeptRouteName(WideString(c.text), caret), WideString(c.kept)) << WideString(c.text).ToUtf8();
+        EXPECT_EQ(KeptRouteName(WideString(c.before), WideString(c.text), caret), WideString(c.kept))
+            << WideString(c.text).ToUtf8();
         EXPECT_EQ(caret, c.keptCaret) << WideString(c.text).ToUtf8();
     }
 }

@@ -8,6 +8,8 @@
 #include "platform/win/msgbox.h"
 #include "tests/support/windowkeys.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -479,6 +481,93 @@ TEST_F(RoutesTab, RenameInPlaceThroughTheListEditor)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Row(1)->GetCaption().ToUtf8(), "St Marys");
     EXPECT_TRUE(tabWindow->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/routes-renamed.png"));
+}
+
+// Every box a route name is typed in - the route dialog's name box (here
+// in Modify) and the list's own editor (F2) - takes an edit as the name can
+// hold it, typed with real keys over a selection made with Shift: a typed
+// character or a paste of which the name can hold nothing is refused whole
+// with the error beep, so that what was selected stays and the caret stands
+// where the edit began; a paste keeps what the name holds of it, up to the
+// 20 characters of a label, and a character of two code units goes whole or
+// not at all; a deletion is taken. Return stores what the box shows.
+TEST_F(RoutesTab, ANameBoxKeepsWhatWasSelectedWhenAnEditIsRefused)
+{
+    WritePack("P");
+    AddRoutes(2);
+    ShowTab();
+    RunDialogsForReal();
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    const struct {
+        const char *typed;  // over the whole name; windowkeys::CaretKey keys
+        QString pasted;     // then pasted with Ctrl+V
+        const char *then;   // then typed
+        QString shown;
+        size_t beeps;
+    } cases[] = {
+        {"abc<>{/", {}, "", "abc", 1},
+        {"abc<}.", {}, "", "abc", 1},
+        {"abc<>{", "/", "x", "axbc", 1},
+        {"abc<}", "()", "", "abc", 1},
+        {"abc<>{", "(X)", "y", "aXyc", 1},
+        {"abc<>~", {}, "", "ac", 0},
+        {"abc<>{^", {}, "", "ac", 0},
+        {"abcdefghijklmnopqrst<{", emoji, "", "abcdefghijklmnopqrst", 1},
+        {"abcdefghijklmnopqrst<{", "x" + emoji, "", "xbcdefghijklmnopqrst", 1},
+        {"abcdefghijklmnopqrs<{", emoji, "", emoji + "bcdefghijklmnopqrs", 0},
+        {"abcdefghijklmnopqrst<{", "z", "", "zbcdefghijklmnopqrst", 0},
+    };
+    // Selects the whole name, types, pastes and types as the case says, and
+    // checks what the box then shows.
+    auto edit = [this](QLineEdit *box, const auto &c) {
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        windowkeys::Key(Qt::Key_Home);
+        windowkeys::Key(Qt::Key_End, Qt::ShiftModifier);
+        beeps.clear();
+        windowkeys::TypeWithCaretKeys(c.typed);
+        if (!c.pasted.isEmpty()) {
+            QGuiApplication::clipboard()->setText(c.pasted);
+            windowkeys::Key(Qt::Key_V, Qt::ControlModifier);
+        }
+        windowkeys::TypeWithCaretKeys(c.then);
+        EXPECT_EQ(box->text().toStdString(), c.shown.toStdString());
+        EXPECT_EQ(beeps.size(), c.beeps);
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string stored = c.shown.toStdString();
+        {
+            SCOPED_TRACE("route dialog");
+            sync.RenameRoute(1, u"R1");
+            actors = {[&](TEditRouteForm *f) {
+                userinput::Click(f->TntEditRouteName);
+                edit(f->TntEditRouteName->Widget()->findChild<QLineEdit *>(), c);
+                windowkeys::Key(Qt::Key_Return);
+            }};
+            dialogsShown = 0;
+            ClickRow(0);
+            ClickRow(1);
+            userinput::Click(frame->CalyraManagerButtonModifyRoute);
+            EXPECT_EQ(dialogsShown, 1);
+            EXPECT_EQ(project->GetRoute(1)->GetLabel().ToUtf8(), stored);
+        }
+        {
+            SCOPED_TRACE("F2");
+            sync.RenameRoute(1, u"R1");
+            QApplication::setActiveWindow(tabWindow->Widget());
+            ClickRow(0);
+            ClickRow(1);
+            windowkeys::Key(Qt::Key_F2);
+            auto *editor = frame->TntListViewRoutes->Widget()->findChild<QLineEdit *>();
+            ASSERT_NE(editor, nullptr);
+            edit(editor, c);
+            windowkeys::Key(Qt::Key_Return);
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_FALSE(frame->TntListViewRoutes->IsEditing());
+            EXPECT_EQ(project->GetRoute(1)->GetLabel().ToUtf8(), stored);
+        }
+    }
 }
 
 // Two routes whose names differ only in letter case or in blanks against
