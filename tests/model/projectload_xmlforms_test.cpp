@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <string>
@@ -198,6 +199,9 @@ TEST_F(ProjectLoadXmlForms, WhatIsNotWellFormedIsRefusedWithItsLine)
         const char *what;
         std::function<void(std::u16string &)> edit;
         const char16_t *message;
+        // The fault's line, counted from the line of the first character
+        // the edit changed.
+        int below = 0;
     } cases[] = {
         {"cut inside the second route", [](std::u16string &t) { t.resize(t.find(u"<Route>", t.find(u"<Route>") + 1) + 40); },
          u"Unexpected end of the document"},
@@ -212,6 +216,20 @@ TEST_F(ProjectLoadXmlForms, WhatIsNotWellFormedIsRefusedWithItsLine)
          u"Syntax error"},
         {"mismatched tags", [](std::u16string &t) { ReplaceFirst(t, Tag(u"Title", Title(1, 1)), u"<Title>x</Label>"); },
          u"Mismatched mark"},
+        // Faults of a construct over several lines name the line where the
+        // construct, or its faulty part, begins.
+        {"an end tag over two lines closing another element",
+         [](std::u16string &t) { ReplaceFirst(t, Tag(u"Title", Title(1, 1)), u"<Title>x\r\n</Label\r\n>"); },
+         u"Mismatched mark", 1},
+        {"an attribute given twice on the second line of a tag of three",
+         [](std::u16string &t) { ReplaceFirst(t, Tag(u"Title", Title(1, 1)), u"<Title\r\n a=\"1\" a=\"2\"\r\n>x</Title>"); },
+         u"Attribute given twice", 1},
+        {"a character XML refuses, as a tool would write U+FFFF",
+         [](std::u16string &t) { ReplaceFirst(t, Tag(u"Title", Title(1, 1)), Tag(u"Title", u"a\r\nb\uFFFF")); },
+         u"Character not allowed in a document", 1},
+        {"a control character named in an attribute",
+         [](std::u16string &t) { ReplaceFirst(t, Tag(u"Title", Title(1, 1)), u"<Title a=\"&#1;\">x</Title>"); },
+         u"Bad character or entity reference"},
     };
     const std::string path = SaveSample();
     const std::u16string original = FromUtf16Bytes(TempDir::read(path)).substr(1);
@@ -220,7 +238,6 @@ TEST_F(ProjectLoadXmlForms, WhatIsNotWellFormedIsRefusedWithItsLine)
         SCOPED_TRACE(c.what);
         std::u16string text = original;
         c.edit(text);
-        // The line of the damage: the line of the last character read.
         project.write("tour.calyra", Utf16Bytes(text));
         shell.boxes.clear();
         TCalyraProjectFile p(nullptr);
@@ -231,13 +248,16 @@ TEST_F(ProjectLoadXmlForms, WhatIsNotWellFormedIsRefusedWithItsLine)
         EXPECT_EQ(shown.substr(0, 14), u"Error at line ");
         EXPECT_NE(shown.find(u"\n\r==>" + std::u16string(c.message)), std::u16string::npos)
             << shell.boxes[0].Text.ToUtf8();
-        // The line named is the damaged one: its text starts that line.
+        // The line named is the fault's: the line the edit changed first, or
+        // the one below it where the faulty part begins.
         const int line = std::stoi(WideString(shown.substr(14)).ToUtf8());
         int lines = 1;
         for (char16_t ch : text)
             lines += ch == u'\n';
         EXPECT_GE(line, 2);
         EXPECT_LE(line, lines);
+        const auto changed = std::mismatch(text.begin(), text.end(), original.begin(), original.end()).first;
+        EXPECT_EQ(line, 1 + int(std::count(text.begin(), changed, u'\n')) + c.below);
     }
 }
 
