@@ -1,6 +1,7 @@
 // Files whose names hold bytes that are no UTF-8 (a Latin-1 "é" is the single
-// byte E9), dropped from the shell on the tracks grid: the project refers to
-// them by their own bytes.
+// byte E9), or characters no XML document holds as they stand (U+FFFF),
+// dropped from the shell on the tracks grid: the project refers to them by
+// their own bytes, also once saved and opened again.
 #include "poitabfixture.h"
 
 #include "components/droptargets.h"
@@ -78,11 +79,15 @@ TEST_F(UndecodableNames, MediaDroppedFromTheShellAreTakenByTheirOwnBytes)
     const std::string latin1 = dir.write("Caf\xE9 au lait.mp3", "12345");
     const std::string mixed = dir.write("Cr\xE8me br\xC3\xBBl\xE9" "e.wav", "123");
     const std::string plain = dir.write("Gr\xC3\xBC\xC3\x9F" "e.mp3", "1");
-    auto mime = ShellDragData({latin1, mixed, plain});
+    // UTF-8 for the noncharacters U+FFFF and U+FFFE, which no XML document
+    // holds as they stand, beside what reads as markup in a saved project.
+    const std::string odd = dir.write("R&amp;B \xEF\xBF\xBF\xEF\xBF\xBE {\xC2\xB0#\xC2\xB0} &#65; ]]>.mp3", "1234");
+    auto mime = ShellDragData({latin1, mixed, plain, odd});
     DropOn(mime.get(), 0, 2);
     EXPECT_EQ(AudioOf(1, 5), latin1);
     EXPECT_EQ(AudioOf(2, 3), mixed);
     EXPECT_EQ(AudioOf(3, 1), plain);
+    EXPECT_EQ(AudioOf(4, 4), odd);
     ASSERT_NE(sync.GetPOI(0, 1), nullptr);
     EXPECT_EQ(sync.GetPOI(0, 1)->GetTitle().ToUtf8(), "Caf\xE9 au lait");
 
@@ -94,10 +99,12 @@ TEST_F(UndecodableNames, MediaDroppedFromTheShellAreTakenByTheirOwnBytes)
     ASSERT_TRUE(again.Load());
     ASSERT_NE(again.GetRoute(0), nullptr);
     int slot = 1;
-    for (const std::string &file : {latin1, mixed, plain}) {
-        TCalyraProjectPOI *poi = again.GetRoute(0)->GetPOI(slot++);
+    for (const std::string &file : {latin1, mixed, plain, odd}) {
+        TCalyraProjectPOI *poi = again.GetRoute(0)->GetPOI(slot);
         ASSERT_NE(poi, nullptr);
         EXPECT_EQ(hostpath::ToHost(poi->GetAudio()->GetFileName()), file);
+        EXPECT_EQ(poi->GetTitle(), sync.GetPOI(0, slot)->GetTitle());
+        ++slot;
     }
 }
 
