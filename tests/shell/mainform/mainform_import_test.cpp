@@ -557,6 +557,49 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
     }
 }
 
+// A card whose configuration names files and holds texts that no XML
+// document holds as they stand (U+FFFF, U+FFFE), or that read as markup:
+// the Import reads the configuration the transfer wrote, and the project it
+// saves opens again, every name and text as it was.
+TEST_F(MainFormImport, NamesAndTextsXmlCannotHoldComeBackFromTheCard)
+{
+    form->SetVisible(true);
+    ProcessMessages();
+    fixture.build(ProjectFile, dir);
+    ProjectFile->GetRoute(2)->MoveTo(1, false);
+    for (int i : {0, 1})
+        ProjectFile->GetRoute(i)->SetMessagePackName(u"English (System)");
+    const std::string audio = "Odd \xEF\xBF\xBF\xEF\xBF\xBE R&amp;B {\xC2\xB0#\xC2\xB0}.mp3";
+    const std::string logo = "logo &amp; \xEF\xBF\xBF.bmp";
+    auto *poi = new TCalyraProjectPOI(ProjectFile->GetRoute(0), W(fixture.media(dir, audio, 2000)));
+    ASSERT_TRUE(ProjectFile->GetRoute(0)->SetPOI(4, poi));
+    ProjectFile->SetButtonNumber(4, "5");
+    const WideString title(u"  R&amp;B {\u00B0#\u00B0} &#65; ]]> \uFFFF\r\nx\r ");
+    poi->SetTitle(title);
+    ProjectFile->GetRoute(0)->SetLabel(u"Tour \uFFFE");
+    ProjectFile->GetSettings()->LogoFile = W(fixture.media(dir, logo, 300));
+    ASSERT_TRUE(FrameDownload->CheckProject(FrameDownload)) << ::testing::PrintToString(boxTexts());
+    ASSERT_TRUE(FrameDownload->StartTransfer(FrameDownload, W(cardRoot), false));
+    ASSERT_TRUE(PumpUntil([] { return !FrameDownload->TransferInProgress; }));
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{"[Info::CFTransferSuccess]"});
+    ProjectFile->New();
+    ProjectSynchronizer->Clear();
+
+    ASSERT_TRUE(importToEnd());
+    ASSERT_EQ(boxTexts(), std::vector<std::string>{"[Info::CFImportSuccess]"});
+    ASSERT_NE(ProjectFile->GetRoute(0), nullptr);
+    EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Tour \uFFFE"));
+    TCalyraProjectPOI *imported = ProjectFile->GetRoute(0)->GetPOI(4);
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->GetTitle(), title);
+    // The copies the configuration names hold the media's bytes.
+    EXPECT_EQ(TempDir::read(hostpath::ToHost(imported->GetAudio()->GetFileName())), fixture.content[audio]);
+    EXPECT_EQ(TempDir::read(hostpath::ToHost(ProjectFile->GetSettings()->LogoFile)), fixture.content[logo]);
+    const auto before = Summary(ProjectFile);
+    ASSERT_TRUE(form->OpenProject(AnsiString(out + "/app/calyra.calyra")));
+    EXPECT_EQ(Summary(ProjectFile), before);
+}
+
 TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
 {
     makeCard();
