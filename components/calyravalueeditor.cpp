@@ -137,8 +137,10 @@ void TCalyraValueEditor::SetSelectedIndex(int v)
 
 void TCalyraValueEditor::CleanUp(TObject *)
 {
+    m_cleaning = true;
     for (int i = 0; i < m_values->Count(); ++i)
         m_values->Put(i, WideString());
+    m_cleaning = false;
 }
 
 // ---- the in-place editor ----
@@ -153,7 +155,6 @@ void TCalyraValueEditor::ShowEditor(TObject *, int idx)
         return;
 
     const WideString value = m_values->Get(idx);  // empty without an entry
-    m_editStart = value;
     m_mixedValue = value == kMixedValue;
     const eCalyraEditorType kind = EditorType(idx);
     m_buttonSharesRow = false;
@@ -262,6 +263,8 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
 {
     if (m_filling)
         return;
+    if (!m_editing && m_selectedIndex >= 0)
+        m_editStart = m_editStored = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
     m_editing = m_selectedIndex >= 0;
     const bool fromTextBox = m_textBox->GetVisible();
     const WideString typed = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
@@ -379,15 +382,28 @@ bool TCalyraValueEditor::ValidateValue(TObject *)
     }
     if (m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
         const int row = m_selectedIndex;
-        m_values->Put(row, value);
-        if (OnValueChanged)
-            OnValueChanged(this, row, value, comboIndex);
+        m_editStored = value;
+        m_storing = true;
+        try {
+            m_values->Put(row, value);
+            if (OnValueChanged)
+                OnValueChanged(this, row, value, comboIndex);
+        } catch (...) {
+            m_storing = false;
+            throw;
+        }
+        m_storing = false;
     }
     return true;
 }
 
 void TCalyraValueEditor::ValuesChanged(TObject *)
 {
+    // The owner put another value into the row being edited (another POI
+    // chosen, the project read again): that edit is over.
+    if (m_editing && !m_storing && !m_cleaning && HasValue(m_selectedIndex) &&
+        m_values->Get(m_selectedIndex) != m_editStored)
+        m_editing = false;
     if (OnGetEditorType && m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
         const WideString value = m_values->Get(m_selectedIndex);
         m_mixedValue = value == kMixedValue;
@@ -441,7 +457,7 @@ void TCalyraValueEditor::PaintBoxMouseMove(TObject *Sender, TShiftState Shift, i
 void TCalyraValueEditor::RestoreEditedValue()
 {
     const int row = m_selectedIndex;
-    if (RealTime && HasValue(row) && m_values->Get(row) != m_editStart) {
+    if (RealTime && HasValue(row) && m_editStart != kMixedValue && m_values->Get(row) != m_editStart) {
         // Stored as a typed value is, so the owner hears of it.
         if (m_textBox->GetVisible())
             m_textBox->SetText(m_editStart);
@@ -461,10 +477,8 @@ void TCalyraValueEditor::InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShif
     const bool editing = m_editing && Sender != m_button;
     switch (Key) {
     case VK_RETURN:
-        if (ValidateValue(this)) {
+        if (ValidateValue(this))
             m_editing = false;
-            m_editStart = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
-        }
         if (editing)
             Key = 0;
         break;

@@ -10,6 +10,10 @@
 // back the value the row had when its editing began, Enter ends the editing
 // (storing what is typed), and both keys stay with the editor (it asks its
 // dialog for them, WM_GETDLGCODE). Outside an edit they are the dialog's.
+// The owner putting another value into the row (the values stand for
+// something else now) ends the edit too; and where the row showed the sign
+// of differing values when the edit began, Escape keeps what was typed, as
+// there is no one value to put back.
 #pragma once
 
 #include "platform/vcl/extctrls.h"
@@ -127,8 +131,13 @@ private:
     bool m_buttonSharesRow = false;
     // Set while the editor fills its own in-place editors: that is not typing.
     bool m_filling = false;
-    // The selected row is being edited, and the value it had when its
-    // editing began.
+    // The selected row is being edited, the value it had when its editing
+    // began, and the value the edit left in it.
     bool m_editing = false;
     WideString m_editStart;
+    WideString m_editStored;
+    // Set while the editor stores a value (and its owner hears of it), and
+    // while it empties every value: neither is the owner putting in another.
+    bool m_storing = false;
+    bool m_cleaning = false;
 };

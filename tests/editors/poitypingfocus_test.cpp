@@ -150,6 +150,63 @@ TEST_F(POITypingFocus, EscapePutsBackTheTypedValueAndReturnKeepsIt)
     EXPECT_EQ(poi->GetTitle().ToUtf8(), "T00z");
 }
 
+// Escape puts back only what the typing changed in the POIs it was typed
+// for: after another POI was chosen the typing is over and Escape leaves
+// both POIs as they are; over POIs of differing titles, where the field
+// showed no one value to put back, it keeps what was typed - never the
+// sign of differing values as a title.
+TEST_F(POITypingFocus, EscapeNeverGivesAPOIAValueItDidNotHave)
+{
+    struct Case {
+        const char *name;
+        // Chooses the POIs and the title row, types "xy" over the title,
+        // and may choose again.
+        std::function<void()> typeThenChoose;
+        const char *first, *second;  // the titles of (0, 0) and (0, 1) after Escape
+    };
+    auto typeInto = [&] {
+        ClickLabel(prTitle);
+        ASSERT_EQ(Editor()->GetSelectedIndex(), int(prTitle));
+        userinput::Click(Field());
+        Settle();
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        windowkeys::Type(QStringLiteral("xy"));
+        Settle();
+    };
+    const Case cases[] = {
+        {"another POI chosen after the typing",
+         [&] {
+             UserClick(Tracks(), 0, 1);
+             typeInto();
+             UserClick(Tracks(), 0, 2);
+             userinput::Click(Field());
+             Settle();
+         },
+         "xy", "T01"},
+        {"typed over two POIs of differing titles",
+         [&] {
+             UserClick(Tracks(), 0, 1);
+             UserKey(Tracks(), Qt::Key_Down, Qt::ShiftModifier);
+             Settle();
+             typeInto();
+         },
+         "xy", "xy"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TCalyraProjectPOI *first = sync.GetPOI(0, 0), *second = sync.GetPOI(0, 1);
+        ASSERT_TRUE(first && second);
+        first->SetTitle(u"T00");
+        second->SetTitle(u"T01");
+        c.typeThenChoose();
+        windowkeys::Key(Qt::Key_Escape);
+        Settle();
+        EXPECT_EQ(first->GetTitle().ToUtf8(), c.first);
+        EXPECT_EQ(second->GetTitle().ToUtf8(), c.second);
+        EXPECT_FALSE(Editor()->IsEditing());
+    }
+}
+
 std::string TitleOf(const TCalyraProjectPOI *p) { return p->GetTitle().ToUtf8(); }
 
 INSTANTIATE_TEST_SUITE_P(
