@@ -95,13 +95,11 @@ void TCalyraManagerProjectSynchronizer::EndUpdate()
 
 void TCalyraManagerProjectSynchronizer::Raise(Held X)
 {
-    FPending[X] = true;
-    // Nobody follows it: the walks of the POI count and the project size
-    // wait until a bracket fires them for someone.
-    if (FUpdateCount == 0 && !Assigned(X) && (X == hPOICount || X == hProjectSize)) {
-        FStale[X] = true;
+    // Outside a bracket, a POI count or project size that nobody follows is
+    // not walked: the next raise that someone follows walks it.
+    if (FUpdateCount == 0 && !Assigned(X) && (X == hPOICount || X == hProjectSize))
         return;
-    }
+    FPending[X] = true;
     if (FUpdateCount == 0) {
         ComputeValue(X);
         FStale[X] = false;
