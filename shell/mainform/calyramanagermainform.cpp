@@ -100,12 +100,6 @@ WideString UpperExtension(const WideString &Path)
     return WideString(s.substr(dot)).UpperCase();
 }
 
-bool IsProjectFileName(const WideString &Path)
-{
-    WideString ext = UpperExtension(Path);
-    return ext == u".CALYRA" || ext == u".XML";
-}
-
 } // namespace
 
 void SetMainFormStepRecorder(TMainFormStepRecorder Recorder)
@@ -683,7 +677,7 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
     std::string host = hostpath::ToHost(FileName);
     if (!Source && !hostpath::IsRegularFile(host))
         return false;
-    if (!IsProjectFileName(FileName.ToWide())) {
+    if (!IsProjectFilePath(FileName.ToWide())) {
         const WideString text = TranslateText(u"Errors", u"UnsupportedFileFormat");
         if (Failure)
             Failure->Reason = text;
@@ -1430,7 +1424,7 @@ void TCalyraManagerMainForm::ActionRefreshInfoExecute(TObject *)
 void TCalyraManagerMainForm::FileDropTargetDragEnter(TObject *, int, int, TShiftState, TTntStringList *FileList,
                                                      bool &Accept)
 {
-    Accept = FileList && FileList->Count() == 1 && IsProjectFileName(FileList->Get(0));
+    Accept = FileList && FileList->Count() == 1 && IsProjectFilePath(FileList->Get(0));
 }
 
 void TCalyraManagerMainForm::FileDropTargetDragOver(TObject *, int X, int Y, TShiftState, bool &Accept)
