@@ -41,11 +41,10 @@ void TCalyraManagerMainForm::ActionFileOpenExecute(TObject *)
         dialog->FileName = NameOf(current);
     }
     dialog->Filter = u"Calyra Manager Files | *.calyra";
-    if (dialog->Execute()) {
-        // A file that fails is named, as a failed drop or start is.
+    // A file that fails is named, as a failed drop or start is; either way
+    // the title shows what the window now holds.
+    if (dialog->Execute())
         OpenProjectOrReport(dialog->FileName, u"FileError", 0);
-        RefreshProjectTitle(this);
-    }
     if (GetVisible())
         Widget()->activateWindow();
 }
