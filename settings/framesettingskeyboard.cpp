@@ -219,9 +219,11 @@ void TFrameSettingsEditorKeyboard::ProductChanged()
     CalyraManagerStringGridKeyEditor->SetColWidths(1, 300);
     TMenuItem *items = TntPopupMenuFunctionList->GetItems();
     items->Clear();
-    for (int i = 0; i < FunctionCount; ++i) {
+    // The function alphabet, then "No function": a key may have none, as a
+    // project can hold it.
+    for (int i = 0; i <= FunctionCount; ++i) {
         TMenuItem *item = new TMenuItem(this);
-        item->SetCaption(FunctionName(TTableOfContents::FunctionAlphabet[i]));
+        item->SetCaption(FunctionName(i < FunctionCount ? TTableOfContents::FunctionAlphabet[i] : 0));
         item->SetName(WideString(u"TntMenuItm") + IntToStr(i));
         item->SetGroupIndex(2);
         item->SetRadioItem(true);
@@ -229,15 +231,6 @@ void TFrameSettingsEditorKeyboard::ProductChanged()
         item->OnClick = [this](TObject *Sender) { FunctionMenuItemClick(Sender); };
         items->Add(item);
     }
-    // A key may also have no function, as a project can hold it.
-    TMenuItem *none = new TMenuItem(this);
-    none->SetCaption(FunctionName(0));
-    none->SetName(WideString(u"TntMenuItm") + IntToStr(FunctionCount));
-    none->SetGroupIndex(2);
-    none->SetRadioItem(true);
-    none->Tag = FunctionCount;
-    none->OnClick = [this](TObject *Sender) { FunctionMenuItemClick(Sender); };
-    items->Add(none);
     LoadSettings();
 }
 
