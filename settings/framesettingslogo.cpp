@@ -202,20 +202,23 @@ WideString TFrameSettingsEditorLogo::RefusalOf(TMedium Medium, const WideString 
     // Removing a medium is always allowed.
     if (Path.IsEmpty())
         return WideString();
+    // What each medium holds, and the warning for a file that holds
+    // something else (in the order of TMedium).
+    struct TWanted {
+        TMediaContent Content;
+        const char16_t *Other;
+    };
+    static const TWanted wanted[4] = {{TMediaContent::Audio, u"CustomJingleNotAudio"},
+                                      {TMediaContent::Picture, u"CustomLogoNotPicture"},
+                                      {TMediaContent::Video, u"CustomVideoNotVideo"},
+                                      {TMediaContent::Subtitle, u"CustomSubtitleNotSubtitle"}};
     const char16_t *key = ExclusionOf(Medium);
     if (!key) {
-        const TMediaContent wanted = Medium == mJingle  ? TMediaContent::Audio
-                                     : Medium == mVideo ? TMediaContent::Video
-                                     : Medium == mLogo  ? TMediaContent::Picture
-                                                        : TMediaContent::Subtitle;
         const TMediaContent content = MediaContentOf(Path);
         if (content == TMediaContent::Missing)
             key = u"CustomMediumNotFound";
-        else if (content != wanted)
-            key = Medium == mJingle  ? u"CustomJingleNotAudio"
-                  : Medium == mVideo ? u"CustomVideoNotVideo"
-                  : Medium == mLogo  ? u"CustomLogoNotPicture"
-                                     : u"CustomSubtitleNotSubtitle";
+        else if (content != wanted[Medium].Content)
+            key = wanted[Medium].Other;
     }
     if (!key)
         return WideString();
