@@ -1,6 +1,7 @@
 #include "calyrautils.h"
 
 #include "../platform/files/hostpath.h"
+#include "../platform/vcl/utf16units.h"
 #include "../platform/win/syserror.h"
 #include "../services/translationengine.h"
 
@@ -162,9 +163,6 @@ namespace {
 // UTF-16 here, typed or pasted alike: a letter such as U+FF80 (half-width
 // katakana) is a letter, whatever 8-bit key it once widened from.
 constexpr std::u16string_view kForbiddenChars = u"\"#$%&'()*./:<=>?@[\\]^`{|}~";
-
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 } // namespace
 

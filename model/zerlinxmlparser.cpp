@@ -1,5 +1,7 @@
 #include "zerlinxmlparser.h"
 
+#include "../platform/vcl/utf16units.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -54,23 +56,6 @@ inline bool IsSpace(char16_t c)
 inline bool IsPlainWide(char16_t c)
 {
     return c >= 0x80 && (c < 0xD800 || (c >= 0xE000 && c <= 0xFFFD));
-}
-
-inline bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-inline bool IsLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
-
-// A lone surrogate from U+DC80 to U+DCFF: how the program's texts keep a
-// byte of a file name that is not UTF-8, and how the writer writes it.
-inline bool IsByteEscape(char16_t c)
-{
-    return c >= 0xDC80 && c <= 0xDCFF;
 }
 
 // Name characters of XML 1.0 (fifth edition) in the Basic Multilingual Plane.

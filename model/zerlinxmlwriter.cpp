@@ -1,5 +1,7 @@
 #include "zerlinxmlwriter.h"
 
+#include "../platform/vcl/utf16units.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstring>
@@ -22,16 +24,6 @@ void AppendReference(std::u16string &out, char16_t c)
     while (n)
         out += digits[--n];
     out += u';';
-}
-
-inline bool IsHighSurrogate(char16_t c)
-{
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-
-inline bool IsLowSurrogate(char16_t c)
-{
-    return c >= 0xDC00 && c <= 0xDFFF;
 }
 
 void AppendEscaped(std::u16string &out, const std::u16string &s)
@@ -57,7 +49,7 @@ void AppendEscaped(std::u16string &out, const std::u16string &s)
             } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
                 out += c;
                 out += s[++i];
-            } else if (c == 0xFFFE || c == 0xFFFF || IsHighSurrogate(c) || (IsLowSurrogate(c) && (c < 0xDC80 || c > 0xDCFF))) {
+            } else if (c == 0xFFFE || c == 0xFFFF || IsHighSurrogate(c) || (IsLowSurrogate(c) && !IsByteEscape(c))) {
                 // Characters no XML document holds as they stand: the
                 // reader reads them back from a reference. A lone surrogate
                 // from U+DC80 to U+DCFF (a byte of a file name that is not

@@ -1,20 +1,13 @@
 #include "ustring.h"
+#include "utf16units.h"
 
 #include <climits>
 
 // A byte that is no part of valid UTF-8 is kept as the lone low surrogate
-// U+DC00 + byte (only bytes 0x80..0xFF can be such, so U+DC80..U+DCFF), and
-// that unit turns back into the byte. Host file names are bytes: a name from
-// an old Latin-1 archive goes into the program's text and back unchanged,
-// and no valid UTF-8 can clash with it (encoded surrogates are invalid).
-namespace {
-constexpr char16_t kByteEscape = 0xDC00;
-
-bool isByteEscape(char32_t u)
-{
-    return u >= 0xDC80 && u <= 0xDCFF;
-}
-} // namespace
+// U+DC00 + byte (utf16units.h), and that unit turns back into the byte. Host
+// file names are bytes: a name from an old Latin-1 archive goes into the
+// program's text and back unchanged, and no valid UTF-8 can clash with it
+// (encoded surrogates are invalid).
 
 std::u16string Utf8ToUtf16(std::string_view s)
 {
@@ -30,8 +23,8 @@ std::u16string Utf8ToUtf16(std::string_view s)
         else if ((c & 0xE0) == 0xC0) { cp = c & 0x1F; len = 2; }
         else if ((c & 0xF0) == 0xE0) { cp = c & 0x0F; len = 3; }
         else if ((c & 0xF8) == 0xF0) { cp = c & 0x07; len = 4; }
-        else { out += char16_t(kByteEscape + c); ++i; continue; }
-        if (i + len > n) { out += char16_t(kByteEscape + c); ++i; continue; }
+        else { out += char16_t(kByteEscapeBase + c); ++i; continue; }
+        if (i + len > n) { out += char16_t(kByteEscapeBase + c); ++i; continue; }
         bool ok = true;
         for (size_t k = 1; k < len; ++k) {
             unsigned char cc = static_cast<unsigned char>(s[i + k]);
@@ -41,7 +34,7 @@ std::u16string Utf8ToUtf16(std::string_view s)
         static const char32_t minFor[5] = {0, 0, 0x80, 0x800, 0x10000};
         if (!ok || cp < minFor[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
             // Only the lead byte is kept as it is; the rest is looked at again.
-            out += char16_t(kByteEscape + c);
+            out += char16_t(kByteEscapeBase + c);
             ++i;
             continue;
         }
@@ -63,11 +56,11 @@ std::string Utf16ToUtf8(std::u16string_view s)
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i) {
         char32_t cp = s[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(s[i]) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
             cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
             ++i;
-        } else if (isByteEscape(cp)) {
-            out += char(cp - kByteEscape);
+        } else if (IsByteEscape(cp)) {
+            out += char(cp - kByteEscapeBase);
             continue;
         } else if (cp >= 0xD800 && cp <= 0xDFFF) {
             cp = 0xFFFD;
