@@ -246,30 +246,36 @@ size_t DecimalLength(int64_t Value)
 
 }  // namespace
 
+TTextEdit EditedSpan(const std::u16string &Before, const std::u16string &Text, int Caret)
+{
+    const size_t caret = size_t(std::clamp(Caret, 0, int(Text.size())));
+    size_t tail = 0;
+    while (tail < Before.size() && tail < Text.size() - caret &&
+           Before[Before.size() - 1 - tail] == Text[Text.size() - 1 - tail])
+        ++tail;
+    // Neither ends inside a character of two code units: the edit put in
+    // or took out the whole character.
+    auto splits = [&](size_t At) {
+        return At > 0 && At < Text.size() && IsHighSurrogate(Text[At - 1]) && IsLowSurrogate(Text[At]);
+    };
+    if (splits(Text.size() - tail))
+        --tail;
+    size_t head = 0;
+    while (head < caret && head < Before.size() - tail && head < Text.size() - tail && Before[head] == Text[head])
+        ++head;
+    if (splits(head))
+        --head;
+    return {head, tail};
+}
+
 WideString KeptEdit(const WideString &Before, const WideString &Text, int &Caret,
                     const std::function<bool(const std::u16string &)> &Holds)
 {
     const std::u16string &text = Text.str();
     const std::u16string was = Holds(Before.str()) ? Before.str() : std::u16string();
-    const size_t caret = size_t(std::clamp(Caret, 0, int(text.size())));
     // What the edit left of Before: the characters after the caret that end
     // both texts, and those before that begin both.
-    size_t tail = 0;
-    while (tail < was.size() && tail < text.size() - caret &&
-           was[was.size() - 1 - tail] == text[text.size() - 1 - tail])
-        ++tail;
-    // Neither ends inside a character of two code units: the edit put in
-    // or took out the whole character.
-    auto splits = [&](size_t At) {
-        return At > 0 && At < text.size() && IsHighSurrogate(text[At - 1]) && IsLowSurrogate(text[At]);
-    };
-    if (splits(text.size() - tail))
-        --tail;
-    size_t head = 0;
-    while (head < caret && head < was.size() - tail && head < text.size() - tail && was[head] == text[head])
-        ++head;
-    if (splits(head))
-        --head;
+    const auto [head, tail] = EditedSpan(was, text, Caret);
     const std::u16string front = was.substr(0, head), back = was.substr(was.size() - tail);
     const std::u16string put = text.substr(head, text.size() - tail - head);
     // Of what the edit put in, each character is taken or refused whole.

@@ -96,6 +96,18 @@ bool HasWholeCharacters(const std::u16string &Text);
 WideString KeptEdit(const WideString &Before, const WideString &Text, int &Caret,
                     const std::function<bool(const std::u16string &)> &Holds);
 
+// What an edit that turned Before into Text, leaving the caret at Caret
+// (clamped to 0..Text's length), took out and put in: Before's characters
+// from Head to its length less Tail gave way to Text's from Head to its
+// length less Tail. Tail is the characters after the caret that end both
+// texts, Head those up to the caret that begin both before them; neither
+// ends inside a character of two code units.
+struct TTextEdit {
+    size_t Head = 0;
+    size_t Tail = 0;
+};
+TTextEdit EditedSpan(const std::u16string &Before, const std::u16string &Text, int Caret);
+
 // What a field that holds a whole number from Min to Max keeps of an edit
 // (see KeptEdit) that turned Before into Text: the decimal digits, and a
 // minus sign in front when Min is below 0, of a number from Min to Max
