@@ -1,5 +1,6 @@
 #include "calyravalueeditor.h"
 
+#include "model/calyrautils.h"
 #include "platform/win/beep.h"
 #include "platform/win/drawtext.h"
 #include "platform/win/input.h"
@@ -277,16 +278,11 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
         // A list row holds only its items: a change after which the text
         // starts none of them is refused with the error beep, and the text
         // and the caret it had come back.
+        // The caret goes back after what the edit took out.
         MessageBeep(MB_ICONHAND);
-        const std::u16string &was = m_shownText.str(), &now = typed.str();
-        size_t head = 0, tail = 0;
-        while (head < was.size() && head < now.size() && was[head] == now[head])
-            ++head;
-        while (tail < was.size() - head && tail < now.size() - head &&
-               was[was.size() - 1 - tail] == now[now.size() - 1 - tail])
-            ++tail;
+        const size_t tail = EditedSpan(m_shownText.str(), typed.str(), caret).Tail;
         m_comboBox->SetText(m_shownText);
-        m_comboBox->SetSelStart(int(was.size() - tail));
+        m_comboBox->SetSelStart(int(m_shownText.str().size() - tail));
         return;
     }
     // The editor shows the text as the owner left it, also when that is the

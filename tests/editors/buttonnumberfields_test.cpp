@@ -340,6 +340,16 @@ TEST_F(POINumberRows, TheLoopCountTakesEveryItemKeyByKey)
     EXPECT_EQ(edit->text(), QStringLiteral("x12"));
     EXPECT_EQ(edit->cursorPosition(), 1);
     EXPECT_EQ(POI()->GetLoop(), 12);
+    // Where the refused character repeats the one before the caret, the
+    // caret still comes back to where it was typed.
+    POI()->SetLoop(0);
+    frame->RefreshValueEditor();
+    edit = EmptiedField(prLoop);
+    ASSERT_NE(edit, nullptr);
+    windowkeys::TypeWithCaretKeys("x3<>3");
+    EXPECT_EQ(edit->text(), QStringLiteral("x3"));
+    EXPECT_EQ(edit->cursorPosition(), 1);
+    EXPECT_EQ(POI()->GetLoop(), 3);
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poi-loop-typed.png"));
 }
