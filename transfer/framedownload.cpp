@@ -20,6 +20,7 @@
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/extctrls.h"
 #include "platform/vcl/stdctrls.h"
+#include "platform/vcl/utf16units.h"
 #include "platform/volumes/volumes.h"
 #include "platform/win/keystate.h"
 #include "platform/win/syserror.h"
@@ -76,14 +77,14 @@ WideString UnfitCharacters(const WideString &Name, bool Copied)
     std::vector<std::u16string> found;
     for (size_t i = 0; i < s.size(); ++i) {
         const char16_t c = s[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF) {
+        if (IsHighSurrogate(c) && i + 1 < s.size() && IsLowSurrogate(s[i + 1])) {
             ++i;
             continue;
         }
         char text[8] = {};
-        if (c >= 0xDC80 && c <= 0xDCFF)
-            std::snprintf(text, sizeof text, "0x%02X", unsigned(c - 0xDC00));
-        else if (c >= 0xD800 && c <= 0xDFFF)
+        if (IsByteEscape(c))
+            std::snprintf(text, sizeof text, "0x%02X", unsigned(c - kByteEscapeBase));
+        else if (IsHighSurrogate(c) || IsLowSurrogate(c))
             std::snprintf(text, sizeof text, "U+%04X", unsigned(c));
         else if (Copied && c < 0x20)
             std::snprintf(text, sizeof text, "0x%02X", unsigned(c));
