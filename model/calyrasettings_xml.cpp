@@ -85,7 +85,7 @@ bool WriteMedium(TZerlinXMLWriter *W, const WideString &Element, const WideStrin
     if (!Path.IsEmpty()) {
         name = MediaFileName(Path);
         relative = u"./_INTRO_/";
-        const WideString folder = MediaFileFolder(RelativeToAbsolutePath(Path, BaseFolder));
+        const WideString folder = FolderBeforeName(RelativeToAbsolutePath(Path, BaseFolder), name);
         absolute = folder.IsEmpty() ? folder : WithTrailingBackslash(folder);
     }
     return W->OpenElement(Element) && W->WriteElement(u"Name", name) && W->WriteElement(u"Relative", relative) &&

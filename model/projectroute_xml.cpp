@@ -105,9 +105,10 @@ bool WritePOI(TCalyraProjectPOI &P, TZerlinXMLWriter *W, bool Device, const Wide
                 !W->WriteElement(u"Relative", WideString(u"./") + P.GetOwner()->GetLabel() + m.deviceFolder))
                 return false;
         } else {
-            const WideString relative = MediaFileFolder(AbsoluteToRelativePath(path, Folder));
-            const WideString absolute = MediaFileFolder(RelativeToAbsolutePath(path, Folder));
-            if (!W->WriteElement(u"Name", MediaFileName(path)) ||
+            const WideString name = MediaFileName(path);
+            const WideString relative = FolderBeforeName(AbsoluteToRelativePath(path, Folder), name);
+            const WideString absolute = FolderBeforeName(RelativeToAbsolutePath(path, Folder), name);
+            if (!W->WriteElement(u"Name", name) ||
                 (!relative.IsEmpty() && !W->WriteElement(u"Relative", relative)) ||
                 !W->WriteElement(u"Absolute", absolute.IsEmpty() ? absolute : WithTrailingBackslash(absolute)))
                 return false;

@@ -66,6 +66,14 @@ WideString FolderOf(const WideString &FileName)
     return MediaFileFolder(FileName);
 }
 
+WideString FolderBeforeName(const WideString &Path, const WideString &Name)
+{
+    const std::u16string &p = Path.str(), &n = Name.str();
+    if (!n.empty() && p.size() > n.size() && p.compare(p.size() - n.size(), n.size(), n) == 0)
+        return WideString(p.substr(0, p.size() - n.size()));
+    return MediaFileFolder(Path);
+}
+
 WideString DocumentName(const WideString &FileName)
 {
     const WideString name = MediaFileName(FileName);

@@ -36,6 +36,12 @@ bool FileExists(const WideString &Path);
 bool ClimbsOut(const WideString &RelativePath);
 // The folder of a file path with its trailing separator; empty for a bare name.
 WideString FolderOf(const WideString &FileName);
+// The folder part, with its trailing separator, of a form of a medium's path
+// (its relative or absolute form) whose name is Name (MediaFileName of the
+// path the model holds): the form without Name at its end. The relative form
+// spells every separator "\", so a name that ends in "\" could not be told
+// from its folder there.
+WideString FolderBeforeName(const WideString &Path, const WideString &Name);
 // The document's Name value: the file name without folder, less its last 4
 // characters when its extension is ".xml" (any case), else less its last 7.
 WideString DocumentName(const WideString &FileName);

@@ -30,8 +30,10 @@ void AppendEscaped(std::u16string &out, const std::u16string &s)
 {
     const size_t n = s.size();
     size_t i = 0;
-    // The reader drops line breaks and takes a text of blanks and TABs alone
-    // for an empty one: such a text starts with a character reference.
+    // The reader takes a text of blanks and TABs alone for an empty one: such
+    // a text starts with a character reference. (It keeps line breaks, but
+    // reads CR LF and a lone CR as it stands as LF, as XML does: every
+    // control character but TAB goes out as a reference below.)
     if (n > 0 && std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
         AppendReference(out, s[i++]);
     for (; i < n; ++i) {
@@ -44,7 +46,8 @@ void AppendEscaped(std::u16string &out, const std::u16string &s)
         case u'\'': out += u"&apos;"; break;
         default:
             if (c < u' ' && c != u'\t') {
-                // Line breaks and the other control characters but TAB.
+                // Line breaks and the other control characters but TAB:
+                // a reference reads back as the character it names.
                 AppendReference(out, c);
             } else if (IsHighSurrogate(c) && i + 1 < n && IsLowSurrogate(s[i + 1])) {
                 out += c;

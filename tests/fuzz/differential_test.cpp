@@ -204,6 +204,44 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
     }
 }
 
+// The check every saved document of the round trip passes: XML, but for
+// exactly what the README says the program writes beyond it.
+TEST(XmlOracle, WrittenDocumentsMayGoBeyondXmlOnlyAsTheReadmeSays)
+{
+    const std::u16string decl = u"<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n";
+    const auto doc = [&decl](std::u16string_view settings, std::u16string_view keyboard, std::u16string_view text) {
+        return ToBytes(decl + u"<CALYRA_PROJECT>\r\n\t<Settings>\r\n" + std::u16string(settings) +
+                       u"\t\t<Keyboard>\r\n" + std::u16string(keyboard) + u"\t\t</Keyboard>\r\n\t</Settings>\r\n" +
+                       u"\t<Revision>" + std::u16string(text) + u"</Revision>\r\n</CALYRA_PROJECT>\r\n");
+    };
+    struct Case {
+        std::string bytes;
+        bool fine;
+    } const cases[] = {
+        // What the README names: references to characters XML cannot hold,
+        // the bytes of file names that are not UTF-8, a digit key set to "No
+        // function".
+        {doc(u"", u"\t\t\t<0>Disabled</0>\r\n\t\t\t<9>Disabled</9>\r\n", u"&#1;&#31;&#0;&#65535;&#xFFFE;&#55296;&#57343;"), true},
+        {doc(u"", u"\t\t\t<Key5>[7]</Key5>\r\n", u"a\xDC80" u"b\xDCFF &amp; &#13;&#10;"), true},
+        // Nothing else.
+        {doc(u"", u"", u"a\x01b"), false},
+        {doc(u"", u"", u"tab\tok \x1F"), false},
+        {doc(u"", u"", u"\xD800"), false},
+        {doc(u"", u"", u"\xDC7F"), false},
+        {doc(u"", u"", u"\uFFFF"), false},
+        {doc(u"", u"\t\t\t<0>[Z]</0>\r\n", u""), false},
+        {doc(u"", u"\t\t\t<10>Disabled</10>\r\n", u""), false},
+        {doc(u"\t\t<0>Disabled</0>\r\n", u"", u""), false},
+        {doc(u"\t\t<A\xDC80>x</A\xDC80>\r\n", u"", u""), false},
+        {doc(u"\t\t<A a='&#1;'>x</A>\r\n", u"", u""), false},
+        {doc(u"", u"", u"<![CDATA[\xDC80]]>"), false},
+    };
+    for (const Case &c : cases) {
+        const std::string fault = WrittenDocumentFault(c.bytes);
+        EXPECT_EQ(fault.empty(), c.fine) << fault << "\n" << WideString(FromBytes(c.bytes)).ToUtf8();
+    }
+}
+
 TEST(XmlOracle, WellFormedChangesGiveTheOraclesItems)
 {
     const Tally t = CompareChanged(42, 3000, 5, 0);

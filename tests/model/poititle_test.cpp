@@ -184,6 +184,14 @@ INSTANTIATE_TEST_SUITE_P(Paths, FileNamePartsTest,
         PartsCase{u".\\audio\\noext", u"noext", u"", u"noext", u".\\audio\\", u"audio"},
         PartsCase{u"/x/.hidden", u".hidden", u".hidden", u"", u"/x/", u"x"},
         PartsCase{u"plain", u"plain", u"", u"plain", u"", u""},
+        // A host file name may end in "\" or be "\" alone; a "\" with a
+        // name after it stands for a folder, and a document's path that ends
+        // in "\" names a folder.
+        PartsCase{u"/m/song.mp3\\", u"song.mp3\\", u".mp3\\", u"song", u"/m/", u"m"},
+        PartsCase{u"/m/\\", u"\\", u"", u"\\", u"/m/", u"m"},
+        PartsCase{u"/m/a\\b\\\\", u"b\\\\", u"", u"b\\\\", u"/m/a\\", u"a"},
+        PartsCase{u"/m/AC\\DC.mp3", u"DC.mp3", u".mp3", u"DC", u"/m/AC\\", u"AC"},
+        PartsCase{u"C:\\media\\", u"", u"", u"", u"C:\\media\\", u"media"},
         PartsCase{u"", u"", u"", u"", u"", u""}));
 
 } // namespace

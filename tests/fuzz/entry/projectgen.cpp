@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 #include <sstream>
 #include <string_view>
@@ -88,16 +90,61 @@ std::u16string Text(const Random &R, uint32_t MaxPieces = 8)
     return t;
 }
 
-// A name a Linux folder can hold: no "/" and no U+0000, not "." or "..".
+// A character a file name can hold (any code unit but "/" and U+0000, or a
+// character beyond the Basic Multilingual Plane), as often as not one that
+// paths, documents or cards take for something else: the separator of
+// Windows paths, the dot of extensions and of "..", blanks, markup, the
+// characters a card cannot hold, line breaks and other control characters,
+// a byte of a name that is not UTF-8, characters XML cannot hold.
+std::u16string NameCharacter(const Random &R)
+{
+    static const std::u16string_view notable[] = {
+        u"\\", u".", u" ", u"\t", u"\r", u"\n", u"\x01", u"\x1F", u"\x7F", u":", u"*", u"?", u"|", u"\"", u"<",
+        u">", u"&", u"'", u"~", u"$", u"%", u"#", u"_", u"-", u"\u00A0", u"\xDC80", u"\xDCFF", u"\xD800",
+        u"\uFFFE", u"\uFFFF", u"\U0001F600",
+    };
+    if (R(2))
+        return std::u16string(notable[R(sizeof notable / sizeof notable[0])]);
+    const char16_t c = char16_t(R(0x10000));
+    return c == 0 || c == u'/' ? std::u16string(u"\\") : std::u16string(1, c);
+}
+
+// A name a Linux folder can hold: no "/" and no U+0000, not "." or "..". A
+// character of every kind stands in every place of a name: alone, doubled,
+// first, last, and among others.
 std::u16string FileNameText(const Random &R)
 {
     std::u16string t;
-    for (char16_t c : Text(R))
+    switch (R(6)) {
+    case 0:
+        t = NameCharacter(R);
+        break;
+    case 1:
+        t = NameCharacter(R);
+        t += t;
+        break;
+    case 2:
+        t = NameCharacter(R) + Text(R);
+        break;
+    case 3:
+        t = Text(R) + NameCharacter(R);
+        break;
+    case 4: {
+        const std::u16string c = NameCharacter(R);
+        t = Text(R, 3) + c + c + Text(R, 3) + NameCharacter(R);
+        break;
+    }
+    default:
+        t = Text(R);
+        break;
+    }
+    std::u16string name;
+    for (char16_t c : t)
         if (c != u'/' && c != 0)
-            t += c;
-    if (t.empty() || t == u"." || t == u"..")
-        t += u"m";
-    return t;
+            name += c;
+    if (name.empty() || name == u"." || name == u"..")
+        name += u"m";
+    return name;
 }
 
 // A medium: in the project folder, in a folder below it, or elsewhere.
@@ -226,6 +273,13 @@ void FillProject(TCalyraProjectFile &P, const std::string &Folder, const Random 
 
 namespace {
 
+// The whole content of a file.
+std::string FileBytes(const std::string &Path)
+{
+    std::ifstream in(Path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
 // The text with every code unit outside printable ASCII as \uXXXX.
 std::string Show(const std::u16string &s)
 {
@@ -326,13 +380,17 @@ std::string Difference(TCalyraProjectFile &A, TCalyraProjectFile &B, const std::
                 WideString expected = Medium(*p, k)->GetFileName();
                 if (device && !expected.IsEmpty()) {
                     // The card's file of the medium: in the route's folder,
-                    // blanks as underscores.
+                    // blanks as underscores, and a "\\" in its name the
+                    // card's folder separator; a name that climbs out of the
+                    // route's folder that way is not followed.
                     std::u16string name = MediaFileName(expected).str();
                     for (char16_t &ch : name)
-                        if (ch == u' ')
-                            ch = u'_';
-                    expected = WideString(DeviceFolder + "/") + x->GetLabel() + u"/" + WideString(kKinds[k]) + u"/" +
-                               WideString(std::move(name));
+                        ch = ch == u' ' ? u'_' : ch == u'\\' ? u'/' : ch;
+                    const std::u16string parts = u"/" + name + u"/";
+                    expected = parts.find(u"/../") != std::u16string::npos
+                                   ? WideString()
+                                   : WideString(DeviceFolder + "/") + x->GetLabel() + u"/" + WideString(kKinds[k]) +
+                                         u"/" + WideString(std::move(name));
                 }
                 same = c.Same(poi + " " + kKinds[k], expected, Medium(*q, k)->GetFileName());
             }
@@ -369,6 +427,9 @@ std::string RoundTrip(const std::string &Folder, const Random &R)
     original.SetFileName(WideString(file));
     if (!original.Save())
         return "the project was not saved";
+    // What the program writes, XML tools read, but for what the README names.
+    if (const std::string fault = xmloracle::WrittenDocumentFault(FileBytes(file)); !fault.empty())
+        return "project file: " + fault;
     {
         TCalyraProjectFile opened(nullptr);
         opened.SetFileName(WideString(file));
@@ -383,6 +444,9 @@ std::string RoundTrip(const std::string &Folder, const Random &R)
     WideString error;
     if (!original.ExportDeviceConfiguration(WideString(app), error))
         return "the device configuration was not written: " + error.ToUtf8();
+    for (const char *name : {"/calyra.xml", "/calyra_bak.xml"})
+        if (const std::string fault = xmloracle::WrittenDocumentFault(FileBytes(app + name)); !fault.empty())
+            return std::string("device configuration ") + (name + 1) + ": " + fault;
     TCalyraProjectFile imported(nullptr);
     imported.SetFileName(WideString(app + "/calyra.xml"));
     if (!imported.Load())

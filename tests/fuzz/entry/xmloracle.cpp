@@ -860,6 +860,39 @@ Verdict Compare(const std::string &Bytes, std::string *Why)
     return !agree ? Verdict::Disagree : o.substituted ? Verdict::Extension : Verdict::Agree;
 }
 
+std::string WrittenDocumentFault(const std::string &Bytes)
+{
+    const std::u16string text = FromBytes(Bytes);
+    std::ostringstream why;
+    // The reader reads them, but no writer of the program writes them.
+    for (size_t i = 0; i < text.size(); ++i)
+        if (text[i] >= 1 && text[i] < 0x20 && text[i] != u'\t' && text[i] != u'\n' && text[i] != u'\r') {
+            why << "a control character U+" << std::hex << unsigned(text[i]) << std::dec << " as it stands on line "
+                << LineOf(text, i);
+            return why.str();
+        }
+    const Reading o = ReadWithOracle(Bytes);
+    if (o.undecided)
+        return "the oracle could not judge the document";
+    if (!o.accepted) {
+        why << "XML refuses it on line " << o.line << ": "
+            << (o.code > 0 ? XML_ErrorString(XML_Error(o.code)) : "a fault expat lets pass");
+        return why.str();
+    }
+    for (const Item &item : o.items) {
+        if (item.name.empty() || item.name[0] < u'0' || item.name[0] > u'9')
+            continue;
+        if (item.name.size() != 1 || item.path != u"/CALYRA_PROJECT/Settings/Keyboard" || item.value != u"Disabled") {
+            why << "an element named " << Show(item) << ", which XML does not allow";
+            return why.str();
+        }
+    }
+    std::string differ;
+    if (Compare(Bytes, &differ) == Verdict::Disagree)
+        return "the reader and the oracle differ: " + differ;
+    return std::string();
+}
+
 namespace {
 
 // Places in a document: start tags ("<" and a letter), leaves ("<X>text</X>"

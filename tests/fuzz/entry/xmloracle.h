@@ -66,6 +66,19 @@ enum class Verdict { Agree, Extension, Disagree };
 // refuses); elsewhere such a construct is refused. Why tells the difference.
 Verdict Compare(const std::string &Bytes, std::string *Why = nullptr);
 
+// What keeps Bytes, a document the program wrote, from being read by XML
+// tools as the program reads it, empty when nothing: the oracle must read it
+// as the reader does, and accept it, but for what the README says the
+// program writes beyond XML. That is, in text only: a reference to a
+// character XML cannot hold ("&#1;", "&#65535;", a lone surrogate) and a
+// lone surrogate from U+DC80 to U+DCFF as it stands (a byte of a file name
+// that is not UTF-8); and, of names, only the keypad's element of a digit
+// key set to "No function" ("<0>Disabled</0>" in
+// /CALYRA_PROJECT/Settings/Keyboard). Anything else XML refuses (a control
+// character as it stands, another name beginning with a digit, any
+// construct of these elsewhere) is named.
+std::string WrittenDocumentFault(const std::string &Bytes);
+
 // Changes made to documents: Good ones keep a document well-formed when it
 // was (comments, processing instructions, attributes, quotes and ">" in
 // text, references, empty elements, whitespace and line breaks, nesting,
