@@ -61,6 +61,12 @@ TTntLabel *makeTitle(TFrameEditSettings *Frame, TWinControl *Parent, const char1
     return l;
 }
 
+// The tree's pane as designed, and the most it grows to show a long item
+// text whole: a pack's overlong text is cut rather than the editors
+// squeezed.
+constexpr int kTreePaneWidth = 292;
+constexpr int kTreePaneWidest = 400;
+
 }  // namespace
 
 TFrameEditSettings::TFrameEditSettings(TComponent *Owner) : TFrame(Owner)
@@ -91,7 +97,8 @@ TFrameEditSettings::TFrameEditSettings(TComponent *Owner) : TFrame(Owner)
     CalyraPaneCurrentParameter->SetParent(this);
     CalyraPaneCurrentParameter->SetColor(clWhite);
     CalyraSplitter->SetSplitterSize(5);
-    CalyraSplitter->SetPosition(292);
+    CalyraSplitter->SetPosition(kTreePaneWidth);
+    FFittedPosition = kTreePaneWidth;
     CalyraSplitter->SetPane1(CalyraPaneParameterList);
     CalyraSplitter->SetPane2(CalyraPaneCurrentParameter);
 
@@ -268,6 +275,21 @@ void TFrameEditSettings::BuildTree()
         TntTreeView->SetSelected(nodes->GetItem(wasSelected));
         TntTreeView->OnChange = change;
     }
+    FitTreePane();
+}
+
+void TFrameEditSettings::FitTreePane()
+{
+    // A bar the user moved stays where it was put.
+    if (CalyraSplitter->GetSplitterPosition() != FFittedPosition)
+        return;
+    // The tree fills its pane, which runs from its border to the pixel
+    // before the bar.
+    const int border = CalyraPaneParameterList->GetDrawBorder() ? 1 : 0;
+    const int around = 1 + 2 * border + CalyraPaneParameterList->GetWidth() - CalyraPaneParameterList->GetClientWidth();
+    const int wanted = TntTreeView->GetWidthForAllNodes() + around;
+    FFittedPosition = std::clamp(wanted, kTreePaneWidth, kTreePaneWidest);
+    CalyraSplitter->SetPosition(FFittedPosition);
 }
 
 void TFrameEditSettings::ExpandQuietly(TTreeNode *Node)
@@ -295,6 +317,7 @@ void TFrameEditSettings::TntTreeViewChange(TObject *, TTreeNode *Node)
     TntLabelCurrentParameter->SetCaption(title);
     TntLabelCurrentParameterShadow->SetCaption(title);
     Node->SetText(TranslateText(section, name));
+    FitTreePane();
 
     TBitmap picture;
     if (!ImageListLargeIcons->GetBitmap(i, &picture))

@@ -19,7 +19,8 @@ class TTntLabel;
 class TFrameEditSettings : public TFrame {
 public:
     // Builds the tree from the project's settings and lays out the pane;
-    // product 5, no editor.
+    // product 5, no editor. The tree's pane is 292 pixels wide, or wider
+    // where an item's translated text needs it to show whole.
     explicit TFrameEditSettings(TComponent *Owner);
     // Frees the editor on show, then the frame.
     ~TFrameEditSettings() override;
@@ -30,7 +31,7 @@ public:
     // selected is selected again (its item is not shown: the caller does
     // that). Throws the plain texts "Indent offset too large !", "Indent
     // less than 0 !" or "No parent found !" (as WideString) for a table the
-    // levels cannot express.
+    // levels cannot express. The tree's pane is fitted to the new texts.
     void BuildTree();
     // Shows the item of Node (null: nothing): title, picture, a new editor
     // and the buttons it asks for; opens the node and the categories above
@@ -73,8 +74,12 @@ private:
     // Opens Node without selecting it (the tree's expanding handler selects
     // what the user opens).
     void ExpandQuietly(TTreeNode *Node);
+    // Widens the tree's pane to what its widest item needs (translated),
+    // unless the user has dragged the bar since it was last fitted.
+    void FitTreePane();
 
     TFrameSettingsEditor *FCurrentEditor = nullptr;
+    int FFittedPosition = 0;  // the bar's place as last fitted
     int FProduct = 5;
     bool FExpandingQuietly = false;
 };

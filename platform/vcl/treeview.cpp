@@ -3,6 +3,7 @@
 #include "controls_qt.h"
 #include "imglist.h"
 
+#include <QAbstractItemDelegate>
 #include <QApplication>
 #include <QHeaderView>
 #include <QIcon>
@@ -11,6 +12,9 @@
 #include <QPalette>
 #include <QPixmap>
 #include <QPointer>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include <algorithm>
@@ -539,6 +543,31 @@ TRect TCustomTreeView::GetNodeRect(TTreeNode *Node) const
         return TRect{};
     r.translate(tree->viewport()->mapTo(tree, QPoint(0, 0)));
     return Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1);
+}
+
+int TCustomTreeView::GetWidthForAllNodes() const
+{
+    QTreeWidget *tree = m_impl->tree;
+    QStyleOptionViewItem option;
+    option.initFrom(tree->viewport());
+    option.font = tree->font();
+    option.fontMetrics = QFontMetrics(tree->font());
+    option.decorationSize = tree->iconSize();
+    option.features |= QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    int widest = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        int depth = tree->rootIsDecorated() ? 1 : 0;
+        for (QTreeWidgetItem *up = (*it)->parent(); up; up = up->parent())
+            ++depth;
+        const QModelIndex index = tree->indexFromItem(*it, 0);
+        widest = std::max(widest, depth * tree->indentation() +
+                                      tree->itemDelegateForIndex(index)->sizeHint(option, index).width());
+    }
+    if (widest == 0)
+        return 0;
+    // The scroll bar as the view's style draws it, and the frame around.
+    return widest + tree->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, tree->verticalScrollBar()) +
+           2 * tree->frameWidth();
 }
 
 bool TCustomTreeView::CanExpand(TTreeNode *Node)

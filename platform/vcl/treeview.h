@@ -132,6 +132,10 @@ public:
     TTreeNode *GetNodeAt(int X, int Y) const;
     // The client rectangle of a node's row; empty when not on view.
     TRect GetNodeRect(TTreeNode *Node) const;
+    // The width at which every node, in an open branch or not, shows its
+    // picture and its whole text: the indentation of its level, the border
+    // and a vertical scroll bar's share included. 0 without nodes.
+    int GetWidthForAllNodes() const;
 
     // The node pictures (image and selected index) and the state pictures;
     // not owned, null: none. An index outside the list shows nothing. The
