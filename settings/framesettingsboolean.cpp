@@ -289,20 +289,8 @@ void TFrameSettingsEditorBoolean::CheckBoxBooleanJackDetectClick(TObject *)
 void TFrameSettingsEditorBoolean::RemoteSendingClicked(bool Checked, bool &Last, bool Infrared)
 {
     TTableOfContentsRecord *r = Record();
-    if (Checked != Last) {
-        if (!Checked) {
-            // The alarm is triggered by remote sensing, which is now off.
-            const bool alarm = r && int(r->AntitheftDevice) != 0;
-            if (r)
-                r->AntitheftDevice = 0;
-            m_alarmSwitchedOff = m_alarmSwitchedOff || alarm;
-            if (!m_holdWarning)
-                WarnRemoteSensingOff();
-            else
-                m_warningHeld = true;
-        }
-        Last = Checked;
-    }
+    const bool switchedOff = Checked != Last && !Checked;
+    Last = Checked;
     if (r && FItemName == u"Remote Sensing parameters") {
         if (Infrared)
             r->RemoteSendingIR = Checked;
@@ -310,14 +298,36 @@ void TFrameSettingsEditorBoolean::RemoteSendingClicked(bool Checked, bool &Last,
             r->RemoteSendingRF = Checked;
         StoreRemoteSendingType();
     }
+    if (switchedOff) {
+        // The alarm goes only with the last kind of sensing that triggers
+        // it; a trigger this program does not know goes with any.
+        if (r && int(r->AntitheftDevice) != 0) {
+            const int trigger = int(r->AntitheftDevice);
+            const bool byRadio = (trigger == 1 || trigger == 3) && CheckBoxBooleanRemoteSendingRF->GetChecked();
+            const bool byInfrared = (trigger == 2 || trigger == 3) && CheckBoxBooleanRemoteSendingIR->GetChecked();
+            if (!byRadio && !byInfrared) {
+                r->AntitheftDevice = 0;
+                m_alarmSwitchedOff = true;
+            }
+        }
+        if (!m_holdWarning)
+            WarnRemoteSensingOff();
+        else
+            m_warningHeld = true;
+    }
     NotifySettingsChanged();
     SetProjectModified();
 }
 
 void TFrameSettingsEditorBoolean::WarnRemoteSensingOff()
 {
-    // The alarm is named only when it was on and has now been switched off.
-    WideString text = TranslateText(u"Warnings", u"RemoteSensingDeviceDisabled");
+    // Which sensing is off, and whether the other stays on; the alarm is
+    // named only when it was on and has now been switched off.
+    const bool radio = CheckBoxBooleanRemoteSendingRF->GetChecked();
+    const bool infrared = CheckBoxBooleanRemoteSendingIR->GetChecked();
+    WideString text = TranslateText(u"Warnings", radio      ? u"InfraredSensingOff"
+                                                  : infrared ? u"RadioSensingOff"
+                                                             : u"RemoteSensingDeviceDisabled");
     if (m_alarmSwitchedOff)
         text += u" " + TranslateText(u"Warnings", u"AntiTheftAlarmSwitchedOff");
     m_alarmSwitchedOff = false;

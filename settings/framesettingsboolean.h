@@ -3,7 +3,9 @@
 // "Remote Sensing parameters", which on the product-5 player is two
 // switches (sensing by radio frequency and by infrared) and a fade-out
 // delay slider. Each box writes its flag into the record at once; switching
-// remote sensing off warns and clears the anti-theft alarm trigger.
+// a kind of sensing off warns, saying which kind is off and whether the
+// other stays on, and clears the anti-theft alarm trigger when no sensing
+// that triggers the alarm is left on.
 #pragma once
 
 #include "../model/framesettingsbase.h"
@@ -66,13 +68,15 @@ protected:
 private:
     // Places the remote-sensing controls in the frame's size.
     void PlaceRemoteSensing();
-    // A sensing box changed: the warning when it went off, the flag and the
-    // derived mode, both notifications.
+    // A sensing box changed: the flag and the derived mode; when it went
+    // off, the alarm trigger when none of its sensing is left, and the
+    // warning; both notifications.
     void RemoteSendingClicked(bool Checked, bool &Last, bool Infrared);
     // The remote sensing mode the two flags give.
     void StoreRemoteSendingType();
-    // The warning that remote sensing is off, which says that the anti-theft
-    // alarm was switched off with it only when it had been on.
+    // The warning that a kind of remote sensing (or all of it) is off, which
+    // says that the anti-theft alarm was switched off with it only when it
+    // had been on.
     void WarnRemoteSensingOff();
 
     // A sensing box switched off took the alarm trigger with it since the

@@ -172,18 +172,18 @@ TEST_F(BooleanEditor, SwitchingSensingOffWarnsAndClearsTheAlarmTrigger)
     EXPECT_TRUE(TFrameSettingsEditorBoolean::LastRemoteSendingRF);
     EXPECT_TRUE(shell.boxes.empty());
 
+    // Radio frequency stays on and still triggers the alarm: it stays.
     e->CheckBoxBooleanRemoteSendingIR->SetChecked(false);
     ASSERT_EQ(shell.boxes.size(), 1u);
-    // The alarm was on: the warning says it was switched off.
-    EXPECT_EQ(shell.boxes[0].Text,
-              WideString(u"[Warnings::RemoteSensingDeviceDisabled] [Warnings::AntiTheftAlarmSwitchedOff]"));
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::InfraredSensingOff]"));
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ProjectHasChanged"));
     EXPECT_EQ(shell.boxes[0].Flags, 48);
-    EXPECT_EQ(int(Rec().AntitheftDevice), 0);
+    EXPECT_EQ(int(Rec().AntitheftDevice), 3);
     EXPECT_EQ(int(Rec().RemoteSendingIR), 0);
     EXPECT_EQ(int(Rec().RemoteSendingType), 1);
 
-    Rec().AntitheftDevice = 2;
+    // The last sensing goes: the alarm was on, the warning says it was
+    // switched off.
     e->CheckBoxBooleanRemoteSendingRF->SetChecked(false);
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[1].Text,

@@ -4,6 +4,7 @@
 // "Set to default" with the tree still holding the keyboard.
 #include "model/framesettingsbase.h"
 #include "settings/frameeditsettings.h"
+#include "settings/framesettingsboolean.h"
 #include "settings/framesettingscombobox.h"
 #include "settings/framesettingstrackbar.h"
 #include "settingsfixture.h"
@@ -130,6 +131,67 @@ TEST_F(SettingsMouse, SetToDefaultOnRemoteSensingNamesTheAlarmOnlyWhenItWasOn)
         EXPECT_EQ(int(Rec().AntitheftDevice), 0);
         // Another item and back, so that the next round shows the sensing on.
         tab.Click("SMPTE");
+    }
+}
+
+// One box of remote sensing unticked with the mouse, the other as it was:
+// the warning says which sensing is off and whether the other stays on;
+// the anti-theft alarm's trigger (1 radio, 2 infrared, 3 both) is cleared,
+// and the warning says so, only when no sensing that triggers the alarm is
+// left on.
+TEST_F(SettingsMouse, UntickingOneKindOfSensingKeepsAnAlarmTheOtherTriggers)
+{
+    const WideString radioOff(u"[Warnings::RadioSensingOff]");
+    const WideString infraredOff(u"[Warnings::InfraredSensingOff]");
+    const WideString allOff(u"[Warnings::RemoteSensingDeviceDisabled]");
+    const WideString alarmOff(u" [Warnings::AntiTheftAlarmSwitchedOff]");
+    const struct {
+        bool radio, infrared;  // ticked before
+        int trigger;
+        bool untickInfrared;   // else the radio box
+        int triggerAfter;
+        WideString warning;
+    } cases[] = {
+        {true, true, 3, true, 3, infraredOff},
+        {true, true, 3, false, 3, radioOff},
+        {true, true, 1, true, 1, infraredOff},
+        {true, true, 2, false, 2, radioOff},
+        {true, true, 2, true, 0, infraredOff + alarmOff},
+        {true, true, 1, false, 0, radioOff + alarmOff},
+        {true, true, 0, true, 0, infraredOff},
+        {true, false, 3, false, 0, allOff + alarmOff},
+        {false, true, 2, true, 0, allOff + alarmOff},
+        // A trigger whose sensing was already off goes with the last one.
+        {false, true, 1, true, 0, allOff + alarmOff},
+        {true, false, 0, false, 0, allOff},
+    };
+    SettingsTabWindow tab;
+    ASSERT_NE(tab.tree, nullptr);
+    tab.Click("Remote Sensing");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.untickInfrared ? "infrared" : "radio") + " unticked, radio " +
+                     std::to_string(c.radio) + ", infrared " + std::to_string(c.infrared) + ", trigger " +
+                     std::to_string(c.trigger));
+        Rec().RemoteSendingRF = c.radio;
+        Rec().RemoteSendingIR = c.infrared;
+        Rec().AntitheftDevice = c.trigger;
+        // Another item and back, so that the editor shows this record.
+        tab.Click("SMPTE");
+        tab.Click("Remote Sensing parameters");
+        ProcessMessages();
+        auto *e = dynamic_cast<TFrameSettingsEditorBoolean *>(tab.frame->GetCurrentEditor());
+        ASSERT_NE(e, nullptr);
+        TCheckBox *box = c.untickInfrared ? e->CheckBoxBooleanRemoteSendingIR : e->CheckBoxBooleanRemoteSendingRF;
+        ASSERT_TRUE(box->GetChecked());
+        shell.boxes.clear();
+        userinput::Click(box, QPoint(8, box->GetHeight() / 2));
+        ProcessMessages();
+        EXPECT_FALSE(box->GetChecked());
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, c.warning);
+        EXPECT_EQ(int(Rec().AntitheftDevice), c.triggerAfter);
+        EXPECT_EQ(int(Rec().RemoteSendingRF), c.radio && c.untickInfrared ? 1 : 0);
+        EXPECT_EQ(int(Rec().RemoteSendingIR), c.infrared && !c.untickInfrared ? 1 : 0);
     }
 }
 
