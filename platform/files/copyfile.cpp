@@ -13,6 +13,7 @@
 #include "../win/syserror.h"
 #include "hostpath.h"
 #include "targetroot.h"
+#include "tempname.h"
 #include "writeall.h"
 
 #include <dirent.h>
@@ -243,8 +244,7 @@ uint32_t resolveDestination(const std::string &destination, int root, TDestinati
 }
 
 // A fresh temporary name for a copy that will be called Name: the prefix, a
-// random part, and the start of Name (cut on a character boundary so that
-// the whole stays well within the file systems' 255 bytes).
+// random part, and the start of Name (tempname.h).
 std::string temporaryName(const std::string &name)
 {
     thread_local std::mt19937_64 random(std::random_device {}() ^ uint64_t(::getpid()) ^
@@ -254,10 +254,7 @@ std::string temporaryName(const std::string &name)
     uint64_t r = random();
     for (int i = 0; i < 8; ++i, r /= 36)
         out += digits[r % 36];
-    size_t keep = std::min<size_t>(name.size(), 160);
-    while (keep > 0 && keep < name.size() && (uint8_t(name[keep]) & 0xC0) == 0x80)
-        --keep;
-    return out + "-" + name.substr(0, keep);
+    return out + "-" + TemporaryNameStart(name);
 }
 
 // The bytes still free for the program where a copy goes, and the file

@@ -4,6 +4,7 @@
 #include "copyfile.h"
 #include "hostpath.h"
 #include "targetroot.h"
+#include "tempname.h"
 
 #include <atomic>
 #include <cerrno>
@@ -30,17 +31,38 @@ std::string FolderOf(const std::string &path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// The temporary name of this process's Counter-th save of Base in Folder.
+// The temporary name of this process's Counter-th save of Base in Folder:
+// ".Base.tmp-PID-N", of a long Base only its start (tempname.h), so that the
+// name fits the file system whenever Base does.
 std::string TemporaryName(const std::string &Base, pid_t Pid, unsigned Counter)
 {
-    return "." + Base + ".tmp-" + std::to_string(Pid) + "-" + std::to_string(Counter);
+    std::string name(1, '.');
+    name += TemporaryNameStart(Base);
+    name += ".tmp-";
+    name += std::to_string(Pid);
+    name += '-';
+    name += std::to_string(Counter);
+    return name;
+}
+
+// The part before the process id of a temporary name of Base, whose start
+// it carries (Start, TemporaryNameStart of Base, or Base itself).
+std::string TemporaryPrefix(const std::string &Start)
+{
+    std::string prefix(1, '.');
+    prefix += Start;
+    prefix += ".tmp-";
+    return prefix;
 }
 
 // The process id in a temporary name of Base (".Base.tmp-PID-N", both
-// decimal), or 0 when Name is not one.
+// decimal, as TemporaryName makes it, or with the whole of a long Base as
+// earlier runs made it), or 0 when Name is not one.
 pid_t TemporaryOwner(const std::string &Base, const std::string &Name)
 {
-    const std::string prefix = "." + Base + ".tmp-";
+    std::string prefix = TemporaryPrefix(TemporaryNameStart(Base));
+    if (Name.compare(0, prefix.size(), prefix) != 0)
+        prefix = TemporaryPrefix(Base);
     if (Name.size() <= prefix.size() || Name.compare(0, prefix.size(), prefix) != 0)
         return 0;
     const size_t dash = Name.find('-', prefix.size());

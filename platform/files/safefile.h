@@ -3,8 +3,10 @@
 // and renamed over the old one only when every write, the flush and the close
 // succeeded. Until then the old file is untouched; a writer that is not
 // committed removes its temporary file. The temporary file is named
-// ".NAME.tmp-PID-N" (PID the process, N a counter); one left behind by a
-// process that was killed is removed by the next save of the same file. A
+// ".NAME.tmp-PID-N" (PID the process, N a counter; of a long NAME only its
+// start, tempname.h, so that a file of any name the file system takes can be
+// saved); one left behind by a process that was killed is removed by the next
+// save of the same file. A
 // symbolic link at the path is replaced by the new file; what it pointed to
 // is not touched.
 #pragma once

@@ -3,6 +3,7 @@
 // project opens with every one of them, and the device configuration names
 // each as the card holds it.
 #include "model/calyrasettings.h"
+#include "model/messagepack.h"
 #include "model/mediafileproperties.h"
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
@@ -103,5 +104,59 @@ TEST_F(ProjectSaveNames, EveryNameAFolderHoldsComesBackFromTheProjectFileAndTheC
         std::filesystem::remove(inside);
         std::filesystem::remove(below);
         std::filesystem::remove(outside);
+    }
+}
+
+// A project whose file name the file system takes, however near its 255
+// bytes, is saved and saved again; so is the device configuration in a
+// folder of such a name, and a message pack whose file name is that long,
+// written by the route dialog's commands or by the opening of a project that
+// carries it. Nothing is left beside the files.
+TEST_F(ProjectSaveNames, NamesUpToTheFileSystemsLimitAreSaved)
+{
+    std::string cjk;
+    for (int i = 0; i < 80; ++i)
+        cjk += "\u4E2D";
+    const std::string stems[] = {std::string(238, 'a'), cjk, std::string(248, 'b')};
+    for (const std::string &stem : stems) {
+        SCOPED_TRACE(stem.size());
+        const std::string file = project.file(stem + ".calyra");
+        // Messages/<251 bytes>.lng
+        std::string packName = stem.substr(0, 240);
+        packName += std::string(251 - packName.size(), 'p');
+        const std::string packFile = program.file("Messages/" + packName + ".lng");
+        const std::string card = project.file(stem.substr(0, 251) + ".app");
+        std::filesystem::create_directories(card);
+        {
+            TCalyraProjectFile p(nullptr);
+            auto *route = new TCalyraProjectRoute(&p, u"Tour");
+            route->SetMessagePackName(WideString::FromUtf8(packName));
+            p.SetRoute(0, route);
+            p.CarryMessagePack(WideString::FromUtf8(packName), {u"Welcome", u"Goodbye"});
+            p.SetFileName(WideString::FromUtf8(file));
+            for (int save = 0; save < 2; ++save)
+                ASSERT_TRUE(p.Save()) << p.GetSaveError();
+            WideString error;
+            ASSERT_TRUE(p.ExportDeviceConfiguration(WideString::FromUtf8(card), error)) << error.ToUtf8();
+        }
+        // Opened with the pack folder empty, the project writes its pack there.
+        {
+            TCalyraProjectFile q(nullptr);
+            q.SetFileName(WideString::FromUtf8(file));
+            ASSERT_TRUE(q.Load());
+            EXPECT_FALSE(q.CarriesMessagePack(WideString::FromUtf8(packName)));
+            TCalyraProjectMessagePack pack(nullptr, u"");
+            ASSERT_TRUE(pack.LoadFromFile(WideString::FromUtf8(packName)));
+            EXPECT_EQ(pack.Messages[1], WideString(u"Goodbye"));
+            pack.Messages[1] = u"See you";
+            WideString error;
+            EXPECT_TRUE(pack.SaveToFile(WideString::FromUtf8(packName), error)) << error.ToUtf8();
+        }
+        for (const std::string &folder : {project.path(), program.file("Messages"), card})
+            for (auto &e : std::filesystem::directory_iterator(folder))
+                EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+        std::filesystem::remove(file);
+        std::filesystem::remove(packFile);
+        std::filesystem::remove_all(card);
     }
 }

@@ -121,21 +121,20 @@ pid_t EndedProcess()
     return pid;
 }
 
-} // namespace
-
-// A save killed between creating its temporary file and renaming it leaves
-// the temporary file; the next save of the same file removes it, and only
-// temporary files whose process is gone.
-TEST(SafeFileWriter, TheNextSaveRemovesTemporaryFilesOfKilledSaves)
+// Starts a save of Target in a child process and kills it once its
+// temporary file holds "half a document": the temporary file it left (empty
+// when the save did not get so far, with Failure telling why).
+std::string KilledSave(const std::string &Target, pid_t &Saver, std::string &Failure)
 {
-    TempDir dir;
-    const std::string target = dir.write("p.calyra", "old");
     int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t saver = ::fork();
-    if (saver == 0) {
+    if (::pipe(ready) != 0) {
+        Failure = "no pipe";
+        return std::string();
+    }
+    Saver = ::fork();
+    if (Saver == 0) {
         ::close(ready[0]);
-        TSafeFileWriter w{WideString(target)};
+        TSafeFileWriter w{WideString(Target)};
         const bool ok = w.Open() && w.WriteAll("half a document", 15);
         (void)!::write(ready[1], ok ? "1" : "0", 1);
         ::pause();
@@ -155,21 +154,42 @@ TEST(SafeFileWriter, TheNextSaveRemovesTemporaryFilesOfKilledSaves)
                 pid = 0;
             }
         }
-    } killer{saver};
+    } killer{Saver};
     pollfd p{ready[0], POLLIN, 0};
     const int polled = ::poll(&p, 1, 10000);
     char ok = 0;
     const bool got = polled == 1 && ::read(ready[0], &ok, 1) == 1;
     ::close(ready[0]);
-    ASSERT_TRUE(got) << "the saver did not start";
     killer.Kill();
-    ASSERT_EQ(ok, '1');
+    if (!got || ok != '1') {
+        Failure = got ? "the saver could not open its temporary file" : "the saver did not start";
+        return std::string();
+    }
     // The killed saver's temporary file, whatever its counter stood at.
-    std::string killed;
-    for (auto &e : std::filesystem::directory_iterator(dir.path()))
-        if (e.path().filename().string().starts_with(".p.calyra.tmp-" + std::to_string(saver) + "-"))
-            killed = e.path().string();
-    ASSERT_FALSE(killed.empty());
+    const std::string folder = std::filesystem::path(Target).parent_path().string();
+    const std::string mark = ".tmp-" + std::to_string(Saver) + "-";
+    for (auto &e : std::filesystem::directory_iterator(folder))
+        if (e.path().filename().string().find(mark) != std::string::npos)
+            return e.path().string();
+    Failure = "no temporary file";
+    return std::string();
+}
+
+} // namespace
+
+// A save killed between creating its temporary file and renaming it leaves
+// the temporary file; the next save of the same file removes it, and only
+// temporary files whose process is gone.
+TEST(SafeFileWriter, TheNextSaveRemovesTemporaryFilesOfKilledSaves)
+{
+    TempDir dir;
+    const std::string target = dir.write("p.calyra", "old");
+    pid_t saver = 0;
+    std::string failure;
+    const std::string killed = KilledSave(target, saver, failure);
+    ASSERT_FALSE(killed.empty()) << failure;
+    EXPECT_EQ(std::filesystem::path(killed).filename().string().rfind(".p.calyra.tmp-" + std::to_string(saver) + "-", 0),
+              0u);
     EXPECT_EQ(TempDir::read(killed), "half a document");
 
     const std::string dead = std::to_string(EndedProcess());
@@ -199,6 +219,83 @@ TEST(SafeFileWriter, TheNextSaveRemovesTemporaryFilesOfKilledSaves)
     EXPECT_FALSE(std::filesystem::exists(killed));
     for (const Planted &f : planted)
         EXPECT_EQ(std::filesystem::exists(dir.file(f.name)), !f.removed) << f.name;
+}
+
+// Every name the file system takes can be saved, up to its 255 bytes, in
+// letters or in characters of three bytes; the temporary file carries the
+// start of the name (whole characters), and the next save removes one a
+// killed save left, in that form or in the whole-name form of earlier runs,
+// and nothing else that begins like it.
+TEST(SafeFileWriter, NamesUpToTheFileSystemsLimitAreSavedAndTheirKilledSavesRemoved)
+{
+    std::string cjk;
+    for (int i = 0; i < 80; ++i)
+        cjk += "\u4E2D";
+    const std::string names[] = {
+        std::string(238, 'a') + ".calyra",  // 245 bytes
+        cjk + ".calyra",                     // 247 bytes
+        std::string(248, 'b') + ".calyra",  // 255 bytes
+        std::string(193, 'c') + ".calyra",  // 200 bytes: its temporary name could hold it whole
+        "Messages " + std::string(242, 'd') + ".lng",
+    };
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name.size());
+        TempDir dir;
+        const std::string target = dir.file(name);
+        pid_t saver = 0;
+        std::string failure;
+        const std::string killed = KilledSave(target, saver, failure);
+        ASSERT_FALSE(killed.empty()) << failure;
+        EXPECT_EQ(TempDir::read(killed), "half a document");
+        // The start of the name, cut before a whole character.
+        const std::string left = std::filesystem::path(killed).filename().string();
+        const std::string mark = ".tmp-" + std::to_string(saver) + "-";
+        const std::string start = left.substr(1, left.find(mark) - 1);
+        EXPECT_EQ(name.rfind(start, 0), 0u) << left;
+        EXPECT_GE(start.size(), std::min<size_t>(name.size(), 158));
+        EXPECT_LE(start.size(), 160u);
+        // Whole characters: no byte of a split one kept as it is.
+        const WideString decoded = WideString::FromUtf8(start);
+        for (const char16_t c : decoded.str())
+            EXPECT_FALSE(c >= 0xDC80 && c <= 0xDCFF) << left;
+        EXPECT_FALSE(std::filesystem::exists(target));
+
+        const std::string dead = std::to_string(EndedProcess());
+        const std::string alive = std::to_string(::getppid());
+        struct Planted {
+            std::string name;
+            bool removed;
+        } planted[] = {
+            {"." + start + ".tmp-" + dead + "-7", true},
+            {"." + name + ".tmp-" + dead + "-0", true},  // an earlier run's, where it fits
+            {"." + start + ".tmp-" + alive + "-0", false},
+            {"." + start + ".tmp-notes", false},
+            {"." + start + ".tmp-" + dead + "-0.bak", false},
+            {"." + start + "x.tmp-" + dead + "-0", false},
+            {start + ".tmp-" + dead + "-0", false},
+            {"." + start, false},
+        };
+        for (const Planted &f : planted)
+            if (f.name.size() <= 255)
+                dir.write(f.name, "left over");
+
+        TSafeFileWriter w{WideString(target)};
+        ASSERT_TRUE(w.Open()) << w.GetErrorText().ToUtf8();
+        ASSERT_TRUE(w.WriteAll("whole", 5));
+        ASSERT_TRUE(w.Commit()) << w.GetErrorText().ToUtf8();
+        EXPECT_EQ(TempDir::read(target), "whole");
+        EXPECT_FALSE(std::filesystem::exists(killed));
+        for (const Planted &f : planted) {
+            if (f.name.size() > 255)
+                continue;
+            EXPECT_EQ(std::filesystem::exists(dir.file(f.name)), !f.removed) << f.name;
+        }
+        // Nothing else is left beside the file.
+        size_t entries = 0;
+        for (const Planted &f : planted)
+            entries += f.name.size() <= 255 && !f.removed;
+        EXPECT_EQ(EntriesIn(dir.path()), entries + 1);
+    }
 }
 
 // A symbolic link at the path is replaced by the new file; the file or
