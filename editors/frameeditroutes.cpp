@@ -28,6 +28,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <vector>
+
 #include <algorithm>
 
 TFrameEditRoutes *FrameEditRoutes = nullptr;
@@ -411,22 +413,40 @@ void TFrameEditRoutes::CheckMessagePacks()
     const WideString fallback = TEditRouteForm::GetDefaultMessagePack();
     const TCalyraProjectFile *project = ProjectSynchronizer->GetProject();
     TListItems *items = TntListViewRoutes->GetItems();
+    std::vector<int> missing;
     for (int i = 0; i < items->Count(); ++i) {
         const WideString name = items->GetItem(i)->GetSubItems()->Get(0);
         // A pack the project keeps itself (the folder would not take it) is
         // the route's as much as a pack file is.
-        if (TEditRouteForm::MessagePackExists(name) || (project && project->CarriesMessagePack(name)))
-            continue;
-        WideString text = TranslateText(u"Warnings", u"MessagePackNotFound") + u" " + name;
-        if (fallback.IsEmpty()) {
-            // No pack to put in its place: the route keeps its name.
-            ShowMessageBox(this, text, u"MessagePacks", MB_OK | MB_ICONEXCLAMATION);
-            continue;
-        }
-        text += WideString(u" ") + TranslateText(u"Warnings", u"MessagePackReplacedBy") + u" " + fallback;
-        ShowMessageBox(this, text, u"MessagePacks", MB_OK | MB_ICONEXCLAMATION);
-        ProjectSynchronizer->SetRouteMessagePackName(i, fallback);
+        if (!TEditRouteForm::MessagePackExists(name) && !(project && project->CarriesMessagePack(name)))
+            missing.push_back(i);
     }
+    if (missing.empty())
+        return;
+    // One warning, however many routes: a project of many routes without
+    // packs gets one box, not one a route.
+    WideString text;
+    const WideString first = items->GetItem(missing[0])->GetSubItems()->Get(0);
+    if (missing.size() == 1 && !first.IsEmpty()) {
+        text = TranslateText(u"Warnings", u"MessagePackNotFound") + u" " + first;
+        if (!fallback.IsEmpty())
+            text += WideString(u" ") + TranslateText(u"Warnings", u"MessagePackReplacedBy") + u" " + fallback;
+    } else {
+        text = TranslateText(u"Warnings", u"MessagePacksNotFound") + u"\r\n";
+        for (const int i : missing) {
+            TListItem *item = items->GetItem(i);
+            const WideString name = item->GetSubItems()->Get(0);
+            text += u"\r\n" + item->GetCaption() + (name.IsEmpty() ? WideString() : u"  (" + name + u")");
+        }
+        if (!fallback.IsEmpty())
+            text += u"\r\n\r\n" + TranslateText(u"Warnings", u"MessagePacksReplacedBy") + u" " + fallback;
+    }
+    ShowMessageBox(this, text, u"MessagePacks", MB_OK | MB_ICONEXCLAMATION);
+    // No pack to put in their place: the routes keep their names.
+    if (fallback.IsEmpty())
+        return;
+    for (const int i : missing)
+        ProjectSynchronizer->SetRouteMessagePackName(i, fallback);
 }
 
 void TFrameEditRoutes::TntListViewRoutesResize(TObject *)

@@ -67,8 +67,10 @@ public:
     int FindRouteByName(const WideString &Name, int Except) const;
     // Fills the four coloured-key combos of Form from the button-number grid.
     void FillButtonComboBoxes(TEditRouteForm *Form);
-    // Gives every route whose pack has no file the default pack, with a
-    // warning per route.
+    // Gives every route whose pack has no file the default pack (with no
+    // pack file at all the routes keep their names), with one warning that
+    // names the routes and their missing packs; a single route whose pack
+    // has a name gets the warning that names the pack.
     void CheckMessagePacks();
 
     // Sets the column widths of the routes list to its width.

@@ -691,7 +691,9 @@ TEST_F(RoutesTab, ThePastedNameOfTheRouteDialogShowsAsItWillBeStored)
     EXPECT_EQ(project->GetRoute(0)->GetLabel().ToUtf8(), "Saal Nord2");
 }
 
-TEST_F(RoutesTab, MissingPacksAreReplacedWithOneWarningPerRoute)
+// Routes whose packs have no file get the default pack, with one warning
+// that names them; a single route's warning names its pack.
+TEST_F(RoutesTab, MissingPacksAreReplacedWithOneWarningNamingTheRoutes)
 {
     WritePack("Zeta");
     WritePack("alpha");
@@ -701,18 +703,26 @@ TEST_F(RoutesTab, MissingPacksAreReplacedWithOneWarningPerRoute)
     sync.SetRouteMessagePackName(1, u"Zeta");
     shell.boxes.clear();
     frame->CheckMessagePacks();
-    ASSERT_EQ(shell.boxes.size(), 2u);
+    ASSERT_EQ(shell.boxes.size(), 1u);
     // Without "English (System)" the first pack by name is the default.
-    EXPECT_EQ(shell.boxes[0].Text,
-              WideString(u"[Warnings::MessagePackNotFound] Gone [Warnings::MessagePackReplacedBy] alpha"));
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::MessagePacksNotFound]\r\n\r\nR0  (Gone)\r\nR2  (Gone)"
+                                              u"\r\n\r\n[Warnings::MessagePacksReplacedBy] alpha"));
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"MessagePacks"));
     EXPECT_EQ(shell.boxes[0].Flags, 48);
     EXPECT_EQ(sync.GetRouteMessagePackName(0), WideString(u"alpha"));
     EXPECT_EQ(sync.GetRouteMessagePackName(1), WideString(u"Zeta"));
+    EXPECT_EQ(sync.GetRouteMessagePackName(2), WideString(u"alpha"));
     EXPECT_EQ(Row(2)->GetSubItems()->Get(0), WideString(u"alpha"));
     shell.boxes.clear();
     frame->CheckMessagePacks();
     EXPECT_TRUE(shell.boxes.empty());
+    // One route alone.
+    sync.SetRouteMessagePackName(1, u"Gone");
+    frame->CheckMessagePacks();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text,
+              WideString(u"[Warnings::MessagePackNotFound] Gone [Warnings::MessagePackReplacedBy] alpha"));
+    EXPECT_EQ(sync.GetRouteMessagePackName(1), WideString(u"alpha"));
 }
 
 TEST_F(RoutesTab, WithNoPackFileEveryRouteIsWarnedAndKeepsItsName)
@@ -721,8 +731,41 @@ TEST_F(RoutesTab, WithNoPackFileEveryRouteIsWarnedAndKeepsItsName)
     shell.boxes.clear();
     for (int pass = 0; pass < 2; ++pass)
         frame->CheckMessagePacks();
-    EXPECT_EQ(shell.boxes.size(), 4u);
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Warnings::MessagePacksNotFound]\r\n\r\nR0  (Gone)\r\nR1  (Gone)"));
     EXPECT_EQ(sync.GetRouteMessagePackName(0), WideString(u"Gone"));
+}
+
+// A hand-made project of 128 routes that name no pack, opened: one warning
+// names the routes, and every route gets the default pack.
+TEST_F(RoutesTab, AnOpenedProjectWhoseRoutesNameNoPackIsWarnedOnce)
+{
+    WritePack("English (System)");
+    WritePack("Other");
+    std::u16string routes;
+    for (int i = 0; i < 128; ++i) {
+        const std::u16string n = WideString(IntToStr(i)).str();
+        routes += u"<Route><Index>" + n + u"</Index><Label>Hall " + n + u"</Label></Route>\r\n";
+    }
+    std::u16string doc = u"\uFEFF<CALYRA_PROJECT>\r\n<VER>5.0.0.8</VER>\r\n" + routes + u"</CALYRA_PROJECT>\r\n";
+    std::string bytes;
+    for (char16_t c : doc) {
+        bytes += char(c & 0xFF);
+        bytes += char(c >> 8);
+    }
+    sync.Clear();
+    project->SetFileName(WideString(folder.write("hand.calyra", bytes)));
+    ASSERT_TRUE(project->Load());
+    shell.boxes.clear();
+    sync.RebuildViews();
+    ASSERT_EQ(Rows(), 128);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    const std::u16string &text = shell.boxes[0].Text.str();
+    EXPECT_EQ(text.rfind(u"[Warnings::MessagePacksNotFound]\r\n\r\nHall 0\r\nHall 1\r\n", 0), 0u);
+    EXPECT_NE(text.find(u"\r\nHall 127\r\n\r\n[Warnings::MessagePacksReplacedBy] English (System)"),
+              std::u16string::npos);
+    for (int i = 0; i < 128; ++i)
+        EXPECT_EQ(sync.GetRouteMessagePackName(i), WideString(u"English (System)")) << i;
 }
 
 // A pack the project keeps itself (the Messages folder would not take it)
