@@ -265,6 +265,24 @@ bool TCalyraProjectMessagePack::IsSameAsFile(const WideString &AName) const
     return true;
 }
 
+std::vector<std::pair<int, WideString>> TCalyraProjectMessagePack::MessagesChangedByFile() const
+{
+    std::vector<std::pair<int, WideString>> changed;
+    PackBytes bytes;
+    bytes.fill(0);
+    for (int j = 0; j < int(Messages.size()); ++j) {
+        if (j >= MessageCount) {
+            changed.emplace_back(j, WideString());
+            continue;
+        }
+        encodeField(bytes, j, Messages[size_t(j)]);
+        WideString stored = decodeField(bytes, j);
+        if (!(stored == Messages[size_t(j)]))
+            changed.emplace_back(j, std::move(stored));
+    }
+    return changed;
+}
+
 WideString TCalyraProjectMessagePack::GetFreeName() const
 {
     if (!IsValidMessagePackName(Name))
@@ -281,6 +299,10 @@ WideString TCalyraProjectMessagePack::GetFreeName() const
     WideString year = IntToStr(t.Year);
     while (year.Length() < 4)
         year = WideString(u"0") + year;
+    // A blank between the name and the stamp ("Deutsch Texte 202612140252"),
+    // unless the name ends in one ("Tour 2" less its digits).
+    if (stem.back() != u' ')
+        stem += u' ';
     const WideString stamped =
         WideString(stem) + year + twoDigits(t.Month) + twoDigits(t.Day) + twoDigits(t.Hour) + twoDigits(t.Minute);
     if (!entries.Taken(stamped))

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class TCalyraProjectFile;
@@ -44,10 +45,17 @@ public:
     // True when the file of Name exists and its 8 messages equal the first 8
     // of the pack exactly, messages the pack lacks counting as empty.
     bool IsSameAsFile(const WideString &Name) const;
+    // The messages that the pack's file holds otherwise than the pack, each
+    // with its index (from 0) and the text the file gives back: a message of
+    // more than 32 units is cut to 32, a CR LF in it reads back as "||", and
+    // the messages after the eighth are not kept (empty text). Empty when
+    // the file holds every message as it is.
+    std::vector<std::pair<int, WideString>> MessagesChangedByFile() const;
     // A name under which the pack can be written without overwriting another
     // pack: Name when its file does not exist, else Name without its trailing
-    // digits plus the local time "yyyymmddhhnn" and, if that is taken too, a
-    // counter. Empty for an empty or unusable name. The folder is read once
+    // digits, a blank (unless that ends in one) and the local time
+    // "yyyymmddhhnn" ("Guide2" gives "Guide 202612102045") and, if that is
+    // taken too, a counter. Empty for an empty or unusable name. The folder is read once
     // for all the names it tries.
     WideString GetFreeName() const;
 

@@ -75,6 +75,27 @@ WideString ExportErrorText(const WideString &File, int Error)
            u"'.\r\n\r\n" + GetSystemErrorText(int(ErrorCodeFromErrno(Error ? Error : EIO)));
 }
 
+// What the file of Pack will hold otherwise than Pack, after the text that
+// says so: one line for each message its file changes (the number and the
+// text as the file holds it), one for the messages after the eighth, which
+// it does not keep. Empty when the file holds every message as it is.
+WideString MessagesChangedText(const TCalyraProjectMessagePack &Pack)
+{
+    const std::vector<std::pair<int, WideString>> changed = Pack.MessagesChangedByFile();
+    if (changed.empty())
+        return WideString();
+    WideString text = u"\r\n\r\n" + TranslateText(u"Warnings", u"MessagePackTextsChanged");
+    for (const auto &[index, stored] : changed)
+        if (index < TCalyraProjectMessagePack::MessageCount)
+            text += u"\r\n" + Dec(index + 1) + u": \"" + stored + u"\"";
+    const int count = int(Pack.Messages.size());
+    if (count > TCalyraProjectMessagePack::MessageCount)
+        text += u"\r\n" + Dec(TCalyraProjectMessagePack::MessageCount + 1) +
+                (count > TCalyraProjectMessagePack::MessageCount + 1 ? u"-" + Dec(count) : WideString()) + u": " +
+                TranslateText(u"Warnings", u"MessagesNotKept");
+    return text;
+}
+
 // The file name with Addition put before its extension: "tour.calyra" with
 // " Updated" gives "tour Updated.calyra".
 WideString WithAddition(const WideString &FileName, const WideString &Addition)
@@ -503,7 +524,8 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         }
         if (!(m == n)) {
             const WideString text = TranslateText(u"Warnings", u"MessagePackImportConflict") + u"\r\n\r\n" + n + u" (" +
-                                    TranslateText(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")";
+                                    TranslateText(u"Warnings", u"MessagePackRenamedTo") + u" " + m + u")" +
+                                    MessagesChangedText(pack);
             if (ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OKCANCEL | MB_ICONWARNING) == IDCANCEL) {
                 NoteLoadDeclined();
                 return false;
@@ -512,8 +534,9 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         WideString error;
         const bool stored = pack.SaveToFile(m, error);
         if (stored && m == n) {
-            ShowMessageBox(m_mainForm, TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n, u"MessagePacks",
-                           MB_ICONINFORMATION);
+            ShowMessageBox(m_mainForm,
+                           TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n + MessagesChangedText(pack),
+                           u"MessagePacks", MB_ICONINFORMATION);
         } else if (!stored) {
             CarryMessagePack(m, pack.Messages);
             notStored.emplace_back(m, error);

@@ -235,7 +235,7 @@ TEST_F(MessagePackTest, FolderAndFileAreFoundWithoutRegardToCase)
     TCalyraProjectMessagePack pack(nullptr, u"Guide");
     ASSERT_TRUE(pack.LoadFromFile(u"Guide"));
     EXPECT_EQ(pack.Messages[0], WideString(u"found"));
-    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide202612102045"));
+    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide 202612102045"));
 }
 
 // Names become file names only when they cannot leave the folder.
@@ -304,7 +304,7 @@ TEST_F(MessagePackTest, UnicodeNamesKeepEveryCharacter)
     TCalyraProjectMessagePack other(nullptr, u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03b1 \u65e5\u672c");
     EXPECT_FALSE(other.LoadFromFile(other.Name));
     EXPECT_EQ(other.GetFreeName(), other.Name);
-    EXPECT_EQ(pack.GetFreeName(), WideString(u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c202612102045"));
+    EXPECT_EQ(pack.GetFreeName(), WideString(u"\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac \u65e5\u672c 202612102045"));
 }
 
 TEST_F(MessagePackTest, ReadOnlyPackIsNotOverwritten)
@@ -337,15 +337,26 @@ TEST_F(MessagePackTest, FreeNameUsesStemStampAndCounter)
     EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide2"));  // no file yet
 
     writePack("Guide2", packBytes({}));
-    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide202612102045"));
-    writePack("Guide202612102045", packBytes({}));
-    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide2026121020451"));
-    writePack("Guide2026121020451", packBytes({}));
-    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide2026121020452"));
+    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide 202612102045"));
+    writePack("Guide 202612102045", packBytes({}));
+    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide 2026121020451"));
+    writePack("Guide 2026121020451", packBytes({}));
+    EXPECT_EQ(pack.GetFreeName(), WideString(u"Guide 2026121020452"));
 
     writePack("2024", packBytes({}));
     TCalyraProjectMessagePack digits(nullptr, u"2024");
-    EXPECT_EQ(digits.GetFreeName(), WideString(u"2202612102045"));
+    EXPECT_EQ(digits.GetFreeName(), WideString(u"2 202612102045"));
+
+    // One blank before the stamp: a name whose digits stood after a blank
+    // keeps that one.
+    writePack("Deutsch Texte", packBytes({}));
+    writePack("Tour 2", packBytes({}));
+    EXPECT_EQ(TCalyraProjectMessagePack(nullptr, u"Deutsch Texte").GetFreeName(),
+              WideString(u"Deutsch Texte 202612102045"));
+    EXPECT_EQ(TCalyraProjectMessagePack(nullptr, u"Tour 2").GetFreeName(), WideString(u"Tour 202612102045"));
+    writePack("Tour 202612102045", packBytes({}));
+    EXPECT_EQ(TCalyraProjectMessagePack(nullptr, u"Tour 202612102045").GetFreeName(),
+              WideString(u"Tour 2026121020451"));
 
     TCalyraProjectMessagePack empty(nullptr, u"");
     EXPECT_TRUE(empty.GetFreeName().IsEmpty());
@@ -356,7 +367,7 @@ TEST_F(MessagePackTest, FreeNameStampHasFixedWidths)
     SetMessagePackClock([] { return TMessagePackClockTime{2027, 1, 5, 3, 7}; });
     writePack("Tour", packBytes({}));
     TCalyraProjectMessagePack pack(nullptr, u"Tour");
-    EXPECT_EQ(pack.GetFreeName(), WideString(u"Tour202701050307"));
+    EXPECT_EQ(pack.GetFreeName(), WideString(u"Tour 202701050307"));
 }
 
 } // namespace

@@ -542,7 +542,7 @@ TEST_F(ProjectFileXml, MessagePacksOfTheDocumentAreImportedSafely)
     EXPECT_TRUE(std::filesystem::exists(program.file("Messages/New.lng")));
     EXPECT_FALSE(std::filesystem::exists(program.file("evil.lng")));
     EXPECT_FALSE(std::filesystem::exists(program.file("Messages/English (System).lng")));
-    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Taken202612102045");
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Taken 202612102045");
     EXPECT_TRUE(p.IsModified());
     ASSERT_EQ(shell.boxes.size(), 3u);
     EXPECT_EQ(shell.boxes[0].Flags, 0x40);

@@ -112,18 +112,73 @@ TEST_F(ProjectLoadPacks, PacksTheRoutesNameAreImportedAsBefore)
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[0].Flags, 0x31);  // the conflict of "Museum"
     EXPECT_EQ(shell.boxes[0].Text.str(),
-              u"MessagePackImportConflict\r\n\r\nMuseum (MessagePackRenamedTo Museum202612102045)");
+              u"MessagePackImportConflict\r\n\r\nMuseum (MessagePackRenamedTo Museum 202612102045)");
     EXPECT_EQ(shell.boxes[1].Flags, 0x40);  // "Guide" is new
     EXPECT_EQ(shell.boxes[1].Text.str(), u"MessagePackImport\r\n\r\nGuide");
-    EXPECT_EQ(PackFiles(), (std::set<std::string>{"Museum.lng", "Museum202612102045.lng", "Guide.lng", "Same.lng"}));
-    TCalyraProjectMessagePack imported(nullptr, u"Museum202612102045");
+    EXPECT_EQ(PackFiles(), (std::set<std::string>{"Museum.lng", "Museum 202612102045.lng", "Guide.lng", "Same.lng"}));
+    TCalyraProjectMessagePack imported(nullptr, u"Museum 202612102045");
     ASSERT_TRUE(imported.LoadFromFile(imported.Name));
     EXPECT_EQ(imported.Messages[0].str(), u"in the document");
-    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Museum202612102045");
+    EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Museum 202612102045");
     EXPECT_EQ(p.GetRoute(1)->GetMessagePackName().str(), u"Guide");
     EXPECT_EQ(p.GetRoute(2)->GetMessagePackName().str(), u"Same");
-    EXPECT_EQ(p.GetRoute(3)->GetMessagePackName().str(), u"Museum202612102045");
+    EXPECT_EQ(p.GetRoute(3)->GetMessagePackName().str(), u"Museum 202612102045");
     EXPECT_TRUE(p.IsModified());
+}
+
+// A pack of the document that its file cannot hold as it is (a line break
+// written as CR LF, more than 32 characters, more than eight messages) is
+// copied with one box that says which messages the file keeps otherwise,
+// and how; the project saved afterwards holds what the box said.
+TEST_F(ProjectLoadPacks, TheBoxOfACopiedPackNamesTheMessagesItsFileChanges)
+{
+    {
+        TCalyraProjectMessagePack taken(nullptr, u"Taken");
+        taken.Messages = {u"other"};
+        ASSERT_TRUE(taken.SaveToFile(u"Taken"));
+    }
+    const std::u16string long40 = u"0123456789012345678901234567890123456789";
+    std::u16string changed = u"\t<MessagePack>\r\n\t\t<Name>NAME</Name>\r\n";
+    for (const std::u16string &m : {std::u16string(u"as it is||two lines"), std::u16string(u"a&#13;&#10;b"), long40,
+                                    std::u16string(u"&#13;&#10;"), std::u16string(u"x"), std::u16string(u""),
+                                    std::u16string(u"y"), std::u16string(u"z"), std::u16string(u"ninth"),
+                                    std::u16string(u"tenth")})
+        changed += u"\t\t<Messages>" + m + u"</Messages>\r\n";
+    changed += u"\t</MessagePack>\r\n";
+    auto named = [&changed](const std::u16string &Name) {
+        std::u16string p = changed;
+        p.replace(p.find(u"NAME"), 4, Name);
+        return p;
+    };
+    const std::u16string lines = u"\r\n\r\nMessagePackTextsChanged\r\n2: \"a||b\"\r\n3: \"" + long40.substr(0, 32) +
+                                 u"\"\r\n4: \"||\"\r\n9-10: MessagesNotKept";
+    TCalyraProjectFile p(nullptr);
+    const std::string file = project.write(
+        "hand.calyra", Document(RouteNaming(0, u"Guide") + RouteNaming(1, u"Taken") + RouteNaming(2, u"Plain"),
+                                named(u"Guide") + named(u"Taken") + Pack(u"Plain", u"fits")));
+    p.SetFileName(WideString(file));
+    shell.answers = {IDOK, IDOK, IDOK};
+    ASSERT_TRUE(p.Load());
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    EXPECT_EQ(shell.boxes[0].Text.str(), u"MessagePackImport\r\n\r\nGuide" + lines);
+    EXPECT_EQ(shell.boxes[1].Text.str(),
+              u"MessagePackImportConflict\r\n\r\nTaken (MessagePackRenamedTo Taken 202612102045)" + lines);
+    EXPECT_EQ(shell.boxes[2].Text.str(), u"MessagePackImport\r\n\r\nPlain");
+    const std::vector<WideString> kept = {u"as it is||two lines", u"a||b", WideString(long40.substr(0, 32)), u"||",
+                                          u"x", u"", u"y", u"z"};
+    for (const char16_t *name : {u"Guide", u"Taken 202612102045"}) {
+        TCalyraProjectMessagePack pack(nullptr, name);
+        ASSERT_TRUE(pack.LoadFromFile(name));
+        EXPECT_EQ(pack.Messages, kept);
+    }
+    // Saved and opened again: the project holds the texts the box named.
+    ASSERT_TRUE(p.Save());
+    shell.boxes.clear();
+    TCalyraProjectFile q(nullptr);
+    q.SetFileName(WideString(file));
+    ASSERT_TRUE(q.Load());
+    EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
+    EXPECT_EQ(q.GetRoute(0)->GetMessagePackName().str(), u"Guide");
 }
 
 // The free name skips every entry of the folder that a pack file of that
@@ -132,14 +187,14 @@ TEST_F(ProjectLoadPacks, PacksTheRoutesNameAreImportedAsBefore)
 TEST_F(ProjectLoadPacks, FreeNameSkipsEveryTakenEntryWhateverItsCase)
 {
     program.write("Messages/Guide.lng", std::string(512, '\0'));
-    program.write("Messages/guide202612102045.LNG", std::string(512, '\0'));
+    program.write("Messages/guide 202612102045.LNG", std::string(512, '\0'));
     for (int i = 1; i <= 300; ++i)
-        program.write("Messages/Guide202612102045" + std::to_string(i) + ".lng", "");
+        program.write("Messages/Guide 202612102045" + std::to_string(i) + ".lng", "");
     TCalyraProjectMessagePack pack(nullptr, u"Guide");
-    EXPECT_EQ(pack.GetFreeName().str(), u"Guide202612102045301");
-    std::filesystem::create_directory(program.file("Messages/GUIDE202612102045301.lng"));
-    std::filesystem::create_symlink(program.file("nowhere"), program.file("Messages/Guide202612102045302.lng"));
-    EXPECT_EQ(pack.GetFreeName().str(), u"Guide202612102045303");
+    EXPECT_EQ(pack.GetFreeName().str(), u"Guide 202612102045301");
+    std::filesystem::create_directory(program.file("Messages/GUIDE 202612102045301.lng"));
+    std::filesystem::create_symlink(program.file("nowhere"), program.file("Messages/Guide 202612102045302.lng"));
+    EXPECT_EQ(pack.GetFreeName().str(), u"Guide 202612102045303");
     // A name whose file is missing is free as it stands.
     TCalyraProjectMessagePack fresh(nullptr, u"Fresh2");
     EXPECT_EQ(fresh.GetFreeName().str(), u"Fresh2");

@@ -301,7 +301,7 @@ TEST_F(ProjectLoadRepair, AFailedPackWriteIsReportedAndThePackStaysInTheProject)
         ASSERT_TRUE(p.Load());
         TSafeFileWriter::SetStreamFilter(nullptr);
         // The route keeps its pack, and the user is told once.
-        const std::u16string target = c.existing ? u"Museum202612102045" : u"Museum";
+        const std::u16string target = c.existing ? u"Museum 202612102045" : u"Museum";
         EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), c.existing ? target : u"museum");
         EXPECT_EQ(p.IsModified(), c.existing);
         ASSERT_EQ(shell.boxes.size(), c.existing ? 2u : 1u);

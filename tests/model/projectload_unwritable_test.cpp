@@ -102,9 +102,9 @@ std::vector<std::u16string> DocumentPack(const std::string &File, const std::u16
     return messages;
 }
 
-const std::vector<std::u16string> kRoutePacks = {u"Guide", u"GUIDE", u"Museum202612102045", u"English (System)"};
+const std::vector<std::u16string> kRoutePacks = {u"Guide", u"GUIDE", u"Museum 202612102045", u"English (System)"};
 // Imported packs are named by every route in the form the pack has.
-const std::vector<std::u16string> kImportedPacks = {u"Guide", u"Guide", u"Museum202612102045", u"English (System)"};
+const std::vector<std::u16string> kImportedPacks = {u"Guide", u"Guide", u"Museum 202612102045", u"English (System)"};
 
 } // namespace
 
@@ -149,7 +149,7 @@ TEST(ProjectLoadUnwritableChild, DISABLED_OpenSaveAndOpenAgain)
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[0].Flags, 0x31);
     EXPECT_EQ(shell.boxes[0].Text.str(),
-              u"MessagePackImportConflict\r\n\r\nMuseum (MessagePackRenamedTo Museum202612102045)");
+              u"MessagePackImportConflict\r\n\r\nMuseum (MessagePackRenamedTo Museum 202612102045)");
     const MessageBoxCall &kept = shell.boxes[1];
     EXPECT_EQ(kept.CaptionKey.str(), u"MessagePacks");
     EXPECT_EQ(kept.Flags, MB_OK | MB_ICONWARNING);
@@ -157,7 +157,7 @@ TEST(ProjectLoadUnwritableChild, DISABLED_OpenSaveAndOpenAgain)
               0u)
         << kept.Text.ToUtf8();
     EXPECT_NE(kept.Text.str().find(u"\r\nGuide  ("), std::u16string::npos) << kept.Text.ToUtf8();
-    EXPECT_NE(kept.Text.str().find(u"\r\nMuseum202612102045  ("), std::u16string::npos) << kept.Text.ToUtf8();
+    EXPECT_NE(kept.Text.str().find(u"\r\nMuseum 202612102045  ("), std::u16string::npos) << kept.Text.ToUtf8();
     EXPECT_EQ(kept.Text.str().find(u"English (System)"), std::u16string::npos) << kept.Text.ToUtf8();
     EXPECT_EQ(RoutePacks(p), kRoutePacks);
     EXPECT_TRUE(p.IsModified());
@@ -166,7 +166,7 @@ TEST(ProjectLoadUnwritableChild, DISABLED_OpenSaveAndOpenAgain)
     // Saved: the texts are in the file; the system pack is the folder's.
     ASSERT_TRUE(p.Save());
     EXPECT_EQ(DocumentPack(projectFile, u"Guide"), kGuide);
-    EXPECT_EQ(DocumentPack(projectFile, u"Museum202612102045"), kMuseum);
+    EXPECT_EQ(DocumentPack(projectFile, u"Museum 202612102045"), kMuseum);
     EXPECT_EQ(DocumentPack(projectFile, u"English (System)"), (std::vector<std::u16string>{u"The pack of the program", u"",
                                                                                           u"", u"", u"", u"", u"",
                                                                                           u""}));
@@ -177,7 +177,7 @@ TEST(ProjectLoadUnwritableChild, DISABLED_OpenSaveAndOpenAgain)
     WideString error;
     ASSERT_TRUE(p.ExportDeviceConfiguration(WideString::FromUtf8(app), error)) << error.ToUtf8();
     EXPECT_EQ(DocumentPack(app + "/calyra.xml", u"Guide"), kGuide);
-    EXPECT_EQ(DocumentPack(app + "/calyra.xml", u"Museum202612102045"), kMuseum);
+    EXPECT_EQ(DocumentPack(app + "/calyra.xml", u"Museum 202612102045"), kMuseum);
 
     // Opened again: the same packs kept, no question; saved again, the file
     // is the same.
@@ -212,7 +212,7 @@ protected:
         ASSERT_TRUE(p.Load());
         SetMessagePackClock({});
         EXPECT_EQ(RoutePacks(p), kImportedPacks);
-        for (const auto &[name, expected] : {std::pair{u"Guide", kGuide}, std::pair{u"Museum202612102045", kMuseum}}) {
+        for (const auto &[name, expected] : {std::pair{u"Guide", kGuide}, std::pair{u"Museum 202612102045", kMuseum}}) {
             TCalyraProjectMessagePack pack(nullptr, name);
             ASSERT_TRUE(pack.LoadFromFile(pack.Name)) << WideString(name).ToUtf8();
             std::vector<std::u16string> messages;
