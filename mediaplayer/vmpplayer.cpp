@@ -41,7 +41,17 @@ void SendErrorText(TVmpPlayer *p, const char *method)
     char text[kGraphTextMax + 96];
     if (DsGetErrorText(p->lastResult, text, kGraphTextMax) == 0)
         std::snprintf(text, kGraphTextMax, "Unknown Error: 0x%2x", unsigned(p->lastResult));
-    const size_t used = std::strlen(text);
+    size_t used = std::strlen(text);
+    // A file that needs a decoder nobody installed: say which, as far as the
+    // graph's text has room (the names are cut between characters).
+    static constexpr char kMissing[] = " Missing: ";
+    constexpr size_t kAround = (sizeof kMissing - 1) + 1;  // the lead and the full stop
+    if (p->lastResult == DS_E_NO_DECODER && p->graph && used + kAround + 1 < kGraphTextMax) {
+        char names[kGraphTextMax];
+        const size_t room = kGraphTextMax - 1 - used - kAround;
+        if (p->graph->GetMissingDecoders(names, uint32_t(room + 1)) > 0)
+            used += size_t(std::snprintf(text + used, kGraphTextMax - used, "%s%s.", kMissing, names));
+    }
     std::snprintf(text + used, sizeof text - used, " (Method='%s').", method);
     SendMessageTimeout(p->notifyWindow, WM_VMP_ERROR_TEXT, WPARAM(std::strlen(text)), LPARAM(text),
                        SMTO_ABORTIFHUNG, kErrorTextTimeoutMs, nullptr);

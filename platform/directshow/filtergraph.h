@@ -95,7 +95,14 @@ class IGraphBuilder : public IDsUnknown {
 public:
     // Builds the graph for the file and brings it to a paused, ready state
     // (the first video frame is shown, nothing plays). PlayList must be null.
+    // A file that needs a decoder (or a reader of its container) that is not
+    // installed fails with DS_E_NO_DECODER, or plays the streams it can.
     virtual HRESULT RenderFile(const char16_t *FileName, const char16_t *PlayList) = 0;
+    // What the last RenderFile found missing, as the media framework names
+    // it ("H.264 (High Profile) decoder"), several joined by ", ", into
+    // Buffer as DsGetErrorText writes (cut between characters, never inside
+    // one); the number of bytes written, 0 when nothing was missing.
+    virtual uint32_t GetMissingDecoders(char *Buffer, uint32_t MaxLen) = 0;
 
 protected:
     ~IGraphBuilder() = default;

@@ -4,11 +4,15 @@
 // a sync handler on whatever thread posts them: the end of the stream and
 // streaming errors become queued events and a posted window message, so
 // nothing depends on a GLib main loop. Video goes into an appsink whose
-// frames our own video window paints.
+// frames our own video window paints. A decoder or container reader that
+// is not installed is announced by a message of its own before the error
+// it causes; the graph keeps its name, so the failure can say what is
+// missing.
 //
 // GLib and GStreamer headers come before Qt's: Qt's keyword macros break them.
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
 #include "filtergraph.h"
@@ -19,6 +23,7 @@
 #include <QApplication>
 #include <QPointer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -28,6 +33,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -149,6 +155,7 @@ public:
 
     // IGraphBuilder
     HRESULT RenderFile(const char16_t *FileName, const char16_t *PlayList) override;
+    uint32_t GetMissingDecoders(char *Buffer, uint32_t MaxLen) override;
 
     // IMediaControl
     HRESULT Run() override { return ChangeState(GST_STATE_PLAYING); }
@@ -218,6 +225,8 @@ private:
     UINT m_notifyMsg = 0;
     intptr_t m_notifyData = 0;
     HRESULT m_error = S_OK;
+    // What rendering the file found missing, in the order announced.
+    std::vector<std::string> m_missing;
 
     // Video: frames handed from the appsink to the window on the GUI thread.
     std::shared_ptr<TGstVideoFrames> m_frames = std::make_shared<TGstVideoFrames>();
@@ -312,6 +321,21 @@ GstBusSyncReply TGstFilterGraph::OnBusMessage(GstBus *, GstMessage *msg, gpointe
             g->QueueEvent(EC_ERRORABORT, hr);
         break;
     }
+    case GST_MESSAGE_ELEMENT:
+        if (gst_is_missing_plugin_message(msg)) {
+            gchar *description = gst_missing_plugin_message_get_description(msg);
+            if (description) {
+                std::lock_guard<std::mutex> lock(g->m_mutex);
+                // Each stream of a kind announces it again.
+                bool known = false;
+                for (const std::string &m : g->m_missing)
+                    known = known || m == description;
+                if (!known)
+                    g->m_missing.emplace_back(description);
+                g_free(description);
+            }
+        }
+        break;
     default:
         break;
     }
@@ -398,6 +422,7 @@ HRESULT TGstFilterGraph::RenderFile(const char16_t *FileName, const char16_t *Pl
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_error = S_OK;
+        m_missing.clear();
     }
     HRESULT hr = ChangeState(GST_STATE_PAUSED);
     if (SUCCEEDED(hr)) {
@@ -430,6 +455,26 @@ HRESULT TGstFilterGraph::RenderFile(const char16_t *FileName, const char16_t *Pl
         ShowVideo();
     }
     return S_OK;
+}
+
+uint32_t TGstFilterGraph::GetMissingDecoders(char *Buffer, uint32_t MaxLen)
+{
+    if (!Buffer || MaxLen == 0)
+        return 0;
+    std::string all;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        for (const std::string &m : m_missing)
+            all += (all.empty() ? "" : ", ") + m;
+    }
+    size_t n = std::min(all.size(), size_t(MaxLen - 1));
+    // The names may be translated: never end inside a UTF-8 sequence.
+    if (n < all.size())
+        while (n > 0 && (uint8_t(all[n]) & 0xC0) == 0x80)
+            --n;
+    std::memcpy(Buffer, all.data(), n);
+    Buffer[n] = '\0';
+    return uint32_t(n);
 }
 
 HRESULT TGstFilterGraph::ChangeState(GstState state)

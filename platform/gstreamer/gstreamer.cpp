@@ -1,4 +1,5 @@
 #include <gst/gst.h>
+#include <gst/pbutils/pbutils.h>
 
 #include "gstreamer.h"
 
@@ -34,6 +35,9 @@ bool InitGStreamer()
         const bool ok = gst_init_check(nullptr, nullptr, &error);
         if (error)
             g_error_free(error);
+        // The plugin utilities name what a file needs that is not installed.
+        if (ok)
+            gst_pb_utils_init();
         s_ok.store(ok, std::memory_order_release);
         s_done.store(true, std::memory_order_release);
     }

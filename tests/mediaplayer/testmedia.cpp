@@ -69,3 +69,62 @@ bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb)
 }
 
 } // namespace testmedia
+
+namespace testmedia {
+
+bool MakeMovie(const std::string &path, const TMovieFormat &format, int milliseconds, unsigned rgb)
+{
+    std::string description = "videotestsrc pattern=solid-color foreground-color=" +
+                              std::to_string(0xFF000000u | rgb) + " num-buffers=" +
+                              std::to_string(milliseconds / 100) +
+                              " ! video/x-raw,format=I420,width=64,height=48,framerate=10/1 ! " + format.videoEncoder + " ! " +
+                              format.muxer + " name=mux ! " + Location(path);
+    if (format.audioEncoder)
+        description += " audiotestsrc wave=sine samplesperbuffer=441 num-buffers=" +
+                       std::to_string(milliseconds / 10) + " ! audio/x-raw,rate=44100,channels=2 ! audioconvert ! " +
+                       format.audioEncoder + " ! mux.";
+    return RunToEnd(description);
+}
+
+THiddenDecoders::THiddenDecoders(const std::vector<std::string> &caps)
+{
+    if (!gstreamer::InitGStreamer())
+        return;
+    GList *decoders = gst_element_factory_list_get_elements(GST_ELEMENT_FACTORY_TYPE_DECODER, GST_RANK_NONE);
+    for (const std::string &c : caps) {
+        GstCaps *wanted = gst_caps_from_string(c.c_str());
+        if (!wanted)
+            continue;
+        GList *takers = gst_element_factory_list_filter(decoders, wanted, GST_PAD_SINK, FALSE);
+        for (GList *i = takers; i; i = i->next) {
+            auto *feature = GST_PLUGIN_FEATURE(i->data);
+            const guint rank = gst_plugin_feature_get_rank(feature);
+            if (rank == GST_RANK_NONE)
+                continue;  // never chosen anyway (the decoding bins themselves)
+            gst_object_ref(feature);
+            m_saved.emplace_back(feature, rank);
+            gst_plugin_feature_set_rank(feature, GST_RANK_NONE);
+        }
+        gst_plugin_feature_list_free(takers);
+        gst_caps_unref(wanted);
+    }
+    gst_plugin_feature_list_free(decoders);
+}
+
+THiddenDecoders::~THiddenDecoders()
+{
+    for (auto &[feature, rank] : m_saved) {
+        gst_plugin_feature_set_rank(GST_PLUGIN_FEATURE(feature), rank);
+        gst_object_unref(feature);
+    }
+}
+
+std::vector<std::string> THiddenDecoders::Names() const
+{
+    std::vector<std::string> names;
+    for (const auto &saved : m_saved)
+        names.emplace_back(GST_OBJECT_NAME(saved.first));
+    return names;
+}
+
+} // namespace testmedia

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace testmedia {
 
@@ -17,5 +19,34 @@ bool MakeVbrMp3(const std::string &path, int milliseconds);
 // AVI of Motion-JPEG frames, 64x48 at 10 frames a second, every frame one
 // solid colour (0xRRGGBB); no audio.
 bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb);
+
+// How a film is written: the GStreamer elements that encode its picture and
+// its sound (null: no sound) and the one that puts them into the file.
+struct TMovieFormat {
+    const char *name;          // for a person reading a failure: "H.264/AAC in MP4"
+    const char *videoEncoder;  // "x264enc"
+    const char *audioEncoder;  // "avenc_aac"
+    const char *muxer;         // "mp4mux"
+};
+// A film of 64x48 pixels (4:2:0, as cameras write) at 10 frames a second, every frame one solid colour
+// (0xRRGGBB), with a sine tone beside it; Milliseconds a multiple of 100.
+bool MakeMovie(const std::string &path, const TMovieFormat &format, int milliseconds, unsigned rgb);
+
+// While it lives, no decoder that takes any of the given caps ("video/x-h264")
+// is chosen for playback, as on a machine where none is installed: their
+// ranks are lowered to none and given back at the end.
+class THiddenDecoders {
+public:
+    explicit THiddenDecoders(const std::vector<std::string> &caps);
+    ~THiddenDecoders();
+    THiddenDecoders(const THiddenDecoders &) = delete;
+    THiddenDecoders &operator=(const THiddenDecoders &) = delete;
+    // The names of the decoders hidden ("avdec_h264"): none means the test
+    // shows nothing.
+    std::vector<std::string> Names() const;
+
+private:
+    std::vector<std::pair<void *, unsigned>> m_saved;  // feature, its rank
+};
 
 } // namespace testmedia

@@ -503,3 +503,119 @@ TEST_F(VmpTest, StaleVideoTargetIsHarmless)
     EXPECT_TRUE(VMPPlay(player));
     EXPECT_TRUE(VMPStop(player));
 }
+
+// Films as cameras and phones write them -------------------------------------
+
+namespace {
+
+// What phones and most cameras write. The encoders come from the set-up's
+// packages (x264enc: gstreamer1.0-plugins-ugly; avenc_aac: gstreamer1.0-libav).
+const testmedia::TMovieFormat kPhoneFilm{"H.264/AAC in MP4", "x264enc", "avenc_aac", "mp4mux"};
+
+std::string OpenFailure(const TNotifyRecorder &notify)
+{
+    return notify.errors.empty() ? std::string("no error text") : notify.errors.front();
+}
+
+} // namespace
+
+TEST_F(VmpTest, PhoneFilmOpensAndPlaysPictureAndSound)
+{
+    const std::string path = dir.file("phone.mp4");
+    ASSERT_TRUE(testmedia::MakeMovie(path, kPhoneFilm, 2000, 0xFF0000)) << kPhoneFilm.name;
+    TVideoTarget target(80, 60);
+    EXPECT_FALSE(VMPSetVideoTarget(player, target.wnd));
+    ASSERT_TRUE(Open(path)) << OpenFailure(notify);
+    EXPECT_EQ(State(), vsStopped);
+    int duration = 0;
+    EXPECT_TRUE(VMPGetDuration(player, &duration));
+    EXPECT_NEAR(duration, 2000, 100);
+    // Both streams are decoded: the sound has a volume, the picture shows.
+    EXPECT_TRUE(VMPHasVideo(player));
+    EXPECT_TRUE(VMPSetVolume(player, 10000, 8000));
+    EXPECT_TRUE(WaitFor([&] { return IsRed(target.widget.grab().toImage().pixel(40, 30)); }));
+
+    ASSERT_TRUE(VMPPlay(player));
+    const int early = Position();
+    ASSERT_TRUE(WaitFor([&] { return Position() >= early + 300; }));
+    EXPECT_EQ(State(), vsPlaying);
+    ASSERT_TRUE(WaitFor([&] { return notify.graphNotifies > 0; }));
+    bool endOfStream = false;
+    EXPECT_TRUE(VMPHandleNotification(player, &endOfStream));
+    EXPECT_TRUE(endOfStream);
+    EXPECT_GE(Position(), 1900);
+    EXPECT_TRUE(notify.errors.empty()) << notify.errors.front();
+}
+
+TEST_F(VmpTest, FilmsOfTheOfferedContainersOpenWithPictureAndSound)
+{
+    struct Case {
+        testmedia::TMovieFormat format;
+        const char *name;
+    };
+    const Case cases[] = {
+        {{"H.264/AAC in MOV", "x264enc", "avenc_aac", "qtmux"}, "camera.mov"},
+        {{"H.264/AAC in MKV", "x264enc", "avenc_aac", "matroskamux"}, "camera.mkv"},
+        {{"MPEG-4 Visual (Xvid)/MP3 in AVI", "avenc_mpeg4", "lamemp3enc", "avimux"}, "camera.avi"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.format.name);
+        const std::string path = dir.file(c.name);
+        ASSERT_TRUE(testmedia::MakeMovie(path, c.format, 1000, 0x0000FF));
+        notify.errors.clear();
+        ASSERT_TRUE(Open(path)) << OpenFailure(notify);
+        int duration = 0;
+        EXPECT_TRUE(VMPGetDuration(player, &duration));
+        EXPECT_NEAR(duration, 1000, 100);
+        EXPECT_TRUE(VMPHasVideo(player));
+        EXPECT_TRUE(VMPSetVolume(player, 10000, 10000));
+        ASSERT_TRUE(VMPPlay(player));
+        EXPECT_TRUE(WaitFor([&] { return Position() >= 200; }));
+        EXPECT_TRUE(VMPClose(player));
+        EXPECT_TRUE(notify.errors.empty()) << notify.errors.front();
+    }
+}
+
+TEST_F(VmpTest, AFilmWhoseDecodersAreMissingNamesThem)
+{
+    const std::string path = dir.file("phone.mp4");
+    ASSERT_TRUE(testmedia::MakeMovie(path, kPhoneFilm, 1000, 0xFF0000));
+    testmedia::THiddenDecoders hidden({"video/x-h264", "audio/mpeg,mpegversion=4"});
+    ASSERT_FALSE(hidden.Names().empty());
+
+    EXPECT_FALSE(Open(path));
+    ASSERT_EQ(notify.errors.size(), 1u);
+    const std::string &text = notify.errors[0];
+    EXPECT_EQ(notify.errorLengths[0], text.size());
+    const std::string lead = "The file cannot be played: no decoder for its streams is installed. Missing: ";
+    const std::string suffix = ". (Method='TCalyraMediaPlayer::Open').";
+    ASSERT_GT(text.size(), lead.size() + suffix.size()) << text;
+    EXPECT_EQ(text.substr(0, lead.size()), lead) << text;
+    EXPECT_EQ(text.substr(text.size() - suffix.size()), suffix) << text;
+    // Both, each once, in the names the media framework gives them.
+    const std::string names = text.substr(lead.size(), text.size() - lead.size() - suffix.size());
+    EXPECT_NE(names.find("H.264"), std::string::npos) << text;
+    EXPECT_NE(names.find("AAC"), std::string::npos) << text;
+    EXPECT_EQ(names.find("H.264"), names.rfind("H.264")) << text;
+    EXPECT_EQ(State(), vsClosed);
+    EXPECT_FALSE(VMPPlay(player));
+
+    // The next file starts afresh: nothing of this failure is told again.
+    notify.errors.clear();
+    EXPECT_FALSE(Open(dir.file("missing.wav")));
+    ASSERT_EQ(notify.errors.size(), 1u);
+    EXPECT_EQ(notify.errors[0], "The file cannot be found. (Method='TCalyraMediaPlayer::Open').");
+}
+
+TEST_F(VmpTest, AFilmWhosePictureCannotBeDecodedStillPlaysItsSound)
+{
+    const std::string path = dir.file("phone.mp4");
+    ASSERT_TRUE(testmedia::MakeMovie(path, kPhoneFilm, 1000, 0xFF0000));
+    testmedia::THiddenDecoders hidden({"video/x-h264"});
+    ASSERT_TRUE(Open(path)) << OpenFailure(notify);
+    EXPECT_FALSE(VMPHasVideo(player));
+    EXPECT_TRUE(VMPSetVolume(player, 10000, 10000));
+    ASSERT_TRUE(VMPPlay(player));
+    EXPECT_TRUE(WaitFor([&] { return Position() >= 200; }));
+    EXPECT_TRUE(notify.errors.empty()) << notify.errors.front();
+}
