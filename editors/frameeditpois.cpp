@@ -425,6 +425,14 @@ void TFrameEditPOIs::BuildPlayer()
     LabelMediaPlayerTime->SetCaption(TCalyraMediaPlayer::TimeToString(0).ToWide());
     LabelMediaPlayerTime->GetFont()->SetHeight(-16);
 
+    LabelMediaPlayerMessage = new TTntLabel(this);
+    LabelMediaPlayerMessage->SetName(u"LabelMediaPlayerMessage");
+    LabelMediaPlayerMessage->SetParent(pane);
+    LabelMediaPlayerMessage->SetBounds(8, 4, 226, 56);
+    LabelMediaPlayerMessage->WordWrap = true;
+    LabelMediaPlayerMessage->BreakLongWords = true;
+    LabelMediaPlayerMessage->SetVisible(false);
+
     TrackBarMediaPlayerPosition = new TTrackBar(this);
     TrackBarMediaPlayerPosition->SetName(u"TrackBarMediaPlayerPosition");
     TrackBarMediaPlayerPosition->SetParent(pane);
@@ -570,6 +578,7 @@ void TFrameEditPOIs::UpdateTranslation()
     // The time shows the player's position, not a text of the pack: the
     // translation pass has just emptied it.
     LabelMediaPlayerTime->SetCaption(TCalyraMediaPlayer::TimeToString(CalyraMediaPlayer->GetPosition()).ToWide());
+    LabelMediaPlayerMessage->SetCaption(m_playerMessage);
     CalyraManagerGridNumbers->SetCells(1, 0, TranslateText(u"FrameEditPOIs::CalyraManagerGridNumbers", u"POI"));
     SetValueLabels();
     RepaintGrids();

@@ -78,6 +78,9 @@ public:
     TShellFileList *VirtualExplorerEasyListview;
     TCalyraValueEditor *ValueEditor;
     TTntLabel *LabelMediaPlayerTime;
+    // Why the file did not play, in place of the time and the position bar
+    // until another file is given or Play is pressed again.
+    TTntLabel *LabelMediaPlayerMessage;
     TTrackBar *TrackBarMediaPlayerPosition;
     TBitBtn *BitBtnMediaPlayerPlay;
     TBitBtn *BitBtnMediaPlayerPause;
@@ -249,6 +252,7 @@ public:
     void CalyraMediaPlayerNotifyDuration(TObject *Sender, int ACount);
     void CalyraMediaPlayerNotifyPosition(TObject *Sender, int ACount);
     void CalyraMediaPlayerNotifyVolume(TObject *Sender, int ACount);
+    void CalyraMediaPlayerNotifyError(TObject *Sender, AnsiString AErrorMsg);
     // Gives the player File; a change that closes a playing or paused
     // stream shows the stopped buttons.
     void SetPlayerFile(const WideString &File);
@@ -356,6 +360,9 @@ private:
     void RemoveMedia(const char16_t *ConfirmKey, const char16_t *ProgressKey,
                      bool (TCalyraManagerProjectSynchronizer::*Remove)(const TGridRect &));
     void ShowStoppedButtons();
+    // Shows Text in the player pane in place of the time and the position
+    // bar; an empty Text shows them again.
+    void ShowPlayerMessage(const WideString &Text);
     void ClickPlay();
     // Asks for a media file for property Row, starting at Current; false
     // when cancelled.
@@ -387,6 +394,10 @@ private:
     int m_playerSeeks = 0;
     int m_playerVolumes = 0;
     int m_lastPlayerVolume = -1;
+    // While Play acts: the first error text the player sent.
+    bool m_playing = false;
+    AnsiString m_playError;
+    WideString m_playerMessage;
 };
 
 // The main window's frame; null while none exists.

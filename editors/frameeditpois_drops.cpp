@@ -350,6 +350,8 @@ void TFrameEditPOIs::WideSpeedButtonParentDirClick(TObject *)
 void TFrameEditPOIs::SetPlayerFile(const WideString &File)
 {
     const bool running = CalyraMediaPlayer->GetPlaying() || CalyraMediaPlayer->GetPaused();
+    if (File != CalyraMediaPlayer->GetFileName())
+        ShowPlayerMessage(WideString());
     CalyraMediaPlayer->SetFileName(File);
     if (running && !CalyraMediaPlayer->GetPlaying() && !CalyraMediaPlayer->GetPaused())
         ShowStoppedButtons();
@@ -362,7 +364,36 @@ void TFrameEditPOIs::ShowStoppedButtons()
     BitBtnMediaPlayerStop->SetEnabled(false);
 }
 
-void TFrameEditPOIs::BitBtnMediaPlayerPlayClick(TObject *) { CalyraMediaPlayer->Play(); }
+void TFrameEditPOIs::ShowPlayerMessage(const WideString &Text)
+{
+    m_playerMessage = Text;
+    LabelMediaPlayerMessage->SetCaption(Text);
+    LabelMediaPlayerMessage->SetVisible(!Text.IsEmpty());
+    LabelMediaPlayerTime->SetVisible(Text.IsEmpty());
+    TrackBarMediaPlayerPosition->SetVisible(Text.IsEmpty());
+}
+
+void TFrameEditPOIs::BitBtnMediaPlayerPlayClick(TObject *)
+{
+    // A file that does not play says why, rather than nothing happening.
+    m_playError = AnsiString();
+    m_playing = true;
+    const bool played = CalyraMediaPlayer->Play();
+    m_playing = false;
+    std::string why = played ? std::string() : m_playError.str();
+    // The player's method name means nothing to the user.
+    const size_t method = why.rfind(" (Method='");
+    if (method != std::string::npos)
+        why.erase(method);
+    ShowPlayerMessage(WideString::FromUtf8(why));
+}
+
+void TFrameEditPOIs::CalyraMediaPlayerNotifyError(TObject *, AnsiString AErrorMsg)
+{
+    // The first text is the cause; what follows comes of it.
+    if (m_playing && m_playError.IsEmpty())
+        m_playError = AErrorMsg;
+}
 void TFrameEditPOIs::BitBtnMediaPlayerPauseClick(TObject *) { CalyraMediaPlayer->Pause(); }
 void TFrameEditPOIs::BitBtnMediaPlayerStopClick(TObject *) { CalyraMediaPlayer->Stop(); }
 
@@ -467,4 +498,5 @@ void TFrameEditPOIs::WireDropsAndPlayer()
     CalyraMediaPlayer->OnNotifyDuration = [this](TObject *s, int n) { CalyraMediaPlayerNotifyDuration(s, n); };
     CalyraMediaPlayer->OnNotifyPosition = [this](TObject *s, int n) { CalyraMediaPlayerNotifyPosition(s, n); };
     CalyraMediaPlayer->OnNotifyVolume = [this](TObject *s, int n) { CalyraMediaPlayerNotifyVolume(s, n); };
+    CalyraMediaPlayer->OnNotifyError = [this](TObject *s, AnsiString t) { CalyraMediaPlayerNotifyError(s, t); };
 }

@@ -4,6 +4,7 @@
 #include "poitabfixture.h"
 
 #include "components/calyramediaplayer.h"
+#include "components/calyrasplitter.h"
 #include "components/droptargets.h"
 #include "editors/explorerfolder.h"
 #include "model/projectpoi.h"
@@ -15,9 +16,11 @@
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/stdctrls.h"
 #include "services/processbox.h"
+#include "tests/mediaplayer/testmedia.h"
 #include "tests/support/pumpuntil.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QWidget>
 #include <QDropEvent>
 #include <QImage>
@@ -705,6 +708,58 @@ TEST_F(POIPreview, AFileChangeWhilePlayingShowsTheStoppedLook)
     // Play acts again, on the new file.
     frame->BitBtnMediaPlayerPlay->Click();
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
+}
+
+TEST_F(POIPreview, AFilmThatCannotBeDecodedSaysWhichDecoderIsMissing)
+{
+    prefs->VideoFilesFilter = "Videos|*.avi;*.mp4";
+    const std::string film = dir.file("Garden.mp4");
+    ASSERT_TRUE(testmedia::MakeMovie(film, {"H.264/AAC in MP4", "x264enc", "avenc_aac", "mp4mux"}, 1000, 0x00FF00));
+    const std::string wav = dir.write("hall.wav", SilentWav(5000));
+    AddRoutes(1);
+    AddPOI(0, 0, film);
+    AddPOI(0, 1, wav);
+    form->Show();
+    testmedia::THiddenDecoders hidden({"video/x-h264", "audio/mpeg,mpegversion=4"});
+    ASSERT_FALSE(hidden.Names().empty());
+    TTntLabel *message = frame->LabelMediaPlayerMessage;
+    EXPECT_FALSE(message->GetVisible());
+
+    // The film's point, then Play: nothing can play, and the pane says why
+    // where the time and the position bar were.
+    UserClick(Tracks(), 0, 1);
+    ASSERT_EQ(U8(frame->CalyraMediaPlayer->GetFileName()), film);
+    userinput::Click(frame->BitBtnMediaPlayerPlay);
+    EXPECT_TRUE(StoppedLook());
+    ASSERT_TRUE(message->GetVisible());
+    const std::string text = U8(message->GetCaption());
+    EXPECT_EQ(text.rfind("The file cannot be played: no decoder for its streams is installed. Missing: ", 0), 0u) << text;
+    EXPECT_NE(text.find("H.264"), std::string::npos) << text;
+    EXPECT_NE(text.find("AAC"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Method"), std::string::npos) << text;  // the player's method name is not the user's affair
+    EXPECT_FALSE(frame->LabelMediaPlayerTime->GetVisible());
+    EXPECT_FALSE(frame->TrackBarMediaPlayerPosition->GetVisible());
+    // The whole text fits the place it has.
+    const TPoint extent = message->TextExtentAt(message->GetWidth());
+    EXPECT_LE(extent.y, message->GetHeight()) << text;
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    frame->CalyraPaneMediaPlayer->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poi-preview-missing-decoder.png");
+
+    // Another point's file takes the message away; its sound plays.
+    UserClick(Tracks(), 0, 2);
+    EXPECT_FALSE(message->GetVisible());
+    EXPECT_TRUE(frame->LabelMediaPlayerTime->GetVisible());
+    EXPECT_TRUE(frame->TrackBarMediaPlayerPosition->GetVisible());
+    userinput::Click(frame->BitBtnMediaPlayerPlay);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
+    EXPECT_FALSE(message->GetVisible());
+
+    // Back on the film, Play says it again.
+    UserClick(Tracks(), 0, 1);
+    EXPECT_TRUE(StoppedLook());
+    userinput::Click(frame->BitBtnMediaPlayerPlay);
+    EXPECT_TRUE(message->GetVisible());
+    EXPECT_EQ(U8(message->GetCaption()), text);
 }
 
 TEST_F(POIDrops, ASlotThatTakesNoPOIIsPassedOver)
