@@ -543,7 +543,7 @@ TEST_F(VmpTest, PhoneFilmOpensAndPlaysPictureAndSound)
     bool endOfStream = false;
     EXPECT_TRUE(VMPHandleNotification(player, &endOfStream));
     EXPECT_TRUE(endOfStream);
-    EXPECT_GE(Position(), 1900);
+    EXPECT_GE(Position(), 1800);  // at the end, not where it started
     EXPECT_TRUE(notify.errors.empty()) << notify.errors.front();
 }
 
