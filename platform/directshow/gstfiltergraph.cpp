@@ -27,6 +27,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -42,6 +43,8 @@ constexpr auto kSettleLimit = std::chrono::seconds(20);
 constexpr GstClockTime kSettleSlice = 20 * GST_MSECOND;
 // How long a length that is still being estimated is waited for.
 constexpr auto kDurationLimit = std::chrono::seconds(2);
+// How long the error that failed a state change may take to reach the bus.
+constexpr auto kErrorLimit = std::chrono::seconds(5);
 
 std::string Utf16ToUtf8(const char16_t *s)
 {
@@ -208,6 +211,8 @@ private:
     // Waits until a pending state change has finished; the result of the
     // change (an error seen meanwhile ends the wait with that error).
     HRESULT Settle();
+    // The result of a state change that failed: the error that says why.
+    HRESULT FailureCause();
     HRESULT VideoPresent() const;
     void ShowVideo();
 
@@ -225,6 +230,7 @@ private:
     UINT m_notifyMsg = 0;
     intptr_t m_notifyData = 0;
     HRESULT m_error = S_OK;
+    std::condition_variable m_errorSeen;
     // What rendering the file found missing, in the order announced.
     std::vector<std::string> m_missing;
 
@@ -317,8 +323,10 @@ GstBusSyncReply TGstFilterGraph::OnBusMessage(GstBus *, GstMessage *msg, gpointe
             if (report)
                 g->m_error = hr;
         }
-        if (report)
+        if (report) {
+            g->m_errorSeen.notify_all();
             g->QueueEvent(EC_ERRORABORT, hr);
+        }
         break;
     }
     case GST_MESSAGE_ELEMENT:
@@ -484,13 +492,23 @@ HRESULT TGstFilterGraph::ChangeState(GstState state)
     if (state != GST_STATE_PAUSED && !m_rendered)
         return DS_E_WRONG_STATE;
     GstStateChangeReturn r = gst_element_set_state(m_playbin, state);
-    if (r == GST_STATE_CHANGE_FAILURE) {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        return m_error != S_OK ? m_error : E_FAIL;
-    }
+    if (r == GST_STATE_CHANGE_FAILURE)
+        return FailureCause();
     if (r == GST_STATE_CHANGE_ASYNC)
         return Settle();
     return S_OK;
+}
+
+HRESULT TGstFilterGraph::FailureCause()
+{
+    // A change that fails on a streaming thread is given up as soon as the
+    // bin where it failed hears of the error, while the error itself is
+    // still on its way up to our bus: wait for it, so the failure tells its
+    // cause (a missing decoder, an unreadable file) rather than a bare
+    // "failed".
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_errorSeen.wait_for(lock, kErrorLimit, [this] { return m_error != S_OK; });
+    return m_error != S_OK ? m_error : E_FAIL;
 }
 
 HRESULT TGstFilterGraph::Settle()
@@ -504,7 +522,7 @@ HRESULT TGstFilterGraph::Settle()
                 return m_error;
         }
         if (r == GST_STATE_CHANGE_FAILURE)
-            return E_FAIL;
+            return FailureCause();
         if (r != GST_STATE_CHANGE_ASYNC)
             return S_OK;
         if (std::chrono::steady_clock::now() - start > kSettleLimit)
