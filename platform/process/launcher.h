@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
-// Starts Program (a path) with Arguments; true when it was started.
-bool StartProgram(const std::string &Program, const std::vector<std::string> &Arguments);
+// Starts Program (a path, or a name looked up in PATH) with Arguments; true
+// when it was started. False when the system refused to start it; Error,
+// when given, then receives the system's reason as an errno value (ENOENT
+// for a name not found; 0 when the backend does not say).
+bool StartProgram(const std::string &Program, const std::vector<std::string> &Arguments, int *Error = nullptr);
 
 using TStartProgramBackend =
     std::function<bool(const std::string &Program, const std::vector<std::string> &Arguments)>;
