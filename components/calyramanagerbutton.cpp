@@ -148,6 +148,18 @@ void TCalyraManagerButton::SetEnabled(bool Value)
     UpdateAspect();
 }
 
+void TCalyraManagerButton::VisibleChanged()
+{
+    TCustomControl::VisibleChanged();
+    FFirstClickHere = false;
+}
+
+void TCalyraManagerButton::EnabledChanged()
+{
+    TCustomControl::EnabledChanged();
+    FFirstClickHere = false;
+}
+
 void TCalyraManagerButton::SetHideFocusRect(bool Value)
 {
     if (Value == HideFocusRect)
@@ -468,6 +480,7 @@ bool TCalyraManagerButton::Internal_OnMouseEnter(TObject *, TShiftState Shift, i
 
 void TCalyraManagerButton::Internal_OnMouseLeave(TObject *)
 {
+    FFirstClickHere = false;
     if (FPressed || MouseInside) {
         FPressed = false;
         MouseInside = false;
@@ -550,9 +563,17 @@ void TCalyraManagerButton::InterceptMessages(TMessage &Message)
         Message.Result = 0;
         break;
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
         Message.Result = 0;
         Internal_OnMouseDown(this, mbLeft, SingleShiftState(Message.WParam), x, y);
+        FFirstClickHere = FPressed;
+        break;
+    case WM_LBUTTONDBLCLK:
+        Message.Result = 0;
+        // The second click of a double click whose first one went to
+        // another control, which the first click put away for this one.
+        if (FFirstClickHere)
+            Internal_OnMouseDown(this, mbLeft, SingleShiftState(Message.WParam), x, y);
+        FFirstClickHere = false;
         break;
     case WM_LBUTTONUP:
         Message.Result = 0;

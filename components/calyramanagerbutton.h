@@ -4,7 +4,10 @@
 // box without a picture; transparent pixels of the picture are outside the
 // button. It tracks the mouse itself, clicks on Enter, Space (at release)
 // and its accelerator, plays its click sound before OnClick and can paint
-// its parent's background under itself for pictures with soft edges.
+// its parent's background under itself for pictures with soft edges. The
+// second click of a double click presses it only when the first one did:
+// a button that takes the place of another under the pointer (Cancel for
+// Check, Restore for Maximize) is not pressed by a double click on that one.
 #pragma once
 
 #include "platform/gdiplus/gdiplus.h"
@@ -138,6 +141,10 @@ protected:
     // The installed window procedure; what it does not consume goes on to
     // the previous one.
     void InterceptMessages(TMessage &Message);
+    // Hidden or disabled, the button forgets the first click of a double
+    // click.
+    void VisibleChanged() override;
+    void EnabledChanged() override;
 
 private:
     void Clicked(TObject *Sender);
@@ -148,6 +155,9 @@ private:
 
     bool FPressed = false;
     bool FKeyPressed = false;
+    // The last press of the left button was taken here, and nothing since
+    // (leaving, hiding, disabling) makes a double click its second half.
+    bool FFirstClickHere = false;
     bool MouseInside = false;
     bool HideFocusRect = false;
     bool Selected = false;

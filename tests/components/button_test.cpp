@@ -6,6 +6,7 @@
 #include "platform/sound/sound.h"
 #include "platform/vcl/forms.h"
 #include "skins.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -315,6 +316,71 @@ TEST_F(Button, MouseStateMachineClicksOncePerCompletedClickAfterTheSound)
     EXPECT_TRUE(button->GetMouseInside());
     Mouse(button, QEvent::MouseMove, 5, 4);
     EXPECT_FALSE(button->GetMouseInside());
+}
+
+// Double clicks as the window system gives them to Qt, which makes the
+// second press a double click for whatever widget is then under the
+// pointer. A button double clicked is clicked twice; a button that took the
+// place of the one clicked first (as Cancel takes that of "Check now", or
+// Restore that of Maximize) is not pressed by the second click; nor is one
+// shown there afresh after being hidden.
+TEST_F(Button, TheSecondClickOfADoubleClickPressesOnlyTheButtonTheFirstOnePressed)
+{
+    auto *other = new TCalyraManagerButton(form);
+    other->SetParent(form);
+    other->SetBounds(10, 10, 100, 30);
+    other->SetVisible(false);
+    int clicks = 0, otherClicks = 0;
+    bool swap = false;
+    button->OnClick = [&](TObject *) {
+        ++clicks;
+        if (swap) {
+            button->SetVisible(false);
+            other->SetVisible(true);
+        }
+    };
+    other->OnClick = [&](TObject *) { ++otherClicks; };
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    const struct {
+        const char *name;
+        bool swap;
+        int clicks, otherClicks;
+    } cases[] = {
+        {"the same button stays under the pointer", false, 2, 0},
+        {"another button takes its place", true, 1, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        button->SetVisible(true);
+        other->SetVisible(false);
+        clicks = otherClicks = 0;
+        swap = c.swap;
+        testsupport::DoubleClickAt twice(button->Widget());
+        ASSERT_TRUE(twice.Shown());
+        twice.First();
+        twice.Second();
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(otherClicks, c.otherClicks);
+    }
+    // The first button back in its place: a double click on the second one
+    // clicks it once and does not press the first one.
+    swap = false;
+    other->OnClick = [&](TObject *) {
+        ++otherClicks;
+        other->SetVisible(false);
+        button->SetVisible(true);
+    };
+    clicks = otherClicks = 0;
+    testsupport::DoubleClickAt onOther(other->Widget());
+    onOther.First();
+    onOther.Second();
+    EXPECT_EQ(otherClicks, 1);
+    EXPECT_EQ(clicks, 0);
+    // A plain click after that is a click again.
+    testsupport::DoubleClickAt again(button->Widget());
+    again.First();
+    EXPECT_EQ(clicks, 1);
 }
 
 TEST_F(Button, LeaveNotificationEndsHoverOnlyWhenRequested)
