@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -74,6 +75,15 @@ std::string safeFileName(const std::string &name)
     if (safe.size() > 200)
         safe.erase(0, safe.size() - 200);  // keep the end, where the extension is
     return safe;
+}
+
+// A text as the program reads it, whether it came from a file or a server:
+// a UTF-8 byte-order mark that an editor put before it is passed over.
+std::string textOf(std::string Bytes)
+{
+    if (Bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        Bytes.erase(0, 3);
+    return Bytes;
 }
 
 std::string trimBlanks(const std::string &s)
@@ -218,6 +228,9 @@ TUpdateError checkFailure(THTTPFailure Kind)
     case hfTimeout: return ueTimeout;
     case hfStatus: return ueServerError;
     case hfCancelled: return ueCancelled;
+    case hfNotHttp: return ueNotHttp;
+    case hfSecurity: return ueNotTrusted;
+    case hfCut: return ueAnswerCut;
     case hfTooLong:
     case hfNoLength:
     case hfLengthMismatch:
@@ -256,6 +269,7 @@ struct TZerlinOnlineUpdate::CallScope {
         u.m_cancelled = false;
         u.m_lastError = ueNone;
         u.m_lastStatus = 0;
+        u.m_lastSystemError = 0;
     }
     ~CallScope() { u.m_busy = false; }
     TZerlinOnlineUpdate &u;
@@ -322,11 +336,10 @@ AnsiString TZerlinOnlineUpdate::GetAddressFileName() { return AnsiString(hostpat
 
 bool TZerlinOnlineUpdate::GetURLPath(const AnsiString &FileName, AnsiString &Result) const
 {
-    std::string all;
-    if (!readWholeFile(FileName.str(), all))
+    std::string bytes;
+    if (!readWholeFile(FileName.str(), bytes))
         return false;
-    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)
-        all.erase(0, 3);
+    const std::string all = textOf(std::move(bytes));
     // An editor ends the last line with a line break, and may leave blank
     // lines after it: the address is the last line that holds text.
     std::string last;
@@ -476,7 +489,7 @@ bool TZerlinOnlineUpdate::RunCheck()
         }
         if (m_cancelled)
             return Fail(ueCancelled);
-        m_versionText = http->Body;
+        m_versionText = AnsiString(textOf(http->Body.str()));
         std::string name;
         if (!findKeyedLine(m_versionText.str(), "ApplicationName", "=", name))
             return Fail(ueNotUnderstood);
@@ -516,6 +529,12 @@ bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
         return Fail(ueDownloadFailed);
     if (m_updateFileSize == 0 || !isSha256Text(m_latestSHA256.str()))
         return Fail(ueCannotVerify);
+    // A file system that lets no program start would take the download and
+    // refuse the start, at every try: that is told before any byte comes.
+    const std::string base = DownloadBase();
+    struct statvfs volume {};
+    if (::statvfs(base.empty() ? "." : base.c_str(), &volume) == 0 && (volume.f_flag & ST_NOEXEC))
+        return Fail(ueNoExecFolder);
     const std::string path = GetFullLocalFileName().str();
     if (path.empty() || path.back() == '/')
         return Fail(ueDownloadFailed);
@@ -562,13 +581,14 @@ bool TZerlinOnlineUpdate::UpdateNow(TObject *)
     if (m_busy)
         return false;
     m_lastStatus = 0;
+    m_lastSystemError = 0;
     if (m_updateURL.IsEmpty())
         return Fail(ueCannotStart);
     const std::string path = GetFullLocalFileName().str();
     if (path.empty() || !hostpath::IsRegularFile(path) || !DownloadIsGenuine(path))
         return Fail(ueCannotStart);
     ::chmod(path.c_str(), 0700);
-    if (!StartProgram(path, {}))
+    if (!StartProgram(path, {}, &m_lastSystemError))
         return Fail(ueCannotStart);
     m_download = path;
     m_started = true;

@@ -3,7 +3,8 @@
 //
 // The address of the version-information text is the last line of "URL.txt"
 // beside the program that holds text, "{APP}" (any letter case) standing for
-// ApplicationName. The text holds lines "Key=Value"; the keys read are
+// ApplicationName. Both texts may begin with a UTF-8 byte-order mark, which
+// is passed over. The version text holds lines "Key=Value"; the keys read are
 // "ApplicationName", "LatestVersion" (four numbers, "5.0.1.0"), "LatestURL"
 // and "LatestSHA256". A download is kept only when its size equals the size
 // the server announced and its SHA-256 equals "LatestSHA256", and started
@@ -29,7 +30,10 @@ class TNMHTTP;
 enum TUpdateError {
     ueNone,
     ueNoAddress,         // "URL.txt" is missing or unreadable, or holds no http or https address
-    ueCannotConnect,     // the server cannot be reached (down, no network, a certificate not trusted)
+    ueCannotConnect,     // the server cannot be reached (down, no network)
+    ueNotHttp,           // the server took the request but gave no HTTP answer (it hung up, or speaks another protocol)
+    ueNotTrusted,        // the server's certificate is not trusted, or it sent the request on to a less safe address
+    ueAnswerCut,         // the answer broke off before the length it announced
     ueTimeout,           // the server did not answer in time
     ueServerError,       // the server answered with an error status (GetLastStatus)
     ueWrongApplication,  // the version text is another application's
@@ -38,7 +42,8 @@ enum TUpdateError {
     ueCannotVerify,      // the check gave no size or no SHA-256 to check a download against
     ueDownloadFailed,    // the download was not received whole (GetLastStatus when the server refused it)
     ueDownloadMismatch,  // the download is not what the server announced: another length, size or SHA-256
-    ueCannotStart,       // no genuine download to start, or the start failed
+    ueNoExecFolder,      // programs cannot be started from the download folder (its file system is mounted noexec)
+    ueCannotStart,       // no genuine download to start, or the start failed (GetLastSystemError)
 };
 
 class TZerlinOnlineUpdate : public TComponent {
@@ -86,11 +91,14 @@ public:
     // is left then) when there is no UpdateURL, nothing to check the file
     // against, the transfer failed or was cancelled, or the file does not
     // match; an answer without a length, or with another one than the check
-    // announced, stops at once.
+    // announced, stops at once. Nothing is asked of the server when the
+    // download folder lies on a file system that lets no program start
+    // (ueNoExecFolder): the update could not be started from there.
     bool DownloadUpdate(TObject *Sender);
     // Starts the downloaded file when it exists, its size equals
     // UpdateFileSize and its SHA-256 equals the check's "LatestSHA256";
-    // false otherwise or when it cannot be started. Does not wait for it.
+    // false otherwise or when it cannot be started (GetLastSystemError then
+    // holds the system's reason). Does not wait for it.
     bool UpdateNow(TObject *Sender);
     // Stops the running check or download (from an event handled while it
     // runs): it then returns false with ueCancelled. Nothing when none runs.
@@ -101,6 +109,12 @@ public:
     TUpdateError GetLastError() const { return m_lastError; }
     // The HTTP status of the answer that refused the request; 0 when none did.
     int GetLastStatus() const { return m_lastStatus; }
+    // Why the system refused to start the update (an errno value); 0 when
+    // it did not say or nothing was refused.
+    int GetLastSystemError() const { return m_lastSystemError; }
+    // The folder below which downloads are kept: LocalPath expanded, as a
+    // host path.
+    AnsiString GetDownloadFolder() const { return AnsiString(DownloadBase()); }
     // Where the address is read from: "URL.txt" beside the program.
     static AnsiString GetAddressFileName();
 
@@ -110,9 +124,9 @@ public:
     AnsiString GetKeyValue(const AnsiString &Key, const AnsiString &Default) const;
     // The same lookup in the last HEAD answer's header lines with ": ".
     AnsiString GetHeaderTag(const AnsiString &Key, const AnsiString &Default) const;
-    // Reads FileName and puts its last line that holds text, blanks and a
-    // byte-order mark around it left out, into Result (empty when no line
-    // does); false when it cannot be read.
+    // Reads FileName and puts its last line that holds text, blanks around
+    // it left out, into Result (empty when no line does); false when it
+    // cannot be read.
     bool GetURLPath(const AnsiString &FileName, AnsiString &Result) const;
     // The file name part of a URL: "/" counts as "\", "%20" becomes a blank,
     // the result is what follows the last "\" or ":".
@@ -140,6 +154,7 @@ private:
     TNMHTTP *m_http = nullptr;  // the running request
     TUpdateError m_lastError = ueNone;
     int m_lastStatus = 0;
+    int m_lastSystemError = 0;
     AnsiString m_applicationName;
     AnsiString m_versionText;
     AnsiString m_headerText;

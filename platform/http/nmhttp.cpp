@@ -33,8 +33,8 @@ constexpr qint64 kReadAheadBytes = 1 << 20;
 }
 
 // How a reply that Qt ended with an error failed, when no bound of ours
-// stopped it.
-THTTPFailure failureOf(QNetworkReply::NetworkError error, int status)
+// stopped it; Sent tells that the request had reached the server.
+THTTPFailure failureOf(QNetworkReply::NetworkError error, int status, bool sent)
 {
     switch (error) {
     case QNetworkReply::OperationCanceledError:  // the transfer time-out aborts the reply
@@ -46,8 +46,14 @@ THTTPFailure failureOf(QNetworkReply::NetworkError error, int status)
     default:
         if (status != 0 && (status < 200 || status > 299))
             return hfStatus;
-        // An answer had begun: its body was cut; else no answer came.
-        return status != 0 ? hfCut : hfConnect;
+        // An answer had begun: its body was cut.
+        if (status != 0)
+            return hfCut;
+        // The server had the request and closed without an answer that Qt
+        // could read as HTTP (Qt hangs up itself on one it cannot).
+        if (sent && (error == QNetworkReply::RemoteHostClosedError || error == QNetworkReply::ProtocolFailure))
+            return hfNotHttp;
+        return hfConnect;
     }
 }
 
@@ -229,6 +235,8 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
         return true;
     };
     QEventLoop loop;
+    bool sent = false;
+    QObject::connect(reply, &QNetworkReply::requestSent, [&] { sent = true; });
     QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] { checkHead(); });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
         checkHead();
@@ -283,7 +291,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
         kind = stopKind;
         error = stopWhy;
     } else if (reply->error() != QNetworkReply::NoError) {
-        kind = failureOf(reply->error(), code);
+        kind = failureOf(reply->error(), code, sent);
         error = kind == hfStatus ? "HTTP status " + std::to_string(code) : reply->errorString().toStdString();
     } else if (code < 200 || code > 299) {
         kind = hfStatus;

@@ -5,7 +5,8 @@
 // for the host's name.
 //
 // Any failure raises ENMHTTPError, which says what went wrong: an address
-// that is not http or https, no connection, a refused certificate, a status
+// that is not http or https, no connection, a server that answers in another
+// protocol or hangs up without answering, a refused certificate, a status
 // outside 200-299, a time-out, a body shorter than its Content-Length, an
 // answer over the caller's bounds, a stop by Abort, or a body file that
 // cannot be written. A partly written body file is removed.
@@ -19,7 +20,8 @@
 // What made a request fail.
 enum THTTPFailure {
     hfAddress,         // not an http or https address
-    hfConnect,         // no connection to the server, or it hung up before answering
+    hfConnect,         // no connection to the server, or the network failed
+    hfNotHttp,         // the server took the request but gave no HTTP answer: it hung up, or spoke another protocol
     hfSecurity,        // the peer's certificate is not trusted, or a redirect to a less safe address
     hfTimeout,         // no traffic for TimeoutMs, or the whole request over DeadlineMs
     hfStatus,          // the server answered with a status outside 200-299 (StatusCode)

@@ -13,6 +13,9 @@
 
 #include <QCoreApplication>
 
+#include <cerrno>
+#include <cstring>
+
 TOnlineUpdateForm *OnlineUpdateForm = nullptr;
 
 namespace {
@@ -161,12 +164,15 @@ WideString TOnlineUpdateForm::DownloadQuestion(const AnsiString &LatestVersion, 
 
 WideString TOnlineUpdateForm::FailureText() const
 {
-    const int status = ZerlinOnlineUpdate->GetLastStatus();
+    TZerlinOnlineUpdate *update = ZerlinOnlineUpdate;
+    const int status = update->GetLastStatus();
     const WideString http = status != 0 ? u"\r\n\r\nHTTP " + WideString::FromUtf8(std::to_string(status)) : WideString();
-    switch (ZerlinOnlineUpdate->GetLastError()) {
-    case ueNoAddress:
-        return Text(u"NoUpdateAddress") + u" '" +
-               WideString::FromUtf8(TZerlinOnlineUpdate::GetAddressFileName().str()) + u"'.";
+    auto quoted = [](const std::string &Path) { return u" '" + WideString::FromUtf8(Path) + u"'."; };
+    switch (update->GetLastError()) {
+    case ueNoAddress: return Text(u"NoUpdateAddress") + quoted(TZerlinOnlineUpdate::GetAddressFileName().str());
+    case ueNotHttp: return Text(u"NotHttp");
+    case ueNotTrusted: return Text(u"NotTrusted");
+    case ueAnswerCut: return Text(u"AnswerCut");
     case ueTimeout: return Text(u"ServerTimeout");
     case ueServerError: return Text(u"ServerError") + http;
     case ueWrongApplication: return Text(u"WrongApplication");
@@ -174,7 +180,20 @@ WideString TOnlineUpdateForm::FailureText() const
     case ueCannotVerify: return Text(u"CannotVerify");
     case ueDownloadFailed: return Text(u"ErrorUpdating") + http;
     case ueDownloadMismatch: return Text(u"DownloadMismatch");
-    case ueCannotStart: return Text(u"CannotInstall");
+    case ueNoExecFolder:
+        return Text(u"NoExecFolder") + quoted(update->GetDownloadFolder().str()) + u"\r\n\r\n" +
+               Text(u"RunFromAnotherFolder");
+    case ueCannotStart: {
+        // The file, the system's own reason, and where the reason is that
+        // no program may start from there, what to do about it.
+        WideString text = Text(u"CannotInstall") + quoted(update->GetFullLocalFileName().str());
+        if (const int error = update->GetLastSystemError()) {
+            text += u"\r\n\r\n" + WideString::FromUtf8(std::strerror(error));
+            if (error == EACCES || error == EPERM)
+                text += u"\r\n\r\n" + Text(u"RunFromAnotherFolder");
+        }
+        return text;
+    }
     default: return Text(u"CannotConnect");
     }
 }
@@ -254,7 +273,7 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
     } else {
         if (OwnerStays)
             OwnerStays();
-        message(u"CannotInstall", kErrorOk);
+        ShowMessageBox(this, FailureText(), u"OnlineUpdate", kErrorOk);
     }
 }
 

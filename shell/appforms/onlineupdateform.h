@@ -58,7 +58,9 @@ public:
     // The question before a download: the new version, its size when the
     // server told it, and whether to download.
     static WideString DownloadQuestion(const AnsiString &LatestVersion, uint32_t UpdateFileSize);
-    // What the update component's last failure says to the user.
+    // What the update component's last failure says to the user: what went
+    // wrong, the file or folder concerned, the system's own reason and what
+    // to do where the program knows it.
     WideString FailureText() const;
 
 protected:

@@ -2,6 +2,7 @@
 #include "platform/process/launcher.h"
 #include "testserver.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/tmpfschild.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +11,13 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -147,6 +151,28 @@ TEST_F(OnlineUpdateTest, VersionTextKeysFollowTheLineRules)
     EXPECT_EQ(update.GetHeaderTag("Content-Length:", "d").str(), "d");
 }
 
+// A version text that an editor saved with a UTF-8 byte-order mark is read
+// as URL.txt is, the mark passed over: its first key is found.
+TEST_F(OnlineUpdateTest, AVersionTextWithAByteOrderMarkIsUnderstood)
+{
+    serveUpdate(pattern(100));
+    std::string &text = server.routes["/CalyraManager5000/info.txt"].body;
+    const std::string plain = text;
+    for (const std::string &mark : {std::string("\xEF\xBB\xBF"), std::string()}) {
+        SCOPED_TRACE(mark.empty() ? "without the mark" : "with the mark");
+        text = mark + plain;
+        EXPECT_TRUE(update.CheckForUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), ueNone);
+        EXPECT_EQ(update.GetLatestVersion().str(), "5.0.1.0");
+        EXPECT_EQ(update.GetKeyValue("ApplicationName", "").str(), "CalyraManager5000");
+    }
+    // Only a mark at the start is one: the same bytes at a line's start
+    // make that line another key.
+    text = "LatestNote=x\r\n\xEF\xBB\xBF" + plain;
+    EXPECT_FALSE(update.CheckForUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueNotUnderstood);
+}
+
 TEST_F(OnlineUpdateTest, FailedChecksSayWhatWentWrong)
 {
     const std::string url = "LatestURL=" + server.url("/u") + "\r\n";
@@ -155,6 +181,12 @@ TEST_F(OnlineUpdateTest, FailedChecksSayWhatWentWrong)
     server.routes["/broken"].status = 500;
     server.routes["/head404"].body = name + "LatestVersion=5.0.1.0\r\nLatestURL=" + server.url("/gone") + "\r\n";
     server.routes["/badaddress"].body = name + "LatestVersion=5.0.1.0\r\nLatestURL=ftp://host/u\r\n";
+    server.routes["/ssh"].notHttp = true;
+    server.routes["/ssh"].raw = "SSH-2.0-OpenSSH_9.2p1\r\n";
+    server.routes["/hangup"].notHttp = true;
+    server.routes["/short"].body = name + "LatestVersion=5.0.1.0\r\n" + url;
+    server.routes["/short"].getLength = std::to_string(server.routes["/short"].body.size() + 100);
+    server.routes["/headssh"].body = name + "LatestVersion=5.0.1.0\r\nLatestURL=" + server.url("/ssh") + "\r\n";
     struct Case {
         const char *name;
         std::string text;     // the version text at /info
@@ -174,6 +206,11 @@ TEST_F(OnlineUpdateTest, FailedChecksSayWhatWentWrong)
         {"version text missing", "", server.url("/nothing"), ueServerError, 404},
         {"server error", "", server.url("/broken"), ueServerError, 500},
         {"server down", "", "http://127.0.0.1:1/info", ueCannotConnect, 0},
+        // Servers that were reached, but whose answer is no version text.
+        {"an answer in another protocol", "", server.url("/ssh"), ueNotHttp, 0},
+        {"a hang-up without an answer", "", server.url("/hangup"), ueNotHttp, 0},
+        {"a version text shorter than its length", "", server.url("/short"), ueAnswerCut, 0},
+        {"a size answer in another protocol", "", server.url("/headssh"), ueNotHttp, 0},
         {"not an address", "", "www.example.com/info", ueNoAddress, 0},
     };
     for (const Case &c : cases) {
@@ -739,8 +776,68 @@ TEST_F(OnlineUpdateTest, HttpsPeersMustPresentATrustedCertificate)
     writeUrlFile(tls.url("/info"));
     // A certificate nobody vouches for: refused, nothing is asked.
     EXPECT_FALSE(update.CheckForUpdate(nullptr));
-    EXPECT_EQ(update.GetLastError(), ueCannotConnect);
+    EXPECT_EQ(update.GetLastError(), ueNotTrusted);
     EXPECT_TRUE(tls.requests.empty());
+}
+
+// The download folder on a file system mounted noexec, as a TEMP on such a
+// disk is: a small tmpfs that a child test mounts for itself. An update
+// downloaded while programs could start there, and started after the disk
+// went noexec, is refused with the system's reason; from then on each try
+// is told before anything is downloaded.
+TEST(OnlineUpdateNoExec, ADiskThatRunsNoProgramIsToldBeforeEachDownload)
+{
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    fs::create_directories(disk);
+    TmpfsChildTest child("OnlineUpdateNoExecChild.DISABLED_OnTheMountedDisk",
+                         {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk,
+                         4 << 20);
+    if (!child.ExpectPassed(120000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
+}
+
+TEST(OnlineUpdateNoExecChild, DISABLED_OnTheMountedDisk)
+{
+    const char *disk = std::getenv("CALYRA_CHILD_DISK");
+    ASSERT_TRUE(disk);
+    ASSERT_TRUE(IsTmpfsOfSize(disk, 4 << 20));
+    TempDir program;
+    setenv("CALYRA_PROGRAM_DIR", program.path().c_str(), 1);
+    setenv("TEMP", disk, 1);
+    TestServer server;
+    const std::string payload = "#!/bin/sh\nexit 0\n";
+    server.routes["/files/Update.bin"].body = payload;
+    server.routes["/CalyraManager5000/info.txt"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=5.0.1.0\r\n"
+                                                        "LatestURL=" + server.url("/files/Update.bin") +
+                                                        "\r\nLatestSHA256=" + sha256(payload) + "\r\n";
+    program.write("URL.txt", server.url("/{APP}/info.txt"));
+    SetStartProgramBackend({});  // the system's own start
+    TZerlinOnlineUpdate update(nullptr);
+    update.SetApplicationName("CalyraManager5000");
+
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    ASSERT_TRUE(update.DownloadUpdate(nullptr));
+    ASSERT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr), 0)
+        << std::strerror(errno);
+    EXPECT_FALSE(update.UpdateNow(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueCannotStart);
+    EXPECT_EQ(update.GetLastSystemError(), EACCES) << std::strerror(update.GetLastSystemError());
+
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        server.requests.clear();
+        ASSERT_TRUE(update.CheckForUpdate(nullptr));
+        EXPECT_FALSE(update.DownloadUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), ueNoExecFolder);
+        EXPECT_EQ(server.requests,
+                  (std::vector<std::string>{"GET /CalyraManager5000/info.txt", "HEAD /files/Update.bin"}));
+        EXPECT_EQ(fs::path(update.GetDownloadFolder().str()).lexically_normal(),
+                  (fs::path(disk) / "").lexically_normal());
+        EXPECT_TRUE(downloadsBelow(disk).empty());
+    }
+    unsetenv("CALYRA_PROGRAM_DIR");
+    unsetenv("TEMP");
 }
 
 } // namespace

@@ -93,6 +93,12 @@ void TestServer::serve(QTcpSocket *socket)
         });
         if (route.silent)
             return;
+        if (route.notHttp) {
+            socket->write(route.raw.data(), qint64(route.raw.size()));
+            answer->finished = true;
+            socket->disconnectFromHost();
+            return;
+        }
         const bool head = method == "HEAD";
         std::string header = "HTTP/1.1 " + std::to_string(route.status) + (route.status == 200 ? " OK" : " Error") + "\r\n";
         header += "Content-Type: application/octet-stream\r\nConnection: close\r\n";

@@ -41,6 +41,11 @@ struct TestRoute {
     int pieceMs = 0;
     // The request is taken and never answered.
     bool silent = false;
+    // The request is taken and answered with these bytes in place of an
+    // HTTP answer (none: the server hangs up at once); then the server
+    // closes the connection.
+    bool notHttp = false;
+    std::string raw;
 };
 
 // One answer as the server saw it go.

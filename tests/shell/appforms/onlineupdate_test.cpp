@@ -13,8 +13,10 @@
 #include "dialogs/messageboxform.h"
 #include "tests/components/onlineupdate/testserver.h"
 #include "tests/support/modalrun.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/tmpfschild.h"
 #include "tests/support/windowkeys.h"
 
 #include <QCryptographicHash>
@@ -23,9 +25,12 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <sys/mount.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 using namespace appforms_test;
@@ -299,6 +304,19 @@ TEST_F(UpdateDialog, EachFailedCheckSaysWhatWentWrong)
          [&] { serveText("ApplicationName=CalyraManager4000\r\nLatestVersion=5.0.1.0\r\nLatestURL=x\r\n"); },
          "[OnlineUpdate::WrongApplication]"},
         {"not a version text", [&] { serveText("<html>It works!</html>"); }, "[OnlineUpdate::NotUnderstood]"},
+        // Servers that were reached: their answers are told as they are.
+        {"an answer in another protocol",
+         [&] {
+             env.server.routes["/CalyraManager5000/info.txt"].notHttp = true;
+             env.server.routes["/CalyraManager5000/info.txt"].raw = "220 mail.example ESMTP\r\n";
+         },
+         "[OnlineUpdate::NotHttp]"},
+        {"a version text shorter than its length",
+         [&] {
+             TestRoute &info = env.server.routes["/CalyraManager5000/info.txt"];
+             info.getLength = std::to_string(info.body.size() + 10);
+         },
+         "[OnlineUpdate::AnswerCut]"},
         {"an endless version text",
          [&] {
              serveText("ApplicationName=CalyraManager5000\r\n");
@@ -392,6 +410,123 @@ TEST_F(UpdateDialog, AFailedDownloadIsAnErrorUpdating)
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::ErrorUpdating]", 16}));
     ExpectIdle();
+}
+
+// The installer the system will not start: the message names the file and
+// gives the system's own reason; the dialog stays and can check again. With
+// the English pack in the program's own message box, for a look.
+TEST_F(UpdateDialog, AnInstallerTheSystemWillNotStartIsToldWithTheReason)
+{
+    env.Serve("5.0.0.10", "setup data, no program");
+    SetStartProgramBackend({});  // the system's own start
+    shell.answers = {IDYES, IDYES};
+    Check();
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    const std::string setup = dialog->ZerlinOnlineUpdate->GetFullLocalFileName().str();
+    EXPECT_EQ(Boxes()[2], (std::pair<std::string, int>{"[OnlineUpdate::CannotInstall] '" + setup +
+                                                           "'.\r\n\r\n" + std::strerror(ENOEXEC),
+                                                       16}));
+    EXPECT_EQ(closeQueries, 1);
+    EXPECT_EQ(ownerClosed, 0);
+    ExpectIdle();
+
+    // The same failure in the program's own box, in English.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    const std::string text = dialog->FailureText().ToUtf8();
+    EXPECT_EQ(text, "Unable to start the update '" + setup + "'.\r\n\r\n" + std::strerror(ENOEXEC));
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-cannot-start.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
+}
+
+// TEMP on a disk mounted noexec (a small tmpfs that a child test mounts
+// for itself). An update downloaded before the disk went noexec is refused
+// at its start with the system's reason and what to do; from then on each
+// try is told so before anything is downloaded.
+TEST(UpdateDialogNoExec, TheReasonAndWhatToDoAreToldAndNothingIsDownloadedAgain)
+{
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directories(disk);
+    TmpfsChildTest child("UpdateDialogNoExecChild.DISABLED_OnTheMountedDisk",
+                         {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk,
+                         4 << 20);
+    if (!child.ExpectPassed(120000))
+        GTEST_SKIP() << MountChildTest::kCannotMount;
+}
+
+class UpdateDialogNoExecChild : public UpdateDialog {};
+
+TEST_F(UpdateDialogNoExecChild, DISABLED_OnTheMountedDisk)
+{
+    const char *disk = std::getenv("CALYRA_CHILD_DISK");
+    ASSERT_TRUE(disk);
+    ASSERT_TRUE(IsTmpfsOfSize(disk, 4 << 20));
+    ScopedEnv temp("TEMP", disk);
+    env.Serve("5.0.0.10", "#!/bin/sh\nexit 0\n");
+    SetStartProgramBackend({});  // the system's own start
+    // The disk goes noexec while the main window is asked to close, after
+    // the download.
+    dialog->OwnerCloseQuery = [&] {
+        ++closeQueries;
+        EXPECT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr), 0)
+            << std::strerror(errno);
+        return true;
+    };
+    shell.answers = {IDYES, IDYES};
+    Check();
+    ASSERT_EQ(shell.boxes.size(), 3u);
+    const std::string setup = dialog->ZerlinOnlineUpdate->GetFullLocalFileName().str();
+    EXPECT_EQ(setup.rfind(disk, 0), 0u);
+    EXPECT_EQ(Boxes()[2], (std::pair<std::string, int>{"[OnlineUpdate::CannotInstall] '" + setup + "'.\r\n\r\n" +
+                                                           std::strerror(EACCES) +
+                                                           "\r\n\r\n[OnlineUpdate::RunFromAnotherFolder]",
+                                                       16}));
+    EXPECT_EQ(ownerClosed, 0);
+    ExpectIdle();
+
+    const std::string folder = dialog->ZerlinOnlineUpdate->GetDownloadFolder().str();
+    EXPECT_EQ(folder.rfind(disk, 0), 0u);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE("try " + std::to_string(attempt));
+        shell.boxes.clear();
+        env.server.requests.clear();
+        shell.answers = {IDYES};
+        Check();
+        ASSERT_EQ(shell.boxes.size(), 2u);
+        EXPECT_EQ(shell.boxes[0].Flags, 36);
+        EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::NoExecFolder] '" + folder +
+                                                               "'.\r\n\r\n[OnlineUpdate::RunFromAnotherFolder]",
+                                                           16}));
+        EXPECT_FALSE(env.Downloaded());
+        EXPECT_TRUE(DownloadsBelow(disk).empty());
+        ExpectIdle();
+    }
+    // The program's own box in English, for a look.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-noexec.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
 }
 
 TEST_F(UpdateDialog, TheOwnerRefusingToCloseStopsBeforeTheInstaller)
@@ -543,6 +678,62 @@ TEST_F(UpdateDialog, TheCheckCanBeStoppedAndRunAgain)
     EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NoNewVersion]", 64}}));
 }
 
+// A double click on "Check now": the first click starts the check and puts
+// Cancel in its place, where the second click lands while the check runs.
+// That click does not stop the check: it runs to its end and says what it
+// found. A double click on Cancel, in turn, stops the check once and does
+// not start it again.
+TEST_F(UpdateDialog, ADoubleClickOnCheckNowChecksOnce)
+{
+    env.Serve("5.0.0.9", "setup");
+    const int result = RunModal([&] {
+        testsupport::DoubleClickAt twice(dialog->CalyraManagerButtonCheck->Widget());
+        ASSERT_TRUE(twice.Shown());
+        bool cancelUnderThePointer = false;
+        env.server.onRequest = [&](const std::string &Request) {
+            if (Request != "GET /CalyraManager5000/info.txt")
+                return;
+            cancelUnderThePointer = dialog->CalyraManagerButtonCancel->GetVisible() &&
+                                    !dialog->CalyraManagerButtonCheck->GetVisible();
+            twice.Second();
+        };
+        twice.First();
+        env.server.onRequest = nullptr;
+        EXPECT_TRUE(cancelUnderThePointer);
+        ExpectIdle();
+        EndModal(dialog, mrCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NoNewVersion]", 64}}));
+
+    // A check that trickles, stopped by a double click on Cancel: the check
+    // has ended, and "Check now" is back under the pointer, when the second
+    // click comes.
+    shell.boxes.clear();
+    env.server.requests.clear();
+    TestRoute &info = env.server.routes["/CalyraManager5000/info.txt"];
+    info.pieceBytes = 1;
+    info.pieceMs = 50;
+    info.endless = true;
+    dialog->ZerlinOnlineUpdate->RequestTimeoutMs = 5000;
+    RunModal([&] {
+        std::unique_ptr<testsupport::DoubleClickAt> twice;
+        env.server.onRequest = [&](const std::string &) {
+            env.server.onRequest = nullptr;
+            twice = std::make_unique<testsupport::DoubleClickAt>(dialog->CalyraManagerButtonCancel->Widget());
+            twice->First();
+        };
+        ClickButton(dialog->CalyraManagerButtonCheck);
+        ASSERT_TRUE(twice);
+        ExpectIdle();
+        twice->Second();
+        ExpectIdle();
+        EndModal(dialog, mrCancel);
+    });
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(env.server.requests, std::vector<std::string>{"GET /CalyraManager5000/info.txt"});
+}
+
 TEST_F(UpdateDialog, EscapeWhenIdleCloses)
 {
     EXPECT_EQ(RunModal([&] { PressEscape(dialog); }), mrCancel);
@@ -563,7 +754,8 @@ TEST_F(UpdateDialog, TranslatedWithTheEnglishPackKeepsItsCaptions)
     for (const char16_t *key : {u"CannotConnect", u"NoNewVersion", u"NewVersionAvailable", u"AskForDownload",
                                 u"ErrorUpdating", u"DownloadSucceeded", u"AskForInstall", u"CannotInstall",
                                 u"NoUpdateAddress", u"ServerTimeout", u"ServerError", u"WrongApplication",
-                                u"NotUnderstood", u"CannotVerify", u"DownloadMismatch"})
+                                u"NotUnderstood", u"CannotVerify", u"DownloadMismatch", u"NotHttp", u"NotTrusted",
+                                u"AnswerCut", u"NoExecFolder", u"RunFromAnotherFolder"})
         EXPECT_FALSE(english.Translate(u"OnlineUpdate", key).IsEmpty()) << WideString(key).ToUtf8();
     dialog->Show();
     Screenshot(dialog, "onlineupdate.png");
