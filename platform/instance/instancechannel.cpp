@@ -8,8 +8,9 @@
 // One message on the wire, little-endian: "CMI1", the message number
 // (32 bits), wParam (64 bits), the text length in UTF-16 units (32 bits,
 // at most MaxTextLength) and the units. The answer: "CMI1" and the result
-// (64 bits). While the instance is still starting it first sends "CMIH" and
-// 64 zero bits: it keeps the message and answers once it has taken it.
+// (64 bits). An instance that keeps the message to act on it later (it is
+// still starting, or its handler kept it) first sends "CMIH" and a note
+// (64 bits) that says why, and answers once it has acted on it.
 #include "instancechannel.h"
 
 #include <QSocketNotifier>
@@ -188,20 +189,23 @@ IoResult readAll(int fd, unsigned char *data, size_t size, std::chrono::steady_c
 
 // One attempt of a send: Done with the answer in Answer, Closed when the
 // connection was turned away or closed without an answer, TimedOut at the
-// deadline. An instance that is still starting says it keeps the message
-// (Held is then set and WhileHeld called): its answer is waited for without
+// deadline. An instance that says it keeps the message (Held is then set,
+// and WhileHeld called with its note the first time) is waited for without
 // a deadline, for as long as it keeps the connection.
 IoResult sendOnce(int fd, const std::vector<unsigned char> &Message, unsigned char (&Answer)[kAnswerSize],
-                  std::chrono::steady_clock::time_point deadline, bool &Held, const std::function<void()> &WhileHeld)
+                  std::chrono::steady_clock::time_point deadline, bool &Held,
+                  const std::function<void(LRESULT)> &WhileHeld)
 {
     IoResult r = writeAll(fd, Message.data(), Message.size(), deadline);
     if (r != IoResult::Done)
         return r;
     r = readAll(fd, Answer, kAnswerSize, deadline);
-    if (r == IoResult::Done && std::memcmp(Answer, kHeldMagic, 4) == 0) {
+    bool told = false;
+    while (r == IoResult::Done && std::memcmp(Answer, kHeldMagic, 4) == 0) {
         Held = true;
-        if (WhileHeld)
-            WhileHeld();
+        if (!told && WhileHeld)
+            WhileHeld(static_cast<LRESULT>(getLE(Answer + 4, 8)));
+        told = true;
         r = readAll(fd, Answer, kAnswerSize, kNoDeadline);
     }
     if (r == IoResult::Done && std::memcmp(Answer, kMagic, 4) != 0)
@@ -236,9 +240,16 @@ bool senderWaits(int fd)
     return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
 }
 
-// Texts of the hand-overs whose handlers run now, innermost last (a handler
-// may run a nested event loop in which another hand-over arrives).
-std::vector<WideString> s_handOverTexts;
+// The hand-overs whose handlers run now, innermost last (a handler may run
+// a nested event loop in which another hand-over arrives): the text that
+// came, the server and its connection, and whether the handler kept it.
+struct Delivery {
+    WideString text;
+    TInstanceServer::Impl *server;
+    uint64_t peer;
+    bool kept;
+};
+std::vector<Delivery> s_deliveries;
 
 } // namespace
 
@@ -288,7 +299,7 @@ bool FindRunningInstance()
 }
 
 TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs, LRESULT *Result,
-                                  const std::function<void()> &WhileHeld)
+                                  const std::function<void(LRESULT)> &WhileHeld)
 {
     if (Text.Length() > MaxTextLength)
         return TSendResult::TooLong;
@@ -342,10 +353,51 @@ TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Tex
 
 bool ReadHandOverText(WideString &Text)
 {
-    if (s_handOverTexts.empty())
+    if (s_deliveries.empty())
         return false;
-    Text = s_handOverTexts.back();
+    Text = s_deliveries.back().text;
     return true;
+}
+
+TKeptHandOver::~TKeptHandOver()
+{
+    GiveBack();
+}
+
+TKeptHandOver::TKeptHandOver(TKeptHandOver &&Other) noexcept : m_fd(Other.m_fd)
+{
+    Other.m_fd = -1;
+}
+
+TKeptHandOver &TKeptHandOver::operator=(TKeptHandOver &&Other) noexcept
+{
+    if (this != &Other) {
+        GiveBack();
+        m_fd = Other.m_fd;
+        Other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool TKeptHandOver::SenderWaits() const
+{
+    return m_fd >= 0 && senderWaits(m_fd);
+}
+
+void TKeptHandOver::Answer(LRESULT Result)
+{
+    if (m_fd < 0)
+        return;
+    answerPeer(m_fd, Result);
+    close(m_fd);
+    m_fd = -1;
+}
+
+void TKeptHandOver::GiveBack()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+    m_fd = -1;
 }
 
 TInstanceLock::~TInstanceLock()
@@ -436,6 +488,8 @@ struct TInstanceServer::Impl {
         std::vector<unsigned char> bytes;
         std::chrono::steady_clock::time_point since;
         bool whole = false;
+        // The sender has been told that its message is kept.
+        bool told = false;
         ~Peer()
         {
             notifier.reset();
@@ -628,7 +682,8 @@ void TInstanceServer::Impl::whole(uint64_t id)
         // then: should the window never come, the sender, still waiting,
         // sees the connection close and tries again (it may then start in
         // this instance's place).
-        answerPeer(peer.fd, 0, kHeldMagic);
+        answerPeer(peer.fd, KeptWhileStarting, kHeldMagic);
+        peer.told = true;
         ready.push_back({id, std::move(call)});
         return;
     }
@@ -695,20 +750,48 @@ void TInstanceServer::Impl::deliver(uint64_t id, const Call &call)
         }
     }
     bool taken = false;
+    bool kept = false;
     {
-        s_handOverTexts.push_back(call.text);
+        s_deliveries.push_back({call.text, this, id, false});
         struct Pop {
-            ~Pop() { s_handOverTexts.pop_back(); }
-        } pop;
+            bool &kept;
+            ~Pop()
+            {
+                kept = s_deliveries.back().kept;
+                s_deliveries.pop_back();
+            }
+        } pop{kept};
         taken = handler && handler(call.msg, call.wParam);
     }
     // Looked up again: the handler's own loop may have seen the peer go.
     auto it = peers.find(id);
     if (it == peers.end())
         return;
-    if (taken)
+    // A kept message is answered by whoever kept its connection.
+    if (taken && !kept)
         answerPeer(it->second->fd, 0);
     drop(id);
+}
+
+TKeptHandOver KeepHandOver(LRESULT Note)
+{
+    if (s_deliveries.empty() || s_deliveries.back().kept)
+        return TKeptHandOver();
+    Delivery &delivery = s_deliveries.back();
+    auto it = delivery.server->peers.find(delivery.peer);
+    if (it == delivery.server->peers.end())
+        return TKeptHandOver();
+    TInstanceServer::Impl::Peer &peer = *it->second;
+    if (!peer.told)
+        answerPeer(peer.fd, Note, kHeldMagic);
+    peer.told = true;
+    // The connection is the kept object's from now on: the server neither
+    // watches nor closes it.
+    peer.notifier.reset();
+    const int fd = peer.fd;
+    peer.fd = -1;
+    delivery.kept = true;
+    return TKeptHandOver(fd);
 }
 
 TInstanceServer::TInstanceServer(THandler Handler, TInstanceLock Lock) : d(std::make_unique<Impl>())
@@ -801,6 +884,26 @@ void TInstanceServer::SetHeld(bool Held)
     // caller's midst.
     if (!Held)
         QTimer::singleShot(0, d->owner.get(), [this] { d->pump(); });
+}
+
+TInstanceLock TInstanceServer::Close()
+{
+    d->notifier.reset();
+    d->sweep->stop();
+    d->ready.clear();
+    // Peers still waiting see their connection close without an answer.
+    d->peers.clear();
+    if (d->listenFd >= 0) {
+        close(d->listenFd);
+        // Still the holder of the first place: nobody else bound this path.
+        unlink(d->path.c_str());
+        d->listenFd = -1;
+        d->path.clear();
+    }
+    if (d->spareFd >= 0)
+        close(d->spareFd);
+    d->spareFd = -1;
+    return std::move(d->lock);
 }
 
 int TInstanceServer::RefusedCount() const

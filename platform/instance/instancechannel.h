@@ -53,13 +53,18 @@ enum class TSendResult {
 // an answer is tried again within the same time-out, so only an answer
 // counts: the message is then in the instance's hands. NoInstance as soon
 // as nobody listens any more. Blocks the caller; needs no event loop.
-// An instance that is still starting (see TInstanceServer::SetHeld) says
-// that it keeps the message: WhileHeld is called, and the answer is waited
-// for without a time-out for as long as the instance keeps the connection;
-// should it close it unanswered (it has gone, or did not take the message),
-// the tries start again with TimeoutMs afresh.
+// An instance that keeps the message to act on it later (it is still
+// starting, see TInstanceServer::SetHeld, or its handler kept it, see
+// KeepHandOver) says so: WhileHeld is called with the note it sent, and the
+// answer is waited for without a time-out for as long as the instance keeps
+// the connection; should it close it unanswered (it has gone, or gave the
+// message back), the tries start again with TimeoutMs afresh.
 TSendResult SendToRunningInstance(UINT Msg, WPARAM wParam, const WideString &Text, unsigned TimeoutMs,
-                                  LRESULT *Result = nullptr, const std::function<void()> &WhileHeld = {});
+                                  LRESULT *Result = nullptr,
+                                  const std::function<void(LRESULT Note)> &WhileHeld = {});
+
+// The note of a message kept by a server that is still starting.
+constexpr LRESULT KeptWhileStarting = 0;
 
 enum class TClaimResult {
     First,   // this lock now holds the first place
@@ -120,22 +125,31 @@ public:
     // behind by a dead instance is replaced.
     bool Listen(std::string *Error = nullptr);
     bool IsListening() const;
-    // While held, each message is kept, in order, and its sender told so as
-    // soon as it has come whole; the handler calls wait until the hold ends
-    // (the receiving window is still being made, which may take a question
-    // to the user), and each sender is answered once the handler has taken
-    // its message. A server that goes while holding messages closes their
-    // connections unanswered: their senders try again (and may start in
-    // its place). Not held at first.
+    // While held, each message is kept, in order, and its sender told so
+    // (with the note KeptWhileStarting) as soon as it has come whole; the
+    // handler calls wait until the hold ends (the receiving window is still
+    // being made, which may take a question to the user), and each sender
+    // is answered once the handler has taken its message. A server that
+    // goes while holding messages closes their connections unanswered:
+    // their senders try again (and may start in its place). Not held at
+    // first.
     void SetHeld(bool Held);
+    // Stops listening and lets every connection it serves go unanswered, as
+    // going does, but hands the first place over to the caller: later
+    // starts then wait for the caller to let it go (when the instance has
+    // finished ending) instead of starting beside it. Messages kept through
+    // KeepHandOver are not touched.
+    TInstanceLock Close();
     // Messages refused so far because the peer was another user or sent
     // something malformed.
     int RefusedCount() const;
     // Messages kept while held whose senders wait for the hold to end.
     int KeptCount() const;
 
-private:
+    // The server's state, known only to instancechannel.cpp.
     struct Impl;
+
+private:
     std::unique_ptr<Impl> d;
 };
 
@@ -143,5 +157,43 @@ private:
 // message in Text (empty when none came). False outside a handler: the
 // sender has gone and its text with it.
 bool ReadHandOverText(WideString &Text);
+
+// A message that its handler kept to act on later (see KeepHandOver). Its
+// sender waits, without a time limit, for Answer. One that goes unanswered
+// gives the message back: its sender sees the connection close and tries
+// again, so it may take the first place and act on the message itself once
+// this instance has ended.
+class TKeptHandOver {
+public:
+    TKeptHandOver() = default;
+    ~TKeptHandOver();
+    TKeptHandOver(TKeptHandOver &&Other) noexcept;
+    TKeptHandOver &operator=(TKeptHandOver &&Other) noexcept;
+    TKeptHandOver(const TKeptHandOver &) = delete;
+    TKeptHandOver &operator=(const TKeptHandOver &) = delete;
+
+    // False for an empty one (nothing was kept, or it was answered).
+    bool IsKept() const { return m_fd >= 0; }
+    // True while the sender still waits for the answer; false once it has
+    // given up (it was ended) and for an empty one.
+    bool SenderWaits() const;
+    // Sends Result as the answer, which ends the sender's wait; the object
+    // is empty afterwards. Nothing for an empty one.
+    void Answer(LRESULT Result);
+    // Gives the message back unanswered (as going does).
+    void GiveBack();
+
+private:
+    friend TKeptHandOver KeepHandOver(LRESULT Note);
+    explicit TKeptHandOver(int Fd) : m_fd(Fd) {}
+    int m_fd = -1;
+};
+
+// While a hand-over's handler runs: keeps its message, so that its sender is
+// answered only through the object returned, not when the handler returns
+// (which must then return true). The sender is told at once that the
+// message is kept, with Note, unless it was told already while the server
+// was held. Empty outside a handler, and when the message is kept already.
+TKeptHandOver KeepHandOver(LRESULT Note);
 
 } // namespace instancechannel

@@ -1,10 +1,11 @@
 // Key states from the X server. Xlib is loaded when first needed, so the
 // program neither links it nor needs it without a display; any failure on
-// the way means "not held".
+// the way means "not held". Each question opens its own short connection.
 #include "keystate.h"
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <initializer_list>
 #include <mutex>
 
 namespace {
@@ -12,48 +13,60 @@ namespace {
 // The few Xlib entry points used, with their C signatures.
 struct Display;
 using XOpenDisplayFn = Display *(*)(const char *);
+using XCloseDisplayFn = int (*)(Display *);
 using XKeysymToKeycodeFn = unsigned char (*)(Display *, unsigned long);
 using XQueryKeymapFn = int (*)(Display *, char[32]);
 
-struct X11Keyboard {
-    Display *display = nullptr;
+struct X11Library {
+    XOpenDisplayFn openDisplay = nullptr;
+    XCloseDisplayFn closeDisplay = nullptr;
     XKeysymToKeycodeFn keysymToKeycode = nullptr;
     XQueryKeymapFn queryKeymap = nullptr;
 };
 
-X11Keyboard *x11Keyboard()
+const X11Library *x11Library()
 {
-    static X11Keyboard keyboard;
+    static X11Library library;
+    static bool loaded = false;
     static std::once_flag once;
     std::call_once(once, [] {
-        const char *display = std::getenv("DISPLAY");
-        if (!display || !*display)
-            return;
         void *lib = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
         if (!lib)
             return;
-        auto open = reinterpret_cast<XOpenDisplayFn>(dlsym(lib, "XOpenDisplay"));
-        keyboard.keysymToKeycode = reinterpret_cast<XKeysymToKeycodeFn>(dlsym(lib, "XKeysymToKeycode"));
-        keyboard.queryKeymap = reinterpret_cast<XQueryKeymapFn>(dlsym(lib, "XQueryKeymap"));
-        if (!open || !keyboard.keysymToKeycode || !keyboard.queryKeymap)
-            return;
-        // A connection of our own, kept for the life of the process.
-        keyboard.display = open(nullptr);
+        library.openDisplay = reinterpret_cast<XOpenDisplayFn>(dlsym(lib, "XOpenDisplay"));
+        library.closeDisplay = reinterpret_cast<XCloseDisplayFn>(dlsym(lib, "XCloseDisplay"));
+        library.keysymToKeycode = reinterpret_cast<XKeysymToKeycodeFn>(dlsym(lib, "XKeysymToKeycode"));
+        library.queryKeymap = reinterpret_cast<XQueryKeymapFn>(dlsym(lib, "XQueryKeymap"));
+        loaded = library.openDisplay && library.closeDisplay && library.keysymToKeycode && library.queryKeymap;
     });
-    return keyboard.display ? &keyboard : nullptr;
+    return loaded ? &library : nullptr;
 }
 
-bool x11KeysymHeld(unsigned long keysym)
+// Whether any of Keysyms is held. The display is connected to for the
+// question only: a process that only asks once, such as a later start that
+// then waits for the running program, takes none of the display's client
+// places while it waits.
+bool x11AnyHeld(std::initializer_list<unsigned long> Keysyms)
 {
-    X11Keyboard *k = x11Keyboard();
-    if (!k)
+    const char *name = std::getenv("DISPLAY");
+    if (!name || !*name)
         return false;
-    unsigned char code = k->keysymToKeycode(k->display, keysym);
-    if (code == 0)
+    const X11Library *x = x11Library();
+    if (!x)
+        return false;
+    Display *display = x->openDisplay(nullptr);
+    if (!display)
         return false;
     char keys[32] = {};
-    k->queryKeymap(k->display, keys);
-    return (static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1;
+    x->queryKeymap(display, keys);
+    bool held = false;
+    for (unsigned long keysym : Keysyms) {
+        const unsigned char code = x->keysymToKeycode(display, keysym);
+        if (code != 0 && ((static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1))
+            held = true;
+    }
+    x->closeDisplay(display);
+    return held;
 }
 
 bool x11Held(int vk)
@@ -62,15 +75,15 @@ bool x11Held(int vk)
     constexpr unsigned long ShiftL = 0xffe1, ShiftR = 0xffe2, ControlL = 0xffe3, ControlR = 0xffe4,
                             AltL = 0xffe9, AltR = 0xffea;
     switch (vk) {
-    case VKS_LSHIFT: return x11KeysymHeld(ShiftL);
-    case VKS_RSHIFT: return x11KeysymHeld(ShiftR);
-    case VKS_SHIFT: return x11KeysymHeld(ShiftL) || x11KeysymHeld(ShiftR);
-    case VKS_LCONTROL: return x11KeysymHeld(ControlL);
-    case VKS_RCONTROL: return x11KeysymHeld(ControlR);
-    case VKS_CONTROL: return x11KeysymHeld(ControlL) || x11KeysymHeld(ControlR);
-    case VKS_LMENU: return x11KeysymHeld(AltL);
-    case VKS_RMENU: return x11KeysymHeld(AltR);
-    case VKS_MENU: return x11KeysymHeld(AltL) || x11KeysymHeld(AltR);
+    case VKS_LSHIFT: return x11AnyHeld({ShiftL});
+    case VKS_RSHIFT: return x11AnyHeld({ShiftR});
+    case VKS_SHIFT: return x11AnyHeld({ShiftL, ShiftR});
+    case VKS_LCONTROL: return x11AnyHeld({ControlL});
+    case VKS_RCONTROL: return x11AnyHeld({ControlR});
+    case VKS_CONTROL: return x11AnyHeld({ControlL, ControlR});
+    case VKS_LMENU: return x11AnyHeld({AltL});
+    case VKS_RMENU: return x11AnyHeld({AltR});
+    case VKS_MENU: return x11AnyHeld({AltL, AltR});
     default: return false;
     }
 }

@@ -619,6 +619,8 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
     if (CalyraManagerFormPopup)
         CalyraManagerFormPopup->OnStepMenu = nullptr;
     KillTimer(GetHandle(), kHandOverTimer);
+    // Projects handed over and not opened go back to their starts.
+    FPendingHandOvers.clear();
 
     // The watchdog goes first: nothing may ping a window being torn down.
     if (WatchDog) {
@@ -948,8 +950,8 @@ void TCalyraManagerMainForm::CloseMainWindow()
 bool TCalyraManagerMainForm::AskToClose()
 {
     // While the window asks whether it may close, and once it has, a project
-    // handed over would be opened by nobody: it is not taken (its start tries
-    // again), unless the person keeps the window.
+    // handed over is not opened: it waits, and goes back to its start with
+    // the window, unless the person keeps the window.
     FClosing = true;
     bool canClose = true;
     try {
@@ -971,26 +973,34 @@ void TCalyraManagerMainForm::CloseAndExit()
     QCoreApplication::exit(0);
 }
 
-void TCalyraManagerMainForm::OpenHandedOverProject(const WideString &Path)
+LRESULT TCalyraManagerMainForm::OpenHandedOverProject(const WideString &Path)
 {
     bool canClose = true;
     FormCloseQuery(this, canClose);
     if (!canClose)
-        return;
-    OpenProjectOrReport(Path, u"ProjectError", 0);
+        return HANDOVER_DECLINED;
+    TLoadFailure failure;
+    if (OpenProjectFile(Path.ToAnsi(), nullptr, &failure))
+        return HANDOVER_OPENED;
+    ProjectOpenFailed(Path, failure, u"ProjectError", 0);
+    return failure.Declined ? HANDOVER_DECLINED : HANDOVER_NOT_OPENED;
 }
 
 bool TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
 {
-    if (FClosing || FDestroyed)
+    if (FDestroyed)
         return false;
     WideString path;
     if (wParam != 0 && instancechannel::ReadHandOverText(path) && !path.IsEmpty()) {
         // Kept and opened from the window's own loop, one at a time and in
-        // the order they came: a hand-over is taken at once, also while a
-        // dialog is open or another project is being opened, and several
-        // that come together are each opened in turn (the last one stays).
-        FPendingHandOvers.push_back(path);
+        // the order they came: the hand-over is kept at once, also while a
+        // dialog is open, the window is closing or another project is being
+        // opened, and several that come together are each opened in turn
+        // (the last one stays). Its start waits until its project has been
+        // opened; should the window go first, it gets its project back.
+        const bool waits = IsModalLoopActive() || FClosing || FOpeningHandOver || !FPendingHandOvers.empty();
+        FPendingHandOvers.push_back(
+            {path, instancechannel::KeepHandOver(waits ? HANDOVER_AFTER_DIALOG : HANDOVER_OPENING)});
         if (!FHandOverTimerRunning) {
             FHandOverTimerRunning = true;
             SetTimer(GetHandle(), kHandOverTimer, kHandOverCheckMs);
@@ -1002,17 +1012,37 @@ bool TCalyraManagerMainForm::WMInstanceOpenFile(WPARAM wParam)
 
 void TCalyraManagerMainForm::CheckPendingHandOver()
 {
-    // A dialog is open: the project is replaced only when it has ended.
-    if (IsModalLoopActive())
+    // A dialog is open, or the window is closing (the projects then go back
+    // to their starts with it), or a project is still being opened: the
+    // project is replaced only when that has ended.
+    if (IsModalLoopActive() || FClosing || FOpeningHandOver)
         return;
     if (FPendingHandOvers.empty()) {
         KillTimer(GetHandle(), kHandOverTimer);
         FHandOverTimerRunning = false;
         return;
     }
-    WideString path = FPendingHandOvers.front();
+    TPendingHandOver next = std::move(FPendingHandOvers.front());
     FPendingHandOvers.pop_front();
-    OpenHandedOverProject(path);
+    // A start that was ended meanwhile has given its project up: it is not
+    // opened behind its back.
+    if (next.Start.IsKept() && !next.Start.SenderWaits())
+        return;
+    FOpeningHandOver = true;
+    struct Opening {
+        bool &flag;
+        ~Opening() { flag = false; }
+    } opening{FOpeningHandOver};
+    LRESULT answer = HANDOVER_NOT_OPENED;
+    try {
+        answer = OpenHandedOverProject(next.Path);
+    } catch (...) {
+        // A failed save at the close's question: the project was not
+        // opened, and the window says why.
+        next.Start.Answer(HANDOVER_NOT_OPENED);
+        throw;
+    }
+    next.Start.Answer(answer);
 }
 
 void TCalyraManagerMainForm::Dispatch(TMessage &Message)

@@ -10,6 +10,7 @@
 #include "components/calyramanagerbutton.h"
 #include "components/calyramanagertab.h"
 #include "maincontrols.h"
+#include "platform/instance/instancechannel.h"
 #include "platform/vcl/forms.h"
 
 #include <cstdint>
@@ -246,8 +247,9 @@ public:
     void CloseMainWindow();
     // The two halves of it, for a close that waits on something of its own
     // between them (the online update's installer). From the question on, a
-    // project handed over is not taken, as nobody would open it (its start
-    // tries again), unless the person keeps the window or KeepOpen is called.
+    // project handed over is kept unopened: should the window close, it goes
+    // back to its start with the window; should the person keep the window,
+    // or KeepOpen be called, it is opened then.
     bool AskToClose();
     void KeepOpen() { FClosing = false; }
     // Hides the window and ends the program; AskToClose has allowed it.
@@ -260,10 +262,11 @@ public:
     void ClearSymbolCaptions();
     bool IsImportBlinking() const { return FImportBlinking; }
     // The first of the handed-over projects that wait to be opened ("" when
-    // none): each is opened in turn, after any modal dialog has ended.
+    // none): each is opened in turn, after any modal dialog has ended, and
+    // its start is answered only then.
     WideString GetPendingHandOver() const
     {
-        return FPendingHandOvers.empty() ? WideString() : FPendingHandOvers.front();
+        return FPendingHandOvers.empty() ? WideString() : FPendingHandOvers.front().Path;
     }
     // Tab i's caption from "Tabs", "TabStrings[i]".
     void SetTabCaptions();
@@ -303,9 +306,12 @@ private:
     static WideString ProjectPathFor(const WideString &Chosen);
     // Writes the project at Path (its new name); raises on failure.
     void SaveProjectAs(const WideString &Path);
-    // True when the hand-over was taken (see CloseMainWindow).
+    // True when the hand-over was taken; one with a path is kept until it
+    // has been opened (see CheckPendingHandOver).
     bool WMInstanceOpenFile(WPARAM wParam);
-    void OpenHandedOverProject(const WideString &Path);
+    // Opens a handed-over project as any opening does; the answer for its
+    // start (HANDOVER_OPENED, HANDOVER_DECLINED or HANDOVER_NOT_OPENED).
+    LRESULT OpenHandedOverProject(const WideString &Path);
     void BringApplicationForward();
     void CheckPendingHandOver();
     void LockMainWindow(bool Import);
@@ -328,8 +334,16 @@ private:
     int FProductType = 0;
     bool FLocked = false;
     bool FImportBlinking = false;
-    std::deque<WideString> FPendingHandOvers;
+    // Handed-over projects not yet opened, each with its waiting start; a
+    // start whose project goes unopened with the window gets it back.
+    struct TPendingHandOver {
+        WideString Path;
+        instancechannel::TKeptHandOver Start;
+    };
+    std::deque<TPendingHandOver> FPendingHandOvers;
     bool FHandOverTimerRunning = false;
+    // A handed-over project is being opened (its questions may be open).
+    bool FOpeningHandOver = false;
     // From the close's question on, until the person keeps the window.
     bool FClosing = false;
     bool FDestroyed = false;

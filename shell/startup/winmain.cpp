@@ -100,8 +100,6 @@ WideString HandOverPath(const char *Argument)
 
 THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TInstanceLock &Lock)
 {
-    // Left Ctrl held: a second, independent instance on purpose.
-    const bool independent = GetAsyncKeyState(VKS_LCONTROL) < 0;
     WideString path = argc > 1 ? HandOverPath(argv[1]) : WideString();
     // A cut path would name another file: the running instance only comes
     // to the front, and this start fails, as its project was opened nowhere.
@@ -109,6 +107,11 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
     if (tooLong)
         path = WideString();
     const WPARAM wParam = path.IsEmpty() ? 0 : 1;
+    // Left Ctrl held: a second, independent instance on purpose. Asked only
+    // once another instance is found, and of the display only for that
+    // moment: a start that then waits for the running instance holds no
+    // connection to the display, whose places are few.
+    enum { Unasked, Independent, Handing } ctrl = Unasked;
 
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
     for (;;) {
@@ -122,25 +125,39 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
         case instancechannel::TClaimResult::Taken:
             break;
         }
-        if (independent)
+        if (ctrl == Unasked)
+            ctrl = GetAsyncKeyState(VKS_LCONTROL) < 0 ? Independent : Handing;
+        if (ctrl == Independent)
             return THandOver::None;
-        // An instance still making its window keeps the path and takes it
-        // once its window is there; should it never be, this start goes on
-        // in its place.
+        // The running instance keeps the path until it has opened it (or
+        // its person declined that); should it end before, this start goes
+        // on in its place.
         bool kept = false;
+        LRESULT answer = 0;
         const unsigned timeoutMs = HandOverTimeoutMs();
         const instancechannel::TSendResult sent = instancechannel::SendToRunningInstance(
-            WM_INSTANCE_OPEN_FILE, wParam, path, timeoutMs, nullptr, [&kept] {
+            WM_INSTANCE_OPEN_FILE, wParam, path, timeoutMs, &answer, [&kept](LRESULT Note) {
                 kept = true;
-                std::fputs("CalyraManager: the running instance is still starting; waiting until it takes the "
-                           "project\n",
-                           stderr);
+                if (Note == instancechannel::KeptWhileStarting)
+                    std::fputs("CalyraManager: the running instance is still starting; waiting until it takes the "
+                               "project\n",
+                               stderr);
+                else if (Note == HANDOVER_AFTER_DIALOG)
+                    std::fputs("CalyraManager: the running instance shows a dialog; waiting until it has opened "
+                               "the project\n",
+                               stderr);
             });
         // However long it was kept, the next instance to come gets its time.
         if (kept)
             deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kChannelWaitMs);
-        if (sent == instancechannel::TSendResult::Answered && !tooLong)
-            return THandOver::Done;
+        if (sent == instancechannel::TSendResult::Answered && !tooLong) {
+            if (answer != HANDOVER_NOT_OPENED)
+                return THandOver::Done;
+            std::fprintf(stderr, "CalyraManager: the running instance could not open the project (its window says "
+                                 "why): %s\n",
+                         path.ToUtf8().c_str());
+            return THandOver::Failed;
+        }
         if (sent != instancechannel::TSendResult::NoInstance) {
             if (tooLong)
                 std::fprintf(stderr,
@@ -157,8 +174,8 @@ THandOver HandOverToRunningInstance(int argc, char **argv, instancechannel::TIns
                              (timeoutMs + 999) / 1000, path.ToUtf8().c_str());
             return THandOver::Failed;
         }
-        // The first instance holds its place but is still starting (or has
-        // just ended, and the next round takes its place).
+        // The first instance holds its place but is still starting, or is
+        // ending (and the next round takes its place).
         if (std::chrono::steady_clock::now() >= deadline) {
             std::fprintf(stderr, "CalyraManager: the running instance did not open its channel within %d s; "
                                  "starting beside it\n",
@@ -280,7 +297,11 @@ int WinMain(int argc, char **argv)
         } catch (const std::exception &) {
             ShowMessageBox(CalyraManagerMainForm, WideString(), u"Exception", MB_ICONERROR);
         }
-        // Nothing is handed to a window that goes.
+        // Nothing is handed to a window that goes. The projects the window
+        // kept and did not open go with it, back to their starts; this
+        // instance keeps the first place until it has ended, so that they
+        // start in its place only once it has stored its preferences.
+        instancechannel::TInstanceLock place = server->Close();
         server.reset();
         delete CalyraManagerMainForm;
         CalyraManagerMainForm = nullptr;

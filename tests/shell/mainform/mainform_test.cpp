@@ -51,6 +51,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <atomic>
 #include <future>
 #include <string>
 #include <sys/stat.h>
@@ -320,6 +321,30 @@ TEST_F(MainForm, OpenProjectRefusesMissingFilesSilentlyAndOtherExtensionsWithAMe
     EXPECT_EQ(shell.boxes[0].Flags, 16);
 }
 
+namespace {
+
+// A later start's hand-over, on a thread of its own: the note it was told
+// while kept (-1 when none) and, once it has ended, its answer.
+struct StartOnThread {
+    StartOnThread(const std::string &Project, unsigned TimeoutMs = 4000)
+    {
+        result = std::async(std::launch::async, [this, Project, TimeoutMs] {
+            return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(Project),
+                                                          TimeoutMs, &answer, [this](LRESULT Note) { note = Note; });
+        });
+    }
+    bool Ended() { return result.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }
+    std::atomic<LRESULT> note {-1};
+    LRESULT answer = -1;
+    std::future<instancechannel::TSendResult> result;
+};
+
+} // namespace
+
+// A project handed over while a dialog is open is kept: its start is told
+// that it waits for the dialog, and nothing is opened while the dialog
+// shows. Once the dialog has ended the project is opened, and only then is
+// the start answered (the file holds no project: it is told so).
 TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
 {
     TempDir runtime;
@@ -336,30 +361,38 @@ TEST_F(MainForm, AHandOverDuringADialogOpensTheProjectOnlyAfterTheDialog)
 
         size_t boxesDuringDialog = 99;
         WideString pendingDuringDialog;
+        bool endedDuringDialog = true;
+        LRESULT noteDuringDialog = -1;
+        std::unique_ptr<StartOnThread> start;
         QDialog dialog;
         dialog.setModal(true);
         QTimer::singleShot(0, [&] {
-            WhileServing([&] {
-                return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
-                                                              WideString::FromUtf8(project), 4000);
-            });
+            start = std::make_unique<StartOnThread>(project);
+            testsupport::PumpUntil([&] { return start->note != -1; }, 10000);
+            noteDuringDialog = start->note;
             boxesDuringDialog = shell.boxes.size();
             pendingDuringDialog = form->GetPendingHandOver();
+            endedDuringDialog = start->Ended();
             dialog.accept();
         });
         dialog.exec();
+        EXPECT_EQ(noteDuringDialog, LRESULT(HANDOVER_AFTER_DIALOG));
         EXPECT_EQ(boxesDuringDialog, 0u);
         EXPECT_EQ(pendingDuringDialog, WideString::FromUtf8(project));
+        EXPECT_FALSE(endedDuringDialog);
 
         // After the dialog the project is opened (it holds no project, so
-        // the open fails and says so by the file's name).
-        for (int i = 0; i < 200 && shell.boxes.empty(); ++i) {
-            QCoreApplication::processEvents();
-            QThread::msleep(5);
-        }
+        // the open fails and says so by the file's name); the start hears of
+        // it only once the box has been answered.
+        size_t boxesWhenEnded = 0;
+        ASSERT_TRUE(testsupport::PumpUntil([&] {
+            boxesWhenEnded = shell.boxes.size();
+            return start->Ended();
+        }, 10000));
+        EXPECT_EQ(start->result.get(), instancechannel::TSendResult::Answered);
+        EXPECT_EQ(start->answer, LRESULT(HANDOVER_NOT_OPENED));
         // One box names the file and says why it is no project.
-        for (int i = 0; i < 50; ++i)
-            QCoreApplication::processEvents();
+        ASSERT_EQ(boxesWhenEnded, 1u);
         ASSERT_EQ(shell.boxes.size(), 1u);
         EXPECT_EQ(shell.boxes.back().Text, WideString(u"FileOpenError '") + WideString::FromUtf8(project) +
                                                u"'.\r\n\r\nProjectFileEncoding");
@@ -398,51 +431,58 @@ TEST_F(MainForm, HandOversThatComeTogetherAreEachOpenedInTheirTurn)
     for (bool duringDialog : {true, false}) {
         SCOPED_TRACE(duringDialog ? "during a dialog" : "window free");
         shell.boxes.clear();
-        auto sendAll = [&] {
-            return WhileServing([&] {
-                int answered = 0;
-                for (const std::string &p : projects)
-                    answered += instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
-                                                                       WideString::FromUtf8(p), 4000) ==
-                                instancechannel::TSendResult::Answered;
-                return answered;
-            });
+        // The starts come one after the other, each once the one before is
+        // kept, so that the order is theirs.
+        std::vector<std::unique_ptr<StartOnThread>> starts;
+        auto startAll = [&] {
+            for (const std::string &p : projects) {
+                starts.push_back(std::make_unique<StartOnThread>(p));
+                testsupport::PumpUntil([&] { return starts.back()->note != -1; }, 10000);
+            }
         };
-        int answered = 0;
         if (duringDialog) {
             QDialog dialog;
             dialog.setModal(true);
             size_t boxesDuringDialog = 99;
+            int endedDuringDialog = -1;
             QTimer::singleShot(0, [&] {
-                answered = sendAll();
+                startAll();
                 boxesDuringDialog = shell.boxes.size();
+                endedDuringDialog = int(std::count_if(starts.begin(), starts.end(), [](auto &s) { return s->Ended(); }));
                 dialog.accept();
             });
             dialog.exec();
             EXPECT_EQ(boxesDuringDialog, 0u);
+            EXPECT_EQ(endedDuringDialog, 0);
         } else {
-            answered = sendAll();
+            startAll();
         }
-        EXPECT_EQ(answered, 3);
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return openedInOrder().size() >= 3; }, 10000));
+        ASSERT_EQ(starts.size(), 3u);
+        EXPECT_TRUE(testsupport::PumpUntil(
+            [&] { return std::all_of(starts.begin(), starts.end(), [](auto &s) { return s->Ended(); }); }, 20000));
+        for (auto &s : starts) {
+            if (!s->Ended())
+                continue;
+            EXPECT_EQ(s->result.get(), instancechannel::TSendResult::Answered);
+            EXPECT_EQ(s->answer, LRESULT(HANDOVER_NOT_OPENED));
+        }
         EXPECT_EQ(openedInOrder(), expected);
         EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
     }
 }
 
 // A project handed over while the window asks whether it may close (the
-// person clicked its close button with the project changed) would be opened
-// by nobody once the window has closed: it is not taken then, so that its
-// start does not end as if it had been, and tries again. Where the person
-// keeps the window after all, the try that follows is taken and opened.
-TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStays)
+// person clicked its close button with the project changed, or the online
+// update asks before it starts its installer) is kept: where the person
+// keeps the window, or the installer does not start, it is opened then and
+// its start answered; where the window closes, the start waits, unanswered,
+// until the window has gone, and then gets its project back (here nobody
+// listens any more: it would take the first place and open it itself).
+TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsOpenedWhereTheWindowStaysAndGivenBackWhereItGoes)
 {
     TempDir runtime;
     chmod(runtime.path().c_str(), 0700);
     ScopedEnv env("XDG_RUNTIME_DIR", runtime.path());
-    instancechannel::TInstanceServer server(
-        HandOverForwarder([this] { return form ? form->GetHandle() : HWND(nullptr); }));
-    ASSERT_TRUE(server.Listen());
     const std::string project = runtime.write("tour.calyra", "no project");
     const WideString opened =
         WideString(u"FileOpenError '") + WideString::FromUtf8(project) + u"'.\r\n\r\nProjectFileEncoding";
@@ -451,29 +491,41 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
                              [&](const MessageBoxCall &b) { return b.Text == opened; });
     };
 
-    // The close is asked by the Close button, or by the online update
-    // before it starts its installer.
-    std::unique_ptr<TOnlineUpdateForm> update(new TOnlineUpdateForm(form));
+    // Between the cases the boxes are only recorded.
+    auto recordOnly = [this] {
+        SetMessageBoxBackend([this](TComponent *, const WideString &Text, const WideString &CaptionKey, int Flags) {
+            shell.boxes.push_back({Text, CaptionKey, Flags, false, false});
+            return DefaultMessageBoxResult(Flags);
+        });
+    };
+    enum class By { Update, CloseButton };
+    enum class Then { Nothing, InstallerFails, InstallerStarts };
     struct Case {
         const char *what;
-        bool byUpdate;
-        int answer;          // to the close's question
-        unsigned timeoutMs;  // of the start's hand-over
+        By by;
+        int answer;  // to the close's question
+        Then then;   // what the update does after the question
         bool stays;
     } cases[] = {
-        {"update, Cancel: the window stays", true, IDCANCEL, 4000, true},
-        {"update, No: the window is to close for the installer", true, IDNO, 1500, false},
-        {"Cancel: the window stays", false, IDCANCEL, 4000, true},
-        {"No: the window closes", false, IDNO, 1500, false},
+        {"update, Cancel: the window stays", By::Update, IDCANCEL, Then::Nothing, true},
+        {"update, No, the installer does not start: the window stays", By::Update, IDNO, Then::InstallerFails, true},
+        {"update, No, the installer starts: the window closes", By::Update, IDNO, Then::InstallerStarts, false},
+        {"Close, Cancel: the window stays", By::CloseButton, IDCANCEL, Then::Nothing, true},
+        {"Close, No: the window closes", By::CloseButton, IDNO, Then::Nothing, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
+        auto server = std::make_unique<instancechannel::TInstanceServer>(
+            HandOverForwarder([this] { return form ? form->GetHandle() : HWND(nullptr); }));
+        ASSERT_TRUE(server->Listen());
+        std::unique_ptr<TOnlineUpdateForm> update(new TOnlineUpdateForm(form));
         shell.boxes.clear();
         ProjectFile->SetModified();
-        std::future<instancechannel::TSendResult> start;
+        std::unique_ptr<StartOnThread> start;
+        LRESULT noteAtQuestion = -1;
         int closeQuestions = 0;
         // The question is a modal box; the start hands its project over
-        // while it is open, and the person answers a moment later. A later
+        // while it is open, and the person answers once it is kept. A later
         // question (the project's own open) is answered No.
         SetMessageBoxBackend([&](TComponent *, const WideString &Text, const WideString &CaptionKey, int Flags) {
             shell.boxes.push_back({Text, CaptionKey, Flags, false, false});
@@ -482,54 +534,59 @@ TEST_F(MainForm, AHandOverWhileTheWindowAsksToCloseIsTakenOnlyWhereTheWindowStay
             QDialog box;
             box.setModal(true);
             QTimer::singleShot(0, &box, [&] {
-                start = std::async(std::launch::async, [&] {
-                    return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1,
-                                                                  WideString::FromUtf8(project), c.timeoutMs);
-                });
+                start = std::make_unique<StartOnThread>(project);
+                testsupport::PumpUntil([&] { return start->note != -1; }, 10000);
+                noteAtQuestion = start->note;
+                box.accept();
             });
-            QTimer::singleShot(400, &box, [&] { box.accept(); });
             box.exec();
             return c.answer;
         });
-        if (c.byUpdate) {
-            EXPECT_EQ(update->OwnerCloseQuery(), !c.stays);
+        if (c.by == By::Update) {
+            EXPECT_EQ(update->OwnerCloseQuery(), !c.stays || c.then == Then::InstallerFails);
+            if (c.then == Then::InstallerFails)
+                update->OwnerStays();
+            else if (c.then == Then::InstallerStarts)
+                update->CloseOwner();
         } else {
             TCalyraManagerButton *close = form->CalyraManagerButtonClose;
             testsupport::ClickAt(close->Widget(), QPointF(close->GetWidth() / 2, close->GetHeight() / 2));
         }
         ASSERT_EQ(closeQuestions, 1);
-        ASSERT_TRUE(start.valid());
-        ASSERT_TRUE(testsupport::PumpUntil(
-            [&] { return start.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
-        const instancechannel::TSendResult result = start.get();
+        ASSERT_TRUE(start);
+        EXPECT_EQ(noteAtQuestion, LRESULT(HANDOVER_AFTER_DIALOG));
         if (c.stays) {
-            EXPECT_EQ(result, instancechannel::TSendResult::Answered);
-            EXPECT_TRUE(testsupport::PumpUntil([&] { return openedCount() == 1; }, 5000));
-        } else {
-            // Told as not taken, and nothing waits in a window that is gone.
-            EXPECT_EQ(result, instancechannel::TSendResult::NoAnswer);
-            EXPECT_TRUE(form->GetPendingHandOver().IsEmpty());
+            // Opened, then answered.
+            ASSERT_TRUE(testsupport::PumpUntil([&] { return start->Ended(); }, 10000));
+            EXPECT_EQ(start->result.get(), instancechannel::TSendResult::Answered);
+            EXPECT_EQ(start->answer, LRESULT(HANDOVER_NOT_OPENED));
+            EXPECT_EQ(openedCount(), 1);
+            recordOnly();
+            continue;
         }
-        if (c.byUpdate && !c.stays) {
-            // The installer did not start: the window stays and takes the
-            // next start's project again.
-            update->OwnerStays();
-            shell.boxes.clear();
-            auto again = std::async(std::launch::async, [&] {
-                return instancechannel::SendToRunningInstance(WM_INSTANCE_OPEN_FILE, 1, WideString::FromUtf8(project),
-                                                              4000);
-            });
-            ASSERT_TRUE(testsupport::PumpUntil(
-                [&] { return again.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 10000));
-            EXPECT_EQ(again.get(), instancechannel::TSendResult::Answered);
-            EXPECT_TRUE(testsupport::PumpUntil([&] { return openedCount() == 1; }, 5000));
-        }
+        // The window has closed: nothing is opened, and the start still
+        // waits for the window that keeps its project.
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_FALSE(start->Ended());
+        EXPECT_EQ(openedCount(), 0);
+        EXPECT_EQ(form->GetPendingHandOver(), WideString::FromUtf8(project));
+        // The program ends as it does after its loop: the channel closes,
+        // the windows go, and with them the project goes back to its start.
+        instancechannel::TInstanceLock place = server->Close();
+        server.reset();
+        update.reset();
+        recordOnly();
+        rebuild([] {});
+        ASSERT_TRUE(testsupport::PumpUntil([&] { return start->Ended(); }, 10000));
+        EXPECT_EQ(start->result.get(), instancechannel::TSendResult::NoInstance);
+        EXPECT_EQ(openedCount(), 0);
+        // The window asked the application to end; the later event loops of
+        // this test program must run again (exec clears the request when it
+        // returns).
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
     }
-    // The window asked the application to end; the later event loops of
-    // this test program must run again (exec clears the request when it
-    // returns).
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
 }
 
 TEST_F(MainForm, TheTabStripOfTheWindowShowsTheFrameOfTheClickedTab)

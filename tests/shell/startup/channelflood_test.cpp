@@ -215,7 +215,8 @@ public:
         m_gate.Open();
     }
     // Each start has ended within LimitMs of this call (all of them
-    // together), with status 0.
+    // together), told that the running instance tried its project and could
+    // not open it (none holds a project, so that the log names each).
     void ExpectAllHandedOver(int LimitMs)
     {
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(LimitMs);
@@ -228,8 +229,8 @@ public:
                 ADD_FAILURE() << "start " << i << " still runs\n" << start.Output();
                 continue;
             }
-            EXPECT_TRUE(WIFEXITED(start.Status()) && WEXITSTATUS(start.Status()) == 0)
-                << "start " << i << " status " << start.Status() << "\n" << start.Output();
+            EXPECT_TRUE(ToldNotOpened(start)) << "start " << i << " status " << start.Status() << "\n"
+                                              << start.Output();
         }
     }
     // The paths that the message log does not name exactly once.
@@ -412,7 +413,7 @@ TEST(ChannelFlood, TheRunningInstanceKeepsItsChannelAndALaterStartStillHandsOver
         // that waited for a channel that never opens again.
         Program second(env.Work().path(), {tour}, env.Work().file("second.err"));
         EXPECT_TRUE(second.WaitFor(8000)) << second.Output();
-        EXPECT_TRUE(WIFEXITED(second.Status()) && WEXITSTATUS(second.Status()) == 0) << second.Output();
+        EXPECT_TRUE(ToldNotOpened(second)) << second.Status() << second.Output();
         EXPECT_TRUE(waitFor([&] { return Occurrences(env.Messages(), opened) == 2; }))
             << env.Messages() << first.Output();
         EXPECT_TRUE(first.Running()) << first.Output();

@@ -612,7 +612,7 @@ TEST_F(InstanceChannel, MessagesThatComeWhileHeldWaitAndFollowInOrder)
     for (WPARAM w : {1u, 2u, 3u}) {
         senders.push_back(std::async(std::launch::async, [w, &told] {
             return SendToRunningInstance(1026, w, WideString(u"/p") + WideString(std::to_string(w)), 1000, nullptr,
-                                         [&told] { ++told; });
+                                         [&told](LRESULT) { ++told; });
         }));
         // One after the other, so that they come in this order.
         ASSERT_TRUE(ServeUntil([&] { return told == int(w) && server.KeptCount() == int(w); }));
@@ -658,7 +658,7 @@ TEST_F(InstanceChannel, MessagesHeldByAServerThatGoesAreNotTaken)
     for (int i = 0; i < 20; ++i)
         senders.push_back(std::async(std::launch::async, [i, &told] {
             return SendToRunningInstance(1026, 1, WideString(u"/p") + WideString(std::to_string(i)), 4000, nullptr,
-                                         [&told] { ++told; });
+                                         [&told](LRESULT) { ++told; });
         }));
     ASSERT_TRUE(ServeUntil([&] { return told == 20 && server->KeptCount() == 20; }));
     server.reset();

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,10 @@ bool waitFor(F condition, int ms = 20000)
     }
     return condition();
 }
+
+// What a start says when the running program tried to open its project and
+// could not (its window said why); it then ends with status 1.
+constexpr const char *kNotOpenedNote = "the running instance could not open the project";
 
 // How long a test's own hand-over to a program it has just started waits
 // for the answer: the program reads none while it builds its window, which
@@ -44,6 +49,14 @@ public:
     {
     }
 };
+
+// A start that ended with status 1, after saying that the running program
+// could not open its project.
+inline bool ToldNotOpened(Program &Start)
+{
+    return !Start.Running() && WIFEXITED(Start.Status()) && WEXITSTATUS(Start.Status()) == 1 &&
+           Start.Output().find(kNotOpenedNote) != std::string::npos;
+}
 
 // A private runtime folder, configuration folder and message log for the
 // programs a test starts.

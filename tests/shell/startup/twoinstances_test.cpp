@@ -1,6 +1,7 @@
 // Two real starts of the program, headless: the second hands its project
-// path, made absolute, to the first and ends with status 0; the first takes
-// it over. And the second start's decisions, scripted in-process.
+// path, made absolute, to the first and ends once the first has opened it
+// (or tried to); the first takes it over. And the second start's decisions,
+// scripted in-process.
 #include "platform/instance/instancechannel.h"
 #include "platform/win/keystate.h"
 #include "shell/startup/programservices.h"
@@ -41,8 +42,8 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     // The second start gives a path relative to its own folder.
     Program second(work.path() + "/tours", {"./Old Town.calyra"}, work.file("second.err"));
     ASSERT_TRUE(second.WaitFor(20000)) << second.Output();
-    EXPECT_TRUE(WIFEXITED(second.Status()));
-    EXPECT_EQ(WEXITSTATUS(second.Status()), 0) << second.Output();
+    // The file holds no project: the start is told so, and fails.
+    EXPECT_TRUE(ToldNotOpened(second)) << second.Status() << second.Output();
 
     // The first instance opened the absolute path (the file holds no project,
     // so its message names it by its full name, then says why).
@@ -125,14 +126,15 @@ TEST(TwoInstances, StartsCloseTogetherLeaveOneInstanceThatHasBothPaths)
         std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
         Program b(env.Work().path(), {pathB}, env.Work().file("b.err"));
 
-        // One of them hands its path over and ends with status 0.
+        // One of them hands its path over and ends once the other has tried
+        // it (neither file holds a project, so it is told it was not opened).
         if (!waitFor([&] { return !a.Running() || !b.Running(); })) {
             ADD_FAILURE() << "both keep running\n" << a.Output() << b.Output();
             continue;
         }
         Program &ended = a.Running() ? b : a;
         Program &running = a.Running() ? a : b;
-        EXPECT_TRUE(WIFEXITED(ended.Status()) && WEXITSTATUS(ended.Status()) == 0) << ended.Output();
+        EXPECT_TRUE(ToldNotOpened(ended)) << ended.Status() << ended.Output();
         // The other keeps running and opens both paths: its own and the one
         // handed over (neither file holds a project, so each open names its
         // file in the message log, which only a running instance writes).
@@ -437,8 +439,8 @@ TEST(TwoInstances, StartsKeptByAFirstInstanceThatDiesBeforeItsWindowAreOpenedAft
         EXPECT_TRUE(waitFor([&] { return env.Messages().find(" '" + path + "'.") != std::string::npos; }, 30000))
             << path << "\n" << env.Messages() << startA.Output() << startB.Output();
     // One start is now the running instance; the other handed over to it and
-    // ended.
+    // ended once it had been tried there (its file holds no project).
     EXPECT_TRUE(waitFor([&] { return startA.Running() != startB.Running(); })) << startA.Output() << startB.Output();
     Program &ended = startA.Running() ? startB : startA;
-    EXPECT_TRUE(ended.Succeeded()) << ended.Status() << ended.Output();
+    EXPECT_TRUE(ToldNotOpened(ended)) << ended.Status() << ended.Output();
 }

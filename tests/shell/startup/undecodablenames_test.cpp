@@ -35,10 +35,15 @@ TEST(UndecodableNames, AProjectNamedInLatin1OpensAsArgumentAndThroughTheHandOver
 
     Program running(env.Work().path(), {first}, env.Work().file("first.err"));
     ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << running.Output();
+    // The project's start ends with status 0 once it is open; the damaged
+    // file's start is told that it could not be opened.
     for (const std::string &path : {second, damaged}) {
         Program later(env.Work().path(), {path}, env.Work().file("later.err"));
         ASSERT_TRUE(later.WaitFor(20000)) << path;
-        EXPECT_TRUE(WIFEXITED(later.Status()) && WEXITSTATUS(later.Status()) == 0) << later.Output();
+        if (path == second)
+            EXPECT_TRUE(later.Succeeded()) << later.Status() << later.Output();
+        else
+            EXPECT_TRUE(ToldNotOpened(later)) << later.Status() << later.Output();
     }
 
     // The damaged file's one message (which file, then why; its line breaks
