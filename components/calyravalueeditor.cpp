@@ -7,6 +7,7 @@
 #include "platform/win/msgbox.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -64,7 +65,11 @@ TCalyraValueEditor::TCalyraValueEditor(TComponent *Owner) : TTntScrollBox(Owner)
     m_button->OnClick = [this](TObject *s) { InternalOnButtonClick(s); };
     m_textBox->OnChange = [this](TObject *s) { InternalOnChange(s); };
     m_comboBox->OnChange = [this](TObject *s) { InternalOnChange(s); };
-    m_comboBox->OnSelect = [this](TObject *s) { InternalOnChange(s); };
+    m_comboBox->OnSelect = [this](TObject *s) { InternalOnSelect(s); };
+    auto exits = [this](TObject *s) { InternalOnExit(s); };
+    m_textBox->OnExit = exits;
+    m_comboBox->OnExit = exits;
+    m_button->OnExit = exits;
     m_comboBox->OnDblClick = [this](TObject *s) { InternalOnComboBoxDblClick(s); };
     // While a row is being edited its editor keeps Escape and Return from
     // the dialog's keys (Tab still leaves it).
@@ -81,6 +86,9 @@ TCalyraValueEditor::TCalyraValueEditor(TComponent *Owner) : TTntScrollBox(Owner)
 TCalyraValueEditor::~TCalyraValueEditor()
 {
     OnResize = nullptr;
+    m_textBox->OnExit = nullptr;
+    m_comboBox->OnExit = nullptr;
+    m_button->OnExit = nullptr;
     m_labels->OnChange = nullptr;
     m_values->OnChange = nullptr;
     delete m_paintBox;
@@ -129,6 +137,8 @@ void TCalyraValueEditor::SetSelectedIndex(int v)
 {
     if (v == m_selectedIndex)
         return;
+    // Another row ends the typing in this one.
+    CommitPendingEdit();
     m_selectedIndex = (v >= 0 && v < m_labels->Count()) ? v : -1;
     ShowEditor(this, m_selectedIndex);
     RepaintRows();
@@ -148,6 +158,12 @@ void TCalyraValueEditor::CleanUp(TObject *)
 
 void TCalyraValueEditor::ShowEditor(TObject *, int idx)
 {
+    const bool showing = std::exchange(m_showing, true);
+    struct Done {
+        bool &flag;
+        bool was;
+        ~Done() { flag = was; }
+    } done{m_showing, showing};
     m_comboBox->Hide();
     m_textBox->Hide();
     m_button->Hide();
@@ -264,40 +280,70 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
 {
     if (m_filling)
         return;
-    if (!m_editing && m_selectedIndex >= 0)
-        m_editStart = m_editStored = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
-    m_editing = m_selectedIndex >= 0;
     const bool fromTextBox = m_textBox->GetVisible();
     const WideString typed = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
-    const int caret = fromTextBox ? m_textBox->GetSelStart() : m_comboBox->GetSelStart();
-    WideString text = typed;
+    const int typedCaret = fromTextBox ? m_textBox->GetSelStart() : m_comboBox->GetSelStart();
+    // The sign of differing values is no text: the first change typed over
+    // it replaces it whole by what the change put in.
+    const bool overSign = !m_editing && m_mixedValue && m_shownText == kMixedValue;
+    WideString told = typed;
+    int caret = typedCaret;
+    if (overSign) {
+        const std::u16string &t = typed.str();
+        const TTextEdit span = EditedSpan(kMixedValue.str(), t, typedCaret);
+        told = WideString(t.substr(span.Head, t.size() - span.Tail - span.Head));
+        caret = told.Length();
+        m_changeBefore = WideString();
+    } else {
+        m_changeBefore = fromTextBox ? m_textBox->GetTextBeforeChange() : m_comboBox->GetTextBeforeChange();
+    }
+    m_changeCaret = caret;
+    WideString text = told;
     if (OnValueEdited)
         OnValueEdited(this, m_selectedIndex, text);
     const bool list = !fromTextBox && IsListKind(EditorType(m_selectedIndex));
-    if (list && !StartsAnItem(text)) {
-        // A list row holds only its items: a change after which the text
-        // starts none of them is refused with the error beep, and the text
-        // and the caret it had come back.
-        // The caret goes back after what the edit took out.
-        MessageBeep(MB_ICONHAND);
-        const size_t tail = EditedSpan(m_shownText.str(), typed.str(), caret).Tail;
-        m_comboBox->SetText(m_shownText);
-        m_comboBox->SetSelStart(int(m_shownText.str().size() - tail));
+    // Over the sign, a change the owner kept nothing of brings the sign back
+    // (the owner told the person why); a list row holds only its items: a
+    // change after which the text starts none of them is refused with the
+    // error beep. The text and the caret it had come back; the caret goes
+    // back after what the edit took out.
+    const bool refusedOverSign = overSign && text.IsEmpty() && !told.IsEmpty();
+    if (refusedOverSign || (list && !StartsAnItem(text))) {
+        if (!refusedOverSign)
+            MessageBeep(MB_ICONHAND);
+        const size_t tail = EditedSpan(m_shownText.str(), typed.str(), typedCaret).Tail;
+        m_filling = true;
+        if (fromTextBox) {
+            m_textBox->SetText(m_shownText);
+            m_textBox->SetSelStart(int(m_shownText.str().size() - tail));
+        } else {
+            m_comboBox->SetText(m_shownText);
+            m_comboBox->SetSelStart(int(m_shownText.str().size() - tail));
+        }
+        m_filling = false;
         return;
+    }
+    // The change is taken: the typing begins with the first.
+    if (!m_editing && m_selectedIndex >= 0) {
+        m_editStart = m_editStored = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
+        m_editRealTime = RealTime;
+        m_editing = true;
+        if (OnEditBegin)
+            OnEditBegin(this, m_selectedIndex, m_editRealTime);
     }
     // The editor shows the text as the owner left it, also when that is the
     // stored value again (a cut text), so it never shows what is not kept.
+    m_filling = true;
     if (fromTextBox)
         m_textBox->SetText(text);
     else if (m_comboBox->GetText() != text)
         m_comboBox->SetText(text);
-    m_shownText = text;
     if (text != typed) {
         // What stood before the caret and still begins the text stays before
         // it (the owner added something after it); else what stood after the
         // caret and is still at the end of the text stays after it: a
         // refused character does not move the caret.
-        const std::u16string &before = typed.str(), &after = text.str();
+        const std::u16string &before = told.str(), &after = text.str();
         const size_t at = size_t(std::clamp(caret, 0, int(before.size())));
         int place;
         if (after.compare(0, at, before, 0, at) == 0) {
@@ -314,13 +360,23 @@ void TCalyraValueEditor::InternalOnChange(TObject *)
         else
             m_comboBox->SetSelStart(place);
     }
+    m_filling = false;
+    m_shownText = text;
     // A list row's text that only begins an item is not a value yet: it
     // waits for the rest. So does the empty text, also where the list holds
     // an empty item that only keeps the places of the others.
     if (list && (text.IsEmpty() || m_comboBox->FindItem(text) < 0))
         return;
-    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex) && RealTime)
+    if (m_editRealTime && m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex))
         ValidateValue(this);
+}
+
+void TCalyraValueEditor::InternalOnSelect(TObject *Sender)
+{
+    InternalOnChange(Sender);
+    // A chosen item is a whole value: a typing that waits for its end ends.
+    if (m_editing && !m_editRealTime)
+        FinishEdit(true);
 }
 
 bool TCalyraValueEditor::StartsAnItem(const WideString &Text) const
@@ -337,8 +393,19 @@ bool TCalyraValueEditor::StartsAnItem(const WideString &Text) const
 
 bool TCalyraValueEditor::ValidateValue(TObject *)
 {
-    if (!OnValueChanging)
+    return Commit(true);
+}
+
+bool TCalyraValueEditor::Commit(bool Refocus)
+{
+    if (!OnValueChanging || m_committing)
         return true;
+    auto putBack = [&] {
+        if (Refocus)
+            ShowEditor(this, m_selectedIndex);
+        else
+            RefillEditor();
+    };
     const eCalyraEditorType kind = EditorType(m_selectedIndex);
     WideString value;
     int comboIndex = -1;
@@ -351,12 +418,14 @@ bool TCalyraValueEditor::ValidateValue(TObject *)
         // An empty item keeps a place in the list; it is no value.
         const int i = m_comboBox->GetText().IsEmpty() ? -1 : m_comboBox->FindItem(m_comboBox->GetText());
         if (i < 0) {
-            ShowEditor(this, m_selectedIndex);
+            putBack();
             return true;
         }
         value = m_comboBox->GetItems()->Get(i);
         if (m_comboBox->GetText() != value) {
+            m_filling = true;
             m_comboBox->SetText(value);
+            m_filling = false;
             m_comboBox->SelectAll();
         }
         comboIndex = i;
@@ -370,10 +439,19 @@ bool TCalyraValueEditor::ValidateValue(TObject *)
         return true;
     if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && m_values->Get(m_selectedIndex) == value)
         return true;
+    // The owner's veto may ask the person (a message box): whatever happens
+    // meanwhile does not commit the same text again.
     bool accept = true;
-    OnValueChanging(this, m_selectedIndex, value, accept);
+    m_committing = true;
+    try {
+        OnValueChanging(this, m_selectedIndex, value, accept);
+    } catch (...) {
+        m_committing = false;
+        throw;
+    }
+    m_committing = false;
     if (!accept) {
-        ShowEditor(this, m_selectedIndex);
+        putBack();
         return false;
     }
     if (m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
@@ -393,33 +471,65 @@ bool TCalyraValueEditor::ValidateValue(TObject *)
     return true;
 }
 
+bool TCalyraValueEditor::FinishEdit(bool Refocus)
+{
+    const bool stored = Commit(Refocus);
+    if (stored)
+        m_editing = false;
+    return stored;
+}
+
+bool TCalyraValueEditor::CommitPendingEdit()
+{
+    if (!m_editing || m_editRealTime || m_storing || m_committing)
+        return true;
+    return FinishEdit(false);
+}
+
+void TCalyraValueEditor::FillShownEditor(const WideString &Value)
+{
+    const eCalyraEditorType kind = EditorType(m_selectedIndex);
+    m_filling = true;
+    switch (kind) {
+    case etComboBox:
+        m_comboBox->SetText(Value);
+        break;
+    case etComboList:
+    case etDropDownList:
+        m_comboBox->SetText(Value);
+        m_comboBox->SetItemIndex(m_comboBox->GetItems()->IndexOf(Value));
+        break;
+    default:
+        m_textBox->SetText(Value);
+        break;
+    }
+    m_filling = false;
+    m_shownText = Value;
+}
+
+void TCalyraValueEditor::RefillEditor()
+{
+    m_editing = false;
+    if (!OnGetEditorType || m_selectedIndex < 0)
+        return;
+    const WideString value = m_values->Get(m_selectedIndex);  // empty without an entry
+    m_mixedValue = value == kMixedValue;
+    FillShownEditor(value);
+}
+
 void TCalyraValueEditor::ValuesChanged(TObject *)
 {
     // The owner put another value into the row being edited (another POI
-    // chosen, the project read again): that edit is over.
-    if (m_editing && !m_storing && !m_cleaning && HasValue(m_selectedIndex) &&
-        m_values->Get(m_selectedIndex) != m_editStored)
+    // chosen, the project read again): that edit is over. A typing that
+    // waits for its end is over whatever the owner puts: the owner stores it
+    // before (CommitPendingEdit), or it is dropped.
+    if (m_editing && !m_storing && HasValue(m_selectedIndex) &&
+        (!m_editRealTime || (!m_cleaning && m_values->Get(m_selectedIndex) != m_editStored)))
         m_editing = false;
     if (OnGetEditorType && m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
         const WideString value = m_values->Get(m_selectedIndex);
         m_mixedValue = value == kMixedValue;
-        const eCalyraEditorType kind = EditorType(m_selectedIndex);
-        m_filling = true;
-        switch (kind) {
-        case etComboBox:
-            m_comboBox->SetText(value);
-            break;
-        case etComboList:
-        case etDropDownList:
-            m_comboBox->SetText(value);
-            m_comboBox->SetItemIndex(m_comboBox->GetItems()->IndexOf(value));
-            break;
-        default:
-            m_textBox->SetText(value);
-            break;
-        }
-        m_filling = false;
-        m_shownText = value;
+        FillShownEditor(value);
     }
     RepaintRows();
 }
@@ -440,7 +550,7 @@ void TCalyraValueEditor::PaintBoxMouseDown(TObject *, TMouseButton Button, TShif
     const int row = Y / m_rowHeight;
     if (row >= m_labels->Count())
         return;
-    ValidateValue(this);
+    FinishEdit(true);
     SetSelectedIndex(row);
 }
 
@@ -453,7 +563,7 @@ void TCalyraValueEditor::PaintBoxMouseMove(TObject *Sender, TShiftState Shift, i
 void TCalyraValueEditor::RestoreEditedValue()
 {
     const int row = m_selectedIndex;
-    if (RealTime && HasValue(row) && m_editStart != kMixedValue && m_values->Get(row) != m_editStart) {
+    if (m_editRealTime && HasValue(row) && m_editStart != kMixedValue && m_values->Get(row) != m_editStart) {
         // Stored as a typed value is, so the owner hears of it.
         if (m_textBox->GetVisible())
             m_textBox->SetText(m_editStart);
@@ -462,6 +572,17 @@ void TCalyraValueEditor::RestoreEditedValue()
         InternalOnChange(this);
     }
     ShowEditor(this, row);
+}
+
+void TCalyraValueEditor::InternalOnExit(TObject *)
+{
+    if (m_showing || m_storing || m_committing || !m_editing)
+        return;
+    // The keyboard moving between the row's text box and its "..." button
+    // stays on the row.
+    if (m_textBox->Focused() || m_comboBox->Focused() || m_button->Focused())
+        return;
+    FinishEdit(false);
 }
 
 void TCalyraValueEditor::InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShiftState)
@@ -473,8 +594,7 @@ void TCalyraValueEditor::InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShif
     const bool editing = m_editing && Sender != m_button;
     switch (Key) {
     case VK_RETURN:
-        if (ValidateValue(this))
-            m_editing = false;
+        FinishEdit(true);
         if (editing)
             Key = 0;
         break;
@@ -487,22 +607,22 @@ void TCalyraValueEditor::InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShif
         }
         break;
     case VK_UP:
-        if (ValidateValue(this) && m_selectedIndex > 0)
+        if (FinishEdit(true) && m_selectedIndex > 0)
             SetSelectedIndex(m_selectedIndex - 1);
         Key = 0;
         break;
     case VK_DOWN:
-        if (ValidateValue(this) && m_selectedIndex < count - 1)
+        if (FinishEdit(true) && m_selectedIndex < count - 1)
             SetSelectedIndex(m_selectedIndex + 1);
         Key = 0;
         break;
     case VK_PRIOR:
-        if (ValidateValue(this))
+        if (FinishEdit(true))
             SetSelectedIndex(m_selectedIndex >= 8 ? m_selectedIndex - 8 : 0);
         Key = 0;
         break;
     case VK_NEXT:
-        if (ValidateValue(this))
+        if (FinishEdit(true))
             SetSelectedIndex(m_selectedIndex < count - 8 ? m_selectedIndex + 8 : count - 1);
         Key = 0;
         break;
@@ -515,9 +635,15 @@ void TCalyraValueEditor::InternalOnButtonClick(TObject *)
 {
     if (!OnButtonClick)
         return;
-    WideString text = m_textBox->GetText();
+    const WideString shown = m_textBox->GetText();
+    WideString text = shown;
     OnButtonClick(this, m_selectedIndex, text);
+    if (text == shown)
+        return;
     m_textBox->SetText(text);
+    // A chosen file is a whole value: a typing that waits for its end ends.
+    if (m_editing && !m_editRealTime)
+        FinishEdit(true);
 }
 
 void TCalyraValueEditor::InternalOnComboBoxDblClick(TObject *Sender)
@@ -527,7 +653,7 @@ void TCalyraValueEditor::InternalOnComboBoxDblClick(TObject *Sender)
         return;
     const int next = m_comboBox->GetItemIndex() + 1;
     m_comboBox->SetItemIndex(next >= n ? 0 : next);
-    InternalOnChange(Sender);
+    InternalOnSelect(Sender);
 }
 
 // ---- painting ----

@@ -2,18 +2,23 @@
 // string lists). Rows are painted; only the selected row gets an in-place
 // editor, whose kind the owner chooses row by row (OnGetEditorType). A typed
 // value passes a veto (OnValueChanging) before it is stored and reported
-// (OnValueChanged): at every change with RealTime, else on Enter, on an
-// arrow or page key or when another row is clicked. Without
-// OnValueChanging nothing typed is ever stored.
-// From the first change typed into a row's editor until Enter, Escape or
-// another row, the row is being edited, as a grid's cell is: Escape puts
-// back the value the row had when its editing began, Enter ends the editing
-// (storing what is typed), and both keys stay with the editor (it asks its
-// dialog for them, WM_GETDLGCODE). Outside an edit they are the dialog's.
-// The owner putting another value into the row (the values stand for
-// something else now) ends the edit too; and where the row showed the sign
-// of differing values when the edit began, Escape keeps what was typed, as
-// there is no one value to put back.
+// (OnValueChanged). Without OnValueChanging nothing typed is ever stored.
+// From the first change typed into a row's editor until the typing ends -
+// Enter, Escape, another row, or the keyboard leaving the row's editor - the
+// row is being edited, as a grid's cell is. When the typing begins, the
+// owner says (OnEditBegin) whether its text is stored at every change, as
+// RealTime says by default, or once, when the typing ends; a choice from a
+// list, or from the "..." button, ends such a typing at once. Escape puts
+// back the value the row had when its editing began (of a typing that waits
+// for its end nothing was stored), Enter ends the editing storing what is
+// typed, and both keys stay with the editor while it is edited (it asks its
+// dialog for them, WM_GETDLGCODE); outside an edit they are the dialog's.
+// The sign of differing values, "(...)", is no text of the row: the first
+// change typed over it replaces it whole by what the change put in, and a
+// change the owner keeps nothing of brings the sign back. The owner putting
+// another value into the row (the values stand for something else now) ends
+// the edit too: a typing that waits for its end is stored first by the
+// owner (CommitPendingEdit), or dropped.
 #pragma once
 
 #include "platform/vcl/extctrls.h"
@@ -38,6 +43,7 @@ using TGetComboBoxItemsEvent = std::function<void(TObject *Sender, int idx, TTnt
 using TValueChangingEvent = std::function<void(TObject *Sender, int idx, WideString val, bool &accept)>;
 using TValueChangedEvent = std::function<void(TObject *Sender, int idx, WideString val, int comboidx)>;
 using TGetRowColorEvent = std::function<void(TObject *Sender, int idx, TColor &color)>;
+using TValueEditorEditBeginEvent = std::function<void(TObject *Sender, int idx, bool &RealTime)>;
 
 class TCalyraValueEditor : public TTntScrollBox {
 public:
@@ -54,6 +60,10 @@ public:
     TValueChangingEvent OnValueChanging;
     TValueChangedEvent OnValueChanged;
     TGetRowColorEvent OnGetRowColor;
+    // The typing of row idx begins: RealTime (which starts as the editor's
+    // RealTime) says whether its text is stored at every change or once, when
+    // the typing ends.
+    TValueEditorEditBeginEvent OnEditBegin;
 
     // One label per row; the row count is its count.
     TTntStringList *GetLabels() const { return m_labels; }
@@ -81,6 +91,16 @@ public:
     void CleanUp(TObject *Sender);
     // The selected row is being edited (see above).
     bool IsEditing() const { return m_editing; }
+    // Stores the text of a typing that waits for its end, and ends that
+    // typing, as the keyboard leaving the row does; a typing stored at every
+    // change goes on. Nothing while a value is being stored. False only when
+    // OnValueChanging refused the text: the stored value is shown again.
+    bool CommitPendingEdit();
+    // While OnValueEdited runs: the text the row's editor showed before the
+    // change being told (empty for the sign of differing values, which the
+    // change replaced), and the caret's place in the text told.
+    WideString GetTextBeforeChange() const { return m_changeBefore; }
+    int GetChangeCaret() const { return m_changeCaret; }
 
     void LabelsChanged(TObject *Sender);
     void ValuesChanged(TObject *Sender);
@@ -114,6 +134,20 @@ private:
     void RepaintRows();
     // Escape in an edit: the row's value when the edit began, stored again.
     void RestoreEditedValue();
+    // ValidateValue; a refused text gives way to the stored value, shown
+    // with ShowEditor when Refocus, else without moving the keyboard.
+    bool Commit(bool Refocus);
+    // Commit, and the typing is over.
+    bool FinishEdit(bool Refocus);
+    // The selected row's editor takes the stored value again; the typing is
+    // over. The keyboard stays where it is.
+    void RefillEditor();
+    // Puts Value into the shown editor (no typing).
+    void FillShownEditor(const WideString &Value);
+    // The keyboard left one of the in-place editors.
+    void InternalOnExit(TObject *Sender);
+    // An item of the combo box's list was chosen.
+    void InternalOnSelect(TObject *Sender);
 
     TTntStringList *m_labels;
     TTntStringList *m_values;
@@ -136,8 +170,18 @@ private:
     bool m_editing = false;
     WideString m_editStart;
     WideString m_editStored;
+    // The typing under way is stored at every change (else once, at its end).
+    bool m_editRealTime = true;
+    // Set while ShowEditor hides and shows the in-place editors: the keyboard
+    // moving then is no leaving of the row.
+    bool m_showing = false;
+    // What GetTextBeforeChange and GetChangeCaret tell.
+    WideString m_changeBefore;
+    int m_changeCaret = 0;
     // Set while the editor stores a value (and its owner hears of it), and
     // while it empties every value: neither is the owner putting in another.
     bool m_storing = false;
     bool m_cleaning = false;
+    // Set while the owner's veto runs.
+    bool m_committing = false;
 };

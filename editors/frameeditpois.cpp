@@ -344,6 +344,7 @@ void TFrameEditPOIs::BuildControls()
         ValueEditorValueChanging(s, i, v, a);
     };
     ValueEditor->OnValueChanged = [this](TObject *s, int i, WideString v, int ci) { ValueEditorValueChanged(s, i, v, ci); };
+    ValueEditor->OnEditBegin = [this](TObject *s, int i, bool &rt) { ValueEditorEditBegin(s, i, rt); };
     ValueEditor->OnSelect = [this](TObject *s, int i) { ValueEditorSelect(s, i); };
     ValueEditor->OnClick = [this](TObject *s) { ValueEditorClick(s); };
     ValueEditor->OnEnter = [this](TObject *s) { ValueEditorEnter(s); };

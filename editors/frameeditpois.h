@@ -172,6 +172,11 @@ public:
     void ValueEditorValueEdited(TObject *Sender, int idx, WideString &val);
     void ValueEditorValueChanging(TObject *Sender, int idx, WideString val, bool &accept);
     void ValueEditorValueChanged(TObject *Sender, int idx, WideString val, int comboidx);
+    // The typing of row idx begins: it is for the POIs the editor shows.
+    // With one POI (a file row aside) each key stores its text; for several,
+    // and for a file, whose half-typed path is no file, the text waits for
+    // the end of the typing.
+    void ValueEditorEditBegin(TObject *Sender, int idx, bool &RealTime);
     void ValueEditorSelect(TObject *Sender, int ACount);
     void ValueEditorClick(TObject *Sender);
     void ValueEditorEnter(TObject *Sender);
@@ -335,6 +340,16 @@ private:
     // Calls F(column, row, POI) for every selected tracks cell that holds a POI.
     template <class F>
     void ForEachSelectedPOI(F &&f);
+    // Calls F(column, row, POI) for every POI a value of property Row goes
+    // to: those of the typing under way, else those the editor shows; each
+    // while it is still in its cell and, for a typing, still holds in Row
+    // what it held when the typing began (what a drop gave it meanwhile
+    // stays).
+    template <class F>
+    void ForEachEditedPOI(int Row, F &&f);
+    // What the editor shows and edits in property Row for one POI: the
+    // row's text (GetPOIPropertyTexts).
+    WideString PropertyValue(TCalyraProjectPOI *POI, int Row);
     void TracksSelectionChanged();
     void NumbersSelectionChanged();
     void SetNumberEditing(bool On);
@@ -372,11 +387,27 @@ private:
     void WarnAboutPictureSize(const WideString &File);
     // Names the files a drop or a paste did not attach, in one message.
     void ReportUnplacedFiles(const std::vector<WideString> &Files);
-    // Whether every selected POI can take File in the audio or picture row
-    // Row by the rule of drops and pastes; when one cannot, File is named.
-    bool SelectionTakesFile(int Row, const WideString &File);
+    // The one check of a file that the Audio file or Image file row (Row)
+    // gives the POIs it edits - typed, pasted or chosen with the "..."
+    // button - made when the row's value is committed, before any POI
+    // changes: an empty name is refused, and a file that one of the POIs
+    // cannot take by the rule of drops and pastes is refused with a message
+    // naming it.
+    bool CanGiveFile(int Row, const WideString &File);
 
     TPOIValueTexts m_valueTexts;
+    // A POI of the property editor: its cell and, for a typing, the value it
+    // held in the typed row when the typing began.
+    struct TEditedPOI {
+        int Col, Row;
+        TCalyraProjectPOI *POI;
+        WideString Held;
+    };
+    // The POIs the editor shows (the last refresh), and those of the typing
+    // under way in row m_editRow.
+    std::vector<TEditedPOI> m_shownPOIs;
+    std::vector<TEditedPOI> m_editPOIs;
+    int m_editRow = -1;
     // The last copy, and the POIs behind it when it was a cut.
     TCopiedPOIs m_copied;
     std::array<std::unique_ptr<gdiplus::Bitmap>, 4> m_icons;

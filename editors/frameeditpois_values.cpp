@@ -74,6 +74,39 @@ void TFrameEditPOIs::ForEachSelectedPOI(F &&f)
         }
 }
 
+template <class F>
+void TFrameEditPOIs::ForEachEditedPOI(int Row, F &&f)
+{
+    if (!ProjectFile)
+        return;
+    const bool typing = !m_editPOIs.empty() && m_editRow == Row;
+    for (TEditedPOI &e : typing ? m_editPOIs : m_shownPOIs) {
+        // A POI compared only by its place: one gone is never touched.
+        TCalyraProjectRoute *route = ProjectFile->GetRoute(e.Col);
+        if (!route || route->GetPOI(e.Row - 1) != e.POI)
+            continue;
+        if (typing && PropertyValue(e.POI, Row) != e.Held)
+            continue;
+        f(e.Col, e.Row, e.POI);
+        if (typing)
+            e.Held = PropertyValue(e.POI, Row);
+    }
+}
+
+WideString TFrameEditPOIs::PropertyValue(TCalyraProjectPOI *POI, int Row)
+{
+    if (!POI)
+        return WideString();
+    // A file row's text is the file's name; whether the file is there does
+    // not change it.
+    if (Row == prAudioFile || Row == prImageFile)
+        return MediaOfKind(POI, Row == prImageFile ? mkImage : mkAudio)->GetFileName();
+    WideString text;
+    bool missing = false, isPath = false;
+    GetPOIPropertyTexts(this, POI, Row, text, missing, isPath);
+    return text;
+}
+
 void TFrameEditPOIs::LoadValueTexts()
 {
     m_valueTexts.Load();
@@ -234,6 +267,12 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
 
 void TFrameEditPOIs::RefreshValueEditor()
 {
+    // The rows are about to show the POIs as they are now: a typing that
+    // waits for its end is over, stored into the POIs it was typed for.
+    ValueEditor->CommitPendingEdit();
+    m_editPOIs.clear();
+    m_editRow = -1;
+    m_shownPOIs.clear();
     const TGridRect sel = CalyraManagerGridTracks->GetSelection();
     ValueEditor->CleanUp(this);
     LoadValueTexts();
@@ -250,7 +289,8 @@ void TFrameEditPOIs::RefreshValueEditor()
         // The set lists missing files only; present files are counted once
         // here, without regard to case.
         std::unordered_set<std::u16string> present;
-        ForEachSelectedPOI([&](int, int, TCalyraProjectPOI *poi) {
+        ForEachSelectedPOI([&](int c, int r, TCalyraProjectPOI *poi) {
+            m_shownPOIs.push_back(TEditedPOI{c, r, poi, WideString()});
             ++count;
             if (poi->HasSubtitle())
                 ++subtitles;
@@ -280,9 +320,7 @@ void TFrameEditPOIs::RefreshValueEditor()
                         duration += poi->GetAudio()->GetDuration();
                     continue;
                 }
-                WideString t;
-                bool missing = false, isPath = false;
-                GetPOIPropertyTexts(this, poi, j, t, missing, isPath);
+                WideString t = PropertyValue(poi, j);
                 if (!set[size_t(j)]) {
                     texts[size_t(j)] = std::move(t);
                     set[size_t(j)] = true;
@@ -422,30 +460,12 @@ void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
         return;
     // The rows that hold a number: a character the number cannot hold, or
     // one that takes it out of its range, is refused alone with the error
-    // beep, an edit of which nothing can be held whole; the marker of
-    // differing values goes without one.
-    TTntComboBox *combo = ValueEditor->ComboBox();
-    TTntEdit *box = ValueEditor->TextBox();
-    int caret = val.Length();
-    WideString before = val;
-    if (combo->GetVisible() && combo->GetText() == val) {
-        caret = combo->GetSelStart();
-        before = combo->GetTextBeforeChange();
-    } else if (box->GetVisible() && box->GetText() == val) {
-        caret = box->GetSelStart();
-        before = box->GetTextBeforeChange();
-    }
-    const std::u16string marker = MixedValueMarker;
-    auto withoutMarker = [&](std::u16string Text, int *Caret) {
-        for (size_t at; (at = Text.find(marker)) != std::u16string::npos;) {
-            Text.erase(at, marker.size());
-            if (Caret && size_t(*Caret) > at)
-                *Caret = int(std::max(at, size_t(*Caret) - marker.size()));
-        }
-        return Text;
-    };
-    const std::u16string typed = withoutMarker(val.str(), &caret);
-    const std::u16string was = withoutMarker(before.str(), nullptr);
+    // beep, an edit of which nothing can be held whole. Typed over the sign
+    // of differing values, the edit is told without it (the editor's text
+    // before it is empty).
+    int caret = ValueEditor->GetChangeCaret();
+    const std::u16string typed = val.str();
+    const std::u16string was = ValueEditor->GetTextBeforeChange().str();
     WideString kept;
     if (IsButtonNumberRow(idx)) {
         kept = KeptButtonNumberText(WideString(was), WideString(typed), caret);
@@ -492,23 +512,33 @@ void TFrameEditPOIs::ValueEditorValueEdited(TObject *, int idx, WideString &val)
     val = kept;
 }
 
-bool TFrameEditPOIs::SelectionTakesFile(int Row, const WideString &File)
+bool TFrameEditPOIs::CanGiveFile(int Row, const WideString &File)
 {
+    // An empty name would leave the POIs without their file.
+    if (File.IsEmpty())
+        return false;
+    // A file that one of the POIs cannot hold would be kept beside what its
+    // cell shows.
     const TMediaKind kind = Row == prImageFile ? mkImage : mkAudio;
     bool takes = true;
-    ForEachSelectedPOI([&](int, int, TCalyraProjectPOI *poi) { takes = takes && MediaCanJoin(poi, kind); });
+    ForEachEditedPOI(Row, [&](int, int, TCalyraProjectPOI *poi) { takes = takes && MediaCanJoin(poi, kind); });
     if (!takes)
         ReportUnplacedFiles({File});
     return takes;
 }
 
+void TFrameEditPOIs::ValueEditorEditBegin(TObject *, int idx, bool &RealTime)
+{
+    m_editRow = idx;
+    m_editPOIs = m_shownPOIs;
+    for (TEditedPOI &e : m_editPOIs)
+        e.Held = PropertyValue(e.POI, idx);
+    RealTime = m_editPOIs.size() == 1 && idx != prAudioFile && idx != prImageFile;
+}
+
 void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val, bool &accept)
 {
-    if (idx != prAudioFile && idx != prImageFile)
-        return;
-    // An empty name would leave the POI without its file; a file that a
-    // selected POI cannot hold would be kept beside what its cell shows.
-    if (val.IsEmpty() || !SelectionTakesFile(idx, val))
+    if ((idx == prAudioFile || idx == prImageFile) && !CanGiveFile(idx, val))
         accept = false;
 }
 
@@ -525,7 +555,7 @@ void TFrameEditPOIs::ValueEditorValueChanged(TObject *, int idx, WideString val,
     // One bracket: the notifications of all POIs are fired once each.
     if (ProjectSynchronizer)
         ProjectSynchronizer->BeginUpdate();
-    ForEachSelectedPOI([&](int c, int r, TCalyraProjectPOI *poi) {
+    ForEachEditedPOI(idx, [&](int c, int r, TCalyraProjectPOI *poi) {
         bool changed = false;
         auto link = [&](uint32_t current, auto setter) {
             if (val.IsEmpty()) {
@@ -675,7 +705,7 @@ void TFrameEditPOIs::ValueEditorButtonClick(TObject *, int idx, WideString &val)
     if (idx != prAudioFile && idx != prImageFile)
         return;
     WideString chosen;
-    if (!ChooseMediaFile(idx, val, chosen) || !SelectionTakesFile(idx, chosen))
+    if (!ChooseMediaFile(idx, val, chosen) || !CanGiveFile(idx, chosen))
         return;
     if (idx == prImageFile)
         WarnAboutPictureSize(chosen);

@@ -7,6 +7,7 @@
 #include "platform/win/gdi_qt.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDropEvent>
@@ -100,16 +101,15 @@ private:
     QLineEdit *m_edit;
 };
 
-// The line edit of a TTntEdit. Its keyboard focus is the control's: taking
-// and losing it are the control's OnEnter and OnExit. A window or a menu
-// coming to the front leaves the keyboard where it is within its own
-// window, as the system's focus does: the control keeps it then, and gets
-// it back without a second OnEnter. A drag of files is no text for it: the
-// drag goes on to the control's window, where a drop target may take the
-// files, instead of the line edit typing their addresses into its text.
-class EditFocusAndDrops : public QObject {
+// The keyboard focus of the Qt widget inside a control is the control's:
+// taking and losing it are the control's OnEnter and OnExit. A window or a
+// menu coming to the front, or a combo box's own list dropping down, leaves
+// the keyboard where it is within its own window, as the system's focus
+// does: the control keeps it then, and gets it back without a second
+// OnEnter.
+class ControlFocus : public QObject {
 public:
-    explicit EditFocusAndDrops(TWinControl *control) : m_control(control) {}
+    explicit ControlFocus(TWinControl *control) : m_control(control) {}
 
 protected:
     bool eventFilter(QObject *, QEvent *e) override
@@ -123,12 +123,37 @@ protected:
             return false;
         case QEvent::FocusOut: {
             const Qt::FocusReason reason = static_cast<QFocusEvent *>(e)->reason();
-            if (m_has && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+            // A popup's own widgets taking the keyboard (a combo box's list)
+            // are the popup too.
+            if (m_has && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason &&
+                !QApplication::activePopupWidget()) {
                 m_has = false;
                 m_control->Perform(WM_KILLFOCUS, 0, 0);
             }
             return false;
         }
+        default:
+            return false;
+        }
+    }
+
+private:
+    TWinControl *m_control;
+    bool m_has = false;
+};
+
+// The line edit of a TTntEdit: its focus as above. A drag of files is no
+// text for it: the drag goes on to the control's window, where a drop target
+// may take the files, instead of the line edit typing their addresses into
+// its text.
+class EditFocusAndDrops : public ControlFocus {
+public:
+    using ControlFocus::ControlFocus;
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        switch (e->type()) {
         case QEvent::DragEnter:
         case QEvent::DragMove:
         case QEvent::Drop:
@@ -138,13 +163,9 @@ protected:
             }
             return false;
         default:
-            return false;
+            return ControlFocus::eventFilter(o, e);
         }
     }
-
-private:
-    TWinControl *m_control;
-    bool m_has = false;
 };
 
 void Host(TWinControl *c, QWidget *inner)
@@ -285,6 +306,7 @@ void TTntEdit::BoundsChanged(bool moved, bool resized)
 struct TTntComboBox::Impl {
     QComboBox *combo = nullptr;
     KeyForwarder *keys = nullptr;
+    ControlFocus *focus = nullptr;
     bool filling = false;
     // The text of the line edit after its last change, and the one before
     // the edit being told (GetTextBeforeChange).
@@ -303,6 +325,11 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
     m_impl->keys = new KeyForwarder(this);
     m_impl->keys->setParent(c);
     c->installEventFilter(m_impl->keys);
+    // An editable combo box holds the keyboard itself (its line edit hands
+    // it on), and so it tells of taking and losing it.
+    m_impl->focus = new ControlFocus(this);
+    m_impl->focus->setParent(c);
+    c->installEventFilter(m_impl->focus);
     ConnectEdit();
     QObject::connect(c, qOverload<int>(&QComboBox::activated), Widget(), [this](int) {
         m_impl->before = m_impl->combo->currentText();
@@ -319,6 +346,9 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
 TTntComboBox::~TTntComboBox()
 {
     m_items->OnChange = nullptr;
+    // Its losing the keyboard on the way is no OnExit of a control that is
+    // gone.
+    delete m_impl->focus;
     // The combo box goes after this control: a typed item that it takes
     // when its line edit loses the keyboard on the way runs no handler.
     m_impl->combo->blockSignals(true);
@@ -482,6 +512,7 @@ void TTntComboBox::Dispatch(TMessage &Message)
 
 struct TTntButton::Impl {
     QPushButton *button = nullptr;
+    ControlFocus *focus = nullptr;
 };
 
 TTntButton::TTntButton(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_unique<Impl>())
@@ -489,11 +520,19 @@ TTntButton::TTntButton(TComponent *Owner) : TWinControl(Owner), m_impl(std::make
     SetTabStop(true);
     m_impl->button = new QPushButton(Widget());
     QObject::connect(m_impl->button, &QPushButton::clicked, Widget(), [this]() { Click(); });
+    m_impl->focus = new ControlFocus(this);
+    m_impl->focus->setParent(m_impl->button);
+    m_impl->button->installEventFilter(m_impl->focus);
     Host(this, m_impl->button);
     SetBounds(0, 0, 75, 25);
 }
 
-TTntButton::~TTntButton() = default;
+TTntButton::~TTntButton()
+{
+    // The push button goes after this control: its losing the keyboard then
+    // is no OnExit of a control that is gone.
+    delete m_impl->focus;
+}
 
 void TTntButton::SetCaption(const WideString &c)
 {

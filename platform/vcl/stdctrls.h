@@ -67,6 +67,8 @@ public:
     ~TTntComboBox() override;
     AnsiString ClassName() const override { return "TTntComboBox"; }
 
+    // Taking and losing the keyboard are OnEnter and OnExit, as for a
+    // TTntEdit; the list dropping down keeps it in the box.
     // csDropDown (the default): an editable text with a list;
     // csDropDownList: a choice of the list only, the text is the chosen
     // item ("" for none) and SetText selects the item with that text.
@@ -119,6 +121,7 @@ private:
     std::unique_ptr<TTntStringList> m_items;
 };
 
+// Taking and losing the keyboard are OnEnter and OnExit, as for a TTntEdit.
 class TTntButton : public TWinControl {
 public:
     explicit TTntButton(TComponent *Owner);

@@ -312,9 +312,10 @@ TEST_F(POITypedIntoTheEditor, CharactersOnTheFileButtonStayOnTheRow)
 }
 
 // A file field is not emptied from the keyboard: Ctrl+A selects its text,
-// Del empties the box for a moment and the file comes back, as the POI
-// keeps it (the grid's menu takes a reference away: Remove reference). The
-// keys reach the box, not the grid: no point is selected or deleted.
+// Del empties the box while the typing goes on (the POI keeps its file), and
+// when Return ends it the file comes back, as the POI keeps it (the grid's
+// menu takes a reference away: Remove reference). The keys reach the box,
+// not the grid: no point is selected or deleted.
 TEST_F(POITypedIntoTheEditor, AFileFieldEmptiedByKeysGetsItsFileBack)
 {
     ClickLabel(prAudioFile);
@@ -329,6 +330,10 @@ TEST_F(POITypedIntoTheEditor, AFileFieldEmptiedByKeysGetsItsFileBack)
     Settle();
     EXPECT_EQ(box->selectedText().toStdString(), file);
     windowkeys::Key(Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(box->text().toStdString(), "");
+    EXPECT_EQ(sync.GetPOI(0, 0)->GetAudio()->GetFileName().ToUtf8(), file);
+    windowkeys::Key(Qt::Key_Return);
     Settle();
     EXPECT_EQ(sync.GetPOI(0, 0)->GetAudio()->GetFileName().ToUtf8(), file);
     EXPECT_EQ(box->text().toStdString(), file);
@@ -455,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
                       FileRowCase{"AudioBesideAPicture", Holds::PictureOnly, prAudioFile, "Talk_3.mp3", true}),
     [](const auto &i) { return std::string(i.param.name); });
 
-// Typed into the audio row of a film, a path is refused at its first
-// character, and the film keeps only its video.
+// Typed into the audio row of a film, a path is refused when the typing
+// ends, and the film keeps only its video.
 TEST_F(POIFileRows, AudioTypedOntoAFilmIsRefused)
 {
     TCalyraProjectPOI *film = MakePoint(Holds::Film);
@@ -465,6 +470,10 @@ TEST_F(POIFileRows, AudioTypedOntoAFilmIsRefused)
     userinput::Click(Editor()->TextBox());
     Settle();
     windowkeys::Character('/');
+    Settle();
+    EXPECT_FALSE(film->HasAudio());
+    EXPECT_EQ(Boxes("FilesNotPlaced"), 0);
+    windowkeys::Key(Qt::Key_Return);
     Settle();
     EXPECT_FALSE(film->HasAudio());
     EXPECT_EQ(Boxes("FilesNotPlaced"), 1);

@@ -152,9 +152,9 @@ TEST_F(POITypingFocus, EscapePutsBackTheTypedValueAndReturnKeepsIt)
 
 // Escape puts back only what the typing changed in the POIs it was typed
 // for: after another POI was chosen the typing is over and Escape leaves
-// both POIs as they are; over POIs of differing titles, where the field
-// showed no one value to put back, it keeps what was typed - never the
-// sign of differing values as a title.
+// both POIs as they are; over POIs of differing titles, whose typing waits
+// for its end, it leaves each POI its own title - never what was typed, nor
+// the sign of differing values.
 TEST_F(POITypingFocus, EscapeNeverGivesAPOIAValueItDidNotHave)
 {
     struct Case {
@@ -190,7 +190,7 @@ TEST_F(POITypingFocus, EscapeNeverGivesAPOIAValueItDidNotHave)
              Settle();
              typeInto();
          },
-         "xy", "xy"},
+         "T00", "T01"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

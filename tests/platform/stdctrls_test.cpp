@@ -548,39 +548,56 @@ TEST(ComboBox, ClosingItsWindowWhileATypedItemWaitsRunsNoHandler)
     EXPECT_EQ(handled, 0);
 }
 
-// An edit box's OnEnter and OnExit follow the keyboard between the controls
-// of its window; a window coming to the front does not take it away. A box
-// whose window goes while it has the keyboard runs no OnExit then.
+// The OnEnter and OnExit of an edit box, an editable combo box and a push
+// button follow the keyboard between the controls of their window; a window
+// coming to the front, or the combo box's own list dropping down, does not
+// take it away. A control whose window goes while it has the keyboard runs
+// no OnExit then.
 TEST(Edit, EnterAndExitFollowTheKeyboard)
 {
-    std::vector<std::string> seen;
-    auto *form = new TForm(nullptr);
-    form->SetBounds(0, 0, 300, 200);
-    TTntEdit *edits[2];
-    for (int i = 0; i < 2; ++i) {
-        edits[i] = new TTntEdit(form);
-        edits[i]->SetParent(form);
-        edits[i]->SetBounds(10, 10 + 30 * i, 180, 21);
-        const std::string n = std::to_string(i);
-        edits[i]->OnEnter = [&seen, n](TObject *) { seen.push_back("enter " + n); };
-        edits[i]->OnExit = [&seen, n](TObject *) { seen.push_back("exit " + n); };
-    }
-    form->Show();
-    QApplication::setActiveWindow(form->Widget());
-    userinput::Click(edits[0]);
-    userinput::Click(edits[1]);
-    EXPECT_EQ(seen, (std::vector<std::string>{"enter 0", "exit 0", "enter 1"}));
-    seen.clear();
-    {
-        TForm other(nullptr);
-        other.SetBounds(400, 0, 100, 100);
-        other.Show();
-        QApplication::setActiveWindow(other.Widget());
+    const std::pair<const char *, std::function<TWinControl *(TForm *)>> kinds[] = {
+        {"edit", [](TForm *f) -> TWinControl * { return new TTntEdit(f); }},
+        {"combo box", [](TForm *f) -> TWinControl * { return new TTntComboBox(f); }},
+        {"button", [](TForm *f) -> TWinControl * { return new TTntButton(f); }},
+    };
+    for (const auto &[name, make] : kinds) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> seen;
+        auto *form = new TForm(nullptr);
+        form->SetBounds(0, 0, 300, 200);
+        TWinControl *controls[2];
+        for (int i = 0; i < 2; ++i) {
+            controls[i] = make(form);
+            controls[i]->SetParent(form);
+            controls[i]->SetBounds(10, 10 + 30 * i, 180, 25);
+            const std::string n = std::to_string(i);
+            controls[i]->OnEnter = [&seen, n](TObject *) { seen.push_back("enter " + n); };
+            controls[i]->OnExit = [&seen, n](TObject *) { seen.push_back("exit " + n); };
+        }
+        form->Show();
         QApplication::setActiveWindow(form->Widget());
+        userinput::Click(controls[0]);
+        userinput::Click(controls[1]);
+        EXPECT_EQ(seen, (std::vector<std::string>{"enter 0", "exit 0", "enter 1"}));
+        seen.clear();
+        {
+            TForm other(nullptr);
+            other.SetBounds(400, 0, 100, 100);
+            other.Show();
+            QApplication::setActiveWindow(other.Widget());
+            QApplication::setActiveWindow(form->Widget());
+        }
+        if (auto *combo = userinput::Inner<QComboBox>(controls[1])) {
+            combo->addItem(QStringLiteral("item"));
+            combo->showPopup();
+            QCoreApplication::processEvents();
+            combo->hidePopup();
+            QCoreApplication::processEvents();
+        }
+        EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
+        delete form;
+        EXPECT_TRUE(seen.empty()) << ::testing::PrintToString(seen);
     }
-    EXPECT_TRUE(seen.empty());
-    delete form;
-    EXPECT_TRUE(seen.empty());
 }
 
 // Files dragged onto an edit box are not typed into it as their addresses:

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -176,8 +178,7 @@ TEST(ValueEditor, EventsFollowEachOtherInTheirOrder)
     f.ed->InternalOnButtonClick(f.ed->Button());
     const std::vector<std::string> want{
         "select 0",
-        "edited 0 abc",
-        "edited 0 ABC",  // the editor took the rewritten text: a change of its own
+        "edited 0 abc",  // the rewritten text shows; it is not told again as a change
         "changing 0 ABC",
         "changed 0 ABC -1",
         "items 1",
@@ -185,7 +186,6 @@ TEST(ValueEditor, EventsFollowEachOtherInTheirOrder)
         "select 2",
         "button 2 v2",
         "edited 2 picked",
-        "edited 2 PICKED",
         "changing 2 PICKED",
         "changed 2 PICKED -1",
     };
@@ -354,6 +354,129 @@ TEST(ValueEditor, WrittenValuesShowInTheEditorAtOnce)
     f.ed->CleanUp(f.ed);
     EXPECT_EQ(f.Value(4), "");
     EXPECT_EQ(f.ed->GetLabels()->Count(), 6);
+}
+
+// A typing whose owner wants it stored when it ends (OnEditBegin) stores
+// nothing while it goes on, and is stored once by what ends it: Return, a
+// click on another row, the keyboard going to another control, the owner
+// asking for it; Escape, or the owner putting other values in, drops it.
+TEST(ValueEditor, ATypingThatWaitsForItsEndIsStoredOnceWhenItEnds)
+{
+    struct Case {
+        const char *name;
+        std::function<void(Fixture &, TTntEdit *other)> end;
+        bool stored;
+        int row;  // selected after the end
+    };
+    const Case cases[] = {
+        {"Return", [](Fixture &f, TTntEdit *) { userinput::Key(f.ed->TextBox(), Qt::Key_Return); }, true, 1},
+        {"another row", [](Fixture &f, TTntEdit *) { userinput::Click(f.ed->PaintBox(), QPoint(20, 3 * 22 + 5)); },
+         true, 3},
+        {"another control", [](Fixture &, TTntEdit *other) { userinput::Click(other); }, true, 1},
+        {"the owner", [](Fixture &f, TTntEdit *) { EXPECT_TRUE(f.ed->CommitPendingEdit()); }, true, 1},
+        {"Escape", [](Fixture &f, TTntEdit *) { userinput::Key(f.ed->TextBox(), Qt::Key_Escape); }, false, 1},
+        {"other values", [](Fixture &f, TTntEdit *) { f.ed->GetValues()->Put(4, "x"); }, false, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.ed->SetBounds(0, 0, 420, 150);
+        auto *other = new TTntEdit(&f.form);
+        other->SetParent(&f.form);
+        other->SetBounds(0, 160, 100, 21);
+        f.ed->OnEditBegin = [&](TObject *, int idx, bool &RealTime) {
+            f.log.push_back(S("begin ", idx, " ", RealTime));
+            RealTime = false;
+        };
+        f.form.Show();
+        QApplication::setActiveWindow(f.form.Widget());
+        userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+        ASSERT_EQ(f.ed->GetSelectedIndex(), 1);
+        f.log.clear();  // the click asked about the row selected before it: none
+        userinput::Key(f.ed->TextBox(), Qt::Key_End);
+        userinput::Type(f.ed->TextBox(), QStringLiteral("abc"));
+        EXPECT_EQ(f.log, std::vector<std::string>{"begin 1 1"});
+        EXPECT_EQ(f.Value(1), "v1");
+        EXPECT_TRUE(f.ed->IsEditing());
+        c.end(f, other);
+        const std::vector<std::string> stored{"begin 1 1", "changing 1 v1abc", "changed 1 v1abc -1"};
+        EXPECT_EQ(f.log, c.stored ? stored : std::vector<std::string>{"begin 1 1"});
+        EXPECT_EQ(f.Value(1), c.stored ? "v1abc" : "v1");
+        EXPECT_FALSE(f.ed->IsEditing());
+        EXPECT_EQ(f.ed->GetSelectedIndex(), c.row);
+        // Nothing is stored again afterwards.
+        userinput::Key(f.ed->TextBox(), Qt::Key_Return);
+        EXPECT_EQ(f.log.size(), c.stored ? 3u : 1u);
+    }
+}
+
+// The "..." button of a row belongs to the row: the keyboard going to it is
+// no end of a typing that waits for its end; a file chosen with it ends the
+// typing at once, and the keyboard leaving the button ends it too.
+TEST(ValueEditor, TheRowsButtonKeepsItsTypingAndAChoiceEndsIt)
+{
+    Fixture f(3, {etEdit, etEditButton});
+    auto *other = new TTntEdit(&f.form);
+    other->SetParent(&f.form);
+    other->SetBounds(0, 160, 100, 21);
+    f.ed->SetBounds(0, 0, 420, 150);
+    f.ed->OnEditBegin = [](TObject *, int, bool &RealTime) { RealTime = false; };
+    WideString choice;
+    f.ed->OnButtonClick = [&](TObject *, int, WideString &v) {
+        if (!choice.IsEmpty())
+            v = choice;
+    };
+    f.form.Show();
+    QApplication::setActiveWindow(f.form.Widget());
+    userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+    f.log.clear();  // the click asked about the row selected before it: none
+    userinput::Key(f.ed->TextBox(), Qt::Key_End);
+    userinput::Type(f.ed->TextBox(), QStringLiteral("x"));
+    userinput::Click(f.ed->Button());  // cancelled
+    EXPECT_TRUE(f.log.empty());
+    EXPECT_TRUE(f.ed->IsEditing());
+    userinput::Click(other);
+    EXPECT_EQ(f.log, (std::vector<std::string>{"changing 1 v1x", "changed 1 v1x -1"}));
+    f.log.clear();
+    userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+    userinput::Type(f.ed->TextBox(), QStringLiteral("y"));
+    choice = "chosen";
+    userinput::Click(f.ed->Button());
+    EXPECT_EQ(f.log, (std::vector<std::string>{"changing 1 chosen", "changed 1 chosen -1"}));
+    EXPECT_FALSE(f.ed->IsEditing());
+}
+
+// The sign of differing values is no text: a change typed over it replaces
+// it whole; a change of which the owner keeps nothing brings it back, and
+// no typing begins.
+TEST(ValueEditor, TheSignOfDifferingValuesGivesWayToWhatIsTyped)
+{
+    for (const char *typed : {"x", "1x"}) {
+        SCOPED_TRACE(typed);
+        Fixture f;
+        f.ed->GetValues()->Put(1, "(...)");
+        // The owner keeps digits only.
+        f.ed->OnValueEdited = [](TObject *, int, WideString &v) {
+            std::u16string digits;
+            for (char16_t c : v.str())
+                if (c >= u'0' && c <= u'9')
+                    digits += c;
+            v = WideString(digits);
+        };
+        f.ed->OnEditBegin = [](TObject *, int, bool &RealTime) { RealTime = false; };
+        f.form.Show();
+        QApplication::setActiveWindow(f.form.Widget());
+        userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+        f.log.clear();  // the click asked about the row selected before it: none
+        userinput::Key(f.ed->TextBox(), Qt::Key_End);
+        userinput::Type(f.ed->TextBox(), QString::fromLatin1(typed));
+        const bool kept = std::string(typed) == "1x";
+        EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), kept ? "1" : "(...)");
+        EXPECT_EQ(f.ed->IsEditing(), kept);
+        userinput::Key(f.ed->TextBox(), Qt::Key_Return);
+        EXPECT_EQ(f.Value(1), kept ? "1" : "(...)");
+        EXPECT_EQ(f.log.size(), kept ? 2u : 0u);
+    }
 }
 
 // Dark pixels in a rectangle of an image: the ink of the text drawn there.
