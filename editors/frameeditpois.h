@@ -347,8 +347,9 @@ private:
     // stays).
     template <class F>
     void ForEachEditedPOI(int Row, F &&f);
-    // What the editor shows and edits in property Row for one POI: the
-    // row's text (GetPOIPropertyTexts).
+    // What the editor shows and edits in property Row for one POI: the title
+    // as the user typed it, tags and all; any other row's text
+    // (GetPOIPropertyTexts).
     WideString PropertyValue(TCalyraProjectPOI *POI, int Row);
     void TracksSelectionChanged();
     void NumbersSelectionChanged();

@@ -95,8 +95,12 @@ void TFrameEditPOIs::ForEachEditedPOI(int Row, F &&f)
 
 WideString TFrameEditPOIs::PropertyValue(TCalyraProjectPOI *POI, int Row)
 {
+    // The title is edited as typed: its tags stay tags. What they stand for
+    // shows on the second line of the cells (GetPOIPropertyTexts).
     if (!POI)
         return WideString();
+    if (Row == prTitle)
+        return POI->GetTitle();
     // A file row's text is the file's name; whether the file is there does
     // not change it.
     if (Row == prAudioFile || Row == prImageFile)
