@@ -20,9 +20,14 @@ test: build
 	@./scripts/run-tests $(BUILD_DIR) $(JOBS)
 
 # ARGS is one project path, handed over whole whatever it holds (blanks,
-# quotes, "$"): its text as typed, in single quotes.
+# quotes, "$", backslashes, line breaks): its text as typed reaches
+# run-program in the environment, never through a command line of the shell.
+# make drops the blanks in front of a value given on its command line;
+# run-program takes them back from make's own command line (make is the
+# shell's parent).
 run: build
-	@./scripts/run-program $(BUILD_DIR) $(if $(value ARGS),'$(subst ','\'',$(value ARGS))')
+	@CALYRA_MAKE_PID=$$PPID ./scripts/run-program $(BUILD_DIR)
+run: private export CALYRA_RUN_PATH := $(value ARGS)
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -64,7 +65,8 @@ std::vector<std::string> Arguments(const std::string &Record)
 } // namespace
 
 // `make run ARGS=path` hands the program the path as one argument, whatever
-// characters it holds: blanks, quotes, dollar signs, wildcards.
+// characters it holds: blanks (at either end too), quotes, dollar signs,
+// backslashes, wildcards, line breaks.
 TEST(MakeRun, HandsTheProgramAnyPathWhole)
 {
     TempDir dir;
@@ -83,7 +85,14 @@ TEST(MakeRun, HandsTheProgramAnyPathWhole)
         "/srv/it's \"here\".calyra",
         "/srv/$HOME $(echo no) `echo no` *.calyra",
         "/srv/a\\b;c|d&e #f %g.calyra",
-        "/srv/a trailing blank ",  // (make itself drops blanks in front of a value)
+        "/srv/a trailing blank ",
+        "/srv/two\nlines.calyra",
+        // make itself drops the blanks in front of a value given on its
+        // command line.
+        " tour.calyra",
+        "\t  both ends  ",
+        "  it's $HOME \\ \"x\".calyra",
+        "   ",
     };
     for (const std::string &path : paths) {
         SCOPED_TRACE(path);
@@ -93,6 +102,20 @@ TEST(MakeRun, HandsTheProgramAnyPathWhole)
                            QStringLiteral("BUILD_DIR=") + QString::fromStdString(build),
                            QStringLiteral("ARGS=") + QString::fromStdString(path)},
                           env);
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(Arguments(record), std::vector<std::string>{path});
+    }
+    // ARGS given through the environment arrives as it stands too.
+    {
+        const std::string path = "  from the environment.calyra";
+        fs::remove(record);
+        QProcessEnvironment withArgs = env;
+        withArgs.insert(QStringLiteral("ARGS"), QString::fromStdString(path));
+        const Ran r = RunCommand(QStringLiteral("make"),
+                                 {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("build"),
+                                  QStringLiteral("run"), QStringLiteral("BUILD_DIR=") + QString::fromStdString(build)},
+                                 withArgs);
         ASSERT_TRUE(r.ended);
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(Arguments(record), std::vector<std::string>{path});
@@ -107,6 +130,70 @@ TEST(MakeRun, HandsTheProgramAnyPathWhole)
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_TRUE(fs::exists(record));
     EXPECT_TRUE(Arguments(record).empty());
+}
+
+// The README's first set-up command, run as on a bare Debian 12 (a minimal
+// install, as debootstrap makes it): only the base system's commands are
+// there, no make, no compiler, no sudo, and no package of the list is
+// installed. It installs the packages, make among them, which the README's
+// further commands need. The package tools are stand-ins that record what
+// they were asked.
+TEST(SettingUp, TheFirstCommandNeedsOnlyWhatABareDebianHas)
+{
+    // The first command of the README's "Setting up", as the user types it.
+    std::string command;
+    {
+        const std::string readme = TempDir::read(std::string(CALYRA_SOURCE_DIR) + "/README.md");
+        const size_t section = readme.find("\n## Setting up\n");
+        ASSERT_NE(section, std::string::npos);
+        const size_t at = readme.find("\n    ", section);
+        ASSERT_NE(at, std::string::npos);
+        command = readme.substr(at + 5, readme.find('\n', at + 5) - at - 5);
+    }
+    SCOPED_TRACE(command);
+    TempDir dir;
+    // The base system's commands (Essential and required packages: bash,
+    // coreutils, grep, sed, findutils, util-linux, dpkg, apt).
+    const std::string bin = dir.file("bin");
+    fs::create_directories(bin);
+    for (const char *name : {"bash", "sh", "cat", "cp", "mv", "rm", "mkdir", "rmdir", "ls", "ln", "chmod", "touch",
+                             "grep", "sed", "awk", "head", "tail", "tr", "cut", "sort", "uniq", "wc", "dirname",
+                             "basename", "readlink", "realpath", "env", "printf", "echo", "test", "[", "true", "false",
+                             "mktemp", "nproc", "uname", "find", "xargs", "tar", "gzip", "sleep", "date", "stat"}) {
+        for (const char *folder : {"/usr/bin/", "/bin/"}) {
+            const std::string real = std::string(folder) + name;
+            if (::access(real.c_str(), X_OK) == 0) {
+                fs::create_symlink(real, bin + "/" + name);
+                break;
+            }
+        }
+    }
+    // Nothing of the list is installed; the user is root.
+    const std::string record = dir.file("apt-get.record");
+    Script(dir, "bin/dpkg-query", "exit 1\n");
+    Script(dir, "bin/id", "[ \"$1\" = -u ] && echo 0 || echo 'uid=0(root) gid=0(root)'\n");
+    Script(dir, "bin/apt-get", "echo \"$*\" >> \"$CALYRA_APT_RECORD\"\n");
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QString::fromStdString(bin));
+    env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path()));
+    env.insert(QStringLiteral("CALYRA_APT_RECORD"), QString::fromStdString(record));
+    const Ran r = RunCommand(QString::fromStdString(bin + "/bash"), {QStringLiteral("-c"), QString::fromStdString(command)},
+                             env);
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    // The package lists are fetched first, then the packages installed, make
+    // among them.
+    const std::string asked = fs::exists(record) ? TempDir::read(record) : std::string();
+    const size_t update = asked.find("update");
+    const size_t install = asked.find("install");
+    EXPECT_NE(update, std::string::npos) << asked;
+    ASSERT_NE(install, std::string::npos) << asked;
+    EXPECT_LT(update, install) << asked;
+    std::string packages(1, ' ');
+    packages += asked.substr(install);
+    packages += ' ';
+    for (const char *needed : {" make ", " cmake ", " ninja-build ", " g++ "})
+        EXPECT_NE(packages.find(needed), std::string::npos) << needed << " in " << asked;
 }
 
 // The test wrapper keeps the tests' preferences and runtime files in
