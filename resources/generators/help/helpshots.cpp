@@ -28,6 +28,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QTreeView>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -115,9 +117,27 @@ void clickAt(QWidget *Widget, const QPoint &At, Qt::MouseButton Button)
     QCoreApplication::sendEvent(Widget, &release);
 }
 
+// The folders whose rows the explorer's folder tree shows, top to bottom.
+std::vector<std::string> shownFolders(TWinControl *Tree)
+{
+    std::vector<std::string> shown;
+    QTreeView *view = qobject_cast<QTreeView *>(Tree->Widget());
+    if (!view)
+        view = Tree->Widget()->findChild<QTreeView *>();
+    auto *model = view ? qobject_cast<QFileSystemModel *>(view->model()) : nullptr;
+    if (!model)
+        return shown;
+    const QRect seen = view->viewport()->rect();
+    for (QModelIndex row = model->index(0, 0, view->rootIndex()); row.isValid(); row = view->indexBelow(row))
+        if (view->visualRect(row).intersects(seen))
+            shown.push_back(model->filePath(row).toStdString());
+    return shown;
+}
+
 } // namespace
 
-bool TakeHelpPictures(const THelpDemo &Demo, const std::string &WorkFolder, THelpPictures &Pictures)
+bool TakeHelpPictures(const THelpDemo &Demo, const std::string &WorkFolder, THelpPictures &Pictures,
+                      std::vector<std::string> &Shown)
 {
     auto *form = new TCalyraManagerMainForm(nullptr);
     CalyraManagerMainForm = form;
@@ -166,7 +186,9 @@ bool TakeHelpPictures(const THelpDemo &Demo, const std::string &WorkFolder, THel
     SetMessageEditorHook({});
 
     // Points of interest: the English chapel selected, the explorer in the
-    // English commentaries.
+    // English commentaries, as the user's last visit there left it: it never
+    // opens in the home folder, which is the generator's working folder.
+    FrameEditPOIs->VirtualExplorerCombobox->SetPath(WideString::FromUtf8(Demo.MediaFolder));
     showTab(form, 2);
     FrameEditPOIs->ActivateExplorer();
     FrameEditPOIs->VirtualExplorerTreeview->SetPath(WideString::FromUtf8(Demo.MediaFolder));
@@ -179,6 +201,7 @@ bool TakeHelpPictures(const THelpDemo &Demo, const std::string &WorkFolder, THel
     FrameEditPOIs->RefreshValueEditor();
     const QImage pois = grab(form);
     Pictures[QStringLiteral("points")] = pois;
+    Shown = shownFolders(FrameEditPOIs->VirtualExplorerTreeview);
     {
         // The property editor with every row in sight.
         TCalyraValueEditor *editor = FrameEditPOIs->ValueEditor;

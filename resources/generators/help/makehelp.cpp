@@ -6,7 +6,8 @@
 // Usage: makehelp <program folder> <manual text> <record file> <version>
 //                 [<folder to keep the pictures in>]
 // The record lists the pages, where each chapter starts and each picture
-// went (see helpbook.h); the tests read it.
+// went (see helpbook.h), then the folders that the explorer pane shows in the
+// picture "points", one "explorer <folder>" line each; the tests read it.
 #include "helpbook.h"
 #include "helpdemo.h"
 #include "helpshots.h"
@@ -52,19 +53,28 @@ bool writeSmallFile(const char *Path, const std::string &Text)
     return written;
 }
 
+// Where the builder's own /tmp stays reachable once this process has a /tmp
+// of its own: a hidden folder, which the explorer pane does not list.
+const char kBuilderTmp[] = "/tmp/.calyra-builder-tmp";
+
+bool underTmp(const std::string &Path) { return Path == "/tmp" || Path.rfind("/tmp/", 0) == 0; }
+
 // Gives this process a /tmp of its own: an empty file system that no other
-// program sees and that goes with the process. Returns why it cannot, or ""
-// when it did: a file the generator reads or writes lies under /tmp (the
-// new /tmp would hide it), or the system allows no private mount namespace.
-std::string privateTmp(const std::vector<std::string> &Used)
+// program sees and that goes with the process. The files the generator reads
+// and writes (Used) may lie under the builder's /tmp, as a build made there
+// does: that /tmp is then kept under kBuilderTmp, and such paths are changed
+// to lead there. Returns why it cannot, or "" when it did: a path cannot be
+// resolved, or the system allows no private mount namespace.
+std::string privateTmp(std::vector<std::string> &Used)
 {
+    std::vector<std::string> full;
+    bool anyUnderTmp = false;
     for (const std::string &path : Used) {
         std::error_code ec;
-        const std::string full = std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec).string();
+        full.push_back(std::filesystem::weakly_canonical(std::filesystem::absolute(path), ec).string());
         if (ec)
             return "\"" + path + "\" cannot be resolved (" + ec.message() + ")";
-        if (full == "/tmp" || full.rfind("/tmp/", 0) == 0)
-            return "\"" + path + "\" lies under /tmp, which a /tmp of the generator's own would hide";
+        anyUnderTmp = anyUnderTmp || underTmp(full.back());
     }
     const std::string refused = "this system allows the generator no /tmp of its own";
     const uid_t uid = geteuid();
@@ -80,10 +90,45 @@ std::string privateTmp(const std::vector<std::string> &Used)
             return refused;
     }
     // Mounts made here stay here.
-    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-        mount("calyra-help", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0)
+    if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         return refused;
+    // A copy of the builder's /tmp (with what is mounted in it), taken before
+    // the mount that hides it and put back where this process reaches it.
+    const int builderTmp =
+        anyUnderTmp ? open_tree(AT_FDCWD, "/tmp", OPEN_TREE_CLONE | OPEN_TREE_CLOEXEC | AT_RECURSIVE) : -1;
+    if (anyUnderTmp && builderTmp < 0)
+        return refused;
+    if (mount("calyra-help", "/tmp", "tmpfs", MS_NOSUID | MS_NODEV, "mode=0700") != 0) {
+        if (builderTmp >= 0)
+            close(builderTmp);
+        return refused;
+    }
+    if (builderTmp >= 0) {
+        const bool kept = mkdir(kBuilderTmp, 0700) == 0 &&
+                          move_mount(builderTmp, "", AT_FDCWD, kBuilderTmp, MOVE_MOUNT_F_EMPTY_PATH) == 0;
+        close(builderTmp);
+        if (!kept) {
+            umount2("/tmp", MNT_DETACH);
+            return refused;
+        }
+        for (size_t i = 0; i < Used.size(); ++i)
+            if (underTmp(full[i]))
+                Used[i] = kBuilderTmp + full[i].substr(4);
+    }
     return std::string();
+}
+
+// Adds the folders the explorer shows to the record.
+bool noteExplorer(const QString &RecordFile, const std::vector<std::string> &Shown)
+{
+    QFile record(RecordFile);
+    bool written = record.open(QIODevice::WriteOnly | QIODevice::Append);
+    for (const std::string &folder : Shown)
+        written = written && record.write(QByteArray("explorer ") + QByteArray::fromStdString(folder) + '\n') > 0;
+    written = written && record.flush();
+    if (!written)
+        std::fprintf(stderr, "makehelp: cannot write %s\n", qPrintable(RecordFile));
+    return written;
 }
 
 } // namespace
@@ -99,10 +144,12 @@ int main(int argc, char **argv)
     setenv("QT_FONT_DPI", "96", 1);
     // The program writes nothing of the builder's own: preferences, runtime
     // files and the demo live in folders of their own, gone at the end. The
-    // demo lies at the same path in every build, in a /tmp of the
-    // generator's own; where it can have none (the build lies under /tmp,
-    // or the system allows no private mount namespace), in a private
+    // demo lies at the same path in every build, wherever the build lies, in
+    // a /tmp of the generator's own; where it can have none (the system
+    // allows no private mount namespace, as in a chroot), in a private
     // temporary folder, whose path the pictures then show.
+    // The program folder, the text, the record and the pictures' folder, as
+    // this process reaches them.
     std::vector<std::string> used(argv + 1, argv + 4);
     if (argc > 5)
         used.push_back(argv[5]);
@@ -112,6 +159,10 @@ int main(int argc, char **argv)
         setenv("TMPDIR", "/tmp", 1);
     else
         std::fprintf(stderr, "makehelp: %s; the pictures show a temporary folder's path\n", noPrivateTmp.c_str());
+    const std::string programFolder = used[0];
+    const QString textFile = QString::fromStdString(used[1]);
+    const QString recordFile = QString::fromStdString(used[2]);
+    const QString picturesFolder = argc > 5 ? QString::fromStdString(used[3]) : QString();
     std::optional<QTemporaryDir> work, scratch;
     QString workFolder, demoFolder;
     if (fixedDemo) {
@@ -144,7 +195,6 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     gstreamer::InitGStreamer();
     // The program folder being built, whatever the builder's environment names.
-    const std::string programFolder = argv[1];
     unsetenv("CALYRA_PROGRAM_DIR");
     hostpath::SetProgramFolder(programFolder);
     registry::SetFolder(folder + "/preferences");
@@ -163,7 +213,8 @@ int main(int argc, char **argv)
     if (!MakeHelpDemo(demoFolder.toStdString(), demo))
         return 1;
     THelpPictures pictures;
-    if (!TakeHelpPictures(demo, folder, pictures))
+    std::vector<std::string> explorer;
+    if (!TakeHelpPictures(demo, folder, pictures, explorer))
         return 1;
     for (const auto &[name, image] : pictures) {
         if (image.isNull() || image.width() < 16 || image.height() < 16) {
@@ -171,10 +222,10 @@ int main(int argc, char **argv)
             return 1;
         }
     }
-    if (argc > 5) {
-        QDir().mkpath(QString::fromLocal8Bit(argv[5]));
+    if (!picturesFolder.isEmpty()) {
+        QDir().mkpath(picturesFolder);
         for (const auto &[name, image] : pictures)
-            image.save(QString::fromLocal8Bit(argv[5]) + QLatin1Char('/') + name + QStringLiteral(".png"));
+            image.save(picturesFolder + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
     const QString help = QString::fromStdString(programFolder) + QStringLiteral("/Help");
@@ -189,7 +240,7 @@ int main(int argc, char **argv)
     const QString pdf = help + QStringLiteral("/0x0809.pdf");
     const QString part = help + QStringLiteral("/.0x0809.pdf.part");
     const bool written =
-        WriteHelpBook(QString::fromLocal8Bit(argv[2]), book, pictures, part, QString::fromLocal8Bit(argv[3]));
+        WriteHelpBook(textFile, book, pictures, part, recordFile) && noteExplorer(recordFile, explorer);
     std::error_code ec;
     if (written)
         std::filesystem::rename(part.toStdString(), pdf.toStdString(), ec);

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -157,17 +158,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A program folder of its own in the build tree (the generator writes
-// "Help" into it), sharing the build's resources; gone with the object.
+// A program folder of its own (the generator writes "Help" into it) under
+// Root, by default in the build tree, holding copies of the build's
+// resources; gone with the object.
 struct ProgramCopy {
-    fs::path Root{fs::path(CALYRA_BUILD_DIR) / ("manual-test-" + std::to_string(getpid()))};
-    fs::path Program = Root / "program";
-    ProgramCopy()
+    fs::path Root;
+    fs::path Program;
+    explicit ProgramCopy(fs::path Under = fs::path(CALYRA_BUILD_DIR) / ("manual-test-" + std::to_string(getpid())))
+        : Root(std::move(Under)), Program(Root / "program")
     {
         fs::create_directories(Program);
         for (const fs::directory_entry &e : fs::directory_iterator(CALYRA_PROGRAM_BUILD_DIR))
-            if (e.path().filename() != "Help")
-                fs::create_symlink(e.path(), Program / e.path().filename());
+            if (e.is_directory() && e.path().filename() != "Help")
+                fs::copy(e.path(), Program / e.path().filename(), fs::copy_options::recursive);
     }
     ~ProgramCopy()
     {
@@ -200,8 +203,43 @@ bool RunMakeHelp(const fs::path &Program, const fs::path &Record, const fs::path
 }
 
 // What the generator says when the pictures cannot show the demo's fixed
-// folder.
+// folder, and why, when the system allows it no /tmp of its own.
 const char kTemporaryPictures[] = "the pictures show a temporary folder's path";
+const char kNoPrivateTmp[] = "allows the generator no /tmp of its own";
+
+// The pictures that show the demo project's paths (the status bar, the
+// explorer, the file properties) and the tabs around them.
+const char *const kComparedPictures[] = {"summary", "routes", "points", "settings", "transfer"};
+
+// The folders the explorer shows in the picture "points", as the record of a
+// run of the generator lists them.
+std::vector<std::string> ExplorerFolders(const fs::path &Record)
+{
+    std::vector<std::string> folders;
+    std::istringstream in(TempDir::read(Record.string()));
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("explorer ", 0) == 0)
+            folders.push_back(line.substr(9));
+    return folders;
+}
+
+// The explorer of the picture "points" shows the demo's media folder, and
+// besides it only the demo's own folders, the folders above it and the
+// system's top folders: nothing of the builder's /tmp nor of the
+// generator's working folder.
+void ExpectOnlyTheDemosFolders(const fs::path &Record)
+{
+    const std::string demo = "/tmp/Museum guide";
+    const std::vector<std::string> folders = ExplorerFolders(Record);
+    EXPECT_NE(std::find(folders.begin(), folders.end(), demo + "/Media/English"), folders.end())
+        << ::testing::PrintToString(folders);
+    for (const std::string &folder : folders) {
+        const bool own = folder == demo || folder.rfind(demo + "/", 0) == 0;
+        const bool above = folder == "/" || folder == "/tmp";
+        const bool top = folder.size() > 1 && folder.find('/', 1) == std::string::npos;
+        EXPECT_TRUE(own || above || top) << folder;
+    }
+}
 
 } // namespace
 
@@ -214,10 +252,9 @@ TEST(Manual, ThePicturesAreTheSameInEveryBuildAndTheBuildLeavesNoTemporaryFiles)
     ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "first", tmp.path(), errors)) << errors;
     if (errors.find(kTemporaryPictures) != std::string::npos)
         GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
+    ExpectOnlyTheDemosFolders(copy.Root / "record.txt");
     ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "second", tmp.path(), errors)) << errors;
-    // The pictures that show the demo project's paths (the status bar, the
-    // explorer, the file properties) and the tabs around them.
-    for (const char *name : {"summary", "routes", "points", "settings", "transfer"}) {
+    for (const char *name : kComparedPictures) {
         const std::string file = std::string(name) + ".png";
         const std::string first = TempDir::read((copy.Root / "first" / file).string());
         EXPECT_FALSE(first.empty()) << name;
@@ -227,34 +264,37 @@ TEST(Manual, ThePicturesAreTheSameInEveryBuildAndTheBuildLeavesNoTemporaryFiles)
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
 }
 
-// A build that lies under /tmp, which the generator's own /tmp would hide:
-// it says so, naming the file, and still makes the manual, leaving nothing
-// in the temporary folder.
-TEST(Manual, ABuildUnderTmpIsToldSoAndStillGetsItsManual)
+// A build that lies under /tmp (its program folder, the record and the
+// pictures), which the generator's own /tmp hides, gets its manual and the
+// same pictures as a build anywhere else, showing nothing of the builder's
+// /tmp, and leaves nothing in the temporary folder.
+TEST(Manual, ABuildUnderTmpGetsTheSamePicturesAsAnyOther)
 {
-    ProgramCopy copy;
-    char under[] = "/tmp/calyra-manual-XXXXXX";
+    char under[] = "/tmp/calyra manual XXXXXX";
     ASSERT_NE(mkdtemp(under), nullptr);
-    const fs::path record = fs::path(under) / "record.txt";
-    struct Gone {
-        std::string Path;
-        ~Gone()
-        {
-            std::error_code ec;
-            fs::remove_all(Path, ec);
-        }
-    } gone{under};
+    ProgramCopy copy(under);
     TempDir tmp;
     std::string errors;
-    ASSERT_TRUE(RunMakeHelp(copy.Program, record, copy.Root / "pictures", tmp.path(), errors)) << errors;
-    std::string said = record.string();
-    said.insert(0, 1, '"');
-    said += "\" lies under /tmp";
-    EXPECT_NE(errors.find(said), std::string::npos) << errors;
-    EXPECT_NE(errors.find(kTemporaryPictures), std::string::npos) << errors;
-    EXPECT_EQ(errors.find("no private /tmp here"), std::string::npos) << errors;
+    ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "pictures", tmp.path(), errors))
+        << errors;
     EXPECT_TRUE(fs::is_regular_file(copy.Program / "Help" / "0x0809.pdf"));
-    EXPECT_TRUE(fs::is_regular_file(record));
+    EXPECT_TRUE(fs::is_regular_file(copy.Root / "record.txt"));
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
+    if (errors.find(kNoPrivateTmp) != std::string::npos)
+        GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
+    EXPECT_EQ(errors.find(kTemporaryPictures), std::string::npos) << errors;
+    ExpectOnlyTheDemosFolders(copy.Root / "record.txt");
+
+    // The same generator for a program folder in the build tree.
+    ProgramCopy elsewhere;
+    ASSERT_TRUE(RunMakeHelp(elsewhere.Program, elsewhere.Root / "record.txt", elsewhere.Root / "pictures", tmp.path(),
+                            errors))
+        << errors;
+    for (const char *name : kComparedPictures) {
+        const std::string file = std::string(name) + ".png";
+        const std::string underTmp = TempDir::read((copy.Root / "pictures" / file).string());
+        EXPECT_FALSE(underTmp.empty()) << name;
+        EXPECT_TRUE(underTmp == TempDir::read((elsewhere.Root / "pictures" / file).string())) << name;
+    }
 }
 #endif
