@@ -1,4 +1,5 @@
-# The two set-up commands: `make run` and `make test`.
+# `make run` and `make test`; the README's set-up commands run
+# scripts/install-deps before them, which brings make to a bare system.
 BUILD_DIR ?= build
 BUILD_TYPE ?= Release
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)

@@ -1,6 +1,7 @@
-// The set-up commands of the README, run as a person runs them: `make run`
-// with a project path, and the test wrapper. The program and CTest are
-// stand-ins here that record what reached them.
+// The set-up commands of the README, run as a person runs them: the two
+// commands on a bare system, `make run` with a project path, and the test
+// wrapper. The program, the package tools and CTest are stand-ins here that
+// record what reached them.
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -132,68 +133,111 @@ TEST(MakeRun, HandsTheProgramAnyPathWhole)
     EXPECT_TRUE(Arguments(record).empty());
 }
 
-// The README's first set-up command, run as on a bare Debian 12 (a minimal
-// install, as debootstrap makes it): only the base system's commands are
-// there, no make, no compiler, no sudo, and no package of the list is
-// installed. It installs the packages, make among them, which the README's
-// further commands need. The package tools are stand-ins that record what
-// they were asked.
-TEST(SettingUp, TheFirstCommandNeedsOnlyWhatABareDebianHas)
+// The README's two set-up commands, run as typed on a bare Debian 12 (a
+// minimal install, as debootstrap makes it): only the base system's commands
+// are there, no make, no compiler, no sudo, and no package of the list is
+// installed. Each command installs the packages, make among them, and then
+// runs make. The package tools, sudo and the make that apt-get "installs" are
+// stand-ins that record what they were asked.
+TEST(SettingUp, BothCommandsWorkOnABareDebianAsRootOrThroughSudo)
 {
-    // The first command of the README's "Setting up", as the user types it.
-    std::string command;
+    // The commands of the README's "Setting up", as the user types them.
+    std::vector<std::string> commands;
     {
         const std::string readme = TempDir::read(std::string(CALYRA_SOURCE_DIR) + "/README.md");
         const size_t section = readme.find("\n## Setting up\n");
         ASSERT_NE(section, std::string::npos);
-        const size_t at = readme.find("\n    ", section);
+        size_t at = readme.find("\n    ", section);
         ASSERT_NE(at, std::string::npos);
-        command = readme.substr(at + 5, readme.find('\n', at + 5) - at - 5);
-    }
-    SCOPED_TRACE(command);
-    TempDir dir;
-    // The base system's commands (Essential and required packages: bash,
-    // coreutils, grep, sed, findutils, util-linux, dpkg, apt).
-    const std::string bin = dir.file("bin");
-    fs::create_directories(bin);
-    for (const char *name : {"bash", "sh", "cat", "cp", "mv", "rm", "mkdir", "rmdir", "ls", "ln", "chmod", "touch",
-                             "grep", "sed", "awk", "head", "tail", "tr", "cut", "sort", "uniq", "wc", "dirname",
-                             "basename", "readlink", "realpath", "env", "printf", "echo", "test", "[", "true", "false",
-                             "mktemp", "nproc", "uname", "find", "xargs", "tar", "gzip", "sleep", "date", "stat"}) {
-        for (const char *folder : {"/usr/bin/", "/bin/"}) {
-            const std::string real = std::string(folder) + name;
-            if (::access(real.c_str(), X_OK) == 0) {
-                fs::create_symlink(real, bin + "/" + name);
-                break;
-            }
+        while (readme.compare(at, 5, "\n    ") == 0) {
+            const size_t end = readme.find('\n', at + 5);
+            commands.push_back(readme.substr(at + 5, end - at - 5));
+            at = end;
         }
     }
-    // Nothing of the list is installed; the user is root.
-    const std::string record = dir.file("apt-get.record");
-    Script(dir, "bin/dpkg-query", "exit 1\n");
-    Script(dir, "bin/id", "[ \"$1\" = -u ] && echo 0 || echo 'uid=0(root) gid=0(root)'\n");
-    Script(dir, "bin/apt-get", "echo \"$*\" >> \"$CALYRA_APT_RECORD\"\n");
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("PATH"), QString::fromStdString(bin));
-    env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path()));
-    env.insert(QStringLiteral("CALYRA_APT_RECORD"), QString::fromStdString(record));
-    const Ran r = RunCommand(QString::fromStdString(bin + "/bash"), {QStringLiteral("-c"), QString::fromStdString(command)},
-                             env);
-    ASSERT_TRUE(r.ended);
-    EXPECT_EQ(r.status, 0) << r.errors;
-    // The package lists are fetched first, then the packages installed, make
-    // among them.
-    const std::string asked = fs::exists(record) ? TempDir::read(record) : std::string();
-    const size_t update = asked.find("update");
-    const size_t install = asked.find("install");
-    EXPECT_NE(update, std::string::npos) << asked;
-    ASSERT_NE(install, std::string::npos) << asked;
-    EXPECT_LT(update, install) << asked;
-    std::string packages(1, ' ');
-    packages += asked.substr(install);
-    packages += ' ';
-    for (const char *needed : {" make ", " cmake ", " ninja-build ", " g++ "})
-        EXPECT_NE(packages.find(needed), std::string::npos) << needed << " in " << asked;
+    ASSERT_EQ(commands.size(), 2u) << ::testing::PrintToString(commands);
+    const struct {
+        const char *who;
+        bool root;
+        bool sudo;
+        bool works;
+    } users[] = {
+        {"root on a bare system", true, false, true},
+        {"a user who may use sudo", false, true, true},
+        {"a user on a system without sudo", false, false, false},
+    };
+    for (size_t c = 0; c < commands.size(); ++c) {
+        const char *target = c == 0 ? "run" : "test";
+        for (const auto &user : users) {
+            SCOPED_TRACE(commands[c] + " | " + user.who);
+            TempDir dir;
+            // The base system's commands (Essential and required packages:
+            // bash, coreutils, grep, sed, findutils, util-linux, dpkg, apt).
+            const std::string bin = dir.file("bin");
+            fs::create_directories(bin);
+            for (const char *name : {"bash", "sh", "cat", "cp", "mv", "rm", "mkdir", "rmdir", "ls", "ln", "chmod",
+                                     "touch", "grep", "sed", "awk", "head", "tail", "tr", "cut", "sort", "uniq", "wc",
+                                     "dirname", "basename", "readlink", "realpath", "env", "printf", "echo", "test",
+                                     "[", "true", "false", "mktemp", "nproc", "uname", "find", "xargs", "tar", "gzip",
+                                     "sleep", "date", "stat"}) {
+                for (const char *folder : {"/usr/bin/", "/bin/"}) {
+                    const std::string real = std::string(folder) + name;
+                    if (::access(real.c_str(), X_OK) == 0) {
+                        fs::create_symlink(real, bin + "/" + name);
+                        break;
+                    }
+                }
+            }
+            // A package counts as installed once apt-get has installed it;
+            // installing brings make.
+            const std::string record = dir.file("record");
+            Script(dir, "bin/dpkg-query", "[ -e \"$CALYRA_STATE/installed\" ]\n");
+            Script(dir, "bin/id", user.root ? "echo 0\n" : "echo \"${CALYRA_UID:-1000}\"\n");
+            Script(dir, "bin/apt-get",
+                   "echo \"apt-get $* as $(id -u)\" >> \"$CALYRA_STATE/record\"\n"
+                   "case \" $* \" in *' install '*)\n"
+                   "  touch \"$CALYRA_STATE/installed\"\n"
+                   "  printf '#!/bin/sh\\necho \"make $*\" >> \"$CALYRA_STATE/record\"\\n' > \"$CALYRA_STATE/bin/make\"\n"
+                   "  chmod +x \"$CALYRA_STATE/bin/make\" ;;\n"
+                   "esac\n");
+            if (user.sudo)
+                Script(dir, "bin/sudo",
+                       "echo sudo >> \"$CALYRA_STATE/record\"\n"
+                       "export CALYRA_UID=0\n"
+                       "exec \"$@\"\n");
+            QProcessEnvironment env;
+            env.insert(QStringLiteral("PATH"), QString::fromStdString(bin));
+            env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path()));
+            env.insert(QStringLiteral("CALYRA_STATE"), QString::fromStdString(dir.path()));
+            const Ran r = RunCommand(QString::fromStdString(bin + "/bash"),
+                                     {QStringLiteral("-c"), QString::fromStdString(commands[c])}, env);
+            ASSERT_TRUE(r.ended);
+            const std::string done = fs::exists(record) ? TempDir::read(record) : std::string();
+            if (!user.works) {
+                // Nothing is asked of apt-get, make is not reached, and the
+                // user learns how to go on.
+                EXPECT_NE(r.status, 0);
+                EXPECT_EQ(done, "") << done;
+                EXPECT_NE(r.errors.find("run the command as root"), std::string::npos) << r.errors;
+                continue;
+            }
+            EXPECT_EQ(r.status, 0) << r.errors;
+            // The package lists are fetched first, then the packages are
+            // installed (as root, through sudo for the user), make among
+            // them; then make runs the command's target.
+            const std::string sudo = user.sudo ? "sudo\n" : "";
+            const size_t install = done.find("apt-get install");
+            ASSERT_NE(install, std::string::npos) << done;
+            EXPECT_EQ(done.rfind(sudo + "apt-get update", 0), 0u) << done;
+            EXPECT_EQ(done.compare(install - sudo.size(), sudo.size(), sudo), 0) << done;
+            const std::string installLine = " " + done.substr(install, done.find('\n', install) - install) + " ";
+            EXPECT_NE(installLine.find(" as 0 "), std::string::npos) << installLine;
+            for (const char *needed : {" make ", " cmake ", " ninja-build ", " g++ ", " xvfb "})
+                EXPECT_NE(installLine.find(needed), std::string::npos) << needed << " in " << installLine;
+            EXPECT_EQ(done.substr(done.size() - 6 - std::string(target).size()), std::string("make ") + target + "\n")
+                << done;
+        }
+    }
 }
 
 // The test wrapper keeps the tests' preferences and runtime files in
