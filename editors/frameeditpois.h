@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editors/copiedpois.h"
+#include "editors/mediafiles.h"
 #include "editors/poiproperties.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/grids.h"
@@ -386,7 +387,17 @@ private:
     // Warns when a picture given to a POI cannot be measured or is larger
     // than the players' screen; it is attached all the same.
     void WarnAboutPictureSize(const WideString &File);
-    // Names the files a drop or a paste did not attach, in one message.
+    // A file a drop or a paste did not attach, and why: refused by the file
+    // check (MediaFileRefusal), or None when the POI of its row cannot take
+    // it or its name is of no media kind.
+    struct TUnplacedFile {
+        WideString File;
+        TMediaRefusal Why = TMediaRefusal::None;
+    };
+    // Names the files a drop or a paste did not attach, in one message that
+    // groups them by why.
+    void ReportUnplacedFiles(const std::vector<TUnplacedFile> &Files);
+    // The same for files that the POIs of their rows cannot take.
     void ReportUnplacedFiles(const std::vector<WideString> &Files);
     // The one check of a file that the Audio file or Image file row (Row)
     // gives the POIs it edits - typed, pasted or chosen with the "..."
@@ -435,11 +446,6 @@ private:
 // The main window's frame; null while none exists.
 extern TFrameEditPOIs *FrameEditPOIs;
 
-// The media kinds of the preferences' file filters.
-enum TMediaKind { mkAudio = 0, mkImage = 1, mkSubtitle = 2, mkVideo = 3 };
-// True when File is of Kind by the preferences' filter of that kind
-// (FileMatchesFilters); false without preferences.
-bool IsMediaOfKind(const WideString &File, TMediaKind Kind);
 // A project file: its extension is ".calyra" or ".xml", in any case.
 bool IsProjectFilePath(const WideString &File);
 // Whether a file of Kind may join POI as it stands; a null POI stands for a

@@ -13,6 +13,7 @@
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
+#include "platform/files/hostpath.h"
 #include "platform/shellviews/shellviews.h"
 #include "platform/vcl/buttons.h"
 #include "platform/vcl/comctrls.h"
@@ -51,32 +52,6 @@ void FreeProgressBox()
 }
 
 } // namespace
-
-bool IsMediaOfKind(const WideString &File, TMediaKind Kind)
-{
-    if (!PersistentParameters)
-        return false;
-    const AnsiString *filters[4] = {&PersistentParameters->AudioFilesFilter, &PersistentParameters->ImageFilesFilter,
-                                    &PersistentParameters->SubtitleFilesFilter,
-                                    &PersistentParameters->VideoFilesFilter};
-    if (Kind < mkAudio || Kind > mkVideo)
-        return false;
-    // Commands test thousands of files against the same filters: the
-    // upper-cased filter is made again only when the preference changed.
-    struct Cached {
-        AnsiString source;
-        std::u16string upper;
-        bool made = false;
-    };
-    static Cached cache[4];
-    Cached &c = cache[Kind];
-    if (!c.made || c.source != *filters[Kind]) {
-        c.source = *filters[Kind];
-        c.upper = c.source.ToWide().UpperCase().str();
-        c.made = true;
-    }
-    return FileMatchesUpperFilters(File, c.upper);
-}
 
 bool IsProjectFilePath(const WideString &File)
 {
@@ -133,15 +108,54 @@ void TFrameEditPOIs::WarnAboutPictureSize(const WideString &File)
 
 void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<WideString> &Files)
 {
+    std::vector<TUnplacedFile> unplaced;
+    for (const WideString &f : Files)
+        unplaced.push_back({f, TMediaRefusal::None});
+    ReportUnplacedFiles(unplaced);
+}
+
+void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<TUnplacedFile> &Files)
+{
     if (Files.empty())
         return;
+    // One group per reason, each under its own heading: files that are not
+    // there, files that hold something else than their names say, and files
+    // that the points of their rows cannot take (or of no media kind).
+    struct TGroup {
+        const char16_t *Key;
+        bool (*Holds)(TMediaRefusal);
+    };
+    static const TGroup groups[] = {
+        {u"MediaFilesNotFound", [](TMediaRefusal r) { return r == TMediaRefusal::NotThere; }},
+        {u"MediaFilesNotWhatTheyAreNamed", [](TMediaRefusal r) { return r == TMediaRefusal::ContentNotOfKind; }},
+        {u"FilesNotPlaced",
+         [](TMediaRefusal r) { return r == TMediaRefusal::None || r == TMediaRefusal::NameNotOfKind; }},
+    };
     // A drop of hundreds of files must not make a box taller than the screen.
     constexpr size_t Shown = 20;
-    WideString text = TranslateText(u"Warnings", u"FilesNotPlaced") + u"\r\n";
-    for (size_t i = 0; i < Files.size() && i < Shown; ++i)
-        text = text + u"\r\n'" + Files[i] + u"'";
-    if (Files.size() > Shown)
-        text = text + u"\r\n\u2026 +" + WideString::FromUtf8(std::to_string(Files.size() - Shown));
+    size_t shown = 0;
+    WideString text;
+    for (const TGroup &g : groups) {
+        size_t inGroup = 0, listed = 0;
+        WideString lines;
+        for (const TUnplacedFile &f : Files) {
+            if (!g.Holds(f.Why))
+                continue;
+            ++inGroup;
+            if (shown < Shown) {
+                lines = lines + u"\r\n'" + hostpath::Shown(f.File) + u"'";
+                ++shown;
+                ++listed;
+            }
+        }
+        if (inGroup == 0)
+            continue;
+        if (!text.IsEmpty())
+            text = text + u"\r\n\r\n";
+        text = text + TranslateText(u"Warnings", g.Key) + u"\r\n" + lines;
+        if (inGroup > listed)
+            text = text + u"\r\n\u2026 +" + WideString::FromUtf8(std::to_string(inGroup - listed));
+    }
     ShowMessageBox(GetOwner(), text, u"POIs", 48);
 }
 
@@ -233,7 +247,7 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
     TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
     sync->BeginUpdate();
     bool existingChanged = false;
-    std::vector<WideString> unplaced;
+    std::vector<TUnplacedFile> unplaced;
     try {
         ProcessBoxForm = CreateProcessBoxForm(GetOwner());
         ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
@@ -244,11 +258,27 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
             TCalyraProjectPOI *poi = sync->GetPOI(c, slot);
             const bool existed = poi != nullptr;
             // The kinds are tried in this order on the POI as it is at that
-            // moment, so a file listed under several kinds can take several
-            // roles. An empty slot gets a POI only for a file that joins it.
+            // moment; a file is tried as each kind its name is of, and taken
+            // as one only when it is there and holds it. An empty slot gets
+            // a POI only for a file that joins it.
             bool placed = false;
+            // Why a file is not placed: it is not there, or holds none of the
+            // kinds its name is of; None once it holds one (which its row
+            // cannot take), and for a name of no kind.
+            TMediaRefusal why = TMediaRefusal::None;
+            bool holdsAKind = false;
             for (TMediaKind kind : {mkAudio, mkImage, mkSubtitle, mkVideo}) {
-                if (!IsMediaOfKind(file, kind) || !MediaCanJoin(poi, kind))
+                if (!IsMediaOfKind(file, kind))
+                    continue;
+                const TMediaRefusal refusal = MediaFileRefusal(file, kind);
+                if (refusal != TMediaRefusal::None) {
+                    if (!holdsAKind)
+                        why = refusal;
+                    continue;
+                }
+                holdsAKind = true;
+                why = TMediaRefusal::None;
+                if (!MediaCanJoin(poi, kind))
                     continue;
                 if (!poi) {
                     sync->AddPOI(c, slot, WideString());
@@ -265,7 +295,7 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
                 placed = true;
             }
             if (!placed)
-                unplaced.push_back(file);
+                unplaced.push_back({file, why});
             existingChanged = existingChanged || (existed && placed);
             if (ProcessBoxForm)
                 ProcessBoxForm->SetProgress(j, n);

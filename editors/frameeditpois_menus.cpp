@@ -449,7 +449,7 @@ void TFrameEditPOIs::PasteSelection()
 
     TGridRect result{startCol, startRow, startCol, startRow};
     bool existingChanged = false;
-    std::vector<WideString> unplaced;
+    std::vector<TUnplacedFile> unplaced;
     {
         TCommandScope scope(GetOwner(), TranslateText(u"Progress", u"PastingFiles"), false);
         FProgressCount = 0;
@@ -482,9 +482,15 @@ void TFrameEditPOIs::PasteSelection()
             const bool existed = poi != nullptr;
             if (content || PastedPath(f)) {
                 const TMediaKind kind = PastedKind(f);
-                if (!content && !MediaCanJoin(poi, kind)) {
-                    unplaced.push_back(f);
-                    return;
+                // A path is taken by the check of every file given to a POI;
+                // the POIs of the tab's own cut come back as they were, with
+                // files that have gone since (a move loses nothing).
+                if (!content) {
+                    const TMediaRefusal refusal = MediaFileRefusal(f, kind);
+                    if (refusal != TMediaRefusal::None || !MediaCanJoin(poi, kind)) {
+                        unplaced.push_back({f, refusal});
+                        return;
+                    }
                 }
                 if (!poi) {
                     sync->AddPOI(col, row - 1, WideString());
@@ -492,7 +498,7 @@ void TFrameEditPOIs::PasteSelection()
                 }
                 // A slot that holds no POI and takes none is passed over.
                 if (!poi) {
-                    unplaced.push_back(f);
+                    unplaced.push_back({f, TMediaRefusal::None});
                     return;
                 }
                 bool changed = true;

@@ -2,9 +2,9 @@
 
 #include "../components/droptargets.h"
 #include "../editors/explorerfolder.h"
+#include "../editors/mediafiles.h"
 #include "../editors/projectsynchronizer.h"
 #include "../model/calyrasettings.h"
-#include "../model/mediacontent.h"
 #include "../model/nativerecords.h"
 #include "../platform/files/hostpath.h"
 #include "../platform/files/imagesize.h"
@@ -202,22 +202,23 @@ WideString TFrameSettingsEditorLogo::RefusalOf(TMedium Medium, const WideString 
     // Removing a medium is always allowed.
     if (Path.IsEmpty())
         return WideString();
-    // What each medium holds, and the warning for a file that holds
-    // something else (in the order of TMedium).
+    // The kind of file each medium is, and the warning for a file that is
+    // not of it (in the order of TMedium). Whether a file is there and of a
+    // kind is the check every file given to a point of interest passes too.
     struct TWanted {
-        TMediaContent Content;
+        TMediaKind Kind;
         const char16_t *Other;
     };
-    static const TWanted wanted[4] = {{TMediaContent::Audio, u"CustomJingleNotAudio"},
-                                      {TMediaContent::Picture, u"CustomLogoNotPicture"},
-                                      {TMediaContent::Video, u"CustomVideoNotVideo"},
-                                      {TMediaContent::Subtitle, u"CustomSubtitleNotSubtitle"}};
+    static const TWanted wanted[4] = {{mkAudio, u"CustomJingleNotAudio"},
+                                      {mkImage, u"CustomLogoNotPicture"},
+                                      {mkVideo, u"CustomVideoNotVideo"},
+                                      {mkSubtitle, u"CustomSubtitleNotSubtitle"}};
     const char16_t *key = ExclusionOf(Medium);
     if (!key) {
-        const TMediaContent content = MediaContentOf(Path);
-        if (content == TMediaContent::Missing)
+        const TMediaRefusal refusal = MediaFileRefusal(Path, wanted[Medium].Kind);
+        if (refusal == TMediaRefusal::NotThere)
             key = u"CustomMediumNotFound";
-        else if (content != wanted[Medium].Content)
+        else if (refusal != TMediaRefusal::None)
             key = wanted[Medium].Other;
     }
     if (!key)

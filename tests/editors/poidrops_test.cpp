@@ -104,14 +104,16 @@ TEST_F(POIDrops, ThreeFilesFillTheSlotsFromTheDropRowDown)
     kept->SetLoop(3);
     events.clear();
     shell.progress.clear();
-    Drag({"/m/one.mp3", "/m/two.MP3", "/m/three.wav"}, 1, 5);
+    const std::string one = Media("one.mp3"), two = Media("two.MP3"), three = Media("three.wav");
+    Drag({one, two, three}, 1, 5);
     ASSERT_NE(sync.GetPOI(1, 4), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(1, 4)->GetTitle()), "one");
-    EXPECT_EQ(U8(sync.GetPOI(1, 4)->GetAudio()->GetFileName()), "/m/one.mp3");
+    EXPECT_EQ(U8(sync.GetPOI(1, 4)->GetAudio()->GetFileName()), one);
     EXPECT_EQ(sync.GetPOI(1, 5), kept);
     EXPECT_EQ(U8(kept->GetTitle()), "two");
-    EXPECT_EQ(U8(kept->GetAudio()->GetFileName()), "/m/two.MP3");
+    EXPECT_EQ(U8(kept->GetAudio()->GetFileName()), two);
     EXPECT_EQ(kept->GetLoop(), 3);
+    ASSERT_NE(sync.GetPOI(1, 6), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(1, 6)->GetTitle()), "three");
     EXPECT_EQ(sync.GetPOI(0, 4), nullptr);
     EXPECT_TRUE(project->IsModified());
@@ -140,8 +142,12 @@ TEST_P(POIDropLimits, TheBlockMustFitTheRows)
     AddRoutes(1);
     const LimitCase k = GetParam();
     std::vector<std::string> files;
-    for (int i = 0; i < k.files; ++i)
-        files.push_back("/m/f" + std::to_string(i) + ".mp3");
+    for (int i = 0; i < k.files; ++i) {
+        std::string name("f");
+        name += std::to_string(i);
+        name += ".mp3";
+        files.push_back(Media(name));
+    }
     const auto [enter, over] = Drag(files, 0, k.row, false);
     EXPECT_EQ(enter, S_OK);  // the entry itself is accepted
     EXPECT_EQ(over == S_OK, k.fits);
@@ -167,14 +173,15 @@ INSTANTIATE_TEST_SUITE_P(Rows, POIDropLimits,
 TEST_F(POIDrops, AProjectFileAmongOthersIsRefusedForTheWholeDrag)
 {
     AddRoutes(1);
-    const auto [enter, over] = Drag({"/m/a.mp3", "/p/b.calyra"}, 0, 3);
+    const std::string a = Media("a.mp3");
+    const auto [enter, over] = Drag({a, "/p/b.calyra"}, 0, 3);
     EXPECT_EQ(enter, kDropRefused);
     EXPECT_EQ(over, kDropRefused);
     EXPECT_FALSE(Tracks()->IsCellHighlighted(0, 3));
     EXPECT_EQ(project->GetPOICount(), 0);
     EXPECT_TRUE(handedOver.empty());
     // The next drag starts afresh.
-    Drag({"/m/a.mp3"}, 0, 3);
+    Drag({a}, 0, 3);
     EXPECT_EQ(project->GetPOICount(), 1);
 }
 
@@ -195,7 +202,7 @@ TEST_F(POIDrops, WithoutRoutesTheUserIsSentToTheRoutesTab)
     RecordingSoundService sounds;
     ISoundService *previous = SetSoundService(&sounds);
     Tracks()->SetColCount(2);
-    Drag({"/m/a.mp3"}, 0, 2);
+    Drag({Media("a.mp3")}, 0, 2);
     SetSoundService(previous);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(U8(shell.boxes[0].Text), "NoRouteCreated");
@@ -209,7 +216,9 @@ TEST_F(POIDrops, WithoutRoutesTheUserIsSentToTheRoutesTab)
 }
 
 // What a dropped file does to the POI of its slot, as it is. A file the
-// slot's POI cannot take is named after the drop and makes no POI.
+// slot's POI cannot take, and one that is not there or holds something else
+// than its name says, is named after the drop (under the heading of why) and
+// makes no POI.
 struct RoleCase {
     const char *name;
     const char *audio, *image, *subtitle, *video;  // the POI before; all null: no POI
@@ -217,6 +226,7 @@ struct RoleCase {
     const char *expectAudio, *expectImage, *expectSubtitle, *expectVideo, *expectTitle;
     int warnings;
     bool placed;
+    const char *why = "FilesNotPlaced";  // the heading that names a file not placed
 };
 
 class POIDropRoles : public POIDrops, public ::testing::WithParamInterface<RoleCase> {};
@@ -233,8 +243,24 @@ TEST_P(POIDropRoles, FourRoleTestsInOrder)
             return Picture("small.png", 50, 60);
         if (s == "large.png")
             return Picture("large.png", 120, 100);
+        if (s == "cut.jpg")  // a JPEG whose frame header the size reading does not reach
+            return dir.write(s, std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF", 10) + std::string(20, '\0'));
         if (s == "text.jpg")
-            return dir.write("text.jpg", "not a picture");
+            return dir.write(s, "not a picture");
+        if (s == "text.mp3")
+            return dir.write(s, "This is a text, no sound.\n");
+        if (s == "picture.mp3")
+            return dir.write(s, mediabytes::Png(40, 40));
+        if (s == "sound.png")
+            return dir.write(s, mediabytes::Mp3());
+        if (s == "gone.mp3")
+            return dir.file(s);
+        if (s == "folder.mp3") {
+            std::filesystem::create_directories(dir.file(s));
+            return dir.file(s);
+        }
+        if (s.starts_with("/m/"))
+            return Media(s.substr(3));
         return s;
     };
     const bool before = k.audio || k.image || k.subtitle || k.video;
@@ -252,7 +278,7 @@ TEST_P(POIDropRoles, FourRoleTestsInOrder)
     ASSERT_EQ(p != nullptr, before || k.placed);
     int named = 0;
     for (const auto &b : shell.boxes)
-        if (U8(b.Text).starts_with("FilesNotPlaced")) {
+        if (U8(b.Text).starts_with(k.why)) {
             ++named;
             EXPECT_NE(U8(b.Text).find("'" + file + "'"), std::string::npos) << U8(b.Text);
             EXPECT_EQ(U8(b.CaptionKey), "POIs");
@@ -291,8 +317,20 @@ INSTANTIATE_TEST_SUITE_P(
                  0, true},
         RoleCase{"LargePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "large.png", "/m/a.mp3", "large.png", "", "",
                  "before", 1, true},
-        RoleCase{"UnreadablePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "text.jpg", "/m/a.mp3", "text.jpg", "",
-                 "", "before", 1, true},
+        RoleCase{"UnmeasurablePictureWarnsAndIsAttached", "/m/a.mp3", "", "", "", "cut.jpg", "/m/a.mp3", "cut.jpg",
+                 "", "", "before", 1, true},
+        RoleCase{"TextNamedAsAPictureIsNamed", "/m/a.mp3", "", "", "", "text.jpg", "/m/a.mp3", "", "", "", "before", 0,
+                 false, "MediaFilesNotWhatTheyAreNamed"},
+        RoleCase{"TextNamedAsSoundOnEmptyMakesNoPOI", nullptr, nullptr, nullptr, nullptr, "text.mp3", "", "", "", "",
+                 "", 0, false, "MediaFilesNotWhatTheyAreNamed"},
+        RoleCase{"PictureNamedAsSoundIsNamed", "/m/a.mp3", "", "", "", "picture.mp3", "/m/a.mp3", "", "", "",
+                 "before", 0, false, "MediaFilesNotWhatTheyAreNamed"},
+        RoleCase{"SoundNamedAsAPictureIsNamed", "/m/a.mp3", "", "", "", "sound.png", "/m/a.mp3", "", "", "", "before",
+                 0, false, "MediaFilesNotWhatTheyAreNamed"},
+        RoleCase{"MissingFileKeepsTheAudio", "/m/a.mp3", "", "", "", "gone.mp3", "/m/a.mp3", "", "", "", "before", 0,
+                 false, "MediaFilesNotFound"},
+        RoleCase{"FolderNamedAsSoundOnEmptyMakesNoPOI", nullptr, nullptr, nullptr, nullptr, "folder.mp3", "", "", "",
+                 "", "", 0, false, "MediaFilesNotFound"},
         RoleCase{"MP3OnVideoIsNamed", "", "", "", "/m/v.avi", "/m/b.mp3", "", "", "", "/m/v.avi", "before", 0, false},
         RoleCase{"VideoOnAudioIsNamed", "/m/a.mp3", "", "", "", "/m/v.avi", "/m/a.mp3", "", "", "", "before", 0, false},
         RoleCase{"VideoOnEmpty", nullptr, nullptr, nullptr, nullptr, "/m/Clip.avi", "", "", "", "/m/Clip.avi", "Clip",
@@ -317,10 +355,10 @@ TEST_F(POIDrops, FilesOfSeveralKindsArePlacedOrNamedAndMakeNoEmptyPoint)
     AddRoutes(1);
     form->Show();
     frame->FileDropTarget->SetDropTarget(Tracks());
-    const std::string video = dir.write("Film.avi", "x");
+    const std::string video = Media("Film.avi");
     const std::string picture = Picture("Cover.png", 50, 60);
-    const std::string subtitle = dir.write("Guide.srt", "1");
-    const std::string audio = dir.write("Talk.mp3", "x");
+    const std::string subtitle = Media("Guide.srt");
+    const std::string audio = Media("Talk.mp3");
     auto drop = [&](const std::vector<std::string> &files, int c, int r) {
         QList<QUrl> urls;
         for (const auto &f : files)
@@ -366,28 +404,29 @@ TEST_F(POIDrops, FilesOfSeveralKindsArePlacedOrNamedAndMakeNoEmptyPoint)
     EXPECT_EQ(project->GetPOICount(), 2);
 }
 
-TEST_F(POIDrops, AFileInTwoListsTakesBothRolesInOrder)
+TEST_F(POIDrops, AFileInTwoListsTakesTheRoleItHolds)
 {
-    // ".mp3" also counts as a picture here: the audio role comes first and
-    // gives the image test its audio file.
+    // ".mp3" also counts as a picture here: the file is tried as each, and
+    // taken as what it holds, the sound.
     prefs->ImageFilesFilter = "Odd|*.mp3";
     AddRoutes(1);
-    Drag({"/m/x.mp3"}, 0, 1);
+    const std::string x = Media("x.mp3");
+    Drag({x}, 0, 1);
     TCalyraProjectPOI *p = sync.GetPOI(0, 0);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(U8(p->GetAudio()->GetFileName()), "/m/x.mp3");
-    EXPECT_EQ(U8(p->GetImage()->GetFileName()), "/m/x.mp3");
-    EXPECT_EQ(Boxes(u"FrameSettingsLogoWrongFormat"), 1);
+    EXPECT_EQ(U8(p->GetAudio()->GetFileName()), x);
+    EXPECT_EQ(U8(p->GetImage()->GetFileName()), "");
+    EXPECT_TRUE(shell.boxes.empty());
 }
 
 TEST_F(POIDrops, AnExistingPOIMarksTheProjectOnlyWhenItChanged)
 {
     AddRoutes(1);
-    AddPOI(0, 0, "/m/a.mp3");
+    AddPOI(0, 0, Media("a.mp3"));
     events.clear();
-    Drag({"/m/notes.txt"}, 0, 1);
+    Drag({Media("notes.txt")}, 0, 1);
     EXPECT_EQ(Count("state"), 0);
-    Drag({"/m/b.mp3"}, 0, 1);
+    Drag({Media("b.mp3")}, 0, 1);
     EXPECT_EQ(Count("state"), 1);
 }
 
@@ -414,9 +453,8 @@ TEST_F(POIDrops, AnErrorMidwayClosesTheBracketAndKeepsWhatWasDone)
     events.clear();
     SetProcessBoxFactory([](TComponent *o) -> TProcessBoxForm * { return new FailingBox(o); });
     TTntStringList files;
-    files.Add(u"/m/a.mp3");
-    files.Add(u"/m/b.mp3");
-    files.Add(u"/m/c.mp3");
+    for (const char *name : {"a.mp3", "b.mp3", "c.mp3"})
+        files.Add(WideString::FromUtf8(Media(name)));
     const POINTL p = CellPoint(0, 1);
     EXPECT_THROW(frame->FileDropTargetDrop(Tracks(), p.x, p.y, TShiftState(), &files), std::runtime_error);
     EXPECT_EQ(sync.GetUpdateCount(), 0);
@@ -527,8 +565,8 @@ TEST_F(POIDrops, ExplorerStartsAtHomeWithoutAStoredFolder)
 TEST_F(POIDrops, AFileDraggedFromTheListIsDroppedOnTheGrid)
 {
     AddRoutes(1);
-    const std::string song = dir.write("song.mp3", "x");
-    dir.write("notes.txt", "x");
+    const std::string song = Media("song.mp3");
+    Media("notes.txt");
     form->Show();
     frame->FileDropTarget->SetDropTarget(Tracks());
     ASSERT_TRUE(frame->FileDropTarget->GetRegistered());
@@ -767,7 +805,7 @@ TEST_F(POIDrops, ASlotThatTakesNoPOIIsPassedOver)
     AddRoutes(1);
     // A column that no route stands behind: no POI can be made there.
     Tracks()->SetColCount(2);
-    Drag({"/m/a.mp3", "/m/b.mp3"}, 1, 1);
+    Drag({Media("a.mp3"), Media("b.mp3")}, 1, 1);
     EXPECT_EQ(project->GetPOICount(), 0);
     EXPECT_EQ(sync.GetUpdateCount(), 0);
     EXPECT_EQ(ProcessBoxForm, nullptr);

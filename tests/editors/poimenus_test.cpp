@@ -324,8 +324,16 @@ TEST_F(POIMenus, CopyPerSelectionShape)
 TEST_F(POIMenus, ACopiedBlockPastesBackWhole)
 {
     AddRoutes(4);
-    Fill(0, {0, 1});
-    Fill(1, {0, 1});
+    for (int route : {0, 1})
+        for (int slot : {0, 1}) {
+            std::string name("r");
+            name += std::to_string(route);
+            name += "_";
+            name += std::to_string(slot);
+            name += ".mp3";
+            AddPOI(route, slot, Media(name));
+        }
+    auto file = [&](const char *name) { return dir.file(name); };
     sync.SetButtonNumber(0, "7");
     sync.SetButtonNumber(1, "0a");
     SelectTracks(0, 1, 1, 2);
@@ -335,12 +343,13 @@ TEST_F(POIMenus, ACopiedBlockPastesBackWhole)
     SelectTracks(2, 11, 2, 11);
     Numbers()->ChangeSelection(1, 11, 1, 11);
     frame->PasteSelection();
-    EXPECT_EQ(File(2, 10), "/m/r0_0.mp3");
-    EXPECT_EQ(File(3, 10), "/m/r1_0.mp3");
-    EXPECT_EQ(File(2, 11), "/m/r0_1.mp3");
-    EXPECT_EQ(File(3, 11), "/m/r1_1.mp3");
+    EXPECT_EQ(File(2, 10), file("r0_0.mp3"));
+    EXPECT_EQ(File(3, 10), file("r1_0.mp3"));
+    EXPECT_EQ(File(2, 11), file("r0_1.mp3"));
+    EXPECT_EQ(File(3, 11), file("r1_1.mp3"));
     EXPECT_EQ(U8(sync.GetButtonNumber(10)), "7");
     EXPECT_EQ(U8(sync.GetButtonNumber(11)), "0a");
+    ASSERT_NE(sync.GetPOI(2, 10), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(2, 10)->GetTitle()), "r0_0");
     const TGridRect t = Tracks()->GetSelection();
     EXPECT_EQ((std::vector<int>{t.Left, t.Top, t.Right, t.Bottom}), (std::vector<int>{2, 11, 3, 12}));
@@ -351,7 +360,8 @@ TEST_F(POIMenus, ACopiedBlockPastesBackWhole)
 TEST_F(POIMenus, PastedFields)
 {
     AddRoutes(1);
-    TCalyraProjectPOI *titled = AddPOI(0, 0, "/m/a.mp3");
+    const std::string talk = Media("a.mp3"), cover = Media("cover.png"), clip = Media("clip.avi");
+    TCalyraProjectPOI *titled = AddPOI(0, 0, talk);
     // A word on a POI is its title; on an empty cell nothing.
     clipboard.SetText(u"Chapel");
     SelectTracks(0, 1, 0, 1);
@@ -361,37 +371,52 @@ TEST_F(POIMenus, PastedFields)
     frame->PasteSelection();
     EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
     // A picture path sets only the picture; audio only for a path of no other kind.
-    clipboard.SetText(u"/m/cover.jpg");
+    clipboard.SetText(WideString::FromUtf8(cover));
     SelectTracks(0, 1, 0, 1);
     frame->PasteSelection();
-    EXPECT_EQ(U8(titled->GetImage()->GetFileName()), "/m/cover.jpg");
-    EXPECT_EQ(U8(titled->GetAudio()->GetFileName()), "/m/a.mp3");
-    clipboard.SetText(u"/m/clip.avi");
+    EXPECT_EQ(U8(titled->GetImage()->GetFileName()), cover);
+    EXPECT_EQ(U8(titled->GetAudio()->GetFileName()), talk);
+    clipboard.SetText(WideString::FromUtf8(clip));
     SelectTracks(0, 3, 0, 3);
     frame->PasteSelection();
     ASSERT_NE(sync.GetPOI(0, 2), nullptr);
-    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetVideo()->GetFileName()), "/m/clip.avi");
+    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetVideo()->GetFileName()), clip);
     EXPECT_FALSE(sync.GetPOI(0, 2)->HasAudio());
     EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetTitle()), "clip");
-    // The document's path forms are paths too.
+    EXPECT_TRUE(shell.boxes.empty());
+    // The document's path forms are paths too: one that names no file here
+    // is named as such and makes no POI.
     clipboard.SetText(u"C:\\Tour\\Intro.mp3");
     SelectTracks(0, 4, 0, 4);
     frame->PasteSelection();
-    ASSERT_NE(sync.GetPOI(0, 3), nullptr);
-    EXPECT_EQ(U8(sync.GetPOI(0, 3)->GetAudio()->GetFileName()), "C:\\Tour\\Intro.mp3");
+    EXPECT_EQ(sync.GetPOI(0, 3), nullptr);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "MediaFilesNotFound\r\n\r\n'C:/Tour/Intro.mp3'");
+    // A sound whose name is of no media kind is no point's audio: it is
+    // named with the files that the points cannot take.
+    const std::string unnamed = dir.write("talk.dat", mediabytes::Mp3());
+    clipboard.SetText(WideString::FromUtf8(unnamed));
+    shell.boxes.clear();
+    SelectTracks(0, 5, 0, 5);
+    frame->PasteSelection();
+    EXPECT_EQ(sync.GetPOI(0, 4), nullptr);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "FilesNotPlaced\r\n\r\n'" + unnamed + "'");
 }
 
 TEST_F(POIMenus, PastingNumberedLinesAfterARowNumberClick)
 {
     AddRoutes(2);
-    clipboard.SetText(u"1\t/m/one.mp3\r\n2x\t/m/two.mp3");
+    const std::string one = Media("one.mp3"), two = Media("two.mp3");
+    clipboard.SetText(WideString::FromUtf8("1\t" + one + "\r\n2x\t" + two));
     Numbers()->ChangeSelection(1, 1, 1, 1);
     Tracks()->ChangeSelection(0, 1, 1, 1);
     frame->PasteSelection();
     EXPECT_EQ(U8(sync.GetButtonNumber(0)), "1");
     EXPECT_EQ(U8(sync.GetButtonNumber(1)), "");  // "2x" does not pack
-    EXPECT_EQ(File(0, 0), "/m/one.mp3");
-    EXPECT_EQ(File(0, 1), "/m/two.mp3");
+    EXPECT_EQ(File(0, 0), one);
+    EXPECT_EQ(File(0, 1), two);
+    ASSERT_NE(sync.GetPOI(0, 1), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetTitle()), "two");
     EXPECT_EQ(sync.GetPOI(1, 0), nullptr);
 }
@@ -480,17 +505,19 @@ TEST_F(POIMenus, APOIWithoutAudioOrVideoShowsItsTitleAndIcons)
 TEST_F(POIMenus, APasteCutByTheLimitDropsItsLastLine)
 {
     AddRoutes(1);
-    // The first line ends just before the limit; the second is cut in the middle.
-    std::u16string first = u"/m/";
-    first += std::u16string(0x100000 - 3 - 4 - 2 - 4, u'a');
-    first += u".mp3\r\n";
-    std::u16string text = first + u"/m/bbbbbbbbbbbbbbbbbbbb.mp3";
+    Fill(0, {0, 1});
+    sync.GetPOI(0, 1)->SetTitle(u"Crypt");
+    // The first line (a title) ends just before the limit; the second is cut
+    // in the middle, and would be a title of its own.
+    std::u16string first(0x100000 - 2 - 4, u'a');
+    first += u"\r\n";
+    std::u16string text = first + u"Hall of mirrors";
     clipboard.SetText(WideString(text));
     shell.progress.clear();
     SelectTracks(0, 1, 0, 1);
     frame->PasteSelection();
-    ASSERT_NE(sync.GetPOI(0, 0), nullptr);
-    EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
+    EXPECT_EQ(sync.GetPOI(0, 0)->GetTitle().Length(), 0x100000 - 2 - 4);
+    EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetTitle()), "Crypt");
     EXPECT_EQ(U8(shell.progress[1].text), "PastingFiles");
 }
 

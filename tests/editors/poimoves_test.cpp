@@ -166,17 +166,18 @@ void ExpectSame(TCalyraProjectPOI *a, TCalyraProjectPOI *b, bool Reread = false)
 TEST_F(POIMoves, AnEmptyCellOfTheCopiedRowLeavesTheTargetsTitle)
 {
     AddRoutes(2);
-    AddPOI(0, 0, "/m/Hall.mp3");
+    const std::string hall = Media("Hall.mp3");
+    AddPOI(0, 0, hall);
     AddPOI(0, 4, "/m/Old.mp3");
     AddPOI(1, 4, "/m/Crypt.mp3")->SetTitle(u"The crypt");
     // Row 1 (route 1 empty there) onto row 5, the whole rows selected by
     // their numbers.
     ClickRowNumber(1);
     UserKey(Tracks(), Qt::Key_C, Qt::ControlModifier);
-    ASSERT_EQ(Clipboard(), "\t/m/Hall.mp3\t");
+    ASSERT_EQ(Clipboard(), "\t" + hall + "\t");
     ClickRowNumber(5);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(File(0, 4), "/m/Hall.mp3");
+    EXPECT_EQ(File(0, 4), hall);
     ASSERT_NE(sync.GetPOI(1, 4), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(1, 4)->GetTitle()), "The crypt");
     EXPECT_EQ(File(1, 4), "/m/Crypt.mp3");
@@ -234,7 +235,11 @@ TEST_P(POIPasteFit, AFieldThatWouldFallOutsideRefusesThePaste)
 {
     const FitCase k = GetParam();
     AddRoutes(2);
-    QGuiApplication::clipboard()->setText(QString::fromStdU16String(k.text));
+    // The files named are there.
+    QString text = QString::fromStdU16String(k.text);
+    text.replace("/m/a.mp3", QString::fromStdString(Media("a.mp3")));
+    text.replace("/m/b.mp3", QString::fromStdString(Media("b.mp3")));
+    QGuiApplication::clipboard()->setText(text);
     if (k.numbers)
         ClickRowNumber(k.row);
     else if (k.column < 0)
@@ -335,7 +340,8 @@ TEST_F(POIMoves, CutAndPasteBringBackTheWholePoints)
 TEST_F(POIMoves, ACopyAndTextFromElsewherePasteFilesOnly)
 {
     AddRoutes(1);
-    Dress(AddPOI(0, 0, "/m/Hall.mp3"), 1);
+    const std::string hall = Media("Hall.mp3");
+    Dress(AddPOI(0, 0, hall), 1);
     ClickCell(0, 1);
     UserKey(Tracks(), Qt::Key_C, Qt::ControlModifier);
     ClickCell(0, 3);
@@ -347,7 +353,7 @@ TEST_F(POIMoves, ACopyAndTextFromElsewherePasteFilesOnly)
     // the cut's own: only the file travels.
     ClickCell(0, 1);
     UserKey(Tracks(), Qt::Key_X, Qt::ControlModifier);
-    QGuiApplication::clipboard()->setText("/m/Hall.mp3\n");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(hall + "\n"));
     ClickCell(0, 5);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
     ASSERT_NE(sync.GetPOI(0, 4), nullptr);
@@ -359,9 +365,9 @@ TEST_F(POIMoves, ACopyAndTextFromElsewherePasteFilesOnly)
 
 struct TitleCase {
     const char *name;
-    const char *before;   // the POI's audio file
+    const char *before;   // the name of the POI's audio file
     const char *title;    // its title
-    const char *pasted;
+    const char *pasted;   // the name of the file pasted
     const char *after;    // its title after the paste
 };
 
@@ -373,22 +379,23 @@ TEST_P(POIPastedTitle, ATitleMadeFromTheFileFollowsIt)
 {
     const TitleCase k = GetParam();
     AddRoutes(1);
-    TCalyraProjectPOI *p = AddPOI(0, 0, k.before);
+    TCalyraProjectPOI *p = AddPOI(0, 0, Media(k.before));
     p->SetTitle(WideString::FromUtf8(k.title));
-    QGuiApplication::clipboard()->setText(k.pasted);
+    const std::string pasted = Media(k.pasted);
+    QGuiApplication::clipboard()->setText(QString::fromStdString(pasted));
     ClickCell(0, 1);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
-    EXPECT_EQ(U8(p->GetAudio()->GetFileName()), k.pasted);
+    EXPECT_EQ(U8(p->GetAudio()->GetFileName()), pasted);
     EXPECT_EQ(U8(p->GetTitle()), k.after);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, POIPastedTitle,
     ::testing::Values(
-        TitleCase{"MadeFromTheFile", "/m/Track_006_en.mp3", "Track_006_en", "/m/Track_002_en.mp3", "Track_002_en"},
-        TitleCase{"Empty", "/m/Track_006_en.mp3", "", "/m/Track_002_en.mp3", "Track_002_en"},
-        TitleCase{"Typed", "/m/Track_006_en.mp3", "The chapel", "/m/Track_002_en.mp3", "The chapel"},
-        TitleCase{"TaggedTemplate", "/m/Track_006_en.mp3", "<Audio_Name/>", "/m/Track_002_en.mp3", "<Audio_Name/>"}),
+        TitleCase{"MadeFromTheFile", "Track_006_en.mp3", "Track_006_en", "Track_002_en.mp3", "Track_002_en"},
+        TitleCase{"Empty", "Track_006_en.mp3", "", "Track_002_en.mp3", "Track_002_en"},
+        TitleCase{"Typed", "Track_006_en.mp3", "The chapel", "Track_002_en.mp3", "The chapel"},
+        TitleCase{"TaggedTemplate", "Track_006_en.mp3", "<Audio_Name/>", "Track_002_en.mp3", "<Audio_Name/>"}),
     [](const auto &i) { return std::string(i.param.name); });
 
 TEST_F(POIMoves, AFileThePointCannotHoldIsNamedAndNotAttached)
@@ -400,10 +407,12 @@ TEST_F(POIMoves, AFileThePointCannotHoldIsNamedAndNotAttached)
     sync.SetButtonNumber(0, "1");
     // Audio onto the film, a picture and a subtitle into empty cells, a
     // picture beside the film.
-    QGuiApplication::clipboard()->setText("/m/Talk_3.mp3\n/m/Cover.jpg\n/m/Guide.srt");
+    const std::string talk = Media("Talk_3.mp3"), cover = Media("Cover.jpg"), guide = Media("Guide.srt");
+    const std::string still = Media("Still.png");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(talk + "\n" + cover + "\n" + guide));
     ClickCell(0, 1);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
-    QGuiApplication::clipboard()->setText("/m/Still.png");
+    QGuiApplication::clipboard()->setText(QString::fromStdString(still));
     ClickCell(0, 1);
     UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
     EXPECT_FALSE(film->HasAudio());
@@ -412,9 +421,9 @@ TEST_F(POIMoves, AFileThePointCannotHoldIsNamedAndNotAttached)
     EXPECT_EQ(project->GetPOICount(), 1);
     ASSERT_EQ(Boxes("FilesNotPlaced"), 2);
     const std::string first = U8(shell.boxes[0].Text);
-    for (const char *name : {"/m/Talk_3.mp3", "/m/Cover.jpg", "/m/Guide.srt"})
-        EXPECT_NE(first.find(std::string("'") + name + "'"), std::string::npos) << first;
-    EXPECT_NE(U8(shell.boxes[1].Text).find("'/m/Still.png'"), std::string::npos);
+    for (const std::string &name : {talk, cover, guide})
+        EXPECT_NE(first.find("'" + name + "'"), std::string::npos) << first;
+    EXPECT_NE(U8(shell.boxes[1].Text).find("'" + still + "'"), std::string::npos);
     EXPECT_EQ(U8(shell.boxes[0].CaptionKey), "POIs");
     // The row is numbered from what its cell shows.
     SetPopupMenuBackend([this](TPopupMenu *Menu, int, int) -> TMenuItem * {

@@ -14,6 +14,7 @@
 #include "platform/vcl/stringlist.h"
 #include "platform/win/messages.h"
 #include "services/persistentparameters.h"
+#include "tests/support/mediabytes.h"
 #include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
@@ -111,6 +112,9 @@ protected:
     {
         return dir.write(name, std::string(size, 'a'));
     }
+    // A file of the temporary folder that holds what its name says
+    // (mediabytes::For): one the program takes as a POI's medium.
+    std::string Media(const std::string &name) { return dir.write(name, mediabytes::For(name)); }
 
     TCalyraManagerGrid *Tracks() const { return frame->CalyraManagerGridTracks; }
     TCalyraManagerGrid *Numbers() const { return frame->CalyraManagerGridNumbers; }

@@ -76,18 +76,18 @@ protected:
 
 TEST_F(UndecodableNames, MediaDroppedFromTheShellAreTakenByTheirOwnBytes)
 {
-    const std::string latin1 = dir.write("Caf\xE9 au lait.mp3", "12345");
-    const std::string mixed = dir.write("Cr\xE8me br\xC3\xBBl\xE9" "e.wav", "123");
-    const std::string plain = dir.write("Gr\xC3\xBC\xC3\x9F" "e.mp3", "1");
+    const std::string latin1 = dir.write("Caf\xE9 au lait.mp3", mediabytes::Mp3());
+    const std::string mixed = dir.write("Cr\xE8me br\xC3\xBBl\xE9" "e.wav", mediabytes::Wav());
+    const std::string plain = dir.write("Gr\xC3\xBC\xC3\x9F" "e.mp3", mediabytes::Mp3());
     // UTF-8 for the noncharacters U+FFFF and U+FFFE, which no XML document
     // holds as they stand, beside what reads as markup in a saved project.
-    const std::string odd = dir.write("R&amp;B \xEF\xBF\xBF\xEF\xBF\xBE {\xC2\xB0#\xC2\xB0} &#65; ]]>.mp3", "1234");
+    const std::string odd = dir.write("R&amp;B \xEF\xBF\xBF\xEF\xBF\xBE {\xC2\xB0#\xC2\xB0} &#65; ]]>.mp3", mediabytes::Mp3());
     auto mime = ShellDragData({latin1, mixed, plain, odd});
     DropOn(mime.get(), 0, 2);
-    EXPECT_EQ(AudioOf(1, 5), latin1);
-    EXPECT_EQ(AudioOf(2, 3), mixed);
-    EXPECT_EQ(AudioOf(3, 1), plain);
-    EXPECT_EQ(AudioOf(4, 4), odd);
+    EXPECT_EQ(AudioOf(1, 417), latin1);
+    EXPECT_EQ(AudioOf(2, 80), mixed);
+    EXPECT_EQ(AudioOf(3, 417), plain);
+    EXPECT_EQ(AudioOf(4, 417), odd);
     ASSERT_NE(sync.GetPOI(0, 1), nullptr);
     EXPECT_EQ(sync.GetPOI(0, 1)->GetTitle().ToUtf8(), "Caf\xE9 au lait");
 

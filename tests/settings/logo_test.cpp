@@ -59,6 +59,11 @@ protected:
     {
         return WideString::FromUtf8(dir.write(name, std::string("RIFF\x24\0\0\0AVI LIST", 16) + std::string(64, '\0')));
     }
+    WideString Folder(const std::string &name)
+    {
+        QDir().mkpath(QString::fromStdString(dir.file(name)));
+        return WideString::FromUtf8(dir.file(name));
+    }
     WideString Srt(const std::string &name)
     {
         return WideString::FromUtf8(dir.write(name, "1\r\n00:00:01,000 --> 00:00:03,000\r\nWelcome\r\n"));
@@ -275,6 +280,8 @@ TEST_F(LogoEditorShown, ATypedPathGetsTheChecksAChosenOneGets)
         {"subtitle beside the logo", e->TntEditSubtitle, subtitle, true, "CustomLogoOrSubtitle", false},
         {"text file as the jingle", e->TntEditAudio, fake, false, "CustomJingleNotAudio", false},
         {"a file that is not there", e->TntEditImage, missing, true, "CustomMediumNotFound", false},
+        {"a sound named as no sound", e->TntEditAudio, Wav("jingle.snd"), false, "CustomJingleNotAudio", false},
+        {"a folder named as a picture", e->TntEditImage, Folder("folder.png"), true, "CustomMediumNotFound", false},
         {"a picture larger than the screen", e->TntEditImage, big, false, "", true},
         {"a jingle", e->TntEditAudio, jingle, true, "", false},
         {"a video beside the jingle and logo", e->TntEditVideo, Avi("intro.avi"), true, "CustomVideoGoesAlone", false},

@@ -29,6 +29,7 @@
 #include "settings/framesettingslogo.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/dialogdoubles.h"
+#include "tests/support/mediabytes.h"
 #include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
@@ -80,12 +81,12 @@ protected:
 
         // A route of three POIs with audio of known sizes, a fourth file for
         // pastes, a picture, and numbers on the first two rows.
-        a = files.write("media/a.mp3", std::string(1000, 'a'));
-        b = files.write("media/b.mp3", std::string(3000, 'b'));
-        c = files.write("media/c.mp3", std::string(500, 'c'));
-        big = files.write("media/big.mp3", std::string(7000, 'd'));
-        picture = files.write("media/picture.jpg", std::string(200, 'p'));
-        picture2 = files.write("media/second.jpg", std::string(200, 'q'));
+        a = files.write("media/a.mp3", mediabytes::For("a.mp3", 1000));
+        b = files.write("media/b.mp3", mediabytes::For("b.mp3", 3000));
+        c = files.write("media/c.mp3", mediabytes::For("c.mp3", 500));
+        big = files.write("media/big.mp3", mediabytes::For("big.mp3", 7000));
+        picture = files.write("media/picture.jpg", mediabytes::For("picture.jpg", 200));
+        picture2 = files.write("media/second.jpg", mediabytes::For("second.jpg", 200));
         ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Nord"), 0);
         ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, WideString::FromUtf8(a)));
         ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 1, WideString::FromUtf8(b)));
@@ -288,8 +289,8 @@ TEST_F(SummaryCounts, EveryFigureFollowsEachChangeAsItIsMade)
     EXPECT_EQ(Shown()["DYN_COUNT_BUTTON_NUMBERS"], "2");
     EXPECT_EQ(Shown()["DYN_TOTAL_MEMORY_SPACE"], FormatMediaSize(0, 4500).ToUtf8());
 
-    const std::string subtitle = files.write("media/words.srt", std::string(300, 's'));
-    const std::string video = files.write("media/clip.mp4", std::string(5000, 'v'));
+    const std::string subtitle = files.write("media/words.srt", mediabytes::For("words.srt", 300));
+    const std::string video = files.write("media/clip.mp4", mediabytes::For("clip.mp4", 5000));
     auto size = [](int64_t Bytes) { return FormatMediaSize(0, Bytes).ToUtf8(); };
     struct Step {
         const char *what;

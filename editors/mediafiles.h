@@ -1,0 +1,29 @@
+// The kinds of media a point of interest or the project's start-up takes,
+// and the one check of a file that is to become one: however the file comes
+// (typed, pasted, chosen, dropped, from the explorer), it is taken only when
+// it is there, is a file, and is of the kind by its name and its contents.
+#pragma once
+
+#include "../platform/vcl/ustring.h"
+
+// The media kinds of the preferences' file filters.
+enum TMediaKind { mkAudio = 0, mkImage = 1, mkSubtitle = 2, mkVideo = 3 };
+
+// True when File's name is of Kind by the preferences' filter of that kind
+// (FileMatchesFilters); without preferences, by the filters the preferences
+// start with.
+bool IsMediaOfKind(const WideString &File, TMediaKind Kind);
+
+// Why a file cannot become a medium of a kind.
+enum class TMediaRefusal {
+    None,        // it can
+    NotThere,    // no regular file of that name (absent, a folder, a device, unreadable)
+    NameNotOfKind,     // its name is not one of the kind's (IsMediaOfKind)
+    ContentNotOfKind,  // it holds something else (MediaContentOf)
+};
+
+// The check, in that order. Reads at most the file's first bytes, never
+// waits (a FIFO is no file), and changes nothing. Editing refuses files by
+// it; a project that names files which are gone or hold something else still
+// opens with them (they show as missing, and the transfer checks them).
+TMediaRefusal MediaFileRefusal(const WideString &File, TMediaKind Kind);
