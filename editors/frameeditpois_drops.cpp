@@ -252,8 +252,10 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
         ProcessBoxForm = CreateProcessBoxForm(GetOwner());
         ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
         ProcessBoxForm->Show();
+        // The files that are attached fill the rows from the drop row down,
+        // one each; a file that is not attached takes no row.
+        int slot = r - 1;
         for (int j = 0; j < n; ++j) {
-            const int slot = r - 1 + j;
             const WideString file = FileList->Get(j);
             TCalyraProjectPOI *poi = sync->GetPOI(c, slot);
             const bool existed = poi != nullptr;
@@ -294,7 +296,9 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
                 MediaOfKind(poi, kind)->SetFileName(file);
                 placed = true;
             }
-            if (!placed)
+            if (placed)
+                ++slot;
+            else
                 unplaced.push_back({file, why});
             existingChanged = existingChanged || (existed && placed);
             if (ProcessBoxForm)

@@ -349,7 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Files of every kind dropped together, as the file manager hands them
 // over: each lands on its own row where it can, and the others are named;
-// no row is left with an empty point of interest.
+// the files attached fill the rows one after the other, and no row is left
+// with an empty point of interest, nor left empty between them.
 TEST_F(POIDrops, FilesOfSeveralKindsArePlacedOrNamedAndMakeNoEmptyPoint)
 {
     AddRoutes(1);
@@ -376,10 +377,10 @@ TEST_F(POIDrops, FilesOfSeveralKindsArePlacedOrNamedAndMakeNoEmptyPoint)
     drop({video, picture, subtitle, audio}, 0, 2);
     ASSERT_NE(sync.GetPOI(0, 1), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetVideo()->GetFileName()), video);
-    EXPECT_EQ(sync.GetPOI(0, 2), nullptr);
+    ASSERT_NE(sync.GetPOI(0, 2), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetAudio()->GetFileName()), audio);
     EXPECT_EQ(sync.GetPOI(0, 3), nullptr);
-    ASSERT_NE(sync.GetPOI(0, 4), nullptr);
-    EXPECT_EQ(U8(sync.GetPOI(0, 4)->GetAudio()->GetFileName()), audio);
+    EXPECT_EQ(sync.GetPOI(0, 4), nullptr);
     EXPECT_EQ(project->GetPOICount(), 2);
     ASSERT_EQ(shell.boxes.size(), 1u);
     std::string text = U8(shell.boxes[0].Text);
@@ -391,17 +392,46 @@ TEST_F(POIDrops, FilesOfSeveralKindsArePlacedOrNamedAndMakeNoEmptyPoint)
     // A film dropped on the talk's row is named and changes nothing; a
     // picture dropped there joins the talk.
     shell.boxes.clear();
-    drop({video}, 0, 5);
-    TCalyraProjectPOI *talk = sync.GetPOI(0, 4);
+    drop({video}, 0, 3);
+    TCalyraProjectPOI *talk = sync.GetPOI(0, 2);
     EXPECT_FALSE(talk->HasVideo());
     ASSERT_EQ(shell.boxes.size(), 1u);
     text = U8(shell.boxes[0].Text);
     EXPECT_NE(text.find("'" + video + "'"), std::string::npos) << text;
     shell.boxes.clear();
-    drop({picture}, 0, 5);
+    drop({picture}, 0, 3);
     EXPECT_EQ(U8(talk->GetImage()->GetFileName()), picture);
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_EQ(project->GetPOICount(), 2);
+}
+
+// Files the drop cannot attach, for any reason, take no row: the files it
+// attaches fill the rows one after the other. One message names the others
+// under the heading of why: not there, not what their names say, or not
+// for the points of their rows.
+TEST_F(POIDrops, FilesThatAreNotAttachedTakeNoRowAndAreNamedByWhy)
+{
+    AddRoutes(1);
+    const std::string first = Media("first.mp3"), second = Media("second.wav");
+    const std::string gone = dir.file("gone.mp3");
+    const std::string text = dir.write("text.mp3", "This is a text, no sound.\n");
+    const std::string notes = Media("notes.txt");
+    std::filesystem::create_directories(dir.file("folder.wav"));
+    const std::string folder = dir.file("folder.wav");
+    events.clear();
+    Drag({gone, first, text, folder, notes, second}, 0, 3);
+    ASSERT_NE(sync.GetPOI(0, 2), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 2)->GetAudio()->GetFileName()), first);
+    ASSERT_NE(sync.GetPOI(0, 3), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 3)->GetAudio()->GetFileName()), second);
+    EXPECT_EQ(project->GetPOICount(), 2);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "MediaFilesNotFound\r\n\r\n'" + gone + "'\r\n'" + folder +
+                                           "'\r\n\r\nMediaFilesNotWhatTheyAreNamed\r\n\r\n'" + text +
+                                           "'\r\n\r\nFilesNotPlaced\r\n\r\n'" + notes + "'");
+    EXPECT_EQ(U8(shell.boxes[0].CaptionKey), "POIs");
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+    EXPECT_EQ(Count("state"), 1);
 }
 
 TEST_F(POIDrops, AFileInTwoListsTakesTheRoleItHolds)
