@@ -281,7 +281,7 @@ void TFrameEditPOIs::CalyraManagerGridNumbersDblClick(TObject *)
     PostMessage(numbers->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, PointParam(cell.Left + 4, cell.Top + 4));
 }
 
-// ---- internal drag: feedback only ----
+// ---- internal drag: armed, but no grid takes it ----
 
 void TFrameEditPOIs::ArmDrag(TCalyraManagerGrid *Grid, int ACol, int ARow)
 {
@@ -301,47 +301,19 @@ void TFrameEditPOIs::CalyraManagerGridStartDrag(TObject *Sender, TObject *&)
         FDragRect = grid->GetSelection();
 }
 
-void TFrameEditPOIs::CalyraManagerGridTracksDragOver(TObject *, TObject *Source, int X, int Y, TDragState,
-                                                    bool &Accept)
+// A block dragged with Alt is not moved where it is dropped, so no cell of
+// either grid takes the drop or is highlighted as its target: the drag shows
+// as refused wherever it goes, as it is.
+void TFrameEditPOIs::CalyraManagerGridTracksDragOver(TObject *, TObject *, int, int, TDragState, bool &Accept)
 {
-    TCalyraManagerGrid *tracks = CalyraManagerGridTracks;
     Accept = false;
-    if (Source != tracks)
-        return;
-    int c = -1, r = -1;
-    tracks->MouseToCell(X, Y, c, r);
-    if (c >= 0 && r >= 1 && r <= LastRow && (c != FDragStartCol || r != FDragStartRow)) {
-        const int dc = c - FDragStartCol, dr = r - FDragStartRow;
-        const TGridRect moved{FDragRect.Left + dc, FDragRect.Top + dr, FDragRect.Right + dc, FDragRect.Bottom + dr};
-        if (tracks->DoesRectFitGrid(moved)) {
-            tracks->ChangeHighlight(moved.Left, moved.Top, moved.Right, moved.Bottom);
-            Accept = true;
-            return;
-        }
-    }
-    tracks->HighlightNone();
+    CalyraManagerGridTracks->HighlightNone();
 }
 
-void TFrameEditPOIs::CalyraManagerGridNumbersDragOver(TObject *, TObject *Source, int X, int Y, TDragState,
-                                                     bool &Accept)
+void TFrameEditPOIs::CalyraManagerGridNumbersDragOver(TObject *, TObject *, int, int, TDragState, bool &Accept)
 {
-    TCalyraManagerGrid *numbers = CalyraManagerGridNumbers;
     Accept = false;
-    if (Source != numbers)
-        return;
-    int c = -1, r = -1;
-    numbers->MouseToCell(X, Y, c, r);
-    if (c == 1 && r >= 1 && r <= LastRow && (c != FDragStartCol || r != FDragStartRow)) {
-        const int dr = r - FDragStartRow;
-        const TGridRect moved{FDragRect.Left, FDragRect.Top + dr, FDragRect.Right, FDragRect.Bottom + dr};
-        if (numbers->DoesRectFitGrid(moved)) {
-            numbers->ChangeHighlight(moved.Left, moved.Top, moved.Right, moved.Bottom);
-            CalyraManagerGridTracks->ChangeHighlight(moved.Left, moved.Top, moved.Right, moved.Bottom);
-            Accept = true;
-            return;
-        }
-    }
-    numbers->HighlightNone();
+    CalyraManagerGridNumbers->HighlightNone();
     CalyraManagerGridTracks->HighlightNone();
 }
 

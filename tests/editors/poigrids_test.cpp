@@ -1,6 +1,6 @@
 // The button-number and tracks grids of the points-of-interest tab: cell
 // texts, colours and icons, mouse rules, the coalesced refresh, scrolling
-// side by side, the feedback-only drag, the number editor and the routes'
+// side by side, the Alt drag that no cell takes, the number editor and the routes'
 // column widths.
 #include "poitabfixture.h"
 
@@ -10,6 +10,7 @@
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 
 TEST_F(POITab, TracksCellTexts)
 {
@@ -267,54 +268,66 @@ TEST_F(POITab, WheelScrollsBothGridsRowByRowWithinLimits)
     EXPECT_EQ(Tracks()->GetSelection(), (TGridRect{0, 3, 0, 3}));
 }
 
-TEST_F(POITab, DragHighlightsWhereTheBlockFitsAndChangesNothing)
+// A block dragged with Alt held is not moved where it is released: no cell
+// of either grid is shown as taking it while it is dragged over the rows,
+// and the release changes nothing. Done as the user does it, with the
+// mouse: Alt over the selected block, a press, a move and a release.
+TEST_F(POITab, AnAltDragShowsNoTargetAndChangesNothing)
 {
     AddRoutes(3);
     AddPOI(0, 0, "/m/a.mp3");
-    Tracks()->ChangeSelection(0, 1, 1, 2);
-    frame->FDragStartCol = 0;
-    frame->FDragStartRow = 1;
-    TObject *dragged = nullptr;
-    frame->CalyraManagerGridStartDrag(Tracks(), dragged);
-    EXPECT_EQ(frame->FDragRect, (TGridRect{0, 1, 1, 2}));
-    auto over = [&](int c, int r) {
+    AddPOI(1, 1, "/m/b.mp3");
+    sync.SetButtonNumber(0, "5");
+    sync.SetButtonNumber(1, "6");
+    struct Case {
+        const char *name;
+        TCalyraManagerGrid *grid;
+        TGridRect block;
+        int fromCol, toCol;
+    } cases[] = {{"route cells", Tracks(), TGridRect{0, 1, 1, 2}, 0, 1},
+                 {"button numbers", Numbers(), TGridRect{1, 1, 1, 2}, 1, 1}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Numbers()->SelectNone();
+        Tracks()->SelectNone();
+        k.grid->ChangeSelection(k.block.Left, k.block.Top, k.block.Right, k.block.Bottom);
+        events.clear();
+        QWidget *w = k.grid->Widget();
+        auto send = [&](QEvent::Type type, int c, int r, Qt::MouseButton button, Qt::MouseButtons held) {
+            int x = 0, y = 0;
+            Centre(k.grid, c, r, x, y);
+            const QPointF at(x, y);
+            QMouseEvent e(type, at, w->mapToGlobal(at), button, held, Qt::AltModifier);
+            QCoreApplication::sendEvent(w, &e);
+        };
+        send(QEvent::MouseMove, k.fromCol, 1, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, k.fromCol, 1, Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, k.toCol, 3, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, k.toCol, 5, Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(k.grid->Dragging());
+        for (TCalyraManagerGrid *g : {Tracks(), Numbers()})
+            for (int r = 1; r <= 8; ++r)
+                for (int c = 0; c < g->GetColCount(); ++c)
+                    EXPECT_FALSE(g->IsCellHighlighted(c, r)) << c << "," << r;
+        send(QEvent::MouseButtonRelease, k.toCol, 5, Qt::LeftButton, Qt::NoButton);
+        // Alt let go, the pointer moves on.
         int x = 0, y = 0;
-        Centre(Tracks(), c, r, x, y);
-        bool accept = true;
-        frame->CalyraManagerGridTracksDragOver(Tracks(), Tracks(), x, y, dsDragMove, accept);
-        return accept;
-    };
-    EXPECT_TRUE(over(1, 5));
-    EXPECT_EQ(Tracks()->GetHighlight(), (TGridRect{1, 5, 2, 6}));
-    EXPECT_FALSE(over(2, 5));  // would pass the last column
-    EXPECT_EQ(Tracks()->GetHighlight(), (TGridRect{-1, -1, -1, -1}));
-    EXPECT_FALSE(over(0, 1));  // the start cell
-    bool accept = true;
-    int x = 0, y = 0;
-    Centre(Tracks(), 1, 5, x, y);
-    frame->CalyraManagerGridTracksDragOver(Tracks(), Numbers(), x, y, dsDragMove, accept);
-    EXPECT_FALSE(accept);  // a drag from the other grid
-    frame->CalyraManagerGridDragDrop(Tracks(), Tracks(), x, y);
-    frame->CalyraManagerGridEndDrag(Tracks(), Tracks(), x, y);
-    EXPECT_NE(sync.GetPOI(0, 0), nullptr);
-    EXPECT_EQ(sync.GetPOI(1, 4), nullptr);
-    EXPECT_EQ(Tracks()->DragMode, dmManual);
-
-    Numbers()->ChangeSelection(1, 2047, 1, 2048);
-    frame->FDragStartCol = 1;
-    frame->FDragStartRow = 2047;
-    TObject *o = nullptr;
-    frame->CalyraManagerGridStartDrag(Numbers(), o);
-    Numbers()->SetTopRow(1);
-    Centre(Numbers(), 1, 3, x, y);
-    frame->CalyraManagerGridNumbersDragOver(Numbers(), Numbers(), x, y, dsDragMove, accept);
-    EXPECT_TRUE(accept);
-    EXPECT_EQ(Numbers()->GetHighlight(), (TGridRect{1, 3, 1, 4}));
-    EXPECT_EQ(Tracks()->GetHighlight(), (TGridRect{1, 3, 1, 4}));
-    Centre(Numbers(), 0, 3, x, y);
-    frame->CalyraManagerGridNumbersDragOver(Numbers(), Numbers(), x, y, dsDragMove, accept);
-    EXPECT_FALSE(accept);
-    EXPECT_EQ(Tracks()->GetHighlight(), (TGridRect{-1, -1, -1, -1}));
+        Centre(k.grid, k.toCol, 6, x, y);
+        QMouseEvent away(QEvent::MouseMove, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &away);
+        Settle();
+        EXPECT_FALSE(k.grid->Dragging());
+        EXPECT_EQ(k.grid->DragMode, dmManual);
+        EXPECT_EQ(k.grid->GetSelection(), k.block);
+        EXPECT_NE(sync.GetPOI(0, 0), nullptr);
+        EXPECT_NE(sync.GetPOI(1, 1), nullptr);
+        EXPECT_EQ(sync.GetPOI(1, 4), nullptr);
+        EXPECT_EQ(sync.GetPOI(1, 5), nullptr);
+        EXPECT_EQ(sync.GetButtonNumber(0).str(), "5");
+        EXPECT_EQ(sync.GetButtonNumber(4).str(), "");
+        EXPECT_EQ(Count("state"), 0);
+    }
 }
 
 // ---- the number editor ----
