@@ -767,6 +767,74 @@ TEST_F(POIMenus, RemovingAudioDeletesWhatIsLeftWithoutMedia)
     EXPECT_EQ(ProcessBoxForm, nullptr);
 }
 
+// Each Remove reference command asks a question that says what becomes of
+// the points: removing audio keeps a point that holds something else (its
+// subtitle, here), without audio; removing anything else deletes a point
+// that has no audio, with all it holds. Chosen from the route column's menu
+// with the English texts.
+TEST_F(POIMenus, EachRemoveQuestionSaysWhatBecomesOfThePoints)
+{
+    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+                               u"0x0809");
+    struct Case {
+        const char *name;
+        TMenuItem *item;
+        const char *audio, *image, *subtitle, *video;  // the point before
+        bool kept;
+        bool audioAfter, imageAfter, subtitleAfter, videoAfter;
+        const char *question;
+    } cases[] = {
+        {"audio beside a subtitle", frame->PopupTracksAudioRemove, "/m/a.mp3", "", "/m/a.srt", "", true, false, false,
+         true, false,
+         "Do you want to remove the audio files of the selected points of interest? A point of interest that holds "
+         "nothing else is deleted; one that also holds a video, a picture or a subtitle keeps it, without audio."},
+        {"audio alone", frame->PopupTracksAudioRemove, "/m/a.mp3", "", "", "", false, false, false, false, false,
+         "Do you want to remove the audio files of the selected points of interest? A point of interest that holds "
+         "nothing else is deleted; one that also holds a video, a picture or a subtitle keeps it, without audio."},
+        {"picture beside a subtitle, no audio", frame->PopupTracksImageRemove, "", "/m/a.png", "/m/a.srt", "", false,
+         false, false, false, false,
+         "Do you want to remove the pictures of the selected points of interest? A point of interest without audio "
+         "is deleted, with all it holds."},
+        {"subtitle beside audio", frame->PopupTracksSubtitleRemove, "/m/a.mp3", "", "/m/a.srt", "", true, true, false,
+         false, false,
+         "Do you want to remove the subtitles of the selected points of interest? A point of interest without audio "
+         "is deleted, with all it holds."},
+        {"video beside a picture", frame->PopupTracksVideoRemove, "", "/m/a.png", "", "/m/v.avi", false, false, false,
+         false, false,
+         "Do you want to remove the videos of the selected points of interest? A point of interest without audio is "
+         "deleted, with all it holds."},
+    };
+    AddRoutes(1);
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        TCalyraProjectPOI *p = AddPOI(0, 0, k.audio);
+        p->GetImage()->SetFileName(WideString::FromUtf8(k.image));
+        p->GetSubtitle()->SetFileName(WideString::FromUtf8(k.subtitle));
+        p->GetVideo()->SetFileName(WideString::FromUtf8(k.video));
+        shell.boxes.clear();
+        shell.answers = {IDYES};
+        TMenuItem *item = k.item;
+        SetPopupMenuBackend([item](TPopupMenu *, int, int) { return item; });
+        UserClick(Tracks(), 0, 1);
+        TranslationEngine = &english;
+        UserClick(Tracks(), 0, 1, Qt::RightButton);
+        TranslationEngine = &shell.engine;
+        SetPopupMenuBackend({});
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(U8(shell.boxes[0].Text), k.question);
+        EXPECT_EQ(shell.boxes[0].Flags, 36);
+        TCalyraProjectPOI *after = sync.GetPOI(0, 0);
+        ASSERT_EQ(after != nullptr, k.kept);
+        if (after) {
+            EXPECT_EQ(after->HasAudio(), k.audioAfter);
+            EXPECT_EQ(after->HasImage(), k.imageAfter);
+            EXPECT_EQ(after->HasSubtitle(), k.subtitleAfter);
+            EXPECT_EQ(after->HasVideo(), k.videoAfter);
+            sync.DeletePOI(0, 0);
+        }
+    }
+}
+
 TEST_F(POIMenus, RemovingTheImageOfAPictureOnlyPOIDeletesIt)
 {
     AddRoutes(1);
