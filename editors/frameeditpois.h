@@ -402,9 +402,11 @@ private:
     // The one check of a file that the Audio file or Image file row (Row)
     // gives the POIs it edits - typed, pasted or chosen with the "..."
     // button - made when the row's value is committed, before any POI
-    // changes: an empty name is refused, and a file that one of the POIs
-    // cannot take by the rule of drops and pastes is refused with a message
-    // naming it.
+    // changes: an empty name is refused; a file that is not there, is no
+    // regular file or is not audio (a picture) by its name and contents
+    // (MediaFileRefusal, the check of drops and pastes) is refused with a
+    // message naming it and why; so is a file that one of the POIs cannot
+    // take by the rule of drops and pastes.
     bool CanGiveFile(int Row, const WideString &File);
 
     TPOIValueTexts m_valueTexts;

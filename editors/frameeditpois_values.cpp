@@ -12,11 +12,13 @@
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
+#include "platform/files/hostpath.h"
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/vcl/stringlist.h"
 #include "platform/win/beep.h"
 #include "platform/win/msgbox.h"
+#include "services/messagebox.h"
 #include "services/persistentparameters.h"
 #include "services/translationengine.h"
 
@@ -521,9 +523,20 @@ bool TFrameEditPOIs::CanGiveFile(int Row, const WideString &File)
     // An empty name would leave the POIs without their file.
     if (File.IsEmpty())
         return false;
+    const TMediaKind kind = Row == prImageFile ? mkImage : mkAudio;
+    // The check of every file given to a POI: a mistyped path, a folder or
+    // a file of another kind is named with why, and the POIs keep theirs.
+    const TMediaRefusal refusal = MediaFileRefusal(File, kind);
+    if (refusal != TMediaRefusal::None) {
+        const char16_t *key = refusal == TMediaRefusal::NotThere ? u"MediaFileNotFound"
+                              : kind == mkImage                  ? u"ImageFileNotPicture"
+                                                                 : u"AudioFileNotAudio";
+        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", key) + u" '" + hostpath::Shown(File) + u"'.", u"POIs",
+                       48);
+        return false;
+    }
     // A file that one of the POIs cannot hold would be kept beside what its
     // cell shows.
-    const TMediaKind kind = Row == prImageFile ? mkImage : mkAudio;
     bool takes = true;
     ForEachEditedPOI(Row, [&](int, int, TCalyraProjectPOI *poi) { takes = takes && MediaCanJoin(poi, kind); });
     if (!takes)

@@ -431,7 +431,8 @@ TEST_F(POITab, EmptyFileNamesAreRefused)
         frame->ValueEditorValueChanging(nullptr, row, WideString(), accept);
         EXPECT_EQ(accept, row == prTitle) << row;
         accept = true;
-        frame->ValueEditorValueChanging(nullptr, row, u"/a.mp3", accept);
+        const std::string file = Media(row == prImageFile ? "a.png" : "a.mp3");
+        frame->ValueEditorValueChanging(nullptr, row, WideString::FromUtf8(file), accept);
         EXPECT_TRUE(accept);
     }
 }
@@ -582,7 +583,13 @@ TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
 {
     const std::string png = dir.write("ok.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x60\0\0\0\x80", 24) +
                                                     std::string(16, '\0'));
-    const std::string bmp = dir.write("pic.bmp", std::string("BM") + std::string(60, '\0'));
+    // A bitmap (its header's size 40 at offset 14): a picture whose size is
+    // never read.
+    prefs->ImageFilesFilter = "Images|*.jpg;*.png;*.bmp";
+    std::string bmpBytes = std::string("BM") + std::string(60, '\0');
+    bmpBytes[14] = 40;
+    const std::string bmp = dir.write("pic.bmp", bmpBytes);
+    const std::string mp3 = Media("talk.mp3");
     std::vector<TChooserRequest> asked;
     std::string answer;
     TChooserBackend previous = SetChooserBackend([&](const TChooserRequest &r, TChooserAnswer &a) {
@@ -617,8 +624,9 @@ TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
     EXPECT_EQ(val, WideString(u"(...)"));
     EXPECT_EQ(asked.back().InitialDir, WideString());
     EXPECT_EQ(asked.back().Filters[0].Text, WideString(u"Audio files"));
-    answer = bmp;
+    answer = mp3;
     frame->ValueEditorButtonClick(nullptr, prAudioFile, val);
+    EXPECT_EQ(val, WideString::FromUtf8(mp3));
     EXPECT_EQ(shell.boxes.size(), 1u);
     frame->ValueEditorButtonClick(nullptr, prTitle, val);
     EXPECT_EQ(asked.size(), 4u);

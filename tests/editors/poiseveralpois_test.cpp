@@ -262,7 +262,7 @@ TEST_F(POISeveralPOIs, TheTypingGoesToThePOIsItWasTypedFor)
     windowkeys::Type(QStringLiteral("Tower"));
     Settle();
     QWidget *focus = QApplication::focusWidget();
-    const std::string dropped = MakeFile("Organ.mp3", 10);
+    const std::string dropped = Media("Organ.mp3");
     TFileListDataObject data({WideString::FromUtf8(dropped)});
     int x = 0, y = 0;
     Centre(Tracks(), 0, 1, x, y);
@@ -282,7 +282,7 @@ TEST_F(POISeveralPOIs, TheTypingGoesToThePOIsItWasTypedFor)
 // key: the POI and the title made from its file keep theirs meanwhile.
 TEST_F(POISeveralPOIs, AFileRowTakesATypedPathWhenTheTypingEnds)
 {
-    const std::string file = MakeFile("Choir.mp3", 10);
+    const std::string file = Media("Choir.mp3");
     const std::string before = A()->GetAudio()->GetFileName().ToUtf8();
     // The title was made from the file ("Arch.mp3"): it follows a new file.
     UserClick(Tracks(), 0, 1);

@@ -14,11 +14,14 @@
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -434,7 +437,7 @@ TEST_P(POIFileRows, TheButtonAttachesOnlyWhatThePointCanShow)
         k.row == prImageFile
             ? dir.write(k.chosen, std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x60\0\0\0\x80", 24) +
                                       std::string(16, '\0'))
-            : MakeFile(k.chosen, 10);
+            : Media(k.chosen);
     const std::string before = (k.row == prAudioFile ? poi->GetAudio() : poi->GetImage())->GetFileName().ToUtf8();
     UserClick(Tracks(), 0, 3);
     ChooseWithTheButton(k.row, chosen);
@@ -460,16 +463,17 @@ INSTANTIATE_TEST_SUITE_P(
                       FileRowCase{"AudioBesideAPicture", Holds::PictureOnly, prAudioFile, "Talk_3.mp3", true}),
     [](const auto &i) { return std::string(i.param.name); });
 
-// Typed into the audio row of a film, a path is refused when the typing
-// ends, and the film keeps only its video.
+// Typed into the audio row of a film, the path of a sound is refused when
+// the typing ends, and the film keeps only its video.
 TEST_F(POIFileRows, AudioTypedOntoAFilmIsRefused)
 {
     TCalyraProjectPOI *film = MakePoint(Holds::Film);
+    const std::string sound = Media("Talk_3.mp3");
     UserClick(Tracks(), 0, 3);
     ClickLabel(prAudioFile);
     userinput::Click(Editor()->TextBox());
     Settle();
-    windowkeys::Character('/');
+    windowkeys::Type(QString::fromStdString(sound));
     Settle();
     EXPECT_FALSE(film->HasAudio());
     EXPECT_EQ(Boxes("FilesNotPlaced"), 0);
@@ -490,10 +494,123 @@ TEST_F(POIFileRows, ASelectionWithAFilmTakesNoAudio)
     const std::string towerFile = tower->GetAudio()->GetFileName().ToUtf8();
     Select(0, 1, 0, 3);
     Settle();
-    ChooseWithTheButton(prAudioFile, MakeFile("Talk_3.mp3", 10));
+    ChooseWithTheButton(prAudioFile, Media("Talk_3.mp3"));
     EXPECT_EQ(Boxes("FilesNotPlaced"), 1);
     EXPECT_FALSE(film->HasAudio());
     EXPECT_EQ(tower->GetAudio()->GetFileName().ToUtf8(), towerFile);
+}
+
+// ---- a file row takes only a file of its kind ----
+
+enum class Given { Typed, Pasted, Chosen };
+
+class POIFileKinds : public POIFileRows {
+protected:
+    // Gives File to Row of the selected point as the user does: typed over
+    // the field's text and Return, pasted over it and Return, or chosen with
+    // the "..." button.
+    void Give(int Row, const std::string &File, Given How)
+    {
+        ClickLabel(Row);
+        ASSERT_EQ(Editor()->GetSelectedIndex(), Row);
+        if (How == Given::Chosen) {
+            dialogs.ChooseFile(WideString::FromUtf8(File));
+            userinput::Click(Editor()->Button());
+            Settle();
+            ASSERT_EQ(dialogs.choosers.size(), 1u);
+            dialogs.choosers.clear();
+            return;
+        }
+        userinput::Click(Editor()->TextBox());
+        Settle();
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        if (How == Given::Typed) {
+            windowkeys::Type(QString::fromStdString(File));
+        } else {
+            QGuiApplication::clipboard()->setText(QString::fromStdString(File));
+            windowkeys::Key(Qt::Key_V, Qt::ControlModifier);
+        }
+        Settle();
+        EXPECT_EQ(Editor()->TextBox()->GetText().ToUtf8(), File);
+        windowkeys::Key(Qt::Key_Return);
+        Settle();
+    }
+};
+
+// Typed, pasted or chosen with "All files", a file that is not there, is a
+// folder, or holds another kind of media than the row's (by its name or its
+// contents) is refused: one message names the file and says why, and the
+// point keeps its files and title, nothing counts as changed.
+TEST_F(POIFileKinds, ARowRefusesAFileThatIsNotOfItsKind)
+{
+    TCalyraProjectPOI *poi = MakePoint(Holds::Audio);
+    const std::string sound = Media("Talk_2.mp3"), still = Media("Still.png");
+    poi->GetAudio()->SetFileName(WideString::FromUtf8(sound));
+    poi->GetImage()->SetFileName(WideString::FromUtf8(still));
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(dir.file("x.mp3"))));
+    const struct {
+        const char *name;
+        int row;
+        std::string file;
+        const char *why;  // the message's key
+    } cases[] = {
+        {"a JPEG picture as audio", prAudioFile, Media("view.jpg"), "AudioFileNotAudio"},
+        {"text named .mp3", prAudioFile, dir.write("notes.mp3", "Some words.\n"), "AudioFileNotAudio"},
+        {"a video as audio", prAudioFile, Media("Film_7.avi"), "AudioFileNotAudio"},
+        {"a picture named .mp3", prAudioFile, dir.write("cover.mp3", mediabytes::Png(50, 60)), "AudioFileNotAudio"},
+        {"a path that is not there", prAudioFile, dir.file("Gone.mp3"), "MediaFileNotFound"},
+        {"a folder named x.mp3", prAudioFile, dir.file("x.mp3"), "MediaFileNotFound"},
+        {"an MP3 as picture", prImageFile, Media("Talk_4.mp3"), "ImageFileNotPicture"},
+        {"text named .jpg", prImageFile, dir.write("notes.jpg", "Some words.\n"), "ImageFileNotPicture"},
+        {"a picture that is not there", prImageFile, dir.file("Gone.png"), "MediaFileNotFound"},
+    };
+    UserClick(Tracks(), 0, 3);
+    for (Given how : {Given::Typed, Given::Pasted, Given::Chosen}) {
+        for (const auto &k : cases) {
+            SCOPED_TRACE(std::string(k.name) + (how == Given::Typed    ? ", typed"
+                                                : how == Given::Pasted ? ", pasted"
+                                                                       : ", chosen"));
+            // The chooser itself lets no one choose a name that is not there.
+            if (how == Given::Chosen && std::string_view(k.why) == "MediaFileNotFound")
+                continue;
+            shell.boxes.clear();
+            events.clear();
+            Give(k.row, k.file, how);
+            ASSERT_EQ(shell.boxes.size(), 1u);
+            const std::string text = shell.boxes[0].Text.ToUtf8();
+            EXPECT_TRUE(text.starts_with(k.why)) << text;
+            EXPECT_NE(text.find("'" + k.file + "'"), std::string::npos) << text;
+            EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), sound);
+            EXPECT_EQ(poi->GetImage()->GetFileName().ToUtf8(), still);
+            EXPECT_EQ(poi->GetTitle().ToUtf8(), "Kept title");
+            EXPECT_EQ(Value(k.row).ToUtf8(), k.row == prAudioFile ? sound : still);
+            EXPECT_EQ(Editor()->TextBox()->GetText().ToUtf8(), k.row == prAudioFile ? sound : still);
+            EXPECT_FALSE(Editor()->IsEditing());
+            EXPECT_TRUE(events.empty());
+        }
+    }
+}
+
+// A file of the row's kind is taken however it comes: sound in the audio
+// row (WAV as MP3), a picture in the picture row.
+TEST_F(POIFileKinds, ARowTakesAFileOfItsKind)
+{
+    TCalyraProjectPOI *poi = MakePoint(Holds::Audio);
+    UserClick(Tracks(), 0, 3);
+    int n = 0;
+    for (Given how : {Given::Typed, Given::Pasted, Given::Chosen}) {
+        SCOPED_TRACE(int(how));
+        const std::string tag = std::to_string(n++);
+        const std::string sound = Media("Choir" + tag + ".wav"), still = Media("Nave" + tag + ".png");
+        shell.boxes.clear();
+        events.clear();
+        Give(prAudioFile, sound, how);
+        Give(prImageFile, still, how);
+        EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), sound);
+        EXPECT_EQ(poi->GetImage()->GetFileName().ToUtf8(), still);
+        EXPECT_TRUE(shell.boxes.empty());
+        EXPECT_EQ(Count("state"), 2);
+    }
 }
 
 // A new audio file chosen for a point whose title is the old file's name
@@ -504,13 +621,13 @@ TEST_F(POIFileRows, ATitleMadeFromTheFileFollowsTheChosenFile)
     poi->GetAudio()->SetFileName(u"/m/Track_006_en.mp3");
     poi->SetTitle(u"Track_006_en");
     UserClick(Tracks(), 0, 3);
-    const std::string next = MakeFile("Track_002_en.mp3", 10);
+    const std::string next = Media("Track_002_en.mp3");
     ChooseWithTheButton(prAudioFile, next);
     EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), next);
     EXPECT_EQ(poi->GetTitle().ToUtf8(), "Track_002_en");
     // The tower's title was typed.
     UserClick(Tracks(), 0, 1);
-    const std::string other = MakeFile("Track_009_en.mp3", 10);
+    const std::string other = Media("Track_009_en.mp3");
     ChooseWithTheButton(prAudioFile, other);
     EXPECT_EQ(sync.GetPOI(0, 0)->GetAudio()->GetFileName().ToUtf8(), other);
     EXPECT_EQ(sync.GetPOI(0, 0)->GetTitle().ToUtf8(), "Tower");
