@@ -252,8 +252,10 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
         ProcessBoxForm = CreateProcessBoxForm(GetOwner());
         ProcessBoxForm->SetCaption(TranslateText(u"Progress", u"AddingFiles"));
         ProcessBoxForm->Show();
-        // The files that are attached fill the rows from the drop row down,
-        // one each; a file that is not attached takes no row.
+        // The files fill the rows from the drop row down, one each; a file
+        // that is not attached leaves no row empty: it takes no empty row,
+        // while a row whose POI cannot take it keeps that POI as it was and
+        // is passed, so the next file does not land on it.
         int slot = r - 1;
         for (int j = 0; j < n; ++j) {
             const WideString file = FileList->Get(j);
@@ -296,10 +298,10 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
                 MediaOfKind(poi, kind)->SetFileName(file);
                 placed = true;
             }
-            if (placed)
-                ++slot;
-            else
+            if (!placed)
                 unplaced.push_back({file, why});
+            if (placed || existed)
+                ++slot;
             existingChanged = existingChanged || (existed && placed);
             if (ProcessBoxForm)
                 ProcessBoxForm->SetProgress(j, n);

@@ -434,6 +434,42 @@ TEST_F(POIDrops, FilesThatAreNotAttachedTakeNoRowAndAreNamedByWhy)
     EXPECT_EQ(Count("state"), 1);
 }
 
+// A row whose point cannot take its file keeps the point as it was and is
+// passed: the next file goes to the next row, not onto that point (a sound
+// after a refused subtitle does not replace the talk's audio; sounds after
+// a film row go below it).
+TEST_F(POIDrops, ARowWhosePointRefusesItsFileIsPassed)
+{
+    AddRoutes(1);
+    TCalyraProjectPOI *talk = AddPOI(0, 2, Media("talk.mp3"));
+    talk->GetImage()->SetFileName(WideString::FromUtf8(Media("still.png")));
+    talk->SetTitle(u"Talk");
+    TCalyraProjectPOI *film = AddPOI(0, 5, "");
+    film->GetVideo()->SetFileName(WideString::FromUtf8(Media("film.avi")));
+    film->SetTitle(u"Film");
+    const std::string talkAudio = U8(talk->GetAudio()->GetFileName());
+    const std::string subtitle = Media("talk.srt"), next = Media("next.mp3");
+    const std::string a = Media("a.mp3"), b = Media("b.mp3"), c = Media("c.mp3");
+
+    Drag({subtitle, next}, 0, 3);
+    EXPECT_EQ(U8(talk->GetAudio()->GetFileName()), talkAudio);
+    EXPECT_EQ(talk->GetTitle().ToUtf8(), "Talk");
+    EXPECT_FALSE(talk->HasSubtitle());
+    ASSERT_NE(sync.GetPOI(0, 3), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 3)->GetAudio()->GetFileName()), next);
+
+    shell.boxes.clear();
+    Drag({a, b, c}, 0, 5);
+    ASSERT_NE(sync.GetPOI(0, 4), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 4)->GetAudio()->GetFileName()), a);
+    EXPECT_FALSE(film->HasAudio());
+    EXPECT_EQ(film->GetTitle().ToUtf8(), "Film");
+    ASSERT_NE(sync.GetPOI(0, 6), nullptr);
+    EXPECT_EQ(U8(sync.GetPOI(0, 6)->GetAudio()->GetFileName()), c);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_NE(U8(shell.boxes[0].Text).find("'" + b + "'"), std::string::npos);
+}
+
 TEST_F(POIDrops, AFileInTwoListsTakesTheRoleItHolds)
 {
     // ".mp3" also counts as a picture here: the file is tried as each, and
