@@ -39,6 +39,8 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -677,8 +679,16 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName, TStream *So
 bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream *Source, TLoadFailure *Failure)
 {
     std::string host = hostpath::ToHost(FileName);
-    if (!Source && !hostpath::IsRegularFile(host))
+    if (!Source && !hostpath::IsRegularFile(host)) {
+        // The caller's message names the file and says why: it is not there,
+        // or it is something no project can be read from (a folder).
+        if (Failure) {
+            struct stat status {};
+            Failure->Reason = ::stat(host.c_str(), &status) == 0 ? TranslateText(u"Errors", u"UnsupportedFileFormat")
+                                                                 : TranslateText(u"Error", u"FileNotFound");
+        }
         return false;
+    }
     if (!IsProjectFilePath(FileName.ToWide())) {
         const WideString text = TranslateText(u"Errors", u"UnsupportedFileFormat");
         if (Failure)

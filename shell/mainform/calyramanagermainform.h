@@ -325,7 +325,8 @@ private:
     void ApplyMinimumSize();
     TCalyraManagerButton *MakeButton(const WideString &Name, const WideString &Caption);
     // OpenProject, with what made it fail written to Failure when given
-    // instead of shown.
+    // instead of shown; there a file that is not there, or is no file (a
+    // folder), has its reason too.
     bool OpenProjectFile(const AnsiString &FileName, TStream *Source, TLoadFailure *Failure);
 
     bool FFirstShow = false;

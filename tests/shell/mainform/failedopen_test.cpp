@@ -214,19 +214,25 @@ TEST_F(FailedOpen, EveryWayLeavesOneBoxAndViewsThatShowTheEmptyProject)
     const std::string damaged = m_files.write("Damaged.calyra", "not a project");
     const std::string missing = m_files.file("Gone.calyra");
     const std::string notes = m_files.write("notes.txt", "not a project either");
+    const std::string folder = m_files.file("Folder.calyra");
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
     struct Case {
         const char *what;
         std::string file;
-        std::u16string why;  // after the file's name; "" for nothing
+        std::u16string why;  // after the file's name
         bool dropped;        // a drag can carry it (only project names can)
+        bool chosen;         // the open dialog can give it (only files)
     } cases[] = {
-        {"a file that holds no project", damaged, u"\r\n\r\nProjectFileEncoding", true},
-        {"a file that is not there", missing, u"", true},
-        {"a file that is not a project file", notes, u"\r\n\r\nUnsupportedFileFormat", false},
+        {"a file that holds no project", damaged, u"\r\n\r\nProjectFileEncoding", true, true},
+        {"a file that is not there", missing, u"\r\n\r\nFileNotFound", true, true},
+        {"a file that is not a project file", notes, u"\r\n\r\nUnsupportedFileFormat", false, true},
+        {"a folder named as a project", folder, u"\r\n\r\nUnsupportedFileFormat", true, false},
     };
     for (Way way : {Way::HandOver, Way::Open, Way::DropOnWindow, Way::DropOnGrid}) {
         for (const Case &c : cases) {
             if (!c.dropped && (way == Way::DropOnWindow || way == Way::DropOnGrid))
+                continue;
+            if (!c.chosen && way == Way::Open)
                 continue;
             SCOPED_TRACE(std::string(Name(way)) + ", " + c.what);
             openAProject();

@@ -66,9 +66,9 @@ TEST_F(MainFormPOITools, ADroppedProjectFileIsOpenedByTheWindow)
     TTntStringList files;
     files.Add(WideString::FromUtf8(dir.file("gone.calyra")));
     DropOnTheGrid(files);
-    // The window tried to open it and names the file it could not open.
+    // The window tried to open it and names the file it could not open, and why.
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + files.Get(0) + u"'.");
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + files.Get(0) + u"'.\r\n\r\nFileNotFound");
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"FileError"));
 }
 

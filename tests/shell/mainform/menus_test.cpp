@@ -456,14 +456,14 @@ TEST_F(MainMenus, ADropReplacesTheProjectOrSaysWhichFileFailed)
     EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Garden"));
     EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(good));
 
-    // A file that cannot be opened: named in the box, the project emptied and
+    // A file that cannot be opened: named in the box with why, the project emptied and
     // the title following.
     shell.boxes.clear();
     TTntStringList gone;
     gone.Add(WideString::FromUtf8(dir.file("gone.calyra")));
     form->FileDropTargetDrop(form, 300, 300, TShiftState(), &gone);
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + gone.Get(0) + u"'.");
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + gone.Get(0) + u"'.\r\n\r\nFileNotFound");
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"FileError"));
     EXPECT_EQ(shell.boxes[0].Flags, 0);
     EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
