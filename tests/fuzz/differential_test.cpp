@@ -184,6 +184,9 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {u"<?xml version='1.0' encoding=\r\n\"UTF-8\"?>\r\n<R/>", false, 2},
         {u"<?xml version='1.0' encoding='U1.0'\r\n \u4E00?>\r\n<R/>", false, 1},
         {u"<?xml version='1.0' encoding='UTF\r\n<R/>'?>\r\n<R/>", false, 2},
+        // A value never closed: what the reader refuses wherever it is not
+        // text is met where it stands, before the later fault of the value.
+        {u"<?xml version=\"1.0\" standalone=\"yes\u0922 \x15\r\n<R/>?>\r\n<R/>", false, 1},
         // A name longer than the reader takes is refused where its tag
         // begins, though expat finds a bad character in the tag first.
         {decl + u"<R>\r\n<" + std::u16string(TZerlinXMLParser::MaxNameLength + 1, u'a') + u"\r\n\uFFFF/></R>", false, 3},

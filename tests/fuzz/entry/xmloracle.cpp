@@ -693,10 +693,14 @@ Reading ReadWithOracle(const std::string &Bytes)
             at = original.size();
         else if (r.code == XML_ERROR_UNCLOSED_CDATA_SECTION && seen.cdataByte >= 2)
             at = size_t(seen.cdataByte - 2) / 2;
-        // expat's word on the declaration gives way to its parts' (above).
+        // expat's word on the declaration gives way to its parts' (above),
+        // which a reader reads up to the part at fault: what stands before
+        // that part is read, though expat stopped earlier.
         if (!(declFault && (r.code == XML_ERROR_XML_DECL || r.code == XML_ERROR_INCORRECT_ENCODING ||
                             r.code == XML_ERROR_UNKNOWN_ENCODING)))
             faults.push_back({stop, at, r.code, 0});
+        else
+            stop = std::max(stop, declMet);
         // The construct expat was reading when it refused begins where its
         // last event ended.
         const size_t from = size_t(std::max(2L, seen.endByte) - 2) / 2;
