@@ -28,9 +28,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include <vector>
-
 #include <algorithm>
+#include <vector>
 
 TFrameEditRoutes *FrameEditRoutes = nullptr;
 

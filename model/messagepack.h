@@ -55,8 +55,8 @@ public:
     // pack: Name when its file does not exist, else Name without its trailing
     // digits, a blank (unless that ends in one) and the local time
     // "yyyymmddhhnn" ("Guide2" gives "Guide 202612102045") and, if that is
-    // taken too, a counter. Empty for an empty or unusable name. The folder is read once
-    // for all the names it tries.
+    // taken too, a counter. Empty for an empty or unusable name. The folder
+    // is read once for all the names it tries.
     WideString GetFreeName() const;
 
     // The MessagePack element (messagepack_xml.cpp): "Name" and one

@@ -32,8 +32,8 @@ void AppendEscaped(std::u16string &out, const std::u16string &s)
     size_t i = 0;
     // The reader takes a text of blanks and TABs alone for an empty one: such
     // a text starts with a character reference. (It keeps line breaks, but
-    // reads CR LF and a lone CR as it stands as LF, as XML does: every
-    // control character but TAB goes out as a reference below.)
+    // one written as it stands, CR LF or a lone CR, reads back as LF, as XML
+    // reads it: every control character but TAB goes out as a reference.)
     if (n > 0 && std::all_of(s.begin(), s.end(), [](char16_t c) { return c == u' ' || c == u'\t'; }))
         AppendReference(out, s[i++]);
     for (; i < n; ++i) {
