@@ -190,6 +190,9 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         // A name longer than the reader takes is refused where its tag
         // begins, though expat finds a bad character in the tag first.
         {decl + u"<R>\r\n<" + std::u16string(TZerlinXMLParser::MaxNameLength + 1, u'a') + u"\r\n\uFFFF/></R>", false, 3},
+        // A control character ends a name there, as a fault of its own: the
+        // name is not the longer one it would make if it were a letter.
+        {decl + u"<R>\r\n<" + std::u16string(60, u'a') + u"\x0f" + std::u16string(20, u'b') + u"/></R>", false, 3},
         // A construct at fault is named where it begins.
         {decl + u"<R>\r\n<A>1</B\r\n>\r\n</R>", false, 3},
         {decl + u"<R>\r\n<A a='1'\r\n a='2'\r\n/></R>", false, 4},

@@ -289,12 +289,20 @@ struct Oracle {
         Open e;
         e.name = Utf8ToUtf16(name);
         o->subs->Meet(e.name, Substitution::Markup);
+        // The name as the reader reads it ends at a construct it takes only
+        // in text (a control character, say), which is a fault of its own
+        // there: the placeholder expat read in its place is no part of it.
+        size_t length = e.name.size();
+        for (size_t i = 0; i < e.name.size() && length == e.name.size(); ++i)
+            if (o->subs->textOf.count(e.name[i]))
+                length = i;
+        const bool whole = length == e.name.size();
         e.name = o->subs->PutBack(e.name, false);
         o->out->longestName = std::max(o->out->longestName, e.name.size());
         o->open.push_back(std::move(e));
         o->out->depth = std::max(o->out->depth, int(o->open.size()));
-        if (o->events.boundsByte < 0 &&
-            (o->open.size() > size_t(TZerlinXMLParser::MaxDepth) || o->open.back().name.size() > TZerlinXMLParser::MaxNameLength))
+        if (o->events.boundsByte < 0 && (length > TZerlinXMLParser::MaxNameLength ||
+                                         (whole && o->open.size() > size_t(TZerlinXMLParser::MaxDepth))))
             o->events.boundsByte = long(XML_GetCurrentByteIndex(o->parser));
         o->NewText();
     }
