@@ -152,6 +152,12 @@ public:
     // Shows the properties of the POIs selected in the tracks grid, sets
     // the player's file, the selection state and the tracks menu.
     void RefreshValueEditor();
+    // Ends a typing in the property editor that waits for its end (a value
+    // typed for several POIs, a path typed into a file row) as the keyboard
+    // leaving the field does: stored into the POIs it was typed for, with
+    // the row's checks, once. What reads the project next (a save, the
+    // question whether to save it) finds it there.
+    void EndTyping();
     // The text of property Row for one POI; AMissing for a missing audio or
     // image file (rows 3, 4, 7, 8); AIsFilePath written for rows 3 and 7
     // only. Nothing for a null POI or a row outside the table.

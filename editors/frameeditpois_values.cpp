@@ -271,6 +271,11 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
     }
 }
 
+void TFrameEditPOIs::EndTyping()
+{
+    ValueEditor->CommitPendingEdit();
+}
+
 void TFrameEditPOIs::RefreshValueEditor()
 {
     // The rows are about to show the POIs as they are now: a typing that

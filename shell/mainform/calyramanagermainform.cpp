@@ -597,6 +597,8 @@ void TCalyraManagerMainForm::FormCloseQuery(TObject *, bool &CanClose)
         }
         FrameDownload->EndTransfer();
     }
+    // What is still being typed is part of the project the question is about.
+    EndPendingTyping();
     if (ProjectFile && ProjectFile->IsModified()) {
         int answer = ShowMessageBox(this, TranslateText(u"Warnings", u"ProjectNotSaved"), u"ProjectHasChanged",
                                     MB_YESNOCANCEL | MB_ICONQUESTION);

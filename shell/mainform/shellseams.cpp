@@ -1,5 +1,6 @@
 #include "shellseams.h"
 
+#include "editors/frameeditpois.h"
 #include "model/calyrautils.h"
 #include "model/projectfile.h"
 #include "platform/win/syserror.h"
@@ -33,8 +34,16 @@ bool LoadProjectFile(TStream *Source, TLoadFailure *Failure)
     return ProjectFile && ProjectFile->Load(Source, Failure);
 }
 
+void EndPendingTyping()
+{
+    // Ctrl+S and the menus leave the keyboard where it is.
+    if (FrameEditPOIs)
+        FrameEditPOIs->EndTyping();
+}
+
 bool SaveProjectFile()
 {
+    EndPendingTyping();
     return ProjectFile && ProjectFile->Save();
 }
 

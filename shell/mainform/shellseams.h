@@ -27,7 +27,12 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine);
 // opened by the caller, when given); false after a failure, which the
 // reading reports itself, or writes to Failure when given.
 bool LoadProjectFile(TStream *Source = nullptr, TLoadFailure *Failure = nullptr);
-// Writes the project to its file name; false when writing fails.
+// Ends a typing in the points-of-interest tab's property editor that waits
+// for its end, storing it into the project: the keyboard may still be in the
+// field when the project is saved or the window asks whether to save it.
+void EndPendingTyping();
+// Writes the project, a typing that waited for its end included, to its
+// file name; false when writing fails.
 bool SaveProjectFile();
 // What a failed SaveProjectFile raises: "Error while saving project !", the
 // file in single quotes and, after a blank line, the system's reason.

@@ -1,0 +1,280 @@
+// A value typed into the property editor of the points-of-interest tab for
+// several points waits for the end of the typing. What the user does next
+// with the caret still in the field - Ctrl+S, File > Save, closing the
+// window, another tab - ends the typing: the save writes what was typed,
+// the close asks to save it, and nothing typed is lost without a word.
+#include "components/calyramanagerbutton.h"
+#include "components/calyramanagergrid.h"
+#include "components/calyramanagertab.h"
+#include "components/calyravalueeditor.h"
+#include "editors/frameeditpois.h"
+#include "editors/poiproperties.h"
+#include "editors/projectsynchronizer.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
+#include "platform/files/hostpath.h"
+#include "platform/registry/registry.h"
+#include "platform/win/messages.h"
+#include "shell/mainform/calyramanagermainform.h"
+#include "shell/mainform/calyramanagerpopup.h"
+#include "tests/support/mouseclick.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/tempdir.h"
+#include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum class Then { CtrlS, MenuSave, Close, OtherTab };
+
+const char *Name(Then t)
+{
+    switch (t) {
+    case Then::CtrlS:
+        return "Ctrl+S";
+    case Then::MenuSave:
+        return "File > Save";
+    case Then::Close:
+        return "closing the window";
+    case Then::OtherTab:
+        return "another tab";
+    }
+    return "";
+}
+
+class PendingEditWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        registry::SetFolder(m_config.path());
+        CalyraManagerFormPopup = new TCalyraManagerFormPopup(nullptr);
+        form = new TCalyraManagerMainForm(nullptr);
+        CalyraManagerMainForm = form;
+        m_formEngine = TranslationEngine;
+        shell.engine.EchoKey = true;
+        TranslationEngine = &shell.engine;
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        Settle();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(QGuiApplication::keyboardModifiers(), Qt::NoModifier) << "a modifier key was left held";
+        TranslationEngine = m_formEngine;
+        delete form;
+        delete CalyraManagerFormPopup;
+        CalyraManagerFormPopup = nullptr;
+        registry::SetFolder(std::string());
+    }
+    void Settle()
+    {
+        ProcessMessages();
+        while (FrameEditPOIs && FrameEditPOIs->RefreshPending())
+            ProcessMessages();
+    }
+    // A route with the points "Arch" and "Bell", saved as Project.
+    void MakeProject()
+    {
+        ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+        const char16_t *titles[] = {u"Arch", u"Bell"};
+        for (int slot = 0; slot < 2; ++slot) {
+            ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, slot, WideString()));
+            TCalyraProjectPOI *poi = ProjectSynchronizer->GetPOI(0, slot);
+            poi->GetAudio()->SetFileName(WideString::FromUtf8(dir.file(std::string("a") + char('0' + slot) + ".mp3")));
+            poi->SetTitle(titles[slot]);
+        }
+        project = dir.file("Tour.calyra");
+        ProjectFile->SetFileName(WideString::FromUtf8(project));
+        ASSERT_TRUE(ProjectFile->Save());
+        ASSERT_FALSE(ProjectFile->IsModified());
+    }
+    void ClickCell(int c, int r)
+    {
+        TCalyraManagerGrid *g = FrameEditPOIs->CalyraManagerGridTracks;
+        const TRect rc = g->CellRect(c, r);
+        testsupport::ClickAt(g->Widget(), QPointF((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+        Settle();
+    }
+    // The two points chosen (a click, Shift+Down), a click on the Title
+    // row and into its field, End and Text typed: the field shows it, the
+    // points keep their titles.
+    void TypeTitleForBoth(const QString &Text)
+    {
+        form->CalyraManagerMainTab->SetActiveTab(2);
+        Settle();
+        ClickCell(0, 1);
+        windowkeys::Key(Qt::Key_Down, Qt::ShiftModifier);
+        Settle();
+        TCalyraValueEditor *ed = FrameEditPOIs->ValueEditor;
+        ASSERT_TRUE(ed->GetVisible());
+        userinput::Click(ed, QPoint(20, prTitle * ed->GetRowHeight() + ed->GetRowHeight() / 2));
+        Settle();
+        ASSERT_EQ(ed->GetSelectedIndex(), prTitle);
+        userinput::Click(ed->TextBox());
+        Settle();
+        ASSERT_EQ(ed->TextBox()->GetText(), WideString(u"(...)"));
+        windowkeys::Key(Qt::Key_End);
+        windowkeys::Type(Text);
+        Settle();
+        ASSERT_EQ(ed->TextBox()->GetText().ToUtf8(), Text.toStdString());
+        ASSERT_TRUE(ed->IsEditing());
+        ASSERT_EQ(ProjectSynchronizer->GetPOI(0, 0)->GetTitle(), WideString(u"Arch"));
+    }
+    // The titles of the route's first two points in the file Project.
+    std::string SavedTitles() const
+    {
+        TCalyraProjectFile saved(nullptr);
+        saved.SetFileName(WideString::FromUtf8(project));
+        if (!saved.Load())
+            return "(not read)";
+        std::string s;
+        for (int slot = 0; slot < 2; ++slot) {
+            const TCalyraProjectPOI *poi = saved.GetRoute(0) ? saved.GetRoute(0)->GetPOI(slot) : nullptr;
+            s += (poi ? poi->GetTitle().ToUtf8() : std::string("-")) + "|";
+        }
+        return s;
+    }
+    // The point of the tab strip's tab Index.
+    QPoint TabPoint(int Index) const
+    {
+        TCalyraManagerTab *tabs = form->CalyraManagerMainTab;
+        for (int x = 0; x < tabs->GetWidth(); ++x)
+            if (tabs->GetTabAt(tabs, x, tabs->GetHeight() / 2) == Index)
+                return QPoint(x + 8, tabs->GetHeight() / 2);
+        return QPoint(-1, -1);
+    }
+
+    TempDir m_config;
+    TempDir dir;
+    ShellDoubles shell;
+    TCalyraManagerMainForm *form = nullptr;
+    TTranslationEngine *m_formEngine = nullptr;
+    std::string project;
+};
+
+class PendingEdit : public PendingEditWindow, public ::testing::WithParamInterface<Then> {};
+
+TEST_P(PendingEdit, WhatWasTypedIsSavedOrAskedFor)
+{
+    const Then then = GetParam();
+    SCOPED_TRACE(Name(then));
+    MakeProject();
+    TypeTitleForBoth(QStringLiteral("Nave"));
+    shell.boxes.clear();
+    switch (then) {
+    case Then::CtrlS:
+        windowkeys::Key(Qt::Key_S, Qt::ControlModifier);
+        break;
+    case Then::MenuSave:
+    {
+        // The File menu opened with a click, then a click on its fourth
+        // item, Save.
+        userinput::Click(form->CalyraManagerButtonFileMenu);
+        Settle();
+        ASSERT_TRUE(CalyraManagerFormPopup->GetVisible());
+        std::vector<TCalyraManagerButton *> items;
+        for (int i = 0; i < CalyraManagerFormPopup->ControlCount(); ++i)
+            if (auto *b = dynamic_cast<TCalyraManagerButton *>(CalyraManagerFormPopup->GetControl(i)))
+                if (b->GetVisible())
+                    items.push_back(b);
+        ASSERT_GE(items.size(), 4u);
+        ASSERT_EQ(items[3]->Tag, 2);
+        userinput::Click(items[3]);
+        break;
+    }
+    case Then::Close:
+        // "Do you want to save?" - Yes.
+        shell.answers.push_back(IDYES);
+        SendMessage(form->GetHandle(), WM_CLOSE, 0, 0);
+        break;
+    case Then::OtherTab: {
+        const QPoint at = TabPoint(0);
+        ASSERT_NE(at, QPoint(-1, -1));
+        userinput::Click(form->CalyraManagerMainTab, at);
+        Settle();
+        ASSERT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 0);
+        EXPECT_TRUE(ProjectFile->IsModified());
+        windowkeys::Key(Qt::Key_S, Qt::ControlModifier);
+        break;
+    }
+    }
+    Settle();
+    EXPECT_EQ(ProjectSynchronizer->GetPOI(0, 0)->GetTitle(), WideString(u"Nave"));
+    EXPECT_EQ(ProjectSynchronizer->GetPOI(0, 1)->GetTitle(), WideString(u"Nave"));
+    EXPECT_EQ(SavedTitles(), "Nave|Nave|");
+    EXPECT_FALSE(ProjectFile->IsModified());
+    EXPECT_FALSE(FrameEditPOIs->ValueEditor->IsEditing());
+    if (then == Then::Close) {
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, WideString(u"ProjectNotSaved"));
+    } else {
+        EXPECT_TRUE(shell.boxes.empty());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Then, PendingEdit,
+                         ::testing::Values(Then::CtrlS, Then::MenuSave, Then::Close, Then::OtherTab),
+                         [](const auto &i) {
+                             switch (i.param) {
+                             case Then::CtrlS:
+                                 return std::string("CtrlS");
+                             case Then::MenuSave:
+                                 return std::string("MenuSave");
+                             case Then::Close:
+                                 return std::string("Close");
+                             case Then::OtherTab:
+                                 return std::string("OtherTab");
+                             }
+                             return std::string();
+                         });
+
+// A path typed into the audio row of one point waits for the end of the
+// typing too. Ctrl+S with the caret still there checks it as Return would:
+// a text file named ".mp3" is refused with the one message that names it,
+// and the point is saved with the file it had.
+TEST_F(PendingEditWindow, ATypedFileRefusedAtTheSaveIsNamedOnceAndNotSaved)
+{
+    MakeProject();
+    const std::string text = dir.write("notes.mp3", "Some words, no sound.\n");
+    const WideString before = ProjectSynchronizer->GetPOI(0, 0)->GetAudio()->GetFileName();
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    Settle();
+    ClickCell(0, 1);
+    TCalyraValueEditor *ed = FrameEditPOIs->ValueEditor;
+    userinput::Click(ed, QPoint(20, prAudioFile * ed->GetRowHeight() + ed->GetRowHeight() / 2));
+    Settle();
+    ASSERT_EQ(ed->GetSelectedIndex(), prAudioFile);
+    userinput::Click(ed->TextBox());
+    Settle();
+    windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+    windowkeys::Type(QString::fromStdString(text));
+    Settle();
+    ASSERT_TRUE(ed->IsEditing());
+    shell.boxes.clear();
+    windowkeys::Key(Qt::Key_S, Qt::ControlModifier);
+    Settle();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_TRUE(shell.boxes[0].Text.ToUtf8().starts_with("AudioFileNotAudio")) << shell.boxes[0].Text.ToUtf8();
+    EXPECT_NE(shell.boxes[0].Text.ToUtf8().find("'" + text + "'"), std::string::npos);
+    EXPECT_EQ(ProjectSynchronizer->GetPOI(0, 0)->GetAudio()->GetFileName(), before);
+    EXPECT_EQ(ed->TextBox()->GetText(), before);
+    EXPECT_FALSE(ed->IsEditing());
+    EXPECT_FALSE(ProjectFile->IsModified());
+    TCalyraProjectFile saved(nullptr);
+    saved.SetFileName(WideString::FromUtf8(project));
+    ASSERT_TRUE(saved.Load());
+    EXPECT_EQ(saved.GetRoute(0)->GetPOI(0)->GetAudio()->GetFileName(), before);
+}
+
+} // namespace
