@@ -132,9 +132,15 @@ public:
     explicit FakeKeyboard(const std::string &Display)
     {
         void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        void *xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!x11 || !xtst)
+        if (!x11) {
+            m_why = dlerror();
             return;
+        }
+        void *xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+        if (!xtst) {
+            m_why = std::string(dlerror()) + " (package libxtst6, which scripts/install-deps installs)";
+            return;
+        }
         auto open = reinterpret_cast<void *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
         m_close = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XCloseDisplay"));
         m_keycode = reinterpret_cast<unsigned char (*)(void *, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
@@ -142,6 +148,8 @@ public:
         m_fake = reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(dlsym(xtst, "XTestFakeKeyEvent"));
         if (open && m_close && m_keycode && m_sync && m_fake)
             m_display = open(Display.c_str());
+        if (!m_display)
+            m_why = "cannot open the display " + Display;
     }
     ~FakeKeyboard()
     {
@@ -159,8 +167,11 @@ public:
         m_sync(m_display, 0);
         return sent;
     }
+    // Why no key can be pressed ("" when keys can be).
+    const std::string &Why() const { return m_why; }
 
 private:
+    std::string m_why;
     void *m_display = nullptr;
     int (*m_close)(void *) = nullptr;
     unsigned char (*m_keycode)(void *, unsigned long) = nullptr;
@@ -180,7 +191,7 @@ TEST(KeptStarts, TheLeftCtrlKeyIsReadFromTheDisplayWhichIsLetGoAgain)
     constexpr unsigned long ControlL = 0xffe3;
     {
         FakeKeyboard keyboard(x.Display());
-        ASSERT_TRUE(keyboard.Key(ControlL, true));
+        ASSERT_TRUE(keyboard.Key(ControlL, true)) << keyboard.Why();
         EXPECT_LT(GetAsyncKeyState(VKS_LCONTROL), 0);
         EXPECT_LT(GetAsyncKeyState(VKS_CONTROL), 0);
         EXPECT_EQ(GetAsyncKeyState(VKS_RCONTROL), 0);
