@@ -199,6 +199,16 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {decl + u"<R>\r\n<!-- a\r\nb", false, 3},
         {decl + u"<R>\r\n<![CDATA[a\r\nb", false, 3},
         {decl + u"<R>\r\n<A>\r\n", false, 4},
+        // A quote outside the root element is text there, at fault where it
+        // stands, before the declaration too; expat reads on to a closing
+        // quote (a literal of a document type declaration), past what the
+        // reader takes only in text. The first is a document the
+        // differential fuzzer made, cut short.
+        {u"'" + decl + u"<R>\r\n<A>odd &#65535;&#1; \xDC80</A>\r\n</R>\r\n", false, 1},
+        {decl + u"\"\r\n<R>\r\n<A>\x01</A>\r\n</R>\r\n", false, 2},
+        {decl + u"<!-- c -->\r\n'<R>\r\n<A>&#1;</A>\r\n</R>'\r\n", false, 3},
+        {decl + u"<R>\r\n</R>\r\n'\r\n&#1;\r\n", false, 4},
+        {decl + u"<R>\r\n</R>\r\n\"\r\n\uFFFF\"\r\n", false, 4},
     };
     for (const Case &c : cases) {
         const std::string bytes = ToBytes(c.text);

@@ -712,6 +712,13 @@ Reading ReadWithOracle(const std::string &Bytes)
         // The construct expat was reading when it refused begins where its
         // last event ended.
         const size_t from = size_t(std::max(2L, seen.endByte) - 2) / 2;
+        // A quote outside the root element is text where no text may stand,
+        // at fault where it stands: expat reads it as the start of a literal
+        // (a part of a document type declaration) and refuses that only at
+        // its closing quote, or at whatever it cannot take on the way there
+        // (the end of the data, a construct the reader takes only in text).
+        if (from < original.size() && (original[from] == u'\'' || original[from] == u'"') && seen.depth == 0)
+            faults.push_back({from, from, r.code, 0});
         // A tag whose name is longer than the reader takes, or that opens an
         // element deeper than it takes, is at fault once its name is read
         // (expat checks every character of the tag first).

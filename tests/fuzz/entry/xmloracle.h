@@ -56,8 +56,9 @@ enum class Verdict { Agree, Extension, Disagree };
 // the rule of XML stands instead: a surrogate without its partner, U+FFFE and
 // U+FFFF are refused, and so is a version other than "1." and digits; the
 // declaration is judged part by part as it is read (expat checks all its
-// characters first); a document's last CR ends a line though expat leaves it
-// uncounted. A document
+// characters first); a quote outside the root element is at fault where it
+// stands (expat reads on to a closing quote); a document's last CR ends a
+// line though expat leaves it uncounted. A document
 // type declaration, and nesting or names beyond the reader's bounds, are
 // refused where they start. Extension: the documents agree once the
 // constructs the reader takes beyond XML were read as what the reader reads
