@@ -133,6 +133,7 @@ TEST(XmlOracle, ProgramDocumentsReadAsTheOracleReadsThem)
 TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
 {
     const std::u16string decl = u"<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n";
+    const std::u16string nul(1, u'\0');
     struct Case {
         std::u16string text;
         bool accepted;
@@ -187,6 +188,9 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         // A value never closed: what the reader refuses wherever it is not
         // text is met where it stands, before the later fault of the value.
         {u"<?xml version=\"1.0\" standalone=\"yes\u0922 \x15\r\n<R/>?>\r\n<R/>", false, 1},
+        {u"<?xml version=\"1.0\" standalone=\"yes\u6F22?>" + nul + u"\r\n<R/>?>\r\n<R/>", false, 1},
+        {u"<?xml version=\"1.0\" encoding=\"UTF-16\r\n\r\n" + nul + u"\r\n<R/>?>\r\n<R/>", false, 3},
+        {u"<?xml version=\"1.0\" standalone=\"yes\u6F22?>\r\n<R/>?>\r\n<R/>", false, 2},
         // A name longer than the reader takes is refused where its tag
         // begins, though expat finds a bad character in the tag first.
         {decl + u"<R>\r\n<" + std::u16string(TZerlinXMLParser::MaxNameLength + 1, u'a') + u"\r\n\uFFFF/></R>", false, 3},

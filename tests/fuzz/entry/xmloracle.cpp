@@ -606,7 +606,10 @@ bool DeclarationFault(const std::u16string &t, size_t &Met, size_t &At)
         const size_t quote = i;
         for (++i; i < t.size() && t[i] != t[quote]; ++i) {
             uint32_t v = 0;
-            if (t[i] == u'<')
+            // A "<" is at fault where it stands, and so is U+0000, which no
+            // document holds: expat reads the declaration only up to the
+            // first "?>", which a value never closed goes past.
+            if (t[i] == u'<' || t[i] == 0)
                 return fault(i, i);
             // A reference an attribute value may hold is read; any other "&" is at fault.
             static const std::u16string_view kEntities[] = {u"&lt;", u"&gt;", u"&amp;", u"&apos;", u"&quot;"};
