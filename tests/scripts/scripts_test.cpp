@@ -230,7 +230,9 @@ TEST(SettingUp, BothCommandsWorkOnABareDebianAsRootOrThroughSudo)
             ASSERT_NE(install, std::string::npos) << done;
             EXPECT_EQ(done.rfind(sudo + "apt-get update", 0), 0u) << done;
             EXPECT_EQ(done.compare(install - sudo.size(), sudo.size(), sudo), 0) << done;
-            const std::string installLine = " " + done.substr(install, done.find('\n', install) - install) + " ";
+            std::string installLine(1, ' ');
+            installLine += done.substr(install, done.find('\n', install) - install);
+            installLine += ' ';
             EXPECT_NE(installLine.find(" as 0 "), std::string::npos) << installLine;
             for (const char *needed : {" make ", " cmake ", " ninja-build ", " g++ ", " xvfb "})
                 EXPECT_NE(installLine.find(needed), std::string::npos) << needed << " in " << installLine;
