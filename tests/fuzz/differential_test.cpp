@@ -203,6 +203,16 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         {decl + u"<R>\r\n<!-- a\r\nb", false, 3},
         {decl + u"<R>\r\n<![CDATA[a\r\nb", false, 3},
         {decl + u"<R>\r\n<A>\r\n", false, 4},
+        // A reference in a comment or an instruction is no reference, also
+        // in one at fault further on or never closed. The first is a
+        // document the differential fuzzer made, cut short.
+        {u"<?xil version=\"1.0\r\n<T>&#65535;&#55296;&#1;\uE280</T>\r\n" + nul + u"\r\n<R/>", false, 3},
+        {decl + u"<R>\r\n<!-- a\r\n&#xFFFF;\r\nb", false, 3},
+        {decl + u"<R>\r\n<?pi a\r\n&#1;\r\nb", false, 3},
+        {decl + u"<R>\r\n<?pi a\r\n&#1;\r\n<!-- -->" + nul + u"?></R>", false, 5},
+        // A character the reader takes only in text is at fault there.
+        {decl + u"<R>\r\n<?pi a\r\n\x01\r\nb", false, 4},
+        {decl + u"<R>\r\n<!-- a\r\n\xDC80\r\nb", false, 4},
         // A quote outside the root element is text there, at fault where it
         // stands, before the declaration too; expat reads on to a closing
         // quote (a literal of a document type declaration), past what the

@@ -686,6 +686,9 @@ Reading ReadWithOracle(const std::string &Bytes)
     };
     std::vector<Fault> faults;
     size_t stop = original.size();  // where expat's reading ended
+    // Where the comment or instruction (not the declaration) expat was
+    // reading when it refused begins; npos when it was reading none.
+    size_t remark = std::u16string::npos;
     size_t declMet = 0, declAt = 0;
     const bool declFault = DeclarationFault(original, declMet, declAt);
     if (declFault)
@@ -715,6 +718,11 @@ Reading ReadWithOracle(const std::string &Bytes)
         // The construct expat was reading when it refused begins where its
         // last event ended.
         const size_t from = size_t(std::max(2L, seen.endByte) - 2) / 2;
+        size_t declarationLength = 0;
+        const bool declaration = from == 0 && original.compare(0, 5, u"<?xml") == 0 &&
+                                 !(original.size() > 5 && IsNameChar5(CodePointAt(original, 5, declarationLength)));
+        if (original.compare(from, 4, u"<!--") == 0 || (original.compare(from, 2, u"<?") == 0 && !declaration))
+            remark = from;
         // A quote outside the root element is text where no text may stand,
         // at fault where it stands: expat reads it as the start of a literal
         // (a part of a document type declaration) and refuses that only at
@@ -758,7 +766,12 @@ Reading ReadWithOracle(const std::string &Bytes)
             doctypeByte = long(2 + 2 * d);
     }
     for (const Substitution &s : subs.text) {
-        const bool missed = s.where == Substitution::Nowhere && s.at < stop;
+        // A character reference in a comment or an instruction is no
+        // reference, but characters the reader reads as they stand; expat
+        // read it without an event only because it refused the comment or
+        // instruction later.
+        const bool missed = s.where == Substitution::Nowhere && s.at < stop &&
+                            !(s.reference && remark != std::u16string::npos && s.at > remark);
         if (s.reference ? missed || s.where == Substitution::Attribute
                         : missed || (s.where != Substitution::Nowhere && s.where != Substitution::Text))
             faults.push_back({s.at, s.at, s.code, 0});
