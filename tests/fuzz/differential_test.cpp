@@ -213,6 +213,15 @@ TEST(XmlOracle, EachKindOfConstructAgreesCaseByCase)
         // A character the reader takes only in text is at fault there.
         {decl + u"<R>\r\n<?pi a\r\n\x01\r\nb", false, 4},
         {decl + u"<R>\r\n<!-- a\r\n\xDC80\r\nb", false, 4},
+        // The data ending inside a character (a high surrogate its last
+        // unit) is a cut document, named where the construct it cuts begins.
+        // The first is a document the differential fuzzer made, cut short.
+        {u"<?xmb a\r\nb\r\n\r\n\xDA5B", false, 1},
+        {decl + u"<R>\r\n<!-- a\r\n\xDBFF", false, 3},
+        {decl + u"<R>\r\n<A b='x\r\n\xD800", false, 3},
+        {decl + u"<R>\r\n<![CDATA[a\r\n\xD800", false, 3},
+        {decl + u"<R>\r\nab\r\n\xD800", false, 4},
+        {decl + u"<R>\r\n<!-- a\r\n\xD800\r\n-->", false, 4},
         // A quote outside the root element is text there, at fault where it
         // stands, before the declaration too; expat reads on to a closing
         // quote (a literal of a document type declaration), past what the

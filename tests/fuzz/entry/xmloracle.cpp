@@ -228,6 +228,7 @@ struct Events {
     long boundsByte = -1;   // the start tag that first went beyond the reader's bounds
     long doctypeByte = -1;
     long cdataByte = -1;    // the last CDATA section begun
+    bool inCData = false;   // and not ended at the end
     long endByte = 2;       // the end of the last event, where the next construct begins
     size_t depth = 0;       // elements open at the end
 };
@@ -435,6 +436,7 @@ Reading RunExpat(Substitutions &Subs, Events &Seen)
     XML_ParserFree(o.parser);
     Seen = o.events;
     Seen.depth = o.open.size();
+    Seen.inCData = o.inCData;
     return r;
 }
 
@@ -527,6 +529,12 @@ size_t FirstFaultExpatTakes(const std::u16string &t)
             ++i;
             continue;
         }
+        // A high one as the data's last unit is a character the data ends
+        // inside, which expat refuses itself (a partial character) where
+        // the construct it was reading begins, as a reader meets it: at
+        // the end of the data.
+        if (IsHigh(c) && i + 1 == t.size())
+            break;
         if ((IsHigh(c) || IsLow(c)) && !(c >= 0xDC80 && c <= 0xDCFF))
             return i;
         if (c == 0xFFFE || c == 0xFFFF)
@@ -702,10 +710,12 @@ Reading ReadWithOracle(const std::string &Bytes)
         // Elements still open end at the end of the data (expat names the
         // place before a last CR); a CDATA section where it begins (expat
         // names the end of the data, while it names the beginning of any
-        // other construct the data ends in).
+        // other construct the data ends in; the data ending inside a
+        // character of a CDATA section is one that the data ends in).
         if (r.code == XML_ERROR_NO_ELEMENTS)
             at = original.size();
-        else if (r.code == XML_ERROR_UNCLOSED_CDATA_SECTION && seen.cdataByte >= 2)
+        else if ((r.code == XML_ERROR_UNCLOSED_CDATA_SECTION || (r.code == XML_ERROR_PARTIAL_CHAR && seen.inCData)) &&
+                 seen.cdataByte >= 2)
             at = size_t(seen.cdataByte - 2) / 2;
         // expat's word on the declaration gives way to its parts' (above),
         // which a reader reads up to the part at fault: what stands before

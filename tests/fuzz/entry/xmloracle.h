@@ -53,7 +53,8 @@ enum class Verdict { Agree, Extension, Disagree };
 // same items and last line for a well-formed document, a refusal on the same
 // line for one that is not. Names are judged by the current edition of XML
 // (expat uses the first edition's tables). Where expat is known to go astray
-// the rule of XML stands instead: a surrogate without its partner, U+FFFE and
+// the rule of XML stands instead: a surrogate without its partner (but for
+// a high one the data ends in, which cuts the document), U+FFFE and
 // U+FFFF are refused, and so is a version other than "1." and digits; the
 // declaration is judged part by part as it is read (expat checks all its
 // characters first); a quote outside the root element is at fault where it
