@@ -210,6 +210,12 @@ bool IsDirectory(const std::string &path)
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool Exists(const std::string &path)
+{
+    struct stat st;
+    return !path.empty() && ::stat(path.c_str(), &st) == 0;
+}
+
 int OpenRegularFile(const std::string &path, struct stat &status, int *error)
 {
     int err = 0;

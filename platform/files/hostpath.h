@@ -54,6 +54,9 @@ std::string ProgramFile(const std::string &relative);
 // True when `path` names an existing regular file (not a directory).
 bool IsRegularFile(const std::string &path);
 bool IsDirectory(const std::string &path);
+// True when `path` names anything at all (a file, a folder, a device; a link
+// only when what it points to is there).
+bool Exists(const std::string &path);
 
 // Opens `path` for reading when it names a regular file (a link to one is
 // followed), never waiting: a plain open of a pipe waits for a writer, and

@@ -39,8 +39,6 @@
 #include <QApplication>
 #include <QWidget>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -684,11 +682,9 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
     if (!Source && !hostpath::IsRegularFile(host)) {
         // The caller's message names the file and says why: it is not there,
         // or it is something no project can be read from (a folder).
-        if (Failure) {
-            struct stat status {};
-            Failure->Reason = ::stat(host.c_str(), &status) == 0 ? TranslateText(u"Errors", u"UnsupportedFileFormat")
-                                                                 : TranslateText(u"Error", u"FileNotFound");
-        }
+        if (Failure)
+            Failure->Reason = hostpath::Exists(host) ? TranslateText(u"Errors", u"UnsupportedFileFormat")
+                                                     : TranslateText(u"Error", u"FileNotFound");
         return false;
     }
     if (!IsProjectFilePath(FileName.ToWide())) {

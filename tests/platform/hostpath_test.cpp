@@ -36,6 +36,11 @@ TEST(HostPathTest, DirectoryIsNotARegularFile)
     EXPECT_FALSE(hostpath::IsRegularFile(dir.path()));
     EXPECT_TRUE(hostpath::IsDirectory(dir.path()));
     EXPECT_FALSE(hostpath::IsRegularFile(dir.file("missing")));
+    // Either is there; a name of nothing, or an empty one, is not.
+    EXPECT_TRUE(hostpath::Exists(f));
+    EXPECT_TRUE(hostpath::Exists(dir.path()));
+    EXPECT_FALSE(hostpath::Exists(dir.file("missing")));
+    EXPECT_FALSE(hostpath::Exists(""));
 }
 
 TEST(HostPathTest, AUriListGivesTheLocalPathsByTheirOwnBytes)
