@@ -18,6 +18,7 @@
 #include "filtergraph.h"
 #include "gstvideowindow.h"
 #include "platform/gstreamer/gstreamer.h"
+#include "platform/vcl/utf8units.h"
 #include "platform/win/windowwidget.h"
 
 #include <QApplication>
@@ -335,10 +336,7 @@ GstBusSyncReply TGstFilterGraph::OnBusMessage(GstBus *, GstMessage *msg, gpointe
             if (description) {
                 std::lock_guard<std::mutex> lock(g->m_mutex);
                 // Each stream of a kind announces it again.
-                bool known = false;
-                for (const std::string &m : g->m_missing)
-                    known = known || m == description;
-                if (!known)
+                if (std::find(g->m_missing.begin(), g->m_missing.end(), description) == g->m_missing.end())
                     g->m_missing.emplace_back(description);
                 g_free(description);
             }
@@ -475,11 +473,8 @@ uint32_t TGstFilterGraph::GetMissingDecoders(char *Buffer, uint32_t MaxLen)
         for (const std::string &m : m_missing)
             all += (all.empty() ? "" : ", ") + m;
     }
-    size_t n = std::min(all.size(), size_t(MaxLen - 1));
     // The names may be translated: never end inside a UTF-8 sequence.
-    if (n < all.size())
-        while (n > 0 && (uint8_t(all[n]) & 0xC0) == 0x80)
-            --n;
+    const size_t n = Utf8CutLength(all, MaxLen - 1);
     std::memcpy(Buffer, all.data(), n);
     Buffer[n] = '\0';
     return uint32_t(n);
