@@ -417,6 +417,12 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     if (PersistentParameters->FirstLaunch) {
         MAIN_STEP("FirstLaunchLanguage");
         ActionToolTranslation->Execute();
+        // Asked once: a window that another start opens beside this one
+        // (left Ctrl held) reads the answer from the store, not only once
+        // this window has ended.
+        PersistentParameters->Language = CurrentLanguage(TranslationEngine);
+        PersistentParameters->FirstLaunch = false;
+        PersistentParameters->Save();
     }
 
     MAIN_STEP("Product");

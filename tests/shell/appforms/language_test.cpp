@@ -287,6 +287,35 @@ TEST_F(LanguageCommand, FirstLaunchOpensTheDialogWhileTheWindowIsBuilt)
     EXPECT_EQ(SelectLanguageForm, nullptr);
 }
 
+// A window that another start opens beside this one (left Ctrl held) reads
+// the preferences as they are stored: the first launch's question, once
+// answered, is not asked there again, whether it was answered with OK or
+// by closing the dialog.
+TEST_F(LanguageCommand, TheFirstLaunchsAnswerIsStoredAtOnce)
+{
+    for (const bool ok : {true, false}) {
+        SCOPED_TRACE(ok ? "ok" : "close");
+        // Each round is a first launch: no stored preferences.
+        TempDir config;
+        registry::SetFolder(config.path());
+        WhenReady([] { return SelectLanguageForm && IsModal(SelectLanguageForm); },
+                  [ok] {
+                      Press(ok ? SelectLanguageForm->CalyraManagerButtonOk
+                               : SelectLanguageForm->CalyraManagerButtonClose);
+                  });
+        Build({}, true);
+        ASSERT_NE(form, nullptr);
+        TPersistentParameters stored(nullptr, "Calyra Manager 5.0\\Main Application");
+        ASSERT_TRUE(stored.Load());
+        EXPECT_FALSE(stored.FirstLaunch);
+        EXPECT_EQ(stored.Language.ToWide(), TranslationEngine->GetCurrentLanguage());
+        delete form;
+        form = nullptr;
+        CalyraManagerMainForm = nullptr;
+        FreeApplicationForms();
+    }
+}
+
 TEST_F(LanguageCommand, UnattendedRunsKeepTheLanguageWithoutADialog)
 {
     InstallDialogMakers(true);
