@@ -502,10 +502,15 @@ void TFrameEditPOIs::PasteSelection()
                     return;
                 }
                 bool changed = true;
-                if (content)
+                if (content) {
                     changed = content->GiveTo(poi);
-                else
+                } else {
+                    // As a drop does: a picture the player may not show is
+                    // attached with a word.
+                    if (kind == mkImage)
+                        WarnAboutPictureSize(f);
                     GiveMediaFile(poi, kind, f);
+                }
                 tracks->SetCells(col, row, f);
                 existingChanged = existingChanged || (existed && changed);
             } else if (poi) {

@@ -404,6 +404,27 @@ TEST_F(POIMenus, PastedFields)
     EXPECT_EQ(U8(shell.boxes[0].Text), "FilesNotPlaced\r\n\r\n'" + unnamed + "'");
 }
 
+// A pasted picture is attached as a dropped one is: one the player's
+// screen (96 x 128) cannot show whole gets the drop's warning, a small one
+// none.
+TEST_F(POIMenus, APastedPictureTooLargeForThePlayerIsAttachedWithTheDropsWarning)
+{
+    AddRoutes(1);
+    TCalyraProjectPOI *first = AddPOI(0, 0, Media("a.mp3"));
+    TCalyraProjectPOI *second = AddPOI(0, 1, Media("b.mp3"));
+    const std::string wide = dir.write("wide.png", mediabytes::Png(200, 100));
+    const std::string small = dir.write("small.png", mediabytes::Png(96, 128));
+    clipboard.SetText(WideString::FromUtf8(wide + "\n" + small));
+    SelectTracks(0, 1, 0, 1);
+    UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(U8(first->GetImage()->GetFileName()), wide);
+    EXPECT_EQ(U8(second->GetImage()->GetFileName()), small);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(U8(shell.boxes[0].Text), "FrameSettingsLogoWrongFormat");
+    EXPECT_EQ(U8(shell.boxes[0].CaptionKey), "POIs");
+    EXPECT_EQ(shell.boxes[0].Flags, 48);
+}
+
 TEST_F(POIMenus, PastingNumberedLinesAfterARowNumberClick)
 {
     AddRoutes(2);
