@@ -814,32 +814,34 @@ TEST_F(POIPreview, AFileChangeWhilePlayingShowsTheStoppedLook)
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
 }
 
-TEST_F(POIPreview, AFilmThatCannotBeDecodedSaysWhichDecoderIsMissing)
+// The preview plays sound: a point's audio file, as the program attaches
+// it. One whose decoder is not installed says which is missing.
+TEST_F(POIPreview, ASoundThatCannotBeDecodedSaysWhichDecoderIsMissing)
 {
-    prefs->VideoFilesFilter = "Videos|*.avi;*.mp4";
-    const std::string film = dir.file("Garden.mp4");
-    ASSERT_TRUE(testmedia::MakeMovie(film, {"H.264/AAC in MP4", "x264enc", "avenc_aac", "mp4mux"}, 1000, 0x00FF00));
-    const std::string wav = dir.write("hall.wav", SilentWav(5000));
     AddRoutes(1);
-    AddPOI(0, 0, film);
-    AddPOI(0, 1, wav);
+    const std::string song = dir.file("Garden.mp3");
+    ASSERT_TRUE(testmedia::MakeMp3(song, 1000));
+    const std::string wav = dir.write("hall.wav", SilentWav(5000));
+    Drag({song, wav}, 0, 1);
+    ASSERT_NE(sync.GetPOI(0, 0), nullptr);
+    ASSERT_EQ(U8(sync.GetPOI(0, 0)->GetAudio()->GetFileName()), song);
+    ASSERT_NE(sync.GetPOI(0, 1), nullptr);
     form->Show();
-    testmedia::THiddenDecoders hidden({"video/x-h264", "audio/mpeg,mpegversion=4"});
+    testmedia::THiddenDecoders hidden({"audio/mpeg,mpegversion=1"});
     ASSERT_FALSE(hidden.Names().empty());
     TTntLabel *message = frame->LabelMediaPlayerMessage;
     EXPECT_FALSE(message->GetVisible());
 
-    // The film's point, then Play: nothing can play, and the pane says why
+    // The song's point, then Play: nothing can play, and the pane says why
     // where the time and the position bar were.
     UserClick(Tracks(), 0, 1);
-    ASSERT_EQ(U8(frame->CalyraMediaPlayer->GetFileName()), film);
+    ASSERT_EQ(U8(frame->CalyraMediaPlayer->GetFileName()), song);
     userinput::Click(frame->BitBtnMediaPlayerPlay);
     EXPECT_TRUE(StoppedLook());
     ASSERT_TRUE(message->GetVisible());
     const std::string text = U8(message->GetCaption());
     EXPECT_EQ(text.rfind("The file cannot be played: no decoder for its streams is installed. Missing: ", 0), 0u) << text;
-    EXPECT_NE(text.find("H.264"), std::string::npos) << text;
-    EXPECT_NE(text.find("AAC"), std::string::npos) << text;
+    EXPECT_NE(text.find("MP3"), std::string::npos) << text;
     EXPECT_EQ(text.find("Method"), std::string::npos) << text;  // the player's method name is not the user's affair
     EXPECT_FALSE(frame->LabelMediaPlayerTime->GetVisible());
     EXPECT_FALSE(frame->TrackBarMediaPlayerPosition->GetVisible());
@@ -858,7 +860,7 @@ TEST_F(POIPreview, AFilmThatCannotBeDecodedSaysWhichDecoderIsMissing)
     ASSERT_TRUE(testsupport::PumpUntil([&] { return Playing(); }, 20000));
     EXPECT_FALSE(message->GetVisible());
 
-    // Back on the film, Play says it again.
+    // Back on the song, Play says it again.
     UserClick(Tracks(), 0, 1);
     EXPECT_TRUE(StoppedLook());
     userinput::Click(frame->BitBtnMediaPlayerPlay);
