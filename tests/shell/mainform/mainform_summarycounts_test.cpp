@@ -364,9 +364,11 @@ TEST_F(SummaryCounts, EveryFigureFollowsEachChangeAsItIsMade)
     for (const Step &s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
-        // Nothing but the deletions' questions (answered Yes).
+        // Nothing but the deletions' questions (answered Yes), and the
+        // warning that a pasted picture whose size cannot be read gets, as a
+        // dropped one does.
         const std::set<std::string> questions = {"DeleteSelectionConfirmation", "DeleteSubtitleConfirmation",
-                                                 "DeleteRoutesWithPOIs"};
+                                                 "DeleteRoutesWithPOIs", "FrameSettingsLogoWrongFormat"};
         for (const auto &box : shell.boxes)
             EXPECT_TRUE(questions.count(box.Text.ToUtf8())) << box.Text.ToUtf8();
         shell.boxes.clear();

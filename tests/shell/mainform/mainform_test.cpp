@@ -146,10 +146,11 @@ TEST_F(MainForm, BuildsItsObjectGraphInOrder)
                                        "PersistentParameters", "TranslationEngine", "Bounds", "FrameEditRoutes", "FrameEditPOIs", "FrameProjectSummary",
                                        "FrameEditSettings", "FrameDownload", "FrameDeviceInformation",
                                        "ProjectSynchronizer", "Product", "Translate", "ActiveTab"};
-    // The first start asks for the language right after the synchronizer.
-    if (PersistentParameters->FirstLaunch)
-        expected.insert(expected.begin() + 14, "FirstLaunchLanguage");
+    // The first start (the store is new) asks for the language right after
+    // the synchronizer, and stores the answer at once.
+    expected.insert(expected.begin() + 14, "FirstLaunchLanguage");
     EXPECT_EQ(steps, expected);
+    EXPECT_FALSE(PersistentParameters->FirstLaunch);
     EXPECT_NE(ProjectFile, nullptr);
     EXPECT_NE(PersistentParameters, nullptr);
     EXPECT_NE(TranslationEngine, nullptr);
