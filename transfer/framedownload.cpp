@@ -803,11 +803,16 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
     std::unique_ptr<TDownloadCommandItem> command(item);
     const WideString source = command->GetSource();
     const WideString target = command->GetTarget();
-    switch (command->GetKind()) {
+    // Whatever writes onto the target goes only onto the one chosen at the
+    // start: a card unmounted meanwhile (even lazily, still reachable
+    // through the folder held open) or replaced ends the transfer here,
+    // before anything more is written into it.
+    const uint8_t kind = command->GetKind();
+    if ((kind == dcCreateDirectory || kind == dcCopyFile || kind == dcExportConfiguration) && !TargetStillThere())
+        return false;
+    switch (kind) {
     case dcCreateDirectory:
         FCurrentDirectory = target;
-        if (!TargetStillThere())
-            return false;
         if (!FFileCopyManager || !FFileCopyManager->KsCreateDirectory(this, target)) {
             EndTransfer(nullptr);
             ShowMessageBox(this,
@@ -834,8 +839,6 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
     case dcExportConfiguration:
         // Written only once every medium before it is on the target.
         FPendingExport = target;
-        if (!TargetStillThere())
-            return false;
         FlushTarget();
         return true;
     default:
