@@ -577,6 +577,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     FPlanError = WideString();
     FPlanOnCard = WideString();
     FPendingExport = WideString();
+    FFolderNotOpened = WideString();
     const WideString root = WithSeparator(Root);
     FRoot = Root;
 
@@ -832,8 +833,10 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
         }
         return true;
     case dcRunProgram:
-        if (DownloadDestination == ddCompactFlash)
-            ExecuteExternalApp(source.ToAnsi(), target.ToAnsi());
+        // A folder that no program could be started to show is named in
+        // the message at the end instead.
+        if (DownloadDestination == ddCompactFlash && !ExecuteExternalApp(source.ToAnsi(), target.ToAnsi()))
+            FFolderNotOpened = target;
         PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
         return true;
     case dcExportConfiguration:
@@ -912,10 +915,14 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
         ImportSucceeded();
         return;
     }
+    WideString text = TranslateText(u"Info", u"CFTransferSuccess");
+    if (!FFolderNotOpened.IsEmpty())
+        text = text + u"\r\n\r\n" + TranslateText(u"Info", u"FolderNotOpened") + u" '" +
+               hostpath::Shown(FFolderNotOpened) + u"'.";
     EndTransfer(nullptr);
     ImageWispDisabled->SetVisible(false);
     ImageWisp->SetVisible(true);
-    ShowMessageBox(this, TranslateText(u"Info", u"CFTransferSuccess"), u"Transfer", MB_ICONINFORMATION);
+    ShowMessageBox(this, text, u"Transfer", MB_ICONINFORMATION);
 }
 
 void TFrameDownload::ImportSucceeded()

@@ -204,6 +204,9 @@ private:
     // The folder of the device configuration, written once the flush that
     // runs now has put every medium on the target.
     WideString FPendingExport;
+    // The folder of a transfer into a folder that could not be shown at its
+    // end ("" when it was, or when there is none).
+    WideString FFolderNotOpened;
     // 1846 was sent and 1847 not yet.
     bool FImportOpen = false;
     // The Stop button's question is shown.

@@ -1411,8 +1411,13 @@ void TCalyraManagerMainForm::ActionHelpExecute(TObject *)
         ShowMessageBox(this, TranslateText(u"Errors", u"MissingHelpFile"), u"ResourceMissing", 0);
         return;
     }
+    // Without a viewer the person can still open the manual by hand.
     if (!ExecuteExternalApp(".pdf", AnsiString("\"" + file + "\"")))
-        ShowMessageBox(this, TranslateText(u"Errors", u"MissingPDFViewer"), u"ResourceMissing", 0);
+        ShowMessageBox(this,
+                       TranslateText(u"Errors", u"MissingPDFViewer") + u"\r\n\r\n" +
+                           TranslateText(u"Errors", u"HelpFileLocation") + u" '" +
+                           hostpath::Shown(WideString::FromUtf8(file)) + u"'.",
+                       u"ResourceMissing", 0);
 }
 
 void TCalyraManagerMainForm::ActionToolStatisticsExecute(TObject *)

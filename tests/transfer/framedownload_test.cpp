@@ -137,6 +137,59 @@ TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
     EXPECT_EQ(frame->DownloadDestination, ddCompactFlash);
 }
 
+// The folder of a transfer into a folder is opened at the end through the
+// real launcher, on a desktop of the test's own that associates no program
+// with folders; where no program can be started to show it, the message at
+// the end says where the transfer wrote.
+TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
+{
+    TempDir desktop;
+    ScopedEnv data("XDG_DATA_HOME", desktop.file("data")), dataDirs("XDG_DATA_DIRS", desktop.file("data")),
+        configDirs("XDG_CONFIG_DIRS", desktop.file("config"));
+    SetStartProgramBackend(nullptr);
+    struct Case {
+        const char *name;
+        // The "xdg-open" on the path; null: none.
+        const char *opener;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"no opener on the path", nullptr, false},
+        {"an opener whose interpreter is missing", "#!/nonexistent/calyra-interpreter\n", false},
+        {"an opener that starts", "#!/bin/sh\n", true},
+    };
+    const std::string opener = dir.file("bin/xdg-open");
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(opener);
+        if (c.opener) {
+            dir.write("bin/xdg-open", c.opener);
+            ::chmod(opener.c_str(), 0755);
+        }
+        const std::string out = dir.file("out " + std::to_string(++n));
+        fs::create_directories(out);
+        shell.boxes.clear();
+        ASSERT_TRUE(frame->StartSettingsTransfer(frame, W(out), true));
+        endWithin(30000);
+        EXPECT_TRUE(fs::exists(out + "/app/calyra.xml"));
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        const std::u16string success = u"[Info::CFTransferSuccess]";
+        EXPECT_EQ(shell.boxes[0].Text.str(),
+                  c.shown ? success : success + u"\r\n\r\n[Info::FolderNotOpened] '" + W(out).str() + u"'.");
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Transfer"));
+        EXPECT_EQ(shell.boxes[0].Flags, 0x40);
+    }
+    // A transfer onto a card opens nothing and names no folder.
+    const std::string root = cards->AddCard({"CARD", true, u"GUIDE", 1 << 30, u"vfat", 1 << 30, false});
+    fs::remove(opener);
+    shell.boxes.clear();
+    ASSERT_TRUE(frame->StartSettingsTransfer(frame, W(root)));
+    endWithin(30000);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFTransferSuccess]"));
+}
+
 TEST_F(FrameDownloadTest, SettingsOntoACardWithIntroMediaAndNoLaunch)
 {
     fixture.build(ProjectFile, dir);

@@ -75,6 +75,9 @@ protected:
             f->ListViewSelectDriveDblClick(f);
             return f->GetModalResult();
         });
+        // A desktop that has a program to show folders.
+        const std::string opener = dir.write("bin/xdg-open", "#!/bin/sh\n");
+        ::chmod(opener.c_str(), 0755);
         SetStartProgramBackend([](const std::string &, const std::vector<std::string> &) { return true; });
     }
     void TearDown() override
@@ -106,6 +109,7 @@ protected:
 
     ShellDoubles shell;
     TempDir dir;
+    ScopedEnv path {"PATH", dir.file("bin")};
     Fixture fixture;
     TForm *parent = nullptr;
     TFrameDownload *frame = nullptr;

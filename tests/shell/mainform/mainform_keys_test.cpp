@@ -150,7 +150,7 @@ public:
         ProcessMessages();
         EXPECT_EQ(ran, std::vector<std::string>{"ActionHelp"});
         ASSERT_EQ(shell.boxes.size(), 1u);
-        EXPECT_EQ(shell.boxes[0].Text, WideString(u"MissingPDFViewer"));
+        EXPECT_EQ(shell.boxes[0].Text.str().rfind(u"MissingPDFViewer", 0), 0u) << shell.boxes[0].Text.ToUtf8();
         EXPECT_TRUE(started.empty());
 
         ran.clear();

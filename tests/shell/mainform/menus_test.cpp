@@ -486,11 +486,12 @@ TEST_F(MainMenus, HelpOpensTheLanguagesPdfOrSaysWhatIsMissing)
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ResourceMissing"));
     EXPECT_EQ(shell.boxes[0].Flags, 0);
 
-    // The file, but no viewer.
+    // The file, but no viewer: the message names the file to open by hand.
     const std::string pdf = program.write("Help/0x0809.pdf", "%PDF-1.4\n");
     SendKey(form->Widget(), Qt::Key_F1, Qt::NoModifier);
     ASSERT_EQ(shell.boxes.size(), 2u);
-    EXPECT_EQ(shell.boxes[1].Text, WideString(u"MissingPDFViewer"));
+    EXPECT_EQ(shell.boxes[1].Text,
+              WideString(u"MissingPDFViewer\r\n\r\nHelpFileLocation '") + WideString::FromUtf8(pdf) + u"'.");
     EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ResourceMissing"));
     EXPECT_TRUE(desktop.started.empty());
 
@@ -512,10 +513,12 @@ TEST_F(MainMenus, HelpOpensTheManualThatTheBuildPutBesideTheProgram)
     ASSERT_TRUE(hostpath::IsRegularFile(manual)) << manual;
     ScriptedDesktop desktop;
 
-    // No PDF viewer on this desktop: Help says so and starts nothing.
+    // No PDF viewer on this desktop: Help says so, names the manual's file
+    // and starts nothing.
     ClickMiddle(form->CalyraManagerButtonHelp);
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Text, WideString(u"MissingPDFViewer"));
+    EXPECT_EQ(shell.boxes[0].Text,
+              WideString(u"MissingPDFViewer\r\n\r\nHelpFileLocation '") + WideString::FromUtf8(manual) + u"'.");
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ResourceMissing"));
     EXPECT_TRUE(desktop.started.empty());
 
