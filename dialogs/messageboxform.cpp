@@ -4,6 +4,7 @@
 #include "components/programfile.h"
 #include "platform/sound/sound.h"
 #include "platform/vcl/extctrls.h"
+#include "platform/vcl/questionkeys.h"
 #include "platform/win/input.h"
 #include "services/messagebox.h"
 #include "services/translationengine.h"
@@ -301,6 +302,8 @@ int TMessageBoxForm::Execute(const WideString &Text, const WideString &CaptionKe
         if (InitialFocus)
             InitialFocus->SetFocus();
     };
+    // Answered only by keys pressed while it shows.
+    TQuestionKeys keys(Widget());
     const int result = ShowModal(this);
     OnShow = previousShow;
     return result;

@@ -4,6 +4,7 @@
 #include "dialogs.h"
 
 #include "controls_qt.h"
+#include "questionkeys.h"
 #include "platform/win/msgbox.h"
 
 #include <QApplication>
@@ -101,6 +102,8 @@ int showPlainBox(const TPlainMessageBox &Box)
     // modality, which sets the window flags anew).
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Answered only by keys pressed while it shows.
+    TQuestionKeys keys(&box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (int i = 0; i < count; ++i)
