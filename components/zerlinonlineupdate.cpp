@@ -230,6 +230,7 @@ TUpdateError checkFailure(THTTPFailure Kind)
     case hfCancelled: return ueCancelled;
     case hfNotHttp: return ueNotHttp;
     case hfSecurity: return ueNotTrusted;
+    case hfHandshake: return ueHandshakeFailed;
     case hfCut: return ueAnswerCut;
     case hfTooLong:
     case hfNoLength:

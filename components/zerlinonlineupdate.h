@@ -33,6 +33,7 @@ enum TUpdateError {
     ueCannotConnect,     // the server cannot be reached (down, no network)
     ueNotHttp,           // the server took the request but gave no HTTP answer (it hung up, or speaks another protocol)
     ueNotTrusted,        // the server's certificate is not trusted, or it sent the request on to a less safe address
+    ueHandshakeFailed,   // an https server was reached but made no secure connection (hung up, kept silent, no TLS)
     ueAnswerCut,         // the answer broke off before the length it announced
     ueTimeout,           // the server did not answer in time
     ueServerError,       // the server answered with an error status (GetLastStatus)

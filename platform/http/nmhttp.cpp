@@ -9,11 +9,13 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 #include <QUrl>
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,17 +34,33 @@ constexpr qint64 kReadAheadBytes = 1 << 20;
     throw ENMHTTPError(kind, status, WideString::FromUtf8(what));
 }
 
+// How far an HTTPS request got with its secure connection.
+struct SecureState {
+    bool secure = false;              // an https address
+    int port = 443;                   // ... and its port
+    bool encrypted = false;           // the handshake succeeded
+    bool certificateRefused = false;  // the peer's certificate was found wanting
+};
+
 // How a reply that Qt ended with an error failed, when no bound of ours
 // stopped it; Sent tells that the request had reached the server.
-THTTPFailure failureOf(QNetworkReply::NetworkError error, int status, bool sent)
+THTTPFailure failureOf(QNetworkReply::NetworkError error, int status, bool sent, const SecureState &tls)
 {
     switch (error) {
-    case QNetworkReply::OperationCanceledError:  // the transfer time-out aborts the reply
+    case QNetworkReply::OperationCanceledError:
     case QNetworkReply::TimeoutError:
         return hfTimeout;
     case QNetworkReply::SslHandshakeFailedError:
+        // A certificate that was looked at and refused, else a server that
+        // answered the handshake with no TLS (or none Qt speaks).
+        return tls.certificateRefused ? hfSecurity : hfHandshake;
     case QNetworkReply::InsecureRedirectError:
         return hfSecurity;
+    case QNetworkReply::RemoteHostClosedError:
+        // Hung up in the middle of the handshake: the server was reached.
+        if (tls.secure && !tls.encrypted && !sent)
+            return hfHandshake;
+        [[fallthrough]];
     default:
         if (status != 0 && (status < 200 || status > 299))
             return hfStatus;
@@ -62,6 +80,7 @@ THTTPFailure failureOf(QNetworkReply::NetworkError error, int status, bool sent)
 struct Connection {
     int fd;
     ino_t inode;
+    int peerPort;
 };
 
 std::vector<Connection> tcpConnections()
@@ -88,10 +107,26 @@ std::vector<Connection> tcpConnections()
         if (::getsockopt(int(fd), SOL_SOCKET, SO_TYPE, &type, &size) != 0 || type != SOCK_STREAM ||
             ::getpeername(int(fd), reinterpret_cast<sockaddr *>(&peer), &peerSize) != 0)
             continue;
-        found.push_back({int(fd), st.st_ino});
+        const int port = peer.ss_family == AF_INET6 ? ntohs(reinterpret_cast<const sockaddr_in6 &>(peer).sin6_port)
+                                                    : ntohs(reinterpret_cast<const sockaddr_in &>(peer).sin_port);
+        found.push_back({int(fd), st.st_ino, port});
     }
     ::closedir(fds);
     return found;
+}
+
+// The connections of this process opened since Before was taken.
+std::vector<Connection> connectionsSince(const std::vector<Connection> &Before)
+{
+    std::vector<Connection> opened;
+    for (const Connection &c : tcpConnections()) {
+        bool old = false;
+        for (const Connection &b : Before)
+            old = old || (b.fd == c.fd && b.inode == c.inode);
+        if (!old)
+            opened.push_back(c);
+    }
+    return opened;
 }
 
 // Hangs up the connections opened since Before was taken. Qt's network
@@ -100,12 +135,9 @@ std::vector<Connection> tcpConnections()
 // vain): the hang-up ends its reading.
 void hangUpSince(const std::vector<Connection> &Before)
 {
-    for (const Connection &c : tcpConnections()) {
-        bool old = false;
-        for (const Connection &b : Before)
-            old = old || (b.fd == c.fd && b.inode == c.inode);
+    for (const Connection &c : connectionsSince(Before)) {
         struct stat st;
-        if (!old && ::fstat(c.fd, &st) == 0 && st.st_ino == c.inode)
+        if (::fstat(c.fd, &st) == 0 && st.st_ino == c.inode)
             ::shutdown(c.fd, SHUT_RDWR);
     }
 }
@@ -151,7 +183,9 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     const std::vector<Connection> connectionsBefore = tcpConnections();
     QNetworkAccessManager manager;
     QNetworkRequest request(url);
-    request.setTransferTimeout(TimeoutMs);
+    // The time-out is ours (below): when it strikes, whether an HTTPS
+    // server took the connection is still there to see.
+    request.setTransferTimeout(0);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     // The body as the server stores it, so that its length is the one a
     // HEAD request announces.
@@ -236,9 +270,55 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     };
     QEventLoop loop;
     bool sent = false;
-    QObject::connect(reply, &QNetworkReply::requestSent, [&] { sent = true; });
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] { checkHead(); });
+    SecureState tls;
+    // A time-out in the handshake of an HTTPS server that took the
+    // connection is no silence of the server's HTTP.
+    auto timedOut = [&](const std::string &why) {
+        bool connected = false;
+        for (const Connection &c : connectionsSince(connectionsBefore))
+            connected = connected || c.peerPort == tls.port;
+        if (tls.secure && !tls.encrypted && !sent && connected)
+            stop(hfHandshake, "No secure connection: the server took the connection and did not answer the TLS handshake");
+        else
+            stop(hfTimeout, why);
+    };
+    // No traffic for TimeoutMs: every sign of it starts the wait again.
+    QTimer idle;
+    idle.setSingleShot(true);
+    QObject::connect(&idle, &QTimer::timeout, [&] {
+        timedOut("No traffic for " + std::to_string(TimeoutMs) + " ms");
+    });
+    auto traffic = [&] {
+        if (TimeoutMs > 0 && !stopped)
+            idle.start(TimeoutMs);
+    };
+    tls.secure = scheme == "https";
+    tls.port = url.port(443);
+    QObject::connect(reply, &QNetworkReply::encrypted, [&] {
+        tls.encrypted = true;
+        traffic();
+    });
+    QObject::connect(reply, &QNetworkReply::sslErrors, [&](const QList<QSslError> &) { tls.certificateRefused = true; });
+    QObject::connect(reply, &QNetworkReply::requestSent, [&] {
+        sent = true;
+        traffic();
+    });
+    QObject::connect(reply, &QNetworkReply::redirected, [&](const QUrl &To) {
+        // A new request, on a connection of its own.
+        tls = SecureState{};
+        tls.secure = To.scheme().toLower() == "https";
+        tls.port = To.port(443);
+        sent = false;
+        traffic();
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, traffic);
+    QObject::connect(reply, &QNetworkReply::uploadProgress, traffic);
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, [&] {
+        traffic();
+        checkHead();
+    });
     QObject::connect(reply, &QNetworkReply::readyRead, [&] {
+        traffic();
         checkHead();
         if (stopped)
             return;
@@ -250,10 +330,11 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     QTimer deadline;
     deadline.setSingleShot(true);
     QObject::connect(&deadline, &QTimer::timeout, [&] {
-        stop(hfTimeout, "No whole answer within " + std::to_string(DeadlineMs) + " ms");
+        timedOut("No whole answer within " + std::to_string(DeadlineMs) + " ms");
     });
     if (DeadlineMs > 0)
         deadline.start(DeadlineMs);
+    traffic();
     {
         // Abort reaches this request while it runs, and nothing after it.
         m_abortRunning = [&] { stop(hfCancelled, "Stopped"); };
@@ -265,6 +346,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
             loop.exec();
     }
     deadline.stop();
+    idle.stop();
     if (stopped)
         hangUpSince(connectionsBefore);
 
@@ -291,7 +373,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
         kind = stopKind;
         error = stopWhy;
     } else if (reply->error() != QNetworkReply::NoError) {
-        kind = failureOf(reply->error(), code, sent);
+        kind = failureOf(reply->error(), code, sent, tls);
         error = kind == hfStatus ? "HTTP status " + std::to_string(code) : reply->errorString().toStdString();
     } else if (code < 200 || code > 299) {
         kind = hfStatus;

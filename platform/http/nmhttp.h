@@ -7,7 +7,8 @@
 // Any failure raises ENMHTTPError, which says what went wrong: an address
 // that is not http or https, no connection, a server that answers in another
 // protocol or hangs up without answering, a refused certificate, a status
-// outside 200-299, a time-out, a body shorter than its Content-Length, an
+// outside 200-299, an HTTPS server that was reached but made no secure
+// connection (its own failure, told apart from no connection), a time-out, a body shorter than its Content-Length, an
 // answer over the caller's bounds, a stop by Abort, or a body file that
 // cannot be written. A partly written body file is removed.
 #pragma once
@@ -23,6 +24,8 @@ enum THTTPFailure {
     hfConnect,         // no connection to the server, or the network failed
     hfNotHttp,         // the server took the request but gave no HTTP answer: it hung up, or spoke another protocol
     hfSecurity,        // the peer's certificate is not trusted, or a redirect to a less safe address
+    hfHandshake,       // an HTTPS server took the connection but made no secure one: it hung up, kept silent
+                       // or answered no TLS in the handshake
     hfTimeout,         // no traffic for TimeoutMs, or the whole request over DeadlineMs
     hfStatus,          // the server answered with a status outside 200-299 (StatusCode)
     hfCut,             // the body ended before its Content-Length
@@ -75,7 +78,9 @@ public:
     int64_t BytesTotal = -1;
     // Raised for each received packet of a GET's body.
     TNotifyEvent OnPacketRecvd;
-    // A request with no traffic for this long fails.
+    // A request with no traffic for this long fails (hfTimeout; hfHandshake
+    // when an HTTPS server took the connection and said nothing in the
+    // handshake).
     int TimeoutMs = 30000;
     // Bounds of a GET's answer, each checked the moment it is broken, so an
     // endless answer stops at once. 0 / -1: no bound.

@@ -780,6 +780,40 @@ TEST_F(OnlineUpdateTest, HttpsPeersMustPresentATrustedCertificate)
     EXPECT_TRUE(tls.requests.empty());
 }
 
+// Servers that take the connection of an https address and make no secure
+// one: the server was reached, and its handshake failed; the same servers
+// at an http address are servers that speak no HTTP. A port nobody takes
+// is a server not reached.
+TEST_F(OnlineUpdateTest, AServerThatMakesNoSecureConnectionIsAFailedHandshake)
+{
+    MuteServer hangsUp(true), silent(false);
+    update.RequestTimeoutMs = 1000;  // the silent server's wait, short
+    const struct {
+        const char *name;
+        std::string address;
+        MuteServer *server;
+        TUpdateError error;
+    } cases[] = {
+        {"https: hangs up at once", hangsUp.url("https", "/info"), &hangsUp, ueHandshakeFailed},
+        {"https: never answers the hello", silent.url("https", "/info"), &silent, ueHandshakeFailed},
+        {"https: a plain web server", server.url("/info").replace(0, 4, "https"), nullptr, ueHandshakeFailed},
+        {"http: hangs up at once", hangsUp.url("http", "/info"), &hangsUp, ueNotHttp},
+        {"https: nobody takes the port", "https://127.0.0.1:1/info", nullptr, ueCannotConnect},
+    };
+    server.routes["/info"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=1.0.0.0\r\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int taken = c.server ? c.server->taken : 0;
+        writeUrlFile(c.address);
+        EXPECT_FALSE(update.CheckForUpdate(nullptr));
+        EXPECT_EQ(update.GetLastError(), c.error);
+        if (c.server) {
+            EXPECT_GT(c.server->taken, taken);  // it was reached
+        }
+    }
+    EXPECT_TRUE(server.requests.empty());
+}
+
 // The download folder on a file system mounted noexec, as a TEMP on such a
 // disk is: a small tmpfs that a child test mounts for itself. An update
 // downloaded while programs could start there, and started after the disk

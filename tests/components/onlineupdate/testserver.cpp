@@ -50,6 +50,33 @@ std::string TestServer::url(const std::string &path) const
     return std::string(m_tls ? "https" : "http") + "://127.0.0.1:" + std::to_string(m_server->serverPort()) + path;
 }
 
+MuteServer::MuteServer(bool HangUp) : m_server(std::make_unique<QTcpServer>()), m_hangUp(HangUp)
+{
+    m_server->listen(QHostAddress::LocalHost, 0);
+    QObject::connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *s = m_server->nextPendingConnection()) {
+            ++taken;
+            if (m_hangUp) {
+                s->abort();
+                s->deleteLater();
+            } else {
+                m_held.push_back(s);
+            }
+        }
+    });
+}
+
+MuteServer::~MuteServer()
+{
+    for (QTcpSocket *s : m_held)
+        s->abort();
+}
+
+std::string MuteServer::url(const std::string &Scheme, const std::string &path) const
+{
+    return Scheme + "://127.0.0.1:" + std::to_string(m_server->serverPort()) + path;
+}
+
 std::shared_ptr<TestAnswer> TestServer::last(const std::string &Request) const
 {
     for (auto it = answers.rbegin(); it != answers.rend(); ++it)

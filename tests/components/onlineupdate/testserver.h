@@ -78,6 +78,23 @@ private:
     bool m_tls = false;
 };
 
+// A TCP server on 127.0.0.1, on the test's own thread, that takes every
+// connection and then hangs up at once or keeps it without a word: it
+// speaks neither HTTP nor TLS.
+class MuteServer : public QObject {
+public:
+    explicit MuteServer(bool HangUp);
+    ~MuteServer() override;
+    // Scheme "://127.0.0.1:port" + path.
+    std::string url(const std::string &Scheme, const std::string &path) const;
+    int taken = 0;  // connections taken so far
+
+private:
+    std::unique_ptr<QTcpServer> m_server;
+    std::vector<QTcpSocket *> m_held;
+    bool m_hangUp;
+};
+
 // A server on its own thread, so that it sends while the test's thread is
 // busy: every request is answered with Length bytes, announced, and a GET's
 // body leaves as fast as the client takes it, until the client hangs up.
