@@ -10,6 +10,10 @@
 #include <QString>
 
 #include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <signal.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -23,25 +27,82 @@ namespace {
 std::mutex s_mutex;
 TStartProgramBackend s_backend;
 
-int startDetached(const std::string &Program, const std::vector<std::string> &Arguments)
+// In a child made by fork, never returns: the program starts with the
+// signals as a new process has them and with no descriptor of this process
+// but 0 to 2, whatever this process holds open without close-on-exec (its
+// sockets, its sound files, the pipes of other children). When the exec
+// fails, its errno goes down Report (close-on-exec itself) and the child
+// ends. Only async-signal-safe calls.
+[[noreturn]] void execInChild(const char *Path, char *const *Argv, int Report)
 {
-    std::string path = Program;
-    if (path.find('/') == std::string::npos) {
-        // Looked up as a shell would, without a shell.
-        const QString found = QStandardPaths::findExecutable(QString::fromStdString(Program));
-        if (found.isEmpty())
-            return ENOENT;
-        path = found.toStdString();
+    struct sigaction standard {};
+    standard.sa_handler = SIG_DFL;
+    ::sigaction(SIGPIPE, &standard, nullptr);
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    // Everything from 3 up closes at the exec, Report too, which stays for
+    // telling a failed exec.
+    if (::syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC) != 0) {
+        // A kernel without close_range flags (before 5.11): one by one.
+        struct rlimit limit {};
+        const rlim_t last = ::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY
+                                ? limit.rlim_cur
+                                : rlim_t(65536);
+        for (rlim_t fd = 3; fd < last; ++fd)
+            ::fcntl(int(fd), F_SETFD, FD_CLOEXEC);
     }
-    // Everything the children use is made before the fork.
-    std::vector<std::string> strings;
-    strings.reserve(Arguments.size() + 1);
-    strings.push_back(path);
-    strings.insert(strings.end(), Arguments.begin(), Arguments.end());
+    ::execv(Path, Argv);
+    const int error = errno;
+    (void)!::write(Report, &error, sizeof error);
+    ::_exit(127);
+}
+
+// The program's path: Program itself when it names a folder, else looked
+// up in PATH as a shell would, without a shell; empty when not found.
+std::string programPath(const std::string &Program)
+{
+    if (Program.find('/') != std::string::npos)
+        return Program;
+    return QStandardPaths::findExecutable(QString::fromStdString(Program)).toStdString();
+}
+
+// argv of Path and Arguments, pointing into Strings.
+std::vector<char *> argumentVector(std::vector<std::string> &Strings, const std::string &Path,
+                                   const std::vector<std::string> &Arguments)
+{
+    Strings.clear();
+    Strings.reserve(Arguments.size() + 1);
+    Strings.push_back(Path);
+    Strings.insert(Strings.end(), Arguments.begin(), Arguments.end());
     std::vector<char *> argv;
-    for (std::string &s : strings)
+    for (std::string &s : Strings)
         argv.push_back(s.data());
     argv.push_back(nullptr);
+    return argv;
+}
+
+// What the report pipe of a child said: 0 at end of file (the exec closed
+// it), else the errno of the failed exec.
+int readReport(int Fd)
+{
+    int error = 0;
+    ssize_t n;
+    while ((n = ::read(Fd, &error, sizeof error)) < 0 && errno == EINTR) {
+    }
+    if (n == ssize_t(sizeof error))
+        return error != 0 ? error : EIO;
+    return n == 0 ? 0 : EIO;
+}
+
+int startDetached(const std::string &Program, const std::vector<std::string> &Arguments)
+{
+    const std::string path = programPath(Program);
+    if (path.empty())
+        return ENOENT;
+    // Everything the children use is made before the fork.
+    std::vector<std::string> strings;
+    std::vector<char *> argv = argumentVector(strings, path, Arguments);
 
     int report[2];
     if (::pipe2(report, O_CLOEXEC) != 0)
@@ -65,34 +126,94 @@ int startDetached(const std::string &Program, const std::vector<std::string> &Ar
             }
             ::_exit(0);
         }
-        // The program starts with the signals as a new process has them.
-        struct sigaction standard {};
-        standard.sa_handler = SIG_DFL;
-        ::sigaction(SIGPIPE, &standard, nullptr);
-        sigset_t none;
-        ::sigemptyset(&none);
-        ::sigprocmask(SIG_SETMASK, &none, nullptr);
-        ::execv(path.c_str(), argv.data());
-        const int error = errno;
-        (void)!::write(report[1], &error, sizeof error);
-        ::_exit(127);
+        execInChild(path.c_str(), argv.data(), report[1]);
     }
     ::close(report[1]);
     int status = 0;
     while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
     // End of file: the exec closed the pipe, the program runs.
-    int error = 0;
-    ssize_t n;
-    while ((n = ::read(report[0], &error, sizeof error)) < 0 && errno == EINTR) {
-    }
+    const int error = readReport(report[0]);
     ::close(report[0]);
-    if (n == ssize_t(sizeof error))
-        return error != 0 ? error : EIO;
-    return n == 0 ? 0 : EIO;
+    return error;
 }
 
 } // namespace
+
+pid_t StartChildProgram(const std::string &Program, const std::vector<std::string> &Arguments, int *Error)
+{
+    if (Error)
+        *Error = 0;
+    const std::string path = Program.empty() ? std::string() : programPath(Program);
+    auto refuse = [Error](int error) {
+        if (Error)
+            *Error = error;
+        return pid_t(-1);
+    };
+    if (path.empty())
+        return refuse(ENOENT);
+    std::vector<std::string> strings;
+    std::vector<char *> argv = argumentVector(strings, path, Arguments);
+    int report[2];
+    if (::pipe2(report, O_CLOEXEC) != 0)
+        return refuse(errno);
+    const pid_t child = ::fork();
+    if (child < 0) {
+        const int error = errno;
+        ::close(report[0]);
+        ::close(report[1]);
+        return refuse(error);
+    }
+    if (child == 0) {
+        ::close(report[0]);
+        execInChild(path.c_str(), argv.data(), report[1]);
+    }
+    ::close(report[1]);
+    const int error = readReport(report[0]);
+    ::close(report[0]);
+    if (error != 0) {
+        int status = 0;
+        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+        }
+        return refuse(error);
+    }
+    return child;
+}
+
+std::string MissingInterpreter(const std::string &Program)
+{
+    const std::string path = programPath(Program);
+    if (path.empty())
+        return {};
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return {};
+    struct stat st {};
+    // The first line as the system reads it: at most 255 bytes of it.
+    char head[256];
+    ssize_t n = -1;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
+        while ((n = ::read(fd, head, sizeof head)) < 0 && errno == EINTR) {
+        }
+    ::close(fd);
+    if (n < 2 || head[0] != '#' || head[1] != '!')
+        return {};
+    const std::string line(head + 2, size_t(n - 2));
+    // The interpreter: the first word after "#!", blanks and tabs before it.
+    const size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos || line[begin] == '\n')
+        return {};
+    const size_t end = line.find_first_of(" \t\n", begin);
+    const std::string interpreter = line.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    struct stat found {};
+    if (::stat(interpreter.c_str(), &found) == 0)
+        return {};
+    // A line ended as on Windows names the interpreter with a carriage
+    // return: shown as "\r", the cause can be seen.
+    if (!interpreter.empty() && interpreter.back() == '\r')
+        return interpreter.substr(0, interpreter.size() - 1) + "\\r";
+    return interpreter;
+}
 
 void SetStartProgramBackend(TStartProgramBackend Backend)
 {

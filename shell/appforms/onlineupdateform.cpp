@@ -5,6 +5,7 @@
 #include "components/zerlinonlineupdate.h"
 #include "model/calyrautils.h"
 #include "model/projectxmlvalues.h"
+#include "platform/process/launcher.h"
 #include "platform/win/input.h"
 #include "productversion.h"
 #include "services/messagebox.h"
@@ -172,6 +173,7 @@ WideString TOnlineUpdateForm::FailureText() const
     case ueNoAddress: return Text(u"NoUpdateAddress") + quoted(TZerlinOnlineUpdate::GetAddressFileName().str());
     case ueNotHttp: return Text(u"NotHttp");
     case ueNotTrusted: return Text(u"NotTrusted");
+    case ueHandshakeFailed: return Text(u"HandshakeFailed");
     case ueAnswerCut: return Text(u"AnswerCut");
     case ueTimeout: return Text(u"ServerTimeout");
     case ueServerError: return Text(u"ServerError") + http;
@@ -186,11 +188,17 @@ WideString TOnlineUpdateForm::FailureText() const
     case ueCannotStart: {
         // The file, the system's own reason, and where the reason is that
         // no program may start from there, what to do about it.
-        WideString text = Text(u"CannotInstall") + quoted(update->GetFullLocalFileName().str());
+        const std::string file = update->GetFullLocalFileName().str();
+        WideString text = Text(u"CannotInstall") + quoted(file);
         if (const int error = update->GetLastSystemError()) {
             text += u"\r\n\r\n" + WideString::FromUtf8(std::strerror(error));
             if (error == EACCES || error == EPERM)
                 text += u"\r\n\r\n" + Text(u"RunFromAnotherFolder");
+            // The file is there: what cannot be found is the program that
+            // runs the script.
+            if (error == ENOENT)
+                if (const std::string interpreter = MissingInterpreter(file); !interpreter.empty())
+                    text += u"\r\n\r\n" + Text(u"MissingInterpreter") + quoted(interpreter);
         }
         return text;
     }

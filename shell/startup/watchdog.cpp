@@ -1,18 +1,15 @@
 #include "watchdog.h"
 
+#include "../../platform/process/launcher.h"
 #include "../../platform/win/msgbox.h"
 
 #include <pthread.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <mutex>
-#include <vector>
-
-extern char **environ;
 
 TCalyraManagerWatchDog *WatchDog = nullptr;
 
@@ -104,10 +101,8 @@ int TCalyraManagerWatchDog::AskInOwnProcess()
 {
     const std::string program = QuestionProgram();
     const std::string parent = std::to_string(getpid());
-    std::vector<char *> argv = {const_cast<char *>(program.c_str()), const_cast<char *>(WatchDogQuestionFlag),
-                                const_cast<char *>(parent.c_str()), nullptr};
-    pid_t pid = 0;
-    if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const pid_t pid = StartChildProgram(program, {WatchDogQuestionFlag, parent});
+    if (pid <= 0)
         return IDNO;
     m_questionProcess = pid;
     int status = 0;

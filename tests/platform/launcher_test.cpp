@@ -2,11 +2,13 @@
 // as a process of its own (not a child of this one); a program the system
 // will not start is refused with the system's own reason.
 #include "platform/process/launcher.h"
+#include "tests/support/inheriteddescriptors.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -89,6 +91,95 @@ TEST_F(Launcher, AProgramTheSystemWillNotStartIsRefusedWithItsReason)
         EXPECT_FALSE(StartProgram(c.program, {"x"}, &error));
         EXPECT_EQ(error, c.error) << std::strerror(error);
     }
+}
+
+TEST_F(Launcher, AProgramInheritsNoDescriptorButTheStandardThree)
+{
+    // Open here without close-on-exec: a pipe, a socket pair, a sound file.
+    const std::string sound = dir.write("Sounds/Click.wav", "RIFF");
+    testsupport::InheritableDescriptors held(sound);
+    ASSERT_TRUE(held.Open());
+    const struct {
+        const char *how;
+        bool child;
+    } cases[] = {{"a program of its own", false}, {"a child the caller waits for", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        const std::string listing = dir.file(std::string("listing-") + (c.child ? "child" : "own"));
+        const std::string script = program(std::string("bin/list-") + (c.child ? "child" : "own"),
+                                           testsupport::DescriptorListingScript(listing), 0755);
+        int error = -1;
+        if (c.child) {
+            const pid_t pid = StartChildProgram(script, {}, &error);
+            ASSERT_GT(pid, 0) << std::strerror(error);
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        } else {
+            ASSERT_TRUE(StartProgram(script, {}, &error)) << std::strerror(error);
+        }
+        const std::string text = lineOf(listing);
+        ASSERT_NE(text.find(" 2 -> "), std::string::npos) << text;
+        EXPECT_EQ(testsupport::StrayDescriptors(text), std::vector<std::string>()) << text;
+    }
+}
+
+TEST_F(Launcher, AChildProgramTheSystemWillNotStartIsRefusedWithItsReason)
+{
+    const struct {
+        const char *name;
+        std::string program;
+        int error;
+    } cases[] = {
+        {"a missing file", dir.file("missing"), ENOENT},
+        {"a file nobody may run", program("bin/not-runnable", "#!/bin/sh\n", 0644), EACCES},
+        {"nothing", "", ENOENT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        int error = -1;
+        EXPECT_EQ(StartChildProgram(c.program, {}, &error), -1);
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+    }
+    // Nothing left to wait for.
+    int status = 0;
+    EXPECT_EQ(::waitpid(-1, &status, WNOHANG), -1);
+}
+
+TEST_F(Launcher, TheMissingInterpreterOfAScriptIsNamed)
+{
+    const struct {
+        const char *name;
+        std::string text;
+        std::string missing;
+    } cases[] = {
+        {"an interpreter that is not installed", "#!/opt/no-such-shell/sh -e\necho\n", "/opt/no-such-shell/sh"},
+        {"blanks and tabs before it", "#! \t/opt/no-such-shell/sh\n", "/opt/no-such-shell/sh"},
+        {"a first line without its end", "#!/opt/no-such-shell/sh", "/opt/no-such-shell/sh"},
+        {"a line ended as on Windows", "#!/bin/sh\r\necho\r\n", "/bin/sh\\r"},
+        {"an interpreter that is there", "#!/bin/sh\necho\n", ""},
+        {"no interpreter line", "echo\n", ""},
+        {"only the two characters", "#!", ""},
+        {"nothing after them", "#!   \n", ""},
+        {"an empty file", "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string script = program("bin/script", c.text, 0755);
+        EXPECT_EQ(MissingInterpreter(script), c.missing);
+        if (!c.missing.empty()) {
+            // What the system says of it: not found, though it is there.
+            int error = -1;
+            EXPECT_FALSE(StartProgram(script, {}, &error));
+            EXPECT_EQ(error, ENOENT);
+            EXPECT_EQ(StartChildProgram(script, {}, &error), -1);
+            EXPECT_EQ(error, ENOENT);
+        }
+    }
+    // A name looked up in PATH, a missing file, a folder.
+    program("bin/tool", "#!/opt/no-such-shell/sh\n", 0755);
+    EXPECT_EQ(MissingInterpreter("tool"), "/opt/no-such-shell/sh");
+    EXPECT_EQ(MissingInterpreter(dir.file("missing")), "");
+    EXPECT_EQ(MissingInterpreter(dir.file("bin")), "");
 }
 
 TEST_F(Launcher, ABackendAnswersForTheSystem)

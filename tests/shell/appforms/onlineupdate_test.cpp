@@ -19,6 +19,7 @@
 #include "tests/support/tmpfschild.h"
 #include "tests/support/windowkeys.h"
 
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QKeyEvent>
 #include <QTest>
@@ -231,6 +232,54 @@ TEST_F(UpdateDialog, AFailureBoxOpensInFrontOfTheDialog)
     EXPECT_EQ(box.parent, dialog->Widget()->windowHandle());
     EXPECT_TRUE(box.onTop);  // the update dialog stays on top
     EXPECT_TRUE(box.modal);
+}
+
+// Return held down on "Check now": the check runs at once (a fast server),
+// and the key's repeats and its release reach the question that follows.
+// They answer nothing: no download starts, until a key pressed while the
+// question shows answers it.
+TEST_F(UpdateDialog, AHeldReturnAnswersNoQuestion)
+{
+    env.Serve("5.0.0.10", "setup");
+    SetMessageBoxBackend(ShowMessageBoxForm);
+    auto key = [](QWidget *Window, bool Press, Qt::Key Key, bool Repeat = false) {
+        QTest::simulateEvent(Window->windowHandle(), Press, Key, Qt::NoModifier,
+                             Key == Qt::Key_Return ? QStringLiteral("\r") : QString(), Repeat);
+    };
+    // Every question that shows gets the held key's repeats and its
+    // release; one that still asks then gets Escape, pressed now: No.
+    std::vector<bool> openAfterHeldKey;
+    std::function<void()> watch = [&] {
+        WhenReady([] { return MessageBoxForm && IsModal(MessageBoxForm) && !IsModalEnding(MessageBoxForm); },
+                  [&] {
+                      QWidget *box = MessageBoxForm->Widget();
+                      QApplication::setActiveWindow(box);
+                      for (int i = 0; i < 15; ++i)
+                          key(box, true, Qt::Key_Return, true);
+                      key(box, false, Qt::Key_Return);
+                      openAfterHeldKey.push_back(!IsModalEnding(MessageBoxForm));
+                      if (openAfterHeldKey.back())
+                          key(box, true, Qt::Key_Escape);
+                      if (openAfterHeldKey.size() < 3)
+                          watch();
+                  });
+    };
+    const int result = RunModal([&] {
+        QApplication::setActiveWindow(dialog->Widget());
+        dialog->CalyraManagerButtonCheck->SetFocus();
+        watch();
+        // Pressed on "Check now"; the check, its question and the answer
+        // run before the press is over.
+        key(dialog->Widget(), true, Qt::Key_Return);
+        PressEscape(dialog);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(openAfterHeldKey, std::vector<bool>{true});
+    EXPECT_TRUE(std::find(env.server.requests.begin(), env.server.requests.end(), "GET /CalyraManager5000/info.txt") !=
+                env.server.requests.end());
+    EXPECT_FALSE(env.Downloaded());
+    EXPECT_TRUE(env.started.empty());
+    EXPECT_EQ(ownerClosed, 0);
 }
 
 TEST_F(UpdateDialog, VersionsComparedPartByPartAsNumbers)
@@ -447,6 +496,39 @@ TEST_F(UpdateDialog, AnInstallerTheSystemWillNotStartIsToldWithTheReason)
     ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
     EXPECT_TRUE(shown);
     TranslationEngine = recording;
+}
+
+// An installer script that is there but cannot be run, since the program
+// its first line names is missing: the system says only that something
+// was not found, and the message names what.
+TEST_F(UpdateDialog, AnInstallerScriptWhoseInterpreterIsMissingNamesIt)
+{
+    const struct {
+        const char *name;
+        std::string script;
+        std::string missing;  // "" when no interpreter is missing
+    } cases[] = {
+        {"an interpreter that is not installed", "#!/opt/no-such-shell/bin/sh -e\nexit 0\n", "/opt/no-such-shell/bin/sh"},
+        {"blanks before it", "#! \t/opt/no-such-shell/bin/sh\nexit 0\n", "/opt/no-such-shell/bin/sh"},
+        {"a line ended as on Windows", "#!/bin/sh\r\nexit 0\r\n", "/bin/sh\\r"},
+    };
+    SetStartProgramBackend({});  // the system's own start
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.boxes.clear();
+        env.Serve("5.0.0.10", c.script);
+        shell.answers = {IDYES, IDYES};
+        Check();
+        ASSERT_EQ(shell.boxes.size(), 3u);
+        const std::string setup = dialog->ZerlinOnlineUpdate->GetFullLocalFileName().str();
+        EXPECT_EQ(Boxes()[2], (std::pair<std::string, int>{"[OnlineUpdate::CannotInstall] '" + setup + "'.\r\n\r\n" +
+                                                               std::strerror(ENOENT) +
+                                                               "\r\n\r\n[OnlineUpdate::MissingInterpreter] '" +
+                                                               c.missing + "'.",
+                                                           16}));
+        EXPECT_EQ(ownerClosed, 0);
+        ExpectIdle();
+    }
 }
 
 // TEMP on a disk mounted noexec (a small tmpfs that a child test mounts
@@ -755,7 +837,8 @@ TEST_F(UpdateDialog, TranslatedWithTheEnglishPackKeepsItsCaptions)
                                 u"ErrorUpdating", u"DownloadSucceeded", u"AskForInstall", u"CannotInstall",
                                 u"NoUpdateAddress", u"ServerTimeout", u"ServerError", u"WrongApplication",
                                 u"NotUnderstood", u"CannotVerify", u"DownloadMismatch", u"NotHttp", u"NotTrusted",
-                                u"AnswerCut", u"NoExecFolder", u"RunFromAnotherFolder"})
+                                u"AnswerCut", u"NoExecFolder", u"RunFromAnotherFolder", u"MissingInterpreter",
+                                u"HandshakeFailed"})
         EXPECT_FALSE(english.Translate(u"OnlineUpdate", key).IsEmpty()) << WideString(key).ToUtf8();
     dialog->Show();
     Screenshot(dialog, "onlineupdate.png");

@@ -8,6 +8,7 @@
 #include "platform/win/msgbox.h"
 #include "shell/startup/watchdog.h"
 #include "shell/startup/programservices.h"
+#include "tests/support/inheriteddescriptors.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 
@@ -18,6 +19,7 @@
 #include <filesystem>
 #include <mutex>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -196,6 +198,25 @@ TEST(WatchDog, TerminateDuringAQuestionEndsItsProcess)
     int status = 0;
     EXPECT_EQ(waitpid(question, &status, WNOHANG), -1);
     EXPECT_EQ(dog.GetQuestionProcess(), 0);
+}
+
+TEST(WatchDog, TheQuestionProcessInheritsNoDescriptorButTheStandardThree)
+{
+    TempDir work;
+    const std::string listing = work.file("listing");
+    // A question process that lists what it holds and answers No.
+    const std::string question = work.write("question", testsupport::DescriptorListingScript(listing, IDNO));
+    ::chmod(question.c_str(), 0755);
+    testsupport::InheritableDescriptors held(work.write("Click.wav", "RIFF"));
+    ASSERT_TRUE(held.Open());
+    SetWatchDogQuestionProgram(question);
+    PingWindow window;
+    TCalyraManagerWatchDog dog(window.handle, true, 10000, 10);
+    EXPECT_EQ(dog.AskInOwnProcess(), IDNO);
+    SetWatchDogQuestionProgram({});
+    const std::string text = TempDir::read(listing);
+    ASSERT_NE(text.find(" 2 -> "), std::string::npos) << text;
+    EXPECT_EQ(testsupport::StrayDescriptors(text), std::vector<std::string>()) << text;
 }
 
 TEST(WatchDog, TheQuestionProcessLogsAnswersAndHandsNothingOver)
