@@ -498,6 +498,36 @@ TEST_F(UpdateDialog, AnInstallerTheSystemWillNotStartIsToldWithTheReason)
     TranslationEngine = recording;
 }
 
+// An https address whose server takes the connection and hangs up in the
+// handshake: the server was reached, and the message says the secure
+// connection failed, not that it cannot be reached.
+TEST_F(UpdateDialog, AFailedHandshakeIsToldInItsOwnWords)
+{
+    MuteServer hangsUp(true);
+    env.program.write("URL.txt", hangsUp.url("https", "/{APP}/info.txt"));
+    Check();
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(Boxes()[0], (std::pair<std::string, int>{"[OnlineUpdate::HandshakeFailed]", 16}));
+    EXPECT_GT(hangsUp.taken, 0);
+    ExpectIdle();
+
+    // In the program's own box, in English, for a look.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-handshake-failed.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
+}
+
 // An installer script that is there but cannot be run, since the program
 // its first line names is missing: the system says only that something
 // was not found, and the message names what.
@@ -529,6 +559,25 @@ TEST_F(UpdateDialog, AnInstallerScriptWhoseInterpreterIsMissingNamesIt)
         EXPECT_EQ(ownerClosed, 0);
         ExpectIdle();
     }
+
+    // The last one in the program's own box, in English, for a look.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    const std::string text = dialog->FailureText().ToUtf8();
+    EXPECT_NE(text.find("the program that its first line names to run it is missing '/bin/sh\\r'."), std::string::npos)
+        << text;
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-missing-interpreter.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
 }
 
 // TEMP on a disk mounted noexec (a small tmpfs that a child test mounts
