@@ -4,7 +4,9 @@
 // repeats of a key held down, and the release of a key whose press did not
 // reach the window (it was down before the window showed), go nowhere.
 // So a key held from before, or a burst of presses that began before the
-// question, does not answer it.
+// question, does not answer it. A window whose keyboard moves onto another
+// button as it acts (Cancel in place of the button that started the work)
+// keeps the same rule for that while.
 #pragma once
 
 #include <memory>

@@ -6,6 +6,7 @@
 #include "model/calyrautils.h"
 #include "model/projectxmlvalues.h"
 #include "platform/process/launcher.h"
+#include "platform/vcl/questionkeys.h"
 #include "platform/win/input.h"
 #include "productversion.h"
 #include "services/messagebox.h"
@@ -218,6 +219,9 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
     CalyraManagerButtonCancel->SetEnabled(true);
     CalyraManagerButtonCancel->SetFocus();
     Repaint();
+    // The keyboard is on Cancel now: a key held from before (the Return
+    // that pressed "Check now") does not press it.
+    TQuestionKeys keys(Widget());
     // Back to idle at the end of every path, also after an error; closed
     // when that was asked meanwhile.
     struct Idle {

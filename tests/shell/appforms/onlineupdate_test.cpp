@@ -282,6 +282,49 @@ TEST_F(UpdateDialog, AHeldReturnAnswersNoQuestion)
     EXPECT_EQ(ownerClosed, 0);
 }
 
+// Return held down on "Check now" while the server keeps the check
+// waiting: the keyboard is on Cancel then, and the key's repeats do not
+// press it; a Return pressed now does.
+TEST_F(UpdateDialog, AHeldReturnDoesNotPressCancel)
+{
+    env.Serve("5.0.0.10", "setup");
+    env.server.routes["/CalyraManager5000/info.txt"].silent = true;
+    dialog->ZerlinOnlineUpdate->RequestTimeoutMs = 600000;
+    auto key = [](QWidget *Window, bool Press, Qt::Key Key, bool Repeat = false) {
+        QTest::simulateEvent(Window->windowHandle(), Press, Key, Qt::NoModifier,
+                             Key == Qt::Key_Return ? QStringLiteral("\r") : QString(), Repeat);
+    };
+    int cancels = 0;
+    const auto cancel = dialog->CalyraManagerButtonCancel->OnClick;
+    dialog->CalyraManagerButtonCancel->OnClick = [&](TObject *Sender) {
+        ++cancels;
+        cancel(Sender);
+    };
+    int cancelsAfterHeldKey = -1;
+    const int result = RunModal([&] {
+        QApplication::setActiveWindow(dialog->Widget());
+        dialog->CalyraManagerButtonCheck->SetFocus();
+        WhenReady([&] { return !env.server.requests.empty(); },
+                  [&] {
+                      QWidget *w = dialog->Widget();
+                      for (int i = 0; i < 15; ++i)
+                          key(w, true, Qt::Key_Return, true);
+                      key(w, false, Qt::Key_Return);
+                      cancelsAfterHeldKey = cancels;
+                      // Pressed now, on Cancel.
+                      key(w, true, Qt::Key_Return);
+                      key(w, false, Qt::Key_Return);
+                  });
+        key(dialog->Widget(), true, Qt::Key_Return);  // on "Check now"; the check runs meanwhile
+        PressEscape(dialog);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_EQ(cancelsAfterHeldKey, 0);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_EQ(dialog->ZerlinOnlineUpdate->GetLastError(), ueCancelled);
+    EXPECT_TRUE(shell.boxes.empty());
+}
+
 TEST_F(UpdateDialog, VersionsComparedPartByPartAsNumbers)
 {
     enum Outcome { Offered, NoNewVersion, NotUnderstood };
