@@ -119,8 +119,10 @@ void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<TUnplacedFile> &Files
     if (Files.empty())
         return;
     // One group per reason, each under its own heading: files that are not
-    // there, files that hold something else than their names say, and files
-    // that the points of their rows cannot take (or of no media kind).
+    // there, files that hold something else than their names say, files
+    // that hold their kind in another format than their names say (each
+    // with what it holds), and files that the points of their rows cannot
+    // take (or of no media kind).
     struct TGroup {
         const char16_t *Key;
         bool (*Holds)(TMediaRefusal);
@@ -128,6 +130,7 @@ void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<TUnplacedFile> &Files
     static const TGroup groups[] = {
         {u"MediaFilesNotFound", [](TMediaRefusal r) { return r == TMediaRefusal::NotThere; }},
         {u"MediaFilesNotWhatTheyAreNamed", [](TMediaRefusal r) { return r == TMediaRefusal::ContentNotOfKind; }},
+        {u"MediaFilesFormatNotOfName", [](TMediaRefusal r) { return r == TMediaRefusal::FormatNotOfName; }},
         {u"FilesNotPlaced",
          [](TMediaRefusal r) { return r == TMediaRefusal::None || r == TMediaRefusal::NameNotOfKind; }},
     };
@@ -143,7 +146,7 @@ void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<TUnplacedFile> &Files
                 continue;
             ++inGroup;
             if (shown < Shown) {
-                lines = lines + u"\r\n'" + hostpath::Shown(f.File) + u"'";
+                lines = lines + u"\r\n'" + hostpath::Shown(f.File) + u"'" + MediaRefusalDetail(f.File, f.Why);
                 ++shown;
                 ++listed;
             }

@@ -533,11 +533,14 @@ bool TFrameEditPOIs::CanGiveFile(int Row, const WideString &File)
     // a file of another kind is named with why, and the POIs keep theirs.
     const TMediaRefusal refusal = MediaFileRefusal(File, kind);
     if (refusal != TMediaRefusal::None) {
-        const char16_t *key = refusal == TMediaRefusal::NotThere ? u"MediaFileNotFound"
-                              : kind == mkImage                  ? u"ImageFileNotPicture"
-                                                                 : u"AudioFileNotAudio";
-        ShowMessageBox(GetOwner(), TranslateText(u"Warnings", key) + u" '" + hostpath::Shown(File) + u"'.", u"POIs",
-                       48);
+        const char16_t *key = refusal == TMediaRefusal::NotThere          ? u"MediaFileNotFound"
+                              : refusal == TMediaRefusal::FormatNotOfName ? u"MediaFileFormatNotOfName"
+                              : kind == mkImage                           ? u"ImageFileNotPicture"
+                                                                          : u"AudioFileNotAudio";
+        ShowMessageBox(GetOwner(),
+                       TranslateText(u"Warnings", key) + u" '" + hostpath::Shown(File) + u"'" +
+                           MediaRefusalDetail(File, refusal) + u".",
+                       u"POIs", 48);
         return false;
     }
     // A file that one of the POIs cannot hold would be kept beside what its

@@ -3,6 +3,7 @@
 #include "editors/poiproperties.h"
 #include "model/mediacontent.h"
 #include "services/persistentparameters.h"
+#include "services/translationengine.h"
 
 bool IsMediaOfKind(const WideString &File, TMediaKind Kind)
 {
@@ -31,6 +32,29 @@ bool IsMediaOfKind(const WideString &File, TMediaKind Kind)
     return FileMatchesUpperFilters(File, c.upper);
 }
 
+TMediaFormat FormatNamedBy(const WideString &File)
+{
+    static const struct {
+        const char16_t *ext;
+        TMediaFormat format;
+    } named[] = {
+        {u".MP3", TMediaFormat::MPEGAudio}, {u".WAV", TMediaFormat::Wave},     {u".OGG", TMediaFormat::Ogg},
+        {u".FLAC", TMediaFormat::FLAC},     {u".JPG", TMediaFormat::JPEG},     {u".PNG", TMediaFormat::PNG},
+        {u".BMP", TMediaFormat::BMP},       {u".MP4", TMediaFormat::ISOMedia}, {u".MOV", TMediaFormat::ISOMedia},
+        {u".MKV", TMediaFormat::Matroska},  {u".AVI", TMediaFormat::AVI},      {u".SRT", TMediaFormat::SubRip},
+    };
+    const std::u16string &name = File.str();
+    const size_t dot = name.rfind(u'.');
+    const size_t slash = name.find_last_of(u"/\\");
+    if (dot == std::u16string::npos || (slash != std::u16string::npos && slash > dot))
+        return TMediaFormat::Unknown;
+    const WideString ext = WideString(name.substr(dot)).UpperCase();
+    for (const auto &n : named)
+        if (ext == n.ext)
+            return n.format;
+    return TMediaFormat::Unknown;
+}
+
 TMediaRefusal MediaFileRefusal(const WideString &File, TMediaKind Kind)
 {
     // What each kind's file holds, in the order of TMediaKind.
@@ -38,12 +62,28 @@ TMediaRefusal MediaFileRefusal(const WideString &File, TMediaKind Kind)
                                             TMediaContent::Video};
     if (Kind < mkAudio || Kind > mkVideo)
         return TMediaRefusal::ContentNotOfKind;
-    const TMediaContent content = MediaContentOf(File);
-    if (content == TMediaContent::Missing)
+    const TMediaFormat format = MediaFormatOf(File);
+    if (format == TMediaFormat::Missing)
         return TMediaRefusal::NotThere;
     if (!IsMediaOfKind(File, Kind))
         return TMediaRefusal::NameNotOfKind;
-    if (content != wanted[Kind])
+    if (MediaContentOfFormat(format) != wanted[Kind])
         return TMediaRefusal::ContentNotOfKind;
+    // The players know a file's format by its extension: a WAV named ".mp3"
+    // would not play.
+    const TMediaFormat named = FormatNamedBy(File);
+    if (named != TMediaFormat::Unknown && named != format)
+        return TMediaRefusal::FormatNotOfName;
     return TMediaRefusal::None;
+}
+
+WideString MediaRefusalDetail(const WideString &File, TMediaRefusal Why)
+{
+    if (Why != TMediaRefusal::FormatNotOfName)
+        return WideString();
+    // Looked at again: the file may have changed since it was refused.
+    const char *holds = MediaFormatName(MediaFormatOf(File));
+    if (!*holds)
+        return WideString();
+    return u" (" + TranslateText(u"Warnings", u"MediaFileHolds") + u" " + WideString::FromUtf8(holds) + u")";
 }

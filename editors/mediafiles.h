@@ -1,9 +1,11 @@
 // The kinds of media a point of interest or the project's start-up takes,
 // and the one check of a file that is to become one: however the file comes
 // (typed, pasted, chosen, dropped, from the explorer), it is taken only when
-// it is there, is a file, and is of the kind by its name and its contents.
+// it is there, is a file, is of the kind by its name and its contents, and
+// holds the format its extension names.
 #pragma once
 
+#include "../model/mediacontent.h"
 #include "../platform/vcl/ustring.h"
 
 // The media kinds of the preferences' file filters.
@@ -20,6 +22,7 @@ enum class TMediaRefusal {
     NotThere,    // no regular file of that name (absent, a folder, a device, unreadable)
     NameNotOfKind,     // its name is not one of the kind's (IsMediaOfKind)
     ContentNotOfKind,  // it holds something else (MediaContentOf)
+    FormatNotOfName,   // it holds the kind, in another format than its extension names
 };
 
 // The check, in that order. Reads at most the file's first bytes, never
@@ -27,3 +30,15 @@ enum class TMediaRefusal {
 // it; a project that names files which are gone or hold something else still
 // opens with them (they show as missing, and the transfer checks them).
 TMediaRefusal MediaFileRefusal(const WideString &File, TMediaKind Kind);
+
+// The format an offered extension names (".mp3" MPEG audio, ".wav" RIFF
+// WAVE, ".ogg" Ogg, ".flac" FLAC, ".jpg" JPEG, ".png" PNG, ".bmp" BMP,
+// ".mp4" and ".mov" ISO media, ".mkv" Matroska, ".avi" RIFF AVI, ".srt"
+// SubRip text), in any case; Unknown for any other, whose files are checked
+// by their kind alone.
+TMediaFormat FormatNamedBy(const WideString &File);
+
+// What a refusal adds after the file's name in a message: for a file of
+// another format than its name says, " (it holds RIFF WAVE)" in the
+// language of the program; empty for the other reasons.
+WideString MediaRefusalDetail(const WideString &File, TMediaRefusal Why);

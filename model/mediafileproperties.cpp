@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -299,6 +300,106 @@ uint32_t StreamFrameCount(const ReadOnlyFile &file, int64_t frameStart, bool mpe
     return 0;
 }
 
+// Little- and big-endian numbers of a buffer; callers check its length.
+uint16_t LE16(const uint8_t *b) { return uint16_t(b[0] | b[1] << 8); }
+uint32_t LE32(const uint8_t *b) { return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24; }
+uint64_t LE64(const uint8_t *b) { return uint64_t(LE32(b)) | uint64_t(LE32(b + 4)) << 32; }
+
+// Milliseconds of Samples at Rate, clamped to the int the duration is.
+int SampleMilliseconds(uint64_t samples, uint32_t rate)
+{
+    if (rate == 0)
+        return 0;
+    const uint64_t ms = samples / rate * 1000 + samples % rate * 1000 / rate;
+    return ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
+}
+
+// A count that the int and byte fields of the analysis can hold.
+int ClampInt(double v) { return v >= double(INT_MAX) ? INT_MAX : v <= 0 ? 0 : int(v); }
+uint8_t ClampByte(unsigned v) { return uint8_t(std::min(v, 255u)); }
+
+// The fields of a FLAC STREAMINFO block (34 bytes at Info).
+struct StreamInfo {
+    uint32_t sampleRate;
+    unsigned channels;
+    unsigned bitsPerSample;
+    uint64_t samples;  // 0: not known
+};
+StreamInfo ReadStreamInfo(const uint8_t *info)
+{
+    StreamInfo s;
+    s.sampleRate = uint32_t(info[10]) << 12 | uint32_t(info[11]) << 4 | uint32_t(info[12]) >> 4;
+    s.channels = ((info[12] >> 1) & 7) + 1;
+    s.bitsPerSample = (((info[12] & 1) << 4) | (info[13] >> 4)) + 1;
+    s.samples = uint64_t(info[13] & 0x0F) << 32 | uint64_t(info[14]) << 24 | uint64_t(info[15]) << 16 |
+                uint64_t(info[16]) << 8 | uint64_t(info[17]);
+    return s;
+}
+
+// The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
+// reflected, from 0, over the page with its checksum field zeroed.
+uint32_t OggChecksum(const uint8_t *page, size_t length)
+{
+    static const auto table = [] {
+        std::array<uint32_t, 256> t{};
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k)
+                r = r & 0x80000000u ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            t[i] = r;
+        }
+        return t;
+    }();
+    uint32_t crc = 0;
+    for (size_t i = 0; i < length; ++i) {
+        const uint8_t byte = i >= 22 && i < 26 ? 0 : page[i];
+        crc = (crc << 8) ^ table[((crc >> 24) ^ byte) & 0xFF];
+    }
+    return crc;
+}
+
+// The granule position of the last whole page of stream Serial among the
+// last TailBytes of the file: pages are looked for backwards, each believed
+// only when it lies whole in what was read and its checksum is right. -1
+// when there is none.
+int64_t LastGranuleIn(const ReadOnlyFile &file, uint32_t serial, int64_t tailBytes)
+{
+    const int64_t size = file.Size();
+    const int64_t from = std::max<int64_t>(0, size - tailBytes);
+    std::vector<uint8_t> tail(size_t(size - from));
+    const size_t got = file.ReadAt(from, tail.data(), tail.size());
+    if (got < 27)
+        return -1;
+    for (size_t at = got - 27 + 1; at-- > 0;) {
+        const uint8_t *p = tail.data() + at;
+        if (std::memcmp(p, "OggS", 4) != 0 || p[4] != 0 || LE32(p + 14) != serial)
+            continue;
+        const size_t segments = p[26];
+        if (at + 27 + segments > got)
+            continue;
+        size_t length = 27 + segments;
+        for (size_t i = 0; i < segments; ++i)
+            length += p[27 + i];
+        if (at + length > got || OggChecksum(p, length) != LE32(p + 22))
+            continue;
+        const uint64_t granule = LE64(p + 6);
+        // -1: no packet ends on this page; an earlier page tells.
+        if (granule > uint64_t(INT64_MAX))
+            continue;
+        return int64_t(granule);
+    }
+    return -1;
+}
+
+int64_t LastGranule(const ReadOnlyFile &file, uint32_t serial)
+{
+    // The last page is mostly short: a small read first, then as much as
+    // the largest page can take (27 header bytes, 255 lacing values and
+    // 255 x 255 bytes), with room for a page that does not end the file.
+    const int64_t granule = LastGranuleIn(file, serial, 8 * 1024);
+    return granule >= 0 ? granule : LastGranuleIn(file, serial, 27 + 255 + 255 * 255 + 8 * 1024);
+}
+
 const char *const kGenres[148] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
     "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
@@ -322,6 +423,40 @@ const char *const kGenres[148] = {
 };
 
 } // namespace
+
+int64_t ID3v2TagEnd(const uint8_t *Head, size_t Size)
+{
+    if (Size < 10 || std::memcmp(Head, "ID3", 3) != 0)
+        return 0;
+    const int64_t tagSize = (int64_t(Head[6] & 0x7F) << 21) | (int64_t(Head[7] & 0x7F) << 14) |
+                            (int64_t(Head[8] & 0x7F) << 7) | int64_t(Head[9] & 0x7F);
+    return 10 + tagSize + ((Head[5] & 0x10) ? 10 : 0);
+}
+
+int64_t FindMPEGAudioStream(const WideString &FileName)
+{
+    ReadOnlyFile file(FileName);
+    if (!file.IsOpen())
+        return -1;
+    uint8_t head[10];
+    const int64_t start = ID3v2TagEnd(head, file.ReadAt(0, head, sizeof(head)));
+    // The stream ends at the ID3v1 tag when there is one.
+    int64_t end = file.Size();
+    uint8_t tag[3];
+    if (end - start >= 128 && file.ReadAt(end - 128, tag, sizeof(tag)) == sizeof(tag) &&
+        std::memcmp(tag, "TAG", 3) == 0)
+        end -= 128;
+    // One read holds the search and the longest frame after it.
+    FrameReader reader(file, end, 16 * 1024);
+    for (int64_t pos = start; pos < start + int64_t(kFrameSearchPositions); ++pos) {
+        uint32_t h = 0;
+        if (!reader.Header(pos, h))
+            break;
+        if ((h & 0xFFE00000u) == 0xFFE00000u && HeaderSampleRate(h) > 0 && FrameAt(reader, pos, h & kStreamBits, h))
+            return pos;
+    }
+    return -1;
+}
 
 TCalyraMediaFileProperties::TCalyraMediaFileProperties() { Clear(); }
 
@@ -382,6 +517,12 @@ void TCalyraMediaFileProperties::Examine()
     bool analysed = true;
     if (ext == u".MP3" || ext == u".MPA" || ext == u".MP2" || ext == u".M2A")
         analysed = ExamineMPEGAudio();
+    else if (ext == u".WAV")
+        analysed = ExamineWave();
+    else if (ext == u".FLAC")
+        analysed = ExamineFLAC();
+    else if (ext == u".OGG")
+        analysed = ExamineOgg();
     else if (ext == u".SRT")
         analysed = ExamineSubtitle();
     else if (ext == u".JPG" || ext == u".BMP" || ext == u".PNG")
@@ -550,6 +691,200 @@ bool TCalyraMediaFileProperties::ExamineImage() { return false; }
 
 bool TCalyraMediaFileProperties::ExamineSubtitle() { return false; }
 
+TCalyraMediaFileProperties::Analysis &TCalyraMediaFileProperties::FreshAnalysis()
+{
+    if (!m_analysis)
+        m_analysis = std::make_unique<Analysis>();
+    return *m_analysis;
+}
+
+bool TCalyraMediaFileProperties::ExamineWave()
+{
+    ReadOnlyFile file(m_fileName);
+    if (!file.IsOpen())
+        return false;
+    const int64_t size = file.Size();
+    uint8_t riff[12];
+    if (file.ReadAt(0, riff, sizeof(riff)) != sizeof(riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return false;
+    // The chunks after the form type: an id, a 32-bit size, the data and a
+    // pad byte when the size is odd. The "fmt " chunk: format tag, channels,
+    // sample rate, byte rate, block align, bits per sample, and for the
+    // extensible tag the sub-format's tag 24 bytes into it.
+    bool haveFormat = false;
+    unsigned tag = 0, channels = 0, bits = 0;
+    uint32_t rate = 0, byteRate = 0;
+    int64_t dataSize = -1;
+    int64_t pos = 12;
+    for (int chunks = 0; chunks < 4096 && pos <= size - 8 && !(haveFormat && dataSize >= 0); ++chunks) {
+        uint8_t c[8 + 40];
+        const size_t got = file.ReadAt(pos, c, sizeof(c));
+        if (got < 8)
+            break;
+        const uint32_t length = LE32(c + 4);
+        if (std::memcmp(c, "fmt ", 4) == 0) {
+            if (length < 16 || got < 8 + 16)
+                return false;
+            tag = LE16(c + 8);
+            channels = LE16(c + 10);
+            rate = LE32(c + 12);
+            byteRate = LE32(c + 16);
+            bits = LE16(c + 22);
+            if (tag == 0xFFFE && length >= 40 && got >= 8 + 40)
+                tag = LE16(c + 8 + 24);
+            haveFormat = true;
+        } else if (std::memcmp(c, "data", 4) == 0) {
+            // A writer that could not go back leaves the size too large (or
+            // all ones): the data then ends with the file.
+            dataSize = std::min<int64_t>(length, size - (pos + 8));
+        }
+        pos += 8 + int64_t(length) + (length & 1);
+    }
+    if (!haveFormat || dataSize < 0 || channels == 0 || rate == 0 || byteRate == 0)
+        return false;
+    Analysis &a = FreshAnalysis();
+    switch (tag) {
+    case 0x0001: a.formatText = "WAV PCM"; break;
+    case 0x0002: a.formatText = "WAV MS ADPCM"; break;
+    case 0x0003: a.formatText = "WAV IEEE float"; break;
+    case 0x0006: a.formatText = "WAV A-law"; break;
+    case 0x0007: a.formatText = "WAV mu-law"; break;
+    case 0x0011: a.formatText = "WAV IMA ADPCM"; break;
+    case 0x0055: a.formatText = "WAV MPEG Layer III"; break;
+    default: a.formatText = "WAV"; break;
+    }
+    a.duration = SampleMilliseconds(uint64_t(dataSize), byteRate);
+    a.sampleRate = ClampInt(rate);
+    a.bitRate = ClampInt(double(byteRate) * 8);
+    a.vbr = false;
+    if (bits > 0)
+        a.bitsPerSample = ClampByte(bits);
+    a.channels = ClampByte(channels);
+    a.audioFormatFound = true;
+    return true;
+}
+
+bool TCalyraMediaFileProperties::ExamineFLAC()
+{
+    ReadOnlyFile file(m_fileName);
+    if (!file.IsOpen())
+        return false;
+    const int64_t size = file.Size();
+    uint8_t head[10];
+    const size_t headRead = file.ReadAt(0, head, sizeof(head));
+    const int64_t start = ID3v2TagEnd(head, headRead);
+    // "fLaC", then the first metadata block, which must be STREAMINFO: a
+    // header (last-block flag and type, a 24-bit length) and 34 bytes.
+    uint8_t b[4 + 4 + 34];
+    if (file.ReadAt(start, b, sizeof(b)) != sizeof(b) || std::memcmp(b, "fLaC", 4) != 0 || (b[4] & 0x7F) != 0)
+        return false;
+    const uint32_t infoLength = uint32_t(b[5]) << 16 | uint32_t(b[6]) << 8 | b[7];
+    if (infoLength < 34)
+        return false;
+    const StreamInfo info = ReadStreamInfo(b + 8);
+    if (info.sampleRate == 0 || info.samples == 0)
+        return false;
+    // The frames begin after the last metadata block.
+    int64_t audioStart = -1;
+    int64_t pos = start + 4;
+    for (int blocks = 0; blocks < 4096 && pos <= size - 4; ++blocks) {
+        uint8_t h[4];
+        if (file.ReadAt(pos, h, sizeof(h)) != sizeof(h))
+            break;
+        pos += 4 + int64_t(uint32_t(h[1]) << 16 | uint32_t(h[2]) << 8 | h[3]);
+        if (h[0] & 0x80) {
+            audioStart = pos;
+            break;
+        }
+    }
+    Analysis &a = FreshAnalysis();
+    a.formatText = "FLAC";
+    a.duration = SampleMilliseconds(info.samples, info.sampleRate);
+    a.sampleRate = ClampInt(info.sampleRate);
+    const double seconds = double(info.samples) / info.sampleRate;
+    const int64_t audioBytes = audioStart >= 0 && audioStart <= size ? size - audioStart : 0;
+    a.bitRate = ClampInt(double(audioBytes) * 8 / seconds);
+    a.vbr = true;
+    a.bitsPerSample = ClampByte(info.bitsPerSample);
+    a.channels = ClampByte(info.channels);
+    a.hasID3v2 = start > 0;
+    a.audioFormatFound = true;
+    return true;
+}
+
+bool TCalyraMediaFileProperties::ExamineOgg()
+{
+    ReadOnlyFile file(m_fileName);
+    if (!file.IsOpen())
+        return false;
+    const int64_t size = file.Size();
+    // The first page: "OggS", version 0, flags (0x02 the stream's first
+    // page), granule position, serial number, page number, checksum, the
+    // number of lacing values and the values; its first packet is the
+    // identification header of the stream's codec.
+    uint8_t page[27 + 255 + 64];
+    const size_t got = file.ReadAt(0, page, sizeof(page));
+    if (got < 27 || std::memcmp(page, "OggS", 4) != 0 || page[4] != 0 || !(page[5] & 0x02))
+        return false;
+    const uint32_t serial = LE32(page + 14);
+    const size_t segments = page[26];
+    if (got < 27 + segments)
+        return false;
+    size_t packetLength = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        packetLength += page[27 + i];
+        if (page[27 + i] < 255)
+            break;
+    }
+    const uint8_t *packet = page + 27 + segments;
+    const size_t packetRead = std::min(packetLength, got - 27 - segments);
+    const std::string_view id(reinterpret_cast<const char *>(packet), packetRead);
+
+    enum { Vorbis, Opus, Flac } codec;
+    uint32_t rate = 0;
+    unsigned channels = 0, bits = 16;
+    uint64_t skipped = 0;  // samples the stream's start leaves out (Opus)
+    if (id.size() >= 30 && id.substr(0, 7) == std::string_view("\x01vorbis", 7) && LE32(packet + 7) == 0) {
+        codec = Vorbis;
+        channels = packet[11];
+        rate = LE32(packet + 12);
+    } else if (id.size() >= 19 && id.substr(0, 8) == "OpusHead" && (packet[8] & 0xF0) == 0) {
+        // Opus always decodes at 48 kHz; the header's rate is the input's.
+        codec = Opus;
+        channels = packet[9];
+        skipped = LE16(packet + 10);
+        rate = 48000;
+    } else if (id.size() >= 13 + 4 + 34 && id.substr(0, 5) == "\x7F" "FLAC" && id.substr(9, 4) == "fLaC" &&
+               (packet[13] & 0x7F) == 0) {
+        codec = Flac;
+        const StreamInfo info = ReadStreamInfo(packet + 17);
+        channels = info.channels;
+        rate = info.sampleRate;
+        bits = info.bitsPerSample;
+    } else {
+        return false;
+    }
+    if (channels == 0 || rate == 0)
+        return false;
+    const int64_t granule = LastGranule(file, serial);
+    if (granule < 0)
+        return false;
+    const uint64_t samples = uint64_t(granule) > skipped ? uint64_t(granule) - skipped : 0;
+    if (samples == 0)
+        return false;
+    Analysis &a = FreshAnalysis();
+    a.formatText = codec == Vorbis ? "Ogg Vorbis" : codec == Opus ? "Ogg Opus" : "Ogg FLAC";
+    a.duration = SampleMilliseconds(samples, rate);
+    a.sampleRate = ClampInt(rate);
+    a.bitRate = ClampInt(double(size) * 8 / (double(samples) / rate));
+    a.vbr = true;
+    a.bitsPerSample = ClampByte(bits);
+    a.channels = ClampByte(channels);
+    a.audioFormatFound = true;
+    return true;
+}
+
 bool TCalyraMediaFileProperties::ExamineMPEGAudio()
 {
     ReadOnlyFile file(m_fileName);
@@ -642,10 +977,13 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
         return false;
     a.bitRate = kbps * 1000;
 
-    // The whole file, tags included, at the first frame's bit rate. Worked in
-    // 64 bits so no size can overflow it; clamped to the int milliseconds.
+    // The audio at the first frame's bit rate: the file from its first frame
+    // on, without the ID3v1 tag (a cover picture in the ID3v2 tag would
+    // otherwise count as minutes of sound). Worked in 64 bits so no size can
+    // overflow it; clamped to the int milliseconds.
+    const int64_t frameStart = audioStart + int64_t(at);
     const uint64_t bytesPerSecond = uint64_t(a.bitRate / 8);
-    const uint64_t bytes = uint64_t(size);
+    const uint64_t bytes = uint64_t(std::max<int64_t>(0, size - frameStart - (a.hasID3v1 ? 128 : 0)));
     const uint64_t ms = bytes / bytesPerSecond * 1000 + bytes % bytesPerSecond * 1000 / bytesPerSecond;
     a.duration = ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
 
@@ -655,7 +993,6 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     // average outside the rates a frame can have belongs to a damaged header
     // and is not believed.
     bool vbr = false;
-    const int64_t frameStart = audioStart + int64_t(at);
     const uint32_t frames =
         layer == 1 && a.sampleRate > 0 ? StreamFrameCount(file, frameStart, version == 3, a.channels == 1, vbr) : 0;
     bool counted = false;

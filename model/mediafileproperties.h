@@ -1,6 +1,7 @@
 // One media file referenced by the project: its full path and what is learnt
-// about it on first use: presence, 64-bit size and, for MPEG audio, the
-// stream format, duration, sample rate, bit rate, channels and ID3v1 fields.
+// about it on first use: presence, 64-bit size and, for audio (MPEG, WAV,
+// FLAC, Ogg Vorbis, Opus or FLAC), the stream format, duration, sample rate,
+// bit rate and channels, and for MPEG audio the ID3v1 fields.
 // The file is examined lazily, at most once per path, unless a size query
 // asks for a refresh. Nothing here raises an error: a missing file gives the
 // missing flag and the size -1, a file whose audio cannot be understood keeps
@@ -45,8 +46,8 @@ public:
     bool IsMissing();
     AnsiString GetFormatText();  // e.g. "MPEG 1 Layer III"; empty when unknown
     int GetDuration();           // milliseconds; 0 when unknown
-    bool HasAudioFormat();       // an MPEG audio frame header was understood
-    // False with the outputs untouched unless the MPEG audio format is known.
+    bool HasAudioFormat();       // the audio stream's format was understood
+    // False with the outputs untouched unless the audio format is known.
     bool GetAudioFormat(int &SampleRate, int &BitRate, bool &VBR, int &BitsPerSample, int &Channels,
                         bool &HasID3v1, bool &HasID3v2);
 
@@ -72,7 +73,8 @@ public:
     AnsiString GetID3Genre() const;    // empty for a genre byte of 148 and up
 
     // The analyses by kind. MPEG audio reads the ID3 tags and the first
-    // frame header; pictures and subtitles get no analysis (always false).
+    // frame header; WAV, FLAC and Ogg their stream headers (below);
+    // pictures and subtitles get no analysis (always false).
     bool ExamineMPEGAudio();
     bool ExamineImage();
     bool ExamineSubtitle();
@@ -102,6 +104,16 @@ private:
         void Reset();
     };
 
+    // The analysis, made on first use and put back to its defaults.
+    Analysis &FreshAnalysis();
+    // WAV: the "fmt " chunk and the size of the "data" chunk over the byte
+    // rate. FLAC: STREAMINFO's sample count (after an ID3v2 tag or not).
+    // Ogg: the identification header of the first stream (Vorbis, Opus or
+    // FLAC) and the granule position of its last page. Each reads only what
+    // the file holds and answers false for anything it cannot make sense of.
+    bool ExamineWave();
+    bool ExamineFLAC();
+    bool ExamineOgg();
     AnsiString TagText(int Offset, int Length) const;
     // GetSize over any list of counted names (see TCountedMediaSet).
     template <class Counted>
@@ -113,6 +125,20 @@ private:
     bool m_examined = false;
     bool m_missing = false;
 };
+
+// Where the audio after an ID3v2 tag begins, from the file's first Size
+// bytes at Head: 10 header bytes, a 28-bit syncsafe size (7 bits in each of
+// bytes 6 to 9) and, with flag 0x10, a 10-byte footer; 0 without a tag (or
+// with fewer than 10 bytes).
+int64_t ID3v2TagEnd(const uint8_t *Head, size_t Size);
+
+// Where the MPEG audio stream of FileName begins: the first frame header
+// within 4095 bytes of the audio (after an ID3v2 tag) whose frame another
+// frame of the same stream follows, or which ends where the stream ends
+// (the file, or its ID3v1 tag); -1 when there is none or no file to read.
+// A stricter search than the analysis's, which believes the first header it
+// finds: this one tells what a file holds.
+int64_t FindMPEGAudioStream(const WideString &FileName);
 
 // While one exists, examinations on its thread remember the folders they
 // found absent: once a file's look fails and its folder is found absent, the

@@ -218,6 +218,9 @@ WideString TFrameSettingsEditorLogo::RefusalOf(TMedium Medium, const WideString 
         const TMediaRefusal refusal = MediaFileRefusal(Path, wanted[Medium].Kind);
         if (refusal == TMediaRefusal::NotThere)
             key = u"CustomMediumNotFound";
+        else if (refusal == TMediaRefusal::FormatNotOfName)
+            return TranslateText(u"Warnings", u"MediaFileFormatNotOfName") + u" '" + hostpath::Shown(Path) + u"'" +
+                   MediaRefusalDetail(Path, refusal) + u".";
         else if (refusal != TMediaRefusal::None)
             key = wanted[Medium].Other;
     }

@@ -61,6 +61,20 @@ bool MakeVbrMp3(const std::string &path, int milliseconds)
                     Location(path));
 }
 
+bool MakeSound(const std::string &path, const std::string &encoder, int milliseconds)
+{
+    return RunToEnd("audiotestsrc wave=sine samplesperbuffer=441 num-buffers=" + std::to_string(milliseconds / 10) +
+                    " ! audio/x-raw,format=S16LE,rate=44100,channels=2 ! audioconvert ! audioresample ! " + encoder +
+                    " ! " + Location(path));
+}
+
+bool MakeStill(const std::string &path, const std::string &encoder, int width, int height)
+{
+    return RunToEnd("videotestsrc num-buffers=1 ! video/x-raw,width=" + std::to_string(width) +
+                    ",height=" + std::to_string(height) + ",framerate=1/1 ! videoconvert ! " + encoder + " ! " +
+                    Location(path));
+}
+
 bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb)
 {
     return RunToEnd("videotestsrc pattern=solid-color foreground-color=" + std::to_string(0xFF000000u | rgb) +

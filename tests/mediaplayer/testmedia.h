@@ -20,6 +20,15 @@ bool MakeVbrMp3(const std::string &path, int milliseconds);
 // solid colour (0xRRGGBB); no audio.
 bool MakeVideo(const std::string &path, int milliseconds, unsigned rgb);
 
+// A sine tone of Milliseconds (a multiple of 10), 44.1 kHz stereo as it
+// comes from the source, through Encoder: the GStreamer elements that
+// encode and wrap it ("flacenc", "vorbisenc ! oggmux"); the tone is
+// converted and resampled to what the encoder takes.
+bool MakeSound(const std::string &path, const std::string &encoder, int milliseconds);
+// One picture of Width x Height, GStreamer's test card, through Encoder
+// ("pngenc", "jpegenc", "avenc_bmp").
+bool MakeStill(const std::string &path, const std::string &encoder, int width, int height);
+
 // How a film is written: the GStreamer elements that encode its picture and
 // its sound (null: no sound) and the one that puts them into the file.
 struct TMovieFormat {

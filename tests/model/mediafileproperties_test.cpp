@@ -231,8 +231,9 @@ TEST_P(MPEGStreamTest, FirstFrameHeaderGivesTheFormat)
         EXPECT_EQ(channels, c.channels);
         EXPECT_EQ(hasV1, v1);
         EXPECT_EQ(hasV2, v2);
-        // The whole file, tags included, at the first frame's bit rate.
-        EXPECT_EQ(media.GetDuration(), int(int64_t(bytes.size()) * 1000 / (c.bitRate / 8)));
+        // The audio between the tags at the first frame's bit rate.
+        const int64_t audio = int64_t(bytes.size()) - (v2 ? 310 : 0) - (v1 ? 128 : 0);
+        EXPECT_EQ(media.GetDuration(), int(audio * 1000 / (c.bitRate / 8)));
         EXPECT_EQ(media.GetID3Title(), AnsiString(v1 ? "Title" : ""));
     }
 }
@@ -476,7 +477,9 @@ TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
         if (media.HasAudioFormat()) {
             EXPECT_GE(n, 128u);
             EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III")) << n;
-            EXPECT_EQ(media.GetDuration(), int(int64_t(n) * 1000 / 16000)) << n;
+            // The frames after the 60 bytes of the ID3v2 tag, without the ID3v1 tag.
+            const int64_t audio = int64_t(n) - 60 - (n == full.size() ? 128 : 0);
+            EXPECT_EQ(media.GetDuration(), int(audio * 1000 / 16000)) << n;
         } else {
             EXPECT_EQ(media.GetDuration(), 0) << n;
             EXPECT_EQ(media.GetFormatText(), AnsiString("")) << n;

@@ -107,11 +107,12 @@ struct HeaderCase {
     bool vbr;
 };
 
-// The reading without a frame count: the whole file at the first frame's
-// bit rate.
-int WholeFileAt(const std::string &bytes, int bitRate)
+// The reading without a frame count: the file at the first frame's bit
+// rate, without the NotAudio bytes of tags and of what comes before the
+// first frame.
+int WholeFileAt(const std::string &bytes, int bitRate, size_t notAudio = 0)
 {
-    return int(int64_t(bytes.size()) * 1000 / (bitRate / 8));
+    return int(int64_t(bytes.size() - notAudio) * 1000 / (bitRate / 8));
 }
 
 // A stream of the header frame and 50 frames at 128 and 50 at 64 kbit/s.
@@ -207,17 +208,18 @@ std::vector<HeaderCase> Cases()
                 201, 384 + 2 * body);
     }
 
-    // A stream of one rate keeps the whole-file reading, and so does one
-    // whose frames cannot be followed.
-    auto plain = [&](const char *label, const std::string &bytes, int firstRate) {
-        cases.push_back({label, bytes, WholeFileAt(bytes, firstRate), firstRate, false});
+    // A stream of one rate keeps the whole-file reading (the tags and what
+    // comes before the first frame left out), and so does one whose frames
+    // cannot be followed.
+    auto plain = [&](const char *label, const std::string &bytes, int firstRate, size_t notAudio = 0) {
+        cases.push_back({label, bytes, WholeFileAt(bytes, firstRate, notAudio), firstRate, false});
     };
     {
         std::string cbr;
         for (int i = 0; i < 101; ++i)
             cbr += stereo.Frame(128);
         plain("constant rate", cbr, 128000);
-        plain("constant rate with an ID3v1 tag", cbr + ID3v1(), 128000);
+        plain("constant rate with an ID3v1 tag", cbr + ID3v1(), 128000, 128);
         // A frame header followed by bytes that are no frames.
         plain("a lone frame header", stereo.Frame(128) + std::string(5000, '\x11'), 128000);
     }
@@ -226,10 +228,10 @@ std::vector<HeaderCase> Cases()
         // before it, its count would lie past it.
         std::string bytes = std::string(200, '\0') + stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 100));
         bytes.resize(200 + stereo.XingOffset() + 10);
-        plain("xing cut off", bytes, 64000);
+        plain("xing cut off", bytes, 64000, 200);
         std::string vbri = std::string(200, '\0') + stereo.Frame(64, 36, VBRI(0, 100));
         vbri.resize(200 + 36 + 16);
-        plain("vbri cut off", vbri, 64000);
+        plain("vbri cut off", vbri, 64000, 200);
     }
     {
         // A reserved sample rate leaves no frame duration to count with.

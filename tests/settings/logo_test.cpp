@@ -7,6 +7,7 @@
 #include "settings/frameeditsettings.h"
 #include "platform/vcl/forms.h"
 #include "platform/vcl/stdctrls.h"
+#include "tests/mediaplayer/testmedia.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/userinput.h"
@@ -361,6 +362,47 @@ TEST_F(LogoEditorShown, ADroppedFileGetsTheSameCheck)
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].Text, Refusal("CustomVideoNotVideo", logo));
     EXPECT_EQ(Settings()->VideoFile, WideString());
+}
+
+// A start-up medium passes the check of the points' files: a real WAV
+// named ".mp3" dropped as the jingle is refused with what it holds, and a
+// real Matroska film named ".mp4" as the video; under their own names they
+// are taken.
+TEST_F(LogoEditorShown, AFileOfAnotherFormatThanItsNameIsRefusedWithWhatItHolds)
+{
+    const std::string wav = dir.file("made.wav"), mkv = dir.file("made.mkv");
+    ASSERT_TRUE(testmedia::MakeWav(wav, 500));
+    ASSERT_TRUE(testmedia::MakeMovie(mkv, {"H.264 in Matroska", "x264enc", nullptr, "matroskamux"}, 500, 0x204080));
+    const struct {
+        TTntEdit *edit;
+        WideString *stored;
+        std::string made;
+        const char *wrongName;
+        const char *holds;
+        const char *rightName;
+    } cases[] = {
+        {e->TntEditAudio, &Settings()->JingleFile, wav, "jingle.mp3", "RIFF WAVE", "jingle.wav"},
+        {e->TntEditVideo, &Settings()->VideoFile, mkv, "intro.mp4", "Matroska", "intro.mkv"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.wrongName);
+        const WideString wrong = WideString::FromUtf8(dir.write(c.wrongName, TempDir::read(c.made)));
+        shell.boxes.clear();
+        Drop(c.edit, wrong);
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::MediaFileFormatNotOfName] '") + wrong +
+                                           u"' ([Warnings::MediaFileHolds] " + WideString::FromUtf8(c.holds) + u").");
+        EXPECT_EQ(*c.stored, WideString());
+        const WideString right = WideString::FromUtf8(dir.write(c.rightName, TempDir::read(c.made)));
+        shell.boxes.clear();
+        Drop(c.edit, right);
+        EXPECT_TRUE(shell.boxes.empty());
+        EXPECT_EQ(*c.stored, right);
+        // Taken away again: the video goes alone.
+        c.edit->SetText(WideString());
+        ProcessMessages();
+        EXPECT_EQ(*c.stored, WideString());
+    }
 }
 
 // The settings tab rebuilt (F5, a project opened) while a path is being

@@ -1,0 +1,202 @@
+// The check of every file given to a point of interest, on real files of
+// every format the program offers (tests/mediaplayer/offeredmedia.h) under
+// the file filters the preferences start with: a file is taken only when it
+// holds the format its extension names, and a refusal says what it holds,
+// whether the file is dropped on the grid or typed into the property editor.
+#include "tests/editors/poitabfixture.h"
+
+#include "components/droptargets.h"
+#include "editors/mediafiles.h"
+#include "editors/poiproperties.h"
+#include "tests/mediaplayer/offeredmedia.h"
+#include "tests/support/windowkeys.h"
+
+#include <QApplication>
+
+#include <string>
+
+namespace {
+
+WideString W(const std::string &s) { return WideString::FromUtf8(s); }
+
+const offeredmedia::TOfferedFiles &Offered()
+{
+    static const auto *files = new offeredmedia::TOfferedFiles;
+    return *files;
+}
+
+// The bytes of an offered file under another name in Dir.
+std::string Renamed(const TempDir &Dir, const std::string &Offer, const std::string &Name)
+{
+    const std::string bytes = Offered().Bytes(Offer);
+    EXPECT_FALSE(bytes.empty()) << Offer << " could not be made";
+    return Dir.write(Name, bytes);
+}
+
+// The preferences as they start, their file filters included.
+class DefaultFilters {
+public:
+    DefaultFilters() : m_prefs(nullptr, "MediaFilesTest"), m_was(PersistentParameters)
+    {
+        PersistentParameters = &m_prefs;
+    }
+    ~DefaultFilters() { PersistentParameters = m_was; }
+
+private:
+    TPersistentParameters m_prefs;
+    TPersistentParameters *m_was;
+};
+
+// The POI tab with the filters the preferences start with.
+class MediaFileDrops : public POITab {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        const TPersistentParameters start(nullptr, "MediaFilesTest");
+        prefs->AudioFilesFilter = start.AudioFilesFilter;
+        prefs->ImageFilesFilter = start.ImageFilesFilter;
+        prefs->SubtitleFilesFilter = start.SubtitleFilesFilter;
+        prefs->VideoFilesFilter = start.VideoFilesFilter;
+        AddRoutes(1);
+    }
+    void Drop(const std::vector<std::string> &Files, int Row)
+    {
+        std::vector<WideString> names;
+        for (const auto &f : Files)
+            names.push_back(W(f));
+        TFileListDataObject data(names);
+        DWORD effect = 0;
+        int x = 0, y = 0;
+        Centre(Tracks(), 0, Row, x, y);
+        const POINTL p{x, y};
+        frame->FileDropTarget->DragEnter(&data, MK_LBUTTON, p, &effect);
+        frame->FileDropTarget->DragOver(MK_LBUTTON, p, &effect);
+        frame->FileDropTarget->Drop(&data, 0, p, &effect);
+        Settle();
+    }
+};
+
+} // namespace
+
+// Each offered extension takes its own format and no other of its kind; a
+// file of another kind is refused as before.
+TEST(MediaFileCheck, AFileIsTakenOnlyInTheFormatItsNameSays)
+{
+    DefaultFilters filters;
+    TempDir dir;
+    const struct {
+        const char *offer;  // what the file holds
+        const char *name;   // what it is called
+        TMediaKind kind;
+        TMediaRefusal why;
+        const char *holds;  // what the refusal says it holds
+    } cases[] = {
+        // Every offered format under its own name.
+        {"tone.mp3", "a.mp3", mkAudio, TMediaRefusal::None, ""},
+        {"tone.wav", "a.wav", mkAudio, TMediaRefusal::None, ""},
+        {"tone.ogg", "a.ogg", mkAudio, TMediaRefusal::None, ""},
+        {"speech.ogg", "b.ogg", mkAudio, TMediaRefusal::None, ""},
+        {"tone.flac", "a.flac", mkAudio, TMediaRefusal::None, ""},
+        {"card.jpg", "a.jpg", mkImage, TMediaRefusal::None, ""},
+        {"card.png", "a.png", mkImage, TMediaRefusal::None, ""},
+        {"card.bmp", "a.bmp", mkImage, TMediaRefusal::None, ""},
+        {"film.mp4", "a.mp4", mkVideo, TMediaRefusal::None, ""},
+        {"film.mov", "a.mov", mkVideo, TMediaRefusal::None, ""},
+        {"film.mp4", "c.MOV", mkVideo, TMediaRefusal::None, ""},
+        {"film.mkv", "a.mkv", mkVideo, TMediaRefusal::None, ""},
+        {"film.avi", "a.avi", mkVideo, TMediaRefusal::None, ""},
+        {"words.srt", "a.srt", mkSubtitle, TMediaRefusal::None, ""},
+        // Another format of the same kind.
+        {"tone.wav", "wave.mp3", mkAudio, TMediaRefusal::FormatNotOfName, "RIFF WAVE"},
+        {"tone.ogg", "vorbis.mp3", mkAudio, TMediaRefusal::FormatNotOfName, "Ogg"},
+        {"tone.flac", "flac.wav", mkAudio, TMediaRefusal::FormatNotOfName, "FLAC"},
+        {"tone.mp3", "mpeg.wav", mkAudio, TMediaRefusal::FormatNotOfName, "MPEG audio"},
+        {"tone.mp3", "mpeg.FLAC", mkAudio, TMediaRefusal::FormatNotOfName, "MPEG audio"},
+        {"tone.wav", "wave.ogg", mkAudio, TMediaRefusal::FormatNotOfName, "RIFF WAVE"},
+        {"card.gif", "gif.jpg", mkImage, TMediaRefusal::FormatNotOfName, "GIF"},
+        {"card.png", "png.jpg", mkImage, TMediaRefusal::FormatNotOfName, "PNG"},
+        {"card.jpg", "jpeg.png", mkImage, TMediaRefusal::FormatNotOfName, "JPEG"},
+        {"card.bmp", "bmp.png", mkImage, TMediaRefusal::FormatNotOfName, "BMP"},
+        {"film.mkv", "matroska.mp4", mkVideo, TMediaRefusal::FormatNotOfName, "Matroska"},
+        {"film.avi", "avi.mp4", mkVideo, TMediaRefusal::FormatNotOfName, "RIFF AVI"},
+        {"film.mp4", "iso.avi", mkVideo, TMediaRefusal::FormatNotOfName, "ISO media"},
+        {"film.mov", "iso.mkv", mkVideo, TMediaRefusal::FormatNotOfName, "ISO media"},
+        // Another kind, as before.
+        {"card.png", "png.mp3", mkAudio, TMediaRefusal::ContentNotOfKind, ""},
+        {"tone.wav", "wave.png", mkImage, TMediaRefusal::ContentNotOfKind, ""},
+        {"film.avi", "avi.wav", mkAudio, TMediaRefusal::ContentNotOfKind, ""},
+        {"tone.mp3", "mpeg.srt", mkSubtitle, TMediaRefusal::ContentNotOfKind, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.offer) + " named " + c.name);
+        const WideString file = W(Renamed(dir, c.offer, c.name));
+        EXPECT_TRUE(IsMediaOfKind(file, c.kind));
+        const TMediaRefusal why = MediaFileRefusal(file, c.kind);
+        EXPECT_EQ(int(why), int(c.why));
+        const std::string detail = MediaRefusalDetail(file, why).ToUtf8();
+        if (*c.holds)
+            EXPECT_TRUE(detail.ends_with(std::string(" ") + c.holds + ")")) << detail;
+        else
+            EXPECT_EQ(detail, "");
+    }
+}
+
+// Dropped on the grid, files of another format than their names say are
+// not attached; one message lists them, each with what it holds, apart
+// from the files that were not found.
+TEST_F(MediaFileDrops, FilesOfAnotherFormatAreNamedWithWhatTheyHold)
+{
+    const std::string wave = Renamed(dir, "tone.wav", "Choir.mp3");
+    const std::string gif = Renamed(dir, "card.gif", "Nave.jpg");
+    const std::string song = Renamed(dir, "tone.mp3", "Song.mp3");
+    const std::string gone = dir.file("Gone.mp3");
+    Drop({wave, song, gone}, 1);
+    TCalyraProjectPOI *poi = sync.GetPOI(0, 0);
+    ASSERT_NE(poi, nullptr);
+    EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), song);
+    EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+              "MediaFilesNotFound\r\n\r\n'" + gone + "'\r\n\r\nMediaFilesFormatNotOfName\r\n\r\n'" + wave +
+                  "' (MediaFileHolds RIFF WAVE)");
+    shell.boxes.clear();
+    Drop({gif}, 1);
+    EXPECT_FALSE(poi->HasImage());
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "MediaFilesFormatNotOfName\r\n\r\n'" + gif + "' (MediaFileHolds GIF)");
+}
+
+// Typed into the audio row, a WAV named ".mp3" is refused with what it
+// holds, and the point keeps its file; a WAV named ".wav" is taken.
+TEST_F(MediaFileDrops, AFileTypedIntoTheAudioRowIsRefusedWithWhatItHolds)
+{
+    const std::string song = Renamed(dir, "tone.mp3", "Song.mp3");
+    TCalyraProjectPOI *poi = AddPOI(0, 0, song);
+    ASSERT_NE(poi, nullptr);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    Settle();
+    UserClick(Tracks(), 0, 1);
+    ASSERT_TRUE(Editor()->GetVisible());
+    auto type = [&](const std::string &File) {
+        ClickLabel(prAudioFile);
+        ASSERT_EQ(Editor()->GetSelectedIndex(), prAudioFile);
+        userinput::Click(Editor()->TextBox());
+        Settle();
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        windowkeys::Type(QString::fromStdString(File));
+        windowkeys::Key(Qt::Key_Return);
+        Settle();
+    };
+    const std::string wave = Renamed(dir, "tone.wav", "Choir.mp3");
+    type(wave);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(), "MediaFileFormatNotOfName '" + wave + "' (MediaFileHolds RIFF WAVE).");
+    EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), song);
+    shell.boxes.clear();
+    const std::string named = Renamed(dir, "tone.wav", "Choir.wav");
+    type(named);
+    EXPECT_TRUE(shell.boxes.empty());
+    EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), named);
+}
