@@ -8,6 +8,7 @@
 #include "components/droptargets.h"
 #include "editors/mediafiles.h"
 #include "editors/poiproperties.h"
+#include "platform/clipboard/clipboard.h"
 #include "tests/mediaplayer/offeredmedia.h"
 #include "tests/support/windowkeys.h"
 
@@ -199,4 +200,34 @@ TEST_F(MediaFileDrops, AFileTypedIntoTheAudioRowIsRefusedWithWhatItHolds)
     type(named);
     EXPECT_TRUE(shell.boxes.empty());
     EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), named);
+}
+
+// Pasted on the grid, the path of a file of another format than its name
+// says attaches nothing and is named with what it holds.
+TEST_F(MediaFileDrops, APastedPathOfAnotherFormatIsNamedWithWhatItHolds)
+{
+    TMemoryClipboard clipboard;
+    IClipboardBackend *was = SetClipboardBackend(&clipboard);
+    TCalyraProjectPOI *poi = AddPOI(0, 0, Renamed(dir, "tone.mp3", "Song.mp3"));
+    ASSERT_NE(poi, nullptr);
+    const std::string gif = Renamed(dir, "card.gif", "Nave.png");
+    const std::string flac = Renamed(dir, "tone.flac", "Hymn.wav");
+    const struct {
+        std::string file;
+        int row;
+        const char *holds;
+    } cases[] = {{gif, 1, "GIF"}, {flac, 2, "FLAC"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        shell.boxes.clear();
+        clipboard.SetText(W(c.file));
+        UserClick(Tracks(), 0, c.row);
+        UserKey(Tracks(), Qt::Key_V, Qt::ControlModifier);
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+                  "MediaFilesFormatNotOfName\r\n\r\n'" + c.file + "' (MediaFileHolds " + c.holds + ")");
+    }
+    EXPECT_FALSE(poi->HasImage());
+    EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
+    SetClipboardBackend(was);
 }

@@ -9,9 +9,13 @@
 
 #include "model/mediacontent.h"
 #include "model/mediafileproperties.h"
+#include "model/projectfile.h"
+#include "model/projectpoi.h"
+#include "model/projectroute.h"
 #include "platform/gstreamer/gstreamer.h"
 #include "tests/mediaplayer/offeredmedia.h"
 #include "tests/support/tempdir.h"
+#include "programfoldertest.h"
 
 #include <gtest/gtest.h>
 
@@ -335,4 +339,38 @@ TEST_F(MediaFormats, CutAndMutatedSoundFilesGiveADefinedAnswer)
             check(bytes, "round " + std::to_string(round));
         }
     }
+}
+
+// A project that already names files of another format than their names
+// say (a WAV named ".mp3", a PNG named ".jpg") opens as before: the files
+// stay, present and counted, and nothing is said.
+TEST_F(ProgramFolderTest, AProjectWithFilesOfAnotherFormatOpensAsBefore)
+{
+    const std::string wave = project.write("media/Choir.mp3", Offered().Bytes("tone.wav"));
+    const std::string picture = project.write("media/Nave.jpg", Offered().Bytes("card.png"));
+    const std::string file = project.file("tour.calyra");
+    {
+        TCalyraProjectFile p(nullptr);
+        auto *route = new TCalyraProjectRoute(&p, u"Tour");
+        ASSERT_TRUE(p.SetRoute(0, route));
+        auto *poi = new TCalyraProjectPOI(route, W(wave));
+        ASSERT_TRUE(route->SetPOI(0, poi));
+        poi->GetImage()->SetFileName(W(picture));
+        p.SetFileName(W(file));
+        ASSERT_TRUE(p.Save());
+    }
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(W(file));
+    ASSERT_TRUE(p.Load());
+    EXPECT_TRUE(shell.boxes.empty());
+    ASSERT_NE(p.GetRoute(0), nullptr);
+    TCalyraProjectPOI *poi = p.GetRoute(0)->GetPOI(0);
+    ASSERT_NE(poi, nullptr);
+    EXPECT_EQ(poi->GetAudio()->GetFileName().ToUtf8(), wave);
+    EXPECT_EQ(poi->GetImage()->GetFileName().ToUtf8(), picture);
+    int missing = -1;
+    EXPECT_EQ(p.GetAudioSize(missing, nullptr), uint64_t(Offered().Bytes("tone.wav").size()));
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(p.GetImageSize(missing, nullptr), uint64_t(Offered().Bytes("card.png").size()));
+    EXPECT_EQ(missing, 0);
 }

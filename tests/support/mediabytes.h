@@ -92,11 +92,15 @@ inline std::string For(const std::string &Name)
 }
 
 // The same, Size bytes long (at least as long as what tells the kind): the
-// rest blanks for text, zero bytes for the others.
+// rest blanks for text, zero bytes for the others; MPEG audio is a stream of
+// its frames (frames follow one another in a file that holds them).
 inline std::string For(const std::string &Name, size_t Size)
 {
     std::string b = For(Name);
     const bool text = b.find('\0') == std::string::npos;
+    if (b == Mp3())
+        while (b.size() + Mp3().size() <= Size)
+            b += Mp3();
     b.resize(std::max(Size, b.size()), text ? ' ' : '\0');
     return b;
 }

@@ -216,9 +216,14 @@ TEST_F(FrameDownloadTest, IntroFolderHoldsExactlyTheMediaTheEditorFlagged)
     TCalyraSettings *settings = ProjectFile->GetSettings();
     TTableOfContentsRecord &record = *ProjectFile->GetTableOfContents()->Record;
     settings->LogoFile = WideString();
-    // Each file holds what its medium is, as its first bytes tell.
-    const WideString jingle = W(fixture.media(dir, "jingle.mp3", 40, "ID3"));
-    const WideString jingle2 = W(fixture.media(dir, "other jingle.mp3", 60, "ID3"));
+    // Each file holds what its medium is, as its first bytes tell: the
+    // jingles a stream of MPEG audio frames (MPEG 2 Layer III at 8 kbit/s
+    // and 24 kHz, 24 bytes a frame), one following the other.
+    std::string frames;
+    for (int i = 0; i < 3; ++i)
+        frames += std::string("\xFF\xF3\x14\xC4", 4) + std::string(20, '\0');
+    const WideString jingle = W(fixture.media(dir, "jingle.mp3", 40, frames));
+    const WideString jingle2 = W(fixture.media(dir, "other jingle.mp3", 60, frames));
     const WideString logo = W(fixture.media(dir, "small logo.bmp", 30, std::string("BM\0\0\0\0\0\0\0\0\0\0\0\0(\0\0\0", 18)));
     const WideString video = W(fixture.media(dir, "intro.mp4", 90, std::string("\0\0\0\x18" "ftypisom", 12)));
     const WideString subtitle = W(fixture.media(dir, "intro.srt", 20, "1\n00:01,0 --> 00:02\n"));
