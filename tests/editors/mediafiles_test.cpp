@@ -13,6 +13,7 @@
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
+#include <QDir>
 
 #include <string>
 
@@ -230,4 +231,36 @@ TEST_F(MediaFileDrops, APastedPathOfAnotherFormatIsNamedWithWhatItHolds)
     EXPECT_FALSE(poi->HasImage());
     EXPECT_EQ(sync.GetPOI(0, 1), nullptr);
     SetClipboardBackend(was);
+}
+
+// The audio rows of the property editor show the format and the duration of
+// WAV, FLAC and Ogg sound, and a selection of several adds their durations
+// up instead of counting them as nothing.
+TEST_F(MediaFileDrops, TheAudioRowsShowWaveFlacAndOggSound)
+{
+    const struct {
+        const char *offer;
+        const char *info;
+    } cases[] = {
+        {"tone.wav", "WAV PCM 1411Kbps (CBR) 44100Hz 16-bit stereo"},
+        {"tone.flac", "FLAC "},
+        {"tone.ogg", "Ogg Vorbis "},
+    };
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(AddPOI(0, i, Offered().Path(cases[i].offer)), nullptr) << cases[i].offer;
+    form->Show();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cases[i].offer);
+        UserClick(Tracks(), 0, i + 1);
+        ASSERT_TRUE(Editor()->GetVisible());
+        EXPECT_EQ(Value(prAudioDuration).ToUtf8(), "00:00'04\"700");
+        EXPECT_TRUE(Value(prAudioInfo).ToUtf8().starts_with(cases[i].info)) << Value(prAudioInfo).ToUtf8();
+    }
+    Select(0, 1, 0, 3);
+    Settle();
+    EXPECT_EQ(Value(prAudioDuration).ToUtf8(), "00:00'14\"100");
+    Editor()->SetSelectedIndex(prAudioInfo);
+    Settle();
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-wave-flac-ogg.png"));
 }
