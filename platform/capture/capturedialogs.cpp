@@ -2,6 +2,7 @@
 // for the camera's controls, a list of the stream formats.
 #include "capturedialogs.h"
 
+#include "platform/vcl/controls_qt.h"
 #include "platform/win/windowwidget.h"
 
 #include <QCheckBox>
@@ -48,6 +49,7 @@ public:
                 continue;
             }
             auto *slider = new QSlider(Qt::Horizontal);
+            TakeWheelOnlyWithKeyboard(slider);
             slider->setRange(c.Min, c.Max);
             slider->setSingleStep(c.Step);
             slider->setPageStep(c.Step * 10);

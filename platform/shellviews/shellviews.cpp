@@ -152,6 +152,7 @@ TShellFolderComboBox::TShellFolderComboBox(TComponent *Owner)
     m_impl->box->setEditable(true);
     m_impl->box->setInsertPolicy(QComboBox::NoInsert);
     Widget()->setFocusProxy(m_impl->box);
+    TakeWheelOnlyWithKeyboard(m_impl->box);
     QObject::connect(m_impl->box->lineEdit(), &QLineEdit::returnPressed, Widget(), [this] {
         const QFileInfo typed(m_impl->box->lineEdit()->text().trimmed());
         if (!m_impl->filling && typed.isDir() && typed.isAbsolute())

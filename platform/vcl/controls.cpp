@@ -307,6 +307,39 @@ void CalyraWidget::wheelEvent(QWheelEvent *e)
     e->accept();
 }
 
+namespace {
+
+// Holds back the wheel from a box that does not hold the keyboard. The
+// event is left unaccepted, so Qt hands it on to the box's parents.
+class WheelGate : public QObject {
+public:
+    explicit WheelGate(QWidget *Box) : QObject(Box), m_box(Box) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (o == m_box && e->type() == QEvent::Wheel && !m_box->hasFocus()) {
+            e->ignore();
+            return true;
+        }
+        return QObject::eventFilter(o, e);
+    }
+
+private:
+    QWidget *m_box;
+};
+
+} // namespace
+
+void TakeWheelOnlyWithKeyboard(QWidget *Box)
+{
+    // Qt's combo and number boxes take the keyboard from the wheel; these
+    // take it from a click and the Tab key only.
+    if ((Box->focusPolicy() & Qt::WheelFocus) == Qt::WheelFocus)
+        Box->setFocusPolicy(Qt::StrongFocus);
+    Box->installEventFilter(new WheelGate(Box));
+}
+
 void CalyraWidget::leaveEvent(QEvent *)
 {
     if (trackLeave) {
@@ -1265,6 +1298,13 @@ void TWinControl::Dispatch(TMessage &Message)
     case WM_SIZE:
         AlignControls();
         Resize();
+        break;
+    case WM_MOUSEWHEEL:
+        // A window that does not take the wheel hands it to its parent, as
+        // the system's default window procedure does: the list or scroll
+        // box that holds a control scrolls when the wheel is turned over it.
+        if (TWinControl *parent = GetParent())
+            Message.Result = parent->Perform(WM_MOUSEWHEEL, Message.WParam, Message.LParam);
         break;
     case WM_CONTEXTMENU:
         if (m_popupMenu) {

@@ -65,6 +65,14 @@ private:
     TWinControl *m_control;
 };
 
+// Platform-internal: Box, the Qt widget of a box whose value the wheel
+// steps through (a combo box, a track bar, a number box), takes the wheel
+// only while it holds the keyboard. Else the wheel leaves its value alone
+// and goes on to the windows that hold it, so that a list or a scroll box
+// under the pointer scrolls; and the wheel never gives Box the keyboard.
+// One rule for every such box, made where the box is made.
+void TakeWheelOnlyWithKeyboard(QWidget *Box);
+
 // Platform-internal: the modifier keys of the input message about to be
 // sent, for widgets inside a control that forward their own key events.
 void SetMessageModifiers(Qt::KeyboardModifiers Modifiers);

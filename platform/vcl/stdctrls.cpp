@@ -322,6 +322,7 @@ TTntComboBox::TTntComboBox(TComponent *Owner)
     c->setEditable(true);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setCompleter(nullptr);
+    TakeWheelOnlyWithKeyboard(c);
     m_impl->keys = new KeyForwarder(this);
     m_impl->keys->setParent(c);
     c->installEventFilter(m_impl->keys);

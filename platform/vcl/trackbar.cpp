@@ -48,6 +48,7 @@ TTrackBar::TTrackBar(TComponent *Owner) : TWinControl(Owner), m_impl(std::make_u
     SetTabStop(true);
     QSlider *s = m_impl->slider = new QSlider(Qt::Horizontal, Widget());
     Widget()->setFocusProxy(s);
+    TakeWheelOnlyWithKeyboard(s);
     QObject::connect(s, &QSlider::valueChanged, Widget(), [this](int v) {
         // Only the user's moves arrive here: the program's are made with
         // the signals blocked.
