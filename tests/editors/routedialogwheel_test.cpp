@@ -48,3 +48,47 @@ TEST_F(RouteDialogWheel, TheCombosTakeTheWheelOnlyWhileTheyHoldTheKeyboard)
     EXPECT_NE(form.ComboBoxExVisitorMessages->GetText(), WideString(u"Q"));
     EXPECT_TRUE(form.CalyraManagerButtonOk->GetEnabled());
 }
+
+// The routes tab's startup-route and route-selection boxes, with the
+// keyboard in the list of routes.
+TEST_F(RouteDialogWheel, TheRoutesTabsBoxesTakeTheWheelOnlyWhileTheyHoldTheKeyboard)
+{
+    WritePack("P");
+    AddRoutes(3);
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 1100, 720);
+    frame->SetParent(&form);
+    frame->SetBounds(0, 0, 1100, 720);
+    form.Show();
+    form.Widget()->activateWindow();
+    QApplication::setActiveWindow(form.Widget());
+    frame->TntListViewRoutes->SetFocus();
+    ProcessMessages();
+    ASSERT_TRUE(frame->TntListViewRoutes->Focused());
+    int changes = 0;
+    sync.OnProjectStateHasChanged = [&](TObject *) { ++changes; };
+
+    for (TTntComboBox *combo : {frame->TntComboBoxStartupRoute, frame->TntComboBoxRouteSelectionMode}) {
+        SCOPED_TRACE(combo->GetName().ToUtf8());
+        ASSERT_GT(combo->GetItems()->Count(), 1);
+        const int item = combo->GetItemIndex();
+        const int startup = project->GetStartupRoute(), mode = project->GetRouteSelectionMode();
+        testsupport::WheelOver(combo->Widget(), item > 0 ? 1 : -1);
+        ProcessMessages();
+        EXPECT_EQ(combo->GetItemIndex(), item);
+        EXPECT_EQ(project->GetStartupRoute(), startup);
+        EXPECT_EQ(project->GetRouteSelectionMode(), mode);
+        EXPECT_EQ(changes, 0);
+        EXPECT_TRUE(frame->TntListViewRoutes->Focused());
+
+        combo->SetFocus();
+        testsupport::WheelOver(combo->Widget(), item > 0 ? 1 : -1);
+        ProcessMessages();
+        EXPECT_NE(combo->GetItemIndex(), item);
+        EXPECT_EQ(changes, 1);
+        changes = 0;
+        frame->TntListViewRoutes->SetFocus();
+    }
+    sync.OnProjectStateHasChanged = nullptr;
+    frame->SetParent(nullptr);
+}
