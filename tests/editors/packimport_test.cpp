@@ -396,5 +396,5 @@ TEST_F(PackExport, ANearlyFullTmpfsKeepsTheChosenFile)
                          {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", folder.path()}}, folder.file("child.out"), disk,
                          kDiskSize);
     if (!child.ExpectPassed(60000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
 }

@@ -237,7 +237,7 @@ TEST_F(ProjectLoadUnwritable, PacksStayInTheProjectWhenTheMessagesFolderIsReadOn
                                   {{"CALYRA_CHILD_PROJECT", projectFile}}, project.file("child.out"),
                                   program.file("Messages"));
     if (!child.ExpectPassed(60000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
     ExpectPacksImportedLater();
 }
 
@@ -247,6 +247,6 @@ TEST_F(ProjectLoadUnwritable, PacksStayInTheProjectWhenTheMessagesFolderIsFull)
                          {{"CALYRA_CHILD_PROJECT", projectFile}, {"CALYRA_CHILD_FILL", "1"}}, project.file("child.out"),
                          program.file("Messages"), 64 * 1024);
     if (!child.ExpectPassed(60000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
     ExpectPacksImportedLater();
 }

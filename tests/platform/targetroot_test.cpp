@@ -68,7 +68,8 @@ TEST(TargetRoot, DISABLED_HoldsWhatAnotherMountOfItsFileSystemShows)
     const std::string card = cardPath;
     fs::create_directories(card + "/app/Tour 1");
     // The card's app folder shown a second time elsewhere.
-    ASSERT_EQ(::mount((card + "/app").c_str(), other, nullptr, MS_BIND, nullptr), 0);
+    if (!BindInChild(card + "/app", other))
+        return;
     const std::shared_ptr<TTargetRoot> root = OpenRoot(card);
     ASSERT_TRUE(root);
     for (const std::string &folder : {card + "/app", std::string(other), std::string(other) + "/Tour 1"}) {
@@ -92,5 +93,5 @@ TEST(TargetRoot, HoldsWhatAnotherMountOfItsFileSystemShows)
                          {{"CALYRA_CHILD_CARD", dir.file("card")}, {"CALYRA_CHILD_OTHER", dir.file("other")}},
                          dir.file("child.out"), dir.file("card"), 1 << 20);
     if (!child.ExpectPassed(60000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
 }

@@ -1,15 +1,20 @@
 #include "tmpfschild.h"
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <linux/magic.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/statfs.h>
 #include <sys/statvfs.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <utility>
@@ -26,10 +31,27 @@ bool writeProcFile(const char *Path, const std::string &Text)
     return ::close(fd) == 0 && written;
 }
 
+// Keeps the right to mount (CAP_SYS_ADMIN of the child's user namespace)
+// over the start of the test program: a user other than root loses every
+// right it has in the namespace when it starts a program, unless the right
+// is an ambient one. Plain system calls only.
+bool keepMountRightOverExec()
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    data[CAP_TO_INDEX(CAP_SYS_ADMIN)].inheritable |= CAP_TO_MASK(CAP_SYS_ADMIN);
+    return ::syscall(SYS_capset, &header, data) == 0 &&
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) == 0;
+}
+
 // Enters a mount namespace of the child's own (inside a user namespace that
 // maps the child's user onto itself where a plain one is not allowed) whose
-// mounts the rest of the system does not see. UidMap and GidMap are made
-// before the fork.
+// mounts the rest of the system does not see. The test program the child
+// starts may mount there too (the right to is kept where the system lets
+// it; see RemountInChild where not). UidMap and GidMap are made before the
+// fork.
 bool privateMounts(const std::string &UidMap, const std::string &GidMap)
 {
     if (::unshare(CLONE_NEWNS) != 0) {
@@ -38,6 +60,7 @@ bool privateMounts(const std::string &UidMap, const std::string &GidMap)
         writeProcFile("/proc/self/setgroups", "deny");
         if (!writeProcFile("/proc/self/uid_map", UidMap) || !writeProcFile("/proc/self/gid_map", GidMap))
             return false;
+        keepMountRightOverExec();
     }
     // Mounts made from here on stay in this namespace.
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -68,27 +91,63 @@ ChildProcess::TSetup mountTmpfs(const std::string &MountPoint, uint64_t SizeByte
     };
 }
 
+// The flags of the mount that shows Folder, as mount() takes them: a mount
+// made again inside a user namespace must keep those that the namespace got
+// locked with it. Plain system calls only (run in a forked child too).
+bool mountFlags(const std::string &Folder, unsigned long &Flags)
+{
+    struct statvfs st {};
+    if (::statvfs(Folder.c_str(), &st) != 0)
+        return false;
+    Flags = 0;
+    for (const auto &[has, flag] : {std::pair{ST_RDONLY, MS_RDONLY}, std::pair{ST_NOSUID, MS_NOSUID},
+                                    std::pair{ST_NODEV, MS_NODEV}, std::pair{ST_NOEXEC, MS_NOEXEC},
+                                    std::pair{ST_NOATIME, MS_NOATIME}, std::pair{ST_NODIRATIME, MS_NODIRATIME},
+                                    std::pair{ST_RELATIME, MS_RELATIME}})
+        if (st.f_flag & has)
+            Flags |= flag;
+    return true;
+}
+
 ChildProcess::TSetup mountReadOnly(const std::string &Folder)
 {
     const std::string uids = uidMap();
     const std::string gids = gidMap();
     return [=]() -> int {
-        // A bind mount takes "read-only" only when it is mounted again; inside
-        // a user namespace that mount must keep the flags it was given.
-        struct statvfs st {};
-        if (!privateMounts(uids, gids) || ::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-            ::statvfs(Folder.c_str(), &st) != 0)
-            return MountChildTest::kNoNamespace;
+        // A bind mount takes "read-only" only when it is mounted again.
         unsigned long kept = 0;
-        for (const auto &[has, flag] : {std::pair{ST_NOSUID, MS_NOSUID}, std::pair{ST_NODEV, MS_NODEV},
-                                        std::pair{ST_NOEXEC, MS_NOEXEC}, std::pair{ST_NOATIME, MS_NOATIME},
-                                        std::pair{ST_NODIRATIME, MS_NODIRATIME}, std::pair{ST_RELATIME, MS_RELATIME}})
-            if (st.f_flag & has)
-                kept |= flag;
+        if (!privateMounts(uids, gids) || ::mount(Folder.c_str(), Folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+            !mountFlags(Folder, kept))
+            return MountChildTest::kNoNamespace;
         if (::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY | kept, nullptr) != 0)
             return MountChildTest::kNoNamespace;
         return 0;
     };
+}
+
+// True in a user namespace of the child's own (its users are not the
+// system's whole range).
+bool inUserNamespace()
+{
+    std::ifstream map("/proc/self/uid_map");
+    unsigned long inside = 0, outside = 0, count = 0;
+    return map >> inside >> outside >> count && !(inside == 0 && outside == 0 && count == 4294967295UL);
+}
+
+// After a mount call in a child test that returned Result: true when it
+// worked; otherwise false, with the test marked skipped where a user
+// namespace was refused it, and failed for any other reason.
+bool mountedInChild(int Result, const std::string &What)
+{
+    if (Result == 0)
+        return true;
+    const int error = errno;
+    const std::string reason = What + ": " + std::strerror(error);
+    if (error == EPERM && inUserNamespace())
+        [&] { GTEST_SKIP() << "this system lets no user namespace make this mount (" << reason << ")"; }();
+    else
+        ADD_FAILURE() << reason;
+    return false;
 }
 
 } // namespace
@@ -113,9 +172,29 @@ bool MountChildTest::ExpectPassed(int LimitMs)
     }
     if (NoNamespace())
         return false;
-    EXPECT_TRUE(Succeeded()) << Output();
-    EXPECT_NE(Output().find("[  PASSED  ] 1 test."), std::string::npos) << Output();
+    const std::string output = Output();
+    if (Succeeded() && output.find("[  SKIPPED ] 1 test,") != std::string::npos &&
+        output.find("[  FAILED  ]") == std::string::npos)
+        return false;
+    EXPECT_TRUE(Succeeded()) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test."), std::string::npos) << output;
     return true;
+}
+
+std::string MountChildTest::WhyNotRun() const
+{
+    if (NoNamespace())
+        return kCannotMount;
+    // GoogleTest writes a skip as "<file>:<line>: Skipped", the message,
+    // then the test's end ("[  SKIPPED ] <name>").
+    const std::string output = Output();
+    const std::string mark = ": Skipped\n";
+    const size_t at = output.find(mark);
+    if (at == std::string::npos)
+        return m_name + " skipped";
+    const size_t from = at + mark.size();
+    const size_t end = output.find("\n[  SKIPPED ] " + m_name, from);
+    return output.substr(from, end == std::string::npos ? std::string::npos : end - from);
 }
 
 TmpfsChildTest::TmpfsChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
@@ -128,6 +207,23 @@ ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const 
                                                  const std::string &OutputFile, const std::string &Folder)
     : MountChildTest(Name, Env, OutputFile, mountReadOnly(Folder))
 {
+}
+
+bool RemountInChild(const std::string &Folder, unsigned long Flags)
+{
+    unsigned long kept = 0;
+    if (!mountFlags(Folder, kept)) {
+        ADD_FAILURE() << Folder << ": " << std::strerror(errno);
+        return false;
+    }
+    return mountedInChild(::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | kept | Flags, nullptr),
+                          "mounting " + Folder + " again");
+}
+
+bool BindInChild(const std::string &Source, const std::string &Target)
+{
+    return mountedInChild(::mount(Source.c_str(), Target.c_str(), nullptr, MS_BIND, nullptr),
+                          "showing " + Source + " at " + Target);
 }
 
 ::testing::AssertionResult IsTmpfsOfSize(const std::string &Folder, uint64_t SizeBytes)

@@ -28,8 +28,14 @@ public:
     // Waits at most LimitMs for the child (killing it when it runs longer)
     // and checks that it ended by itself having passed its one test, adding
     // a failure to the running test otherwise. False, with nothing checked,
-    // where the child could not mount: the caller skips (kCannotMount).
+    // where the child could not mount, or where its test skipped because
+    // the system refused a mount it made later (see RemountInChild): the
+    // caller skips, giving WhyNotRun().
     bool ExpectPassed(int LimitMs);
+
+    // Why the child's test did not run, once ExpectPassed returned false:
+    // kCannotMount, or the reason the child's test gave for skipping.
+    std::string WhyNotRun() const;
 
 protected:
     MountChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
@@ -59,6 +65,20 @@ public:
     ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
                             const std::string &Folder);
 };
+
+// In a child test: mounts the file system whose root is Folder again with
+// Flags added (MS_RDONLY, MS_NOEXEC), keeping the flags it has (nosuid,
+// nodev, noexec, read-only, the atime flags), which a mount namespace made
+// inside a user namespace may not drop. True once done. Otherwise false:
+// where the system refuses it to a user namespace (EPERM there), the running
+// test is marked skipped with the system's reason, which the parent passes
+// on (WhyNotRun); any other failure fails the test. The caller returns at
+// once when false.
+bool RemountInChild(const std::string &Folder, unsigned long Flags);
+
+// In a child test: shows the folder Source a second time at Target (a bind
+// mount); false as RemountInChild is.
+bool BindInChild(const std::string &Source, const std::string &Target);
 
 // Folder is the root of a tmpfs of SizeBytes: a child's look that its mount
 // is the one it was started with.

@@ -229,5 +229,5 @@ TEST_F(ImportRoom, AnEarlierImportStaysWholeOnANearlyFullTmpfs)
                          {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk,
                          kDiskSize);
     if (!child.ExpectPassed(180000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
 }

@@ -146,5 +146,5 @@ TEST_F(TransferReplace, ASecondTransferOntoANearlyFullTmpfsCardSucceeds)
                          {{"CALYRA_CHILD_CARD", card}, {"TMPDIR", dir.path()}}, dir.file("child.out"), card,
                          kCardSize);
     if (!child.ExpectPassed(120000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
 }

@@ -828,7 +828,7 @@ TEST(OnlineUpdateNoExec, ADiskThatRunsNoProgramIsToldBeforeEachDownload)
                          {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk,
                          4 << 20);
     if (!child.ExpectPassed(120000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
 }
 
 TEST(OnlineUpdateNoExecChild, DISABLED_OnTheMountedDisk)
@@ -852,8 +852,8 @@ TEST(OnlineUpdateNoExecChild, DISABLED_OnTheMountedDisk)
 
     ASSERT_TRUE(update.CheckForUpdate(nullptr));
     ASSERT_TRUE(update.DownloadUpdate(nullptr));
-    ASSERT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr), 0)
-        << std::strerror(errno);
+    if (!RemountInChild(disk, MS_NOEXEC))
+        return;
     EXPECT_FALSE(update.UpdateNow(nullptr));
     EXPECT_EQ(update.GetLastError(), ueCannotStart);
     EXPECT_EQ(update.GetLastSystemError(), EACCES) << std::strerror(update.GetLastSystemError());

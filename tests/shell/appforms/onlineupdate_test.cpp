@@ -636,7 +636,7 @@ TEST(UpdateDialogNoExec, TheReasonAndWhatToDoAreToldAndNothingIsDownloadedAgain)
                          {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk,
                          4 << 20);
     if (!child.ExpectPassed(120000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
 }
 
 class UpdateDialogNoExecChild : public UpdateDialog {};
@@ -651,14 +651,16 @@ TEST_F(UpdateDialogNoExecChild, DISABLED_OnTheMountedDisk)
     SetStartProgramBackend({});  // the system's own start
     // The disk goes noexec while the main window is asked to close, after
     // the download.
+    bool refused = false;
     dialog->OwnerCloseQuery = [&] {
         ++closeQueries;
-        EXPECT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_NOSUID | MS_NODEV | MS_NOEXEC, nullptr), 0)
-            << std::strerror(errno);
+        refused = !RemountInChild(disk, MS_NOEXEC);
         return true;
     };
     shell.answers = {IDYES, IDYES};
     Check();
+    if (refused)
+        return;
     ASSERT_EQ(shell.boxes.size(), 3u);
     const std::string setup = dialog->ZerlinOnlineUpdate->GetFullLocalFileName().str();
     EXPECT_EQ(setup.rfind(disk, 0), 0u);

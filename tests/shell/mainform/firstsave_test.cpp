@@ -130,7 +130,8 @@ TEST_F(FirstSave, DISABLED_OverTheMountedDisk)
     if (std::string(how) == "full") {
         FillDisk(disk, kDiskSize);
     } else {
-        ASSERT_EQ(::mount(nullptr, disk, nullptr, MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, nullptr), 0);
+        if (!RemountInChild(disk, MS_RDONLY))
+            return;
     }
     firstSave(disk);
 }
@@ -145,6 +146,6 @@ TEST_F(FirstSave, WhereTheConfigurationFolderIsFullOrReadOnlyAskWhereToSave)
                              {{"CALYRA_CHILD_DISK", disk}, {"CALYRA_CHILD_HOW", how}, {"TMPDIR", dir.path()}},
                              dir.file(std::string("child-") + how + ".out"), disk, kDiskSize);
         if (!child.ExpectPassed(120000))
-            GTEST_SKIP() << MountChildTest::kCannotMount;
+            GTEST_SKIP() << child.WhyNotRun();
     }
 }

@@ -191,7 +191,7 @@ TEST(MainFormPacks, ARouteKeepsItsPackWhenTheMessagesFolderIsReadOnly)
                                   {{"CALYRA_PROGRAM_DIR", program}, {"CALYRA_CHILD_PROJECT", projectFile}},
                                   dir.file("child.out"), program + "/Messages");
     if (!child.ExpectPassed(120000))
-        GTEST_SKIP() << MountChildTest::kCannotMount;
+        GTEST_SKIP() << child.WhyNotRun();
     // Nothing was written into the folder.
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(program + "/Messages"))
