@@ -6,12 +6,39 @@
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
 
+#include <QComboBox>
+#include <QEvent>
+#include <QWheelEvent>
+
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
 
-const WideString kMixedValue(u"(...)");
+// The wheel over the in-place combo box while it holds the keyboard and its
+// list is closed: told to the editor instead of choosing on its own. Any
+// other wheel goes on as it came.
+class TWheelChoice : public QObject {
+public:
+    TWheelChoice(TTntComboBox *Box, std::function<void(int)> Turned) : m_box(Box), m_turned(std::move(Turned)) {}
+
+protected:
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() != QEvent::Wheel || !m_box->Focused() || m_box->GetDroppedDown())
+            return QObject::eventFilter(o, e);
+        auto *wheel = static_cast<QWheelEvent *>(e);
+        wheel->accept();
+        m_turned(wheel->angleDelta().y());
+        return true;
+    }
+
+private:
+    TTntComboBox *m_box;
+    std::function<void(int)> m_turned;
+};
+
 constexpr COLORREF kBlue = 0xFF0000;
 constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kGrey = 0x808080;
@@ -71,13 +98,20 @@ TCalyraValueEditor::TCalyraValueEditor(TComponent *Owner) : TTntScrollBox(Owner)
     m_comboBox->OnExit = exits;
     m_button->OnExit = exits;
     m_comboBox->OnDblClick = [this](TObject *s) { InternalOnComboBoxDblClick(s); };
+    // The wheel on the combo box that holds the keyboard chooses as typing
+    // does (WheelChoice).
+    if (QComboBox *combo = m_comboBox->Widget()->findChild<QComboBox *>()) {
+        auto *wheel = new TWheelChoice(m_comboBox, [this](int Delta) { WheelChoice(Delta); });
+        wheel->setParent(combo);
+        combo->installEventFilter(wheel);
+    }
     // While a row is being edited its editor keeps Escape and Return from
     // the dialog's keys (Tab still leaves it).
     for (TWinControl *c : {static_cast<TWinControl *>(m_textBox), static_cast<TWinControl *>(m_comboBox)}) {
         const TWndMethod inherited = c->GetWindowProc();
         c->SetWindowProc([this, inherited](TMessage &m) {
             inherited(m);
-            if (m.Msg == WM_GETDLGCODE && m_editing && (m.WParam == VK_ESCAPE || m.WParam == VK_RETURN))
+            if (m.Msg == WM_GETDLGCODE && IsEditing() && (m.WParam == VK_ESCAPE || m.WParam == VK_RETURN))
                 m.Result |= DLGC_WANTALLKEYS;
         });
     }
@@ -148,35 +182,30 @@ void TCalyraValueEditor::SetSelectedIndex(int v)
 
 void TCalyraValueEditor::CleanUp(TObject *)
 {
-    m_cleaning = true;
+    const TOwnChange own(m_ownChange);
+    m_differing.clear();
     for (int i = 0; i < m_values->Count(); ++i)
         m_values->Put(i, WideString());
-    m_cleaning = false;
 }
 
 // ---- the in-place editor ----
 
 void TCalyraValueEditor::ShowEditor(TObject *, int idx)
 {
-    const bool showing = std::exchange(m_showing, true);
-    struct Done {
-        bool &flag;
-        bool was;
-        ~Done() { flag = was; }
-    } done{m_showing, showing};
+    // The keyboard moving while the editors are hidden and shown is no
+    // leaving of the row, and filling them is no typing.
+    const TOwnChange own(m_ownChange);
     m_comboBox->Hide();
     m_textBox->Hide();
     m_button->Hide();
-    m_editing = false;
+    MoveTo(TTyping::Idle);
     if (idx == -1 || !OnGetEditorType)
         return;
 
     const WideString value = m_values->Get(idx);  // empty without an entry
-    m_mixedValue = value == kMixedValue;
     const eCalyraEditorType kind = EditorType(idx);
     m_buttonSharesRow = false;
 
-    m_filling = true;
     switch (kind) {
     case etComboBox:
     case etComboList: {
@@ -211,7 +240,6 @@ void TCalyraValueEditor::ShowEditor(TObject *, int idx)
         m_buttonSharesRow = kind == etEditButton;
         break;
     }
-    m_filling = false;
     m_shownText = value;
 
     RealignControls(this);
@@ -276,107 +304,192 @@ void TCalyraValueEditor::InternalOnResize(TObject *Sender)
 
 // ---- typing and committing ----
 
+void TCalyraValueEditor::MoveTo(TTyping To)
+{
+    if (To == m_typing)
+        return;
+    // A typing begins: the value it may have to put back.
+    if (m_typing == TTyping::Idle && (To == TTyping::Live || To == TTyping::Pending)) {
+        m_editStored = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
+        m_editStart = HoldsDifferingValues(m_selectedIndex) ? std::nullopt : std::optional<WideString>(m_editStored);
+    }
+    m_typing = To;
+}
+
 void TCalyraValueEditor::InternalOnChange(TObject *)
 {
-    if (m_filling)
+    if (m_ownChange)
         return;
-    const bool fromTextBox = m_textBox->GetVisible();
-    const WideString typed = fromTextBox ? m_textBox->GetText() : m_comboBox->GetText();
-    const int typedCaret = fromTextBox ? m_textBox->GetSelStart() : m_comboBox->GetSelStart();
-    // The sign of differing values is no text: the first change typed over
-    // it replaces it whole by what the change put in.
-    const bool overSign = !m_editing && m_mixedValue && m_shownText == kMixedValue;
-    WideString told = typed;
-    int caret = typedCaret;
-    if (overSign) {
-        const std::u16string &t = typed.str();
-        const TTextEdit span = EditedSpan(kMixedValue.str(), t, typedCaret);
-        told = WideString(t.substr(span.Head, t.size() - span.Tail - span.Head));
-        caret = told.Length();
-        m_changeBefore = WideString();
+    TChange change;
+    change.FromTextBox = m_textBox->GetVisible();
+    if (change.FromTextBox) {
+        change.Typed = m_textBox->GetText();
+        change.Caret = m_textBox->GetSelStart();
+        change.Before = m_textBox->GetTextBeforeChange();
     } else {
-        m_changeBefore = fromTextBox ? m_textBox->GetTextBeforeChange() : m_comboBox->GetTextBeforeChange();
+        change.Typed = m_comboBox->GetText();
+        change.Caret = m_comboBox->GetSelStart();
+        change.Before = m_comboBox->GetTextBeforeChange();
     }
-    m_changeCaret = caret;
-    WideString text = told;
+    TakeChange(change);
+}
+
+WideString TCalyraValueEditor::AskOwner(const WideString &Told, int Caret, const WideString &Before)
+{
+    m_changeBefore = Before;
+    m_changeCaret = Caret;
+    WideString text = Told;
     if (OnValueEdited)
         OnValueEdited(this, m_selectedIndex, text);
-    const bool list = !fromTextBox && IsListKind(EditorType(m_selectedIndex));
-    // Over the sign, a change the owner kept nothing of brings the sign back
-    // (the owner told the person why); a list row holds only its items: a
-    // change after which the text starts none of them is refused with the
-    // error beep. The text and the caret it had come back; the caret goes
-    // back after what the edit took out.
-    const bool refusedOverSign = overSign && text.IsEmpty() && !told.IsEmpty();
-    if (refusedOverSign || (list && !StartsAnItem(text))) {
-        if (!refusedOverSign)
+    return text;
+}
+
+void TCalyraValueEditor::TakeChange(const TChange &Change)
+{
+    const bool list = !Change.FromTextBox && IsListKind(EditorType(m_selectedIndex));
+    // 1. What the owner keeps of the change as typed. Over the sign of
+    // differing values a change is never taken as typed: the sign is no
+    // text.
+    const bool overSign = ShowsDifferingValues() && !Change.Whole;
+    WideString told = Change.Typed;
+    int caret = Change.Caret;
+    WideString text;
+    bool taken = false;
+    if (!overSign) {
+        text = AskOwner(told, caret, Change.Before);
+        taken = !list || StartsAnItem(text);
+    }
+    // 2. Else, over the sign, or over an item the list row shows, the change
+    // replaces what was shown whole by what it put in. Over the sign, a
+    // change the owner kept nothing of is refused without a word of ours
+    // (the owner told the person why).
+    bool ownerRefused = false;
+    if (!taken && !Change.Whole && (overSign || (list && !m_shownText.IsEmpty() && m_comboBox->FindItem(m_shownText) >= 0))) {
+        const std::u16string &t = Change.Typed.str();
+        const TTextEdit span = EditedSpan(m_shownText.str(), t, Change.Caret);
+        told = WideString(t.substr(span.Head, t.size() - span.Tail - span.Head));
+        caret = told.Length();
+        text = AskOwner(told, caret, WideString());
+        ownerRefused = overSign && text.IsEmpty() && !told.IsEmpty();
+        taken = !ownerRefused && (!list || StartsAnItem(text));
+    }
+    // 3. A refused change: the shown text comes back; a list row refuses
+    // with the error beep.
+    if (!taken) {
+        if (!ownerRefused)
             MessageBeep(MB_ICONHAND);
-        const size_t tail = EditedSpan(m_shownText.str(), typed.str(), typedCaret).Tail;
-        m_filling = true;
-        if (fromTextBox) {
-            m_textBox->SetText(m_shownText);
-            m_textBox->SetSelStart(int(m_shownText.str().size() - tail));
-        } else {
-            m_comboBox->SetText(m_shownText);
-            m_comboBox->SetSelStart(int(m_shownText.str().size() - tail));
-        }
-        m_filling = false;
+        RefuseChange(Change);
         return;
     }
-    // The change is taken: the typing begins with the first.
-    if (!m_editing && m_selectedIndex >= 0) {
-        m_editStart = m_editStored = HasValue(m_selectedIndex) ? m_values->Get(m_selectedIndex) : WideString();
-        m_editRealTime = RealTime;
-        m_editing = true;
+    // 4. The change is taken: the typing begins with the first; the owner
+    // says whether it is stored at every change or at its end.
+    if (m_typing == TTyping::Idle && m_selectedIndex >= 0) {
+        bool realTime = RealTime;
         if (OnEditBegin)
-            OnEditBegin(this, m_selectedIndex, m_editRealTime);
+            OnEditBegin(this, m_selectedIndex, realTime);
+        MoveTo(realTime ? TTyping::Live : TTyping::Pending);
     }
+    ShowTakenText(Change, told, caret, text);
+    // 5. A typing stored at every change stores a text that is a value and
+    // differs from the stored one; a text that is no value yet waits.
+    if (m_typing == TTyping::Live && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex) &&
+        IsValueText(text, list))
+        Commit(true, false);
+}
+
+void TCalyraValueEditor::RefuseChange(const TChange &Change)
+{
+    // The caret goes back after what the edit took out.
+    const size_t tail = EditedSpan(m_shownText.str(), Change.Typed.str(), Change.Caret).Tail;
+    const int caret = int(m_shownText.str().size() - tail);
+    const TOwnChange own(m_ownChange);
+    if (Change.FromTextBox) {
+        m_textBox->SetText(m_shownText);
+        m_textBox->SetSelStart(caret);
+    } else {
+        m_comboBox->SetText(m_shownText);
+        m_comboBox->SetSelStart(caret);
+    }
+}
+
+void TCalyraValueEditor::ShowTakenText(const TChange &Change, const WideString &Told, int Caret,
+                                       const WideString &Text)
+{
     // The editor shows the text as the owner left it, also when that is the
     // stored value again (a cut text), so it never shows what is not kept.
-    m_filling = true;
-    if (fromTextBox)
-        m_textBox->SetText(text);
-    else if (m_comboBox->GetText() != text)
-        m_comboBox->SetText(text);
-    if (text != typed) {
-        // What stood before the caret and still begins the text stays before
-        // it (the owner added something after it); else what stood after the
-        // caret and is still at the end of the text stays after it: a
-        // refused character does not move the caret.
-        const std::u16string &before = told.str(), &after = text.str();
-        const size_t at = size_t(std::clamp(caret, 0, int(before.size())));
-        int place;
-        if (after.compare(0, at, before, 0, at) == 0) {
-            place = int(at);
-        } else {
-            size_t tail = 0;
-            const size_t most = std::min(before.size() - at, after.size());
-            while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-                ++tail;
-            place = int(after.size() - tail);
-        }
-        if (fromTextBox)
-            m_textBox->SetSelStart(place);
-        else
-            m_comboBox->SetSelStart(place);
+    const TOwnChange own(m_ownChange);
+    if (Change.FromTextBox)
+        m_textBox->SetText(Text);
+    else if (m_comboBox->GetText() != Text)
+        m_comboBox->SetText(Text);
+    m_shownText = Text;
+    if (Text == Change.Typed)
+        return;
+    // What stood before the caret and still begins the text stays before it
+    // (the owner added something after it); else what stood after the caret
+    // and is still at the end of the text stays after it: a refused
+    // character does not move the caret.
+    const std::u16string &before = Told.str(), &after = Text.str();
+    const size_t at = size_t(std::clamp(Caret, 0, int(before.size())));
+    int place;
+    if (after.compare(0, at, before, 0, at) == 0) {
+        place = int(at);
+    } else {
+        size_t tail = 0;
+        const size_t most = std::min(before.size() - at, after.size());
+        while (tail < most && before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+            ++tail;
+        place = int(after.size() - tail);
     }
-    m_filling = false;
-    m_shownText = text;
+    if (Change.FromTextBox)
+        m_textBox->SetSelStart(place);
+    else
+        m_comboBox->SetSelStart(place);
+}
+
+bool TCalyraValueEditor::IsValueText(const WideString &Text, bool List)
+{
     // A list row's text that only begins an item is not a value yet: it
     // waits for the rest. So does the empty text, also where the list holds
     // an empty item that only keeps the places of the others.
-    if (list && (text.IsEmpty() || m_comboBox->FindItem(text) < 0))
-        return;
-    if (m_editRealTime && m_selectedIndex >= 0 && HasValue(m_selectedIndex) && text != m_values->Get(m_selectedIndex))
-        ValidateValue(this);
+    if (List)
+        return !Text.IsEmpty() && m_comboBox->FindItem(Text) >= 0;
+    bool isValue = true;
+    if (OnGetIsValue)
+        OnGetIsValue(this, m_selectedIndex, Text, isValue);
+    return isValue;
 }
 
 void TCalyraValueEditor::InternalOnSelect(TObject *Sender)
 {
     InternalOnChange(Sender);
     // A chosen item is a whole value: a typing that waits for its end ends.
-    if (m_editing && !m_editRealTime)
+    if (m_typing == TTyping::Pending)
         FinishEdit(true);
+}
+
+void TCalyraValueEditor::WheelChoice(int Delta)
+{
+    // An empty item only keeps the places of the others: the wheel passes
+    // it.
+    const TTntStringList *items = m_comboBox->GetItems();
+    const int step = Delta > 0 ? -1 : 1;
+    int next = m_comboBox->GetItemIndex() + step;
+    while (next >= 0 && next < items->Count() && items->Get(next).IsEmpty())
+        next += step;
+    if (Delta == 0 || next < 0 || next >= items->Count())
+        return;
+    TChange change;
+    change.FromTextBox = false;
+    change.Before = m_comboBox->GetText();
+    change.Whole = true;
+    {
+        const TOwnChange own(m_ownChange);
+        m_comboBox->SetItemIndex(next);
+    }
+    change.Typed = m_comboBox->GetText();
+    change.Caret = change.Typed.Length();
+    TakeChange(change);
 }
 
 bool TCalyraValueEditor::StartsAnItem(const WideString &Text) const
@@ -391,14 +504,32 @@ bool TCalyraValueEditor::StartsAnItem(const WideString &Text) const
     return false;
 }
 
-bool TCalyraValueEditor::ValidateValue(TObject *)
+int TCalyraValueEditor::OnlyItemStartedBy(const WideString &Text) const
 {
-    return Commit(true);
+    const std::u16string upper = Text.UpperCase().str();
+    const TTntStringList *items = m_comboBox->GetItems();
+    int found = -1;
+    for (int i = 0; i < items->Count(); ++i) {
+        const std::u16string item = items->Get(i).UpperCase().str();
+        if (item.empty() || !item.starts_with(upper))
+            continue;
+        if (found >= 0)
+            return -1;
+        found = i;
+    }
+    return found;
 }
 
-bool TCalyraValueEditor::Commit(bool Refocus)
+bool TCalyraValueEditor::ValidateValue(TObject *)
 {
-    if (!OnValueChanging || m_committing)
+    return Commit(true, true);
+}
+
+bool TCalyraValueEditor::Commit(bool Refocus, bool Ending)
+{
+    // Whatever happens while a value is stored (the owner's veto may ask the
+    // person) does not store again.
+    if (!OnValueChanging || m_typing == TTyping::Storing)
         return true;
     auto putBack = [&] {
         if (Refocus)
@@ -406,82 +537,89 @@ bool TCalyraValueEditor::Commit(bool Refocus)
         else
             RefillEditor();
     };
+    // 1. The value: a list row's is the item its text names, or, at the end
+    // of a typing, the one item its text begins. Where nothing was typed, a
+    // list row's text that names no item gives way to the stored value, and
+    // the sign of differing values stores nothing.
+    const bool typed = m_typing != TTyping::Idle;
     const eCalyraEditorType kind = EditorType(m_selectedIndex);
-    WideString value;
+    const bool list = IsListKind(kind);
+    WideString value = kind == etComboBox || list ? m_comboBox->GetText() : m_textBox->GetText();
     int comboIndex = -1;
-    switch (kind) {
-    case etComboBox:
-        value = m_comboBox->GetText();
-        break;
-    case etComboList:
-    case etDropDownList: {
-        // An empty item keeps a place in the list; it is no value.
-        const int i = m_comboBox->GetText().IsEmpty() ? -1 : m_comboBox->FindItem(m_comboBox->GetText());
-        if (i < 0) {
+    if (!typed && HoldsDifferingValues(m_selectedIndex))
+        return true;
+    if (!typed && list && !IsValueText(value, true)) {
+        putBack();
+        return true;
+    }
+    if (typed && !IsValueText(value, list)) {
+        const int completed = list && Ending ? OnlyItemStartedBy(value) : -1;
+        if (completed < 0) {
+            if (!Ending)
+                return true;
+            // Refused: the row shows what it holds.
+            MessageBeep(MB_ICONHAND);
             putBack();
-            return true;
+            return false;
         }
-        value = m_comboBox->GetItems()->Get(i);
+        value = m_comboBox->GetItems()->Get(completed);
+    }
+    if (list) {
+        comboIndex = m_comboBox->FindItem(value);
+        value = m_comboBox->GetItems()->Get(comboIndex);
         if (m_comboBox->GetText() != value) {
-            m_filling = true;
-            m_comboBox->SetText(value);
-            m_filling = false;
+            {
+                const TOwnChange own(m_ownChange);
+                m_comboBox->SetText(value);
+            }
             m_comboBox->SelectAll();
+            m_shownText = value;
         }
-        comboIndex = i;
-        break;
     }
-    default:
-        value = m_textBox->GetText();
-        break;
-    }
-    if (m_mixedValue && value == kMixedValue)
+    // 2. The same value again stores nothing.
+    if (HasValue(m_selectedIndex) && !HoldsDifferingValues(m_selectedIndex) && m_values->Get(m_selectedIndex) == value)
         return true;
-    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex) && m_values->Get(m_selectedIndex) == value)
-        return true;
-    // The owner's veto may ask the person (a message box): whatever happens
-    // meanwhile does not commit the same text again.
+    // 3. The owner's veto, then the store.
+    const TTyping from = m_typing;
+    MoveTo(TTyping::Storing);
     bool accept = true;
-    m_committing = true;
     try {
         OnValueChanging(this, m_selectedIndex, value, accept);
-    } catch (...) {
-        m_committing = false;
-        throw;
-    }
-    m_committing = false;
-    if (!accept) {
-        putBack();
-        return false;
-    }
-    if (m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
-        const int row = m_selectedIndex;
-        m_editStored = value;
-        m_storing = true;
-        try {
+        if (accept && HasValue(m_selectedIndex)) {
+            const int row = m_selectedIndex;
+            m_editStored = value;
+            if (size_t(row) < m_differing.size())
+                m_differing[size_t(row)] = false;
             m_values->Put(row, value);
             if (OnValueChanged)
                 OnValueChanged(this, row, value, comboIndex);
-        } catch (...) {
-            m_storing = false;
-            throw;
         }
-        m_storing = false;
+    } catch (...) {
+        if (m_typing == TTyping::Storing)
+            MoveTo(from);
+        throw;
+    }
+    // Whatever ended the typing meanwhile (the editor shown again) stays.
+    if (m_typing == TTyping::Storing)
+        MoveTo(from);
+    if (!accept) {
+        putBack();
+        return false;
     }
     return true;
 }
 
 bool TCalyraValueEditor::FinishEdit(bool Refocus)
 {
-    const bool stored = Commit(Refocus);
-    if (stored)
-        m_editing = false;
+    const bool stored = Commit(Refocus, true);
+    if (m_typing != TTyping::Storing)
+        MoveTo(TTyping::Idle);
     return stored;
 }
 
 bool TCalyraValueEditor::CommitPendingEdit()
 {
-    if (!m_editing || m_editRealTime || m_storing || m_committing)
+    if (m_typing != TTyping::Pending)
         return true;
     return FinishEdit(false);
 }
@@ -489,7 +627,7 @@ bool TCalyraValueEditor::CommitPendingEdit()
 void TCalyraValueEditor::FillShownEditor(const WideString &Value)
 {
     const eCalyraEditorType kind = EditorType(m_selectedIndex);
-    m_filling = true;
+    const TOwnChange own(m_ownChange);
     switch (kind) {
     case etComboBox:
         m_comboBox->SetText(Value);
@@ -503,18 +641,15 @@ void TCalyraValueEditor::FillShownEditor(const WideString &Value)
         m_textBox->SetText(Value);
         break;
     }
-    m_filling = false;
     m_shownText = Value;
 }
 
 void TCalyraValueEditor::RefillEditor()
 {
-    m_editing = false;
+    MoveTo(TTyping::Idle);
     if (!OnGetEditorType || m_selectedIndex < 0)
         return;
-    const WideString value = m_values->Get(m_selectedIndex);  // empty without an entry
-    m_mixedValue = value == kMixedValue;
-    FillShownEditor(value);
+    FillShownEditor(m_values->Get(m_selectedIndex));  // empty without an entry
 }
 
 void TCalyraValueEditor::ValuesChanged(TObject *)
@@ -522,15 +657,15 @@ void TCalyraValueEditor::ValuesChanged(TObject *)
     // The owner put another value into the row being edited (another POI
     // chosen, the project read again): that edit is over. A typing that
     // waits for its end is over whatever the owner puts: the owner stores it
-    // before (CommitPendingEdit), or it is dropped.
-    if (m_editing && !m_storing && HasValue(m_selectedIndex) &&
-        (!m_editRealTime || (!m_cleaning && m_values->Get(m_selectedIndex) != m_editStored)))
-        m_editing = false;
-    if (OnGetEditorType && m_selectedIndex >= 0 && HasValue(m_selectedIndex)) {
-        const WideString value = m_values->Get(m_selectedIndex);
-        m_mixedValue = value == kMixedValue;
-        FillShownEditor(value);
-    }
+    // before (CommitPendingEdit), or it is dropped. A typing stored at every
+    // change goes on while the row holds what it stored (the values emptied
+    // on the way, CleanUp, are not put by the owner).
+    if (HasValue(m_selectedIndex) &&
+        (m_typing == TTyping::Pending ||
+         (m_typing == TTyping::Live && !m_ownChange && m_values->Get(m_selectedIndex) != m_editStored)))
+        MoveTo(TTyping::Idle);
+    if (OnGetEditorType && m_selectedIndex >= 0 && HasValue(m_selectedIndex))
+        FillShownEditor(m_values->Get(m_selectedIndex));
     RepaintRows();
 }
 
@@ -539,6 +674,34 @@ void TCalyraValueEditor::LabelsChanged(TObject *)
     m_paintBox->SetHeight(m_labels->Count() * m_rowHeight + 1);
     UpdateScrollBars();
     RepaintRows();
+}
+
+const WideString &TCalyraValueEditor::DifferingValuesSign()
+{
+    static const WideString sign(u"(...)");
+    return sign;
+}
+
+void TCalyraValueEditor::PutDifferingValues(int idx)
+{
+    if (!HasValue(idx))
+        return;
+    if (m_differing.size() <= size_t(idx))
+        m_differing.resize(size_t(idx) + 1, false);
+    m_differing[size_t(idx)] = true;
+    m_values->Put(idx, DifferingValuesSign());
+}
+
+bool TCalyraValueEditor::HoldsDifferingValues(int idx) const
+{
+    return HasValue(idx) && size_t(idx) < m_differing.size() && m_differing[size_t(idx)] &&
+           m_values->Get(idx) == DifferingValuesSign();
+}
+
+bool TCalyraValueEditor::ShowsDifferingValues() const
+{
+    return m_typing == TTyping::Idle && HoldsDifferingValues(m_selectedIndex) &&
+           m_shownText == DifferingValuesSign();
 }
 
 // ---- mouse, keys, button ----
@@ -563,20 +726,32 @@ void TCalyraValueEditor::PaintBoxMouseMove(TObject *Sender, TShiftState Shift, i
 void TCalyraValueEditor::RestoreEditedValue()
 {
     const int row = m_selectedIndex;
-    if (m_editRealTime && HasValue(row) && m_editStart != kMixedValue && m_values->Get(row) != m_editStart) {
+    // A typing stored at every change puts back the value it began with; of
+    // one that waits for its end nothing was stored. The sign of differing
+    // values is no value to put back.
+    if (m_typing == TTyping::Live && HasValue(row) && m_editStart && m_values->Get(row) != *m_editStart) {
         // Stored as a typed value is, so the owner hears of it.
-        if (m_textBox->GetVisible())
-            m_textBox->SetText(m_editStart);
-        else
-            m_comboBox->SetText(m_editStart);
-        InternalOnChange(this);
+        TChange change;
+        change.FromTextBox = m_textBox->GetVisible();
+        change.Typed = *m_editStart;
+        change.Caret = change.Typed.Length();
+        change.Before = m_shownText;
+        change.Whole = true;
+        {
+            const TOwnChange own(m_ownChange);
+            if (change.FromTextBox)
+                m_textBox->SetText(change.Typed);
+            else
+                m_comboBox->SetText(change.Typed);
+        }
+        TakeChange(change);
     }
     ShowEditor(this, row);
 }
 
 void TCalyraValueEditor::InternalOnExit(TObject *)
 {
-    if (m_showing || m_storing || m_committing || !m_editing)
+    if (m_ownChange || (m_typing != TTyping::Live && m_typing != TTyping::Pending))
         return;
     // The keyboard moving between the row's text box and its "..." button
     // stays on the row.
@@ -591,7 +766,7 @@ void TCalyraValueEditor::InternalOnKeyDown(TObject *Sender, uint16_t &Key, TShif
         return;
     const int count = m_labels->Count();
     // Keys on the row's "..." button are no edit of the row.
-    const bool editing = m_editing && Sender != m_button;
+    const bool editing = IsEditing() && Sender != m_button;
     switch (Key) {
     case VK_RETURN:
         FinishEdit(true);
@@ -642,7 +817,7 @@ void TCalyraValueEditor::InternalOnButtonClick(TObject *)
         return;
     m_textBox->SetText(text);
     // A chosen file is a whole value: a typing that waits for its end ends.
-    if (m_editing && !m_editRealTime)
+    if (m_typing == TTyping::Pending)
         FinishEdit(true);
 }
 

@@ -345,6 +345,9 @@ void TFrameEditPOIs::BuildControls()
     };
     ValueEditor->OnValueChanged = [this](TObject *s, int i, WideString v, int ci) { ValueEditorValueChanged(s, i, v, ci); };
     ValueEditor->OnEditBegin = [this](TObject *s, int i, bool &rt) { ValueEditorEditBegin(s, i, rt); };
+    ValueEditor->OnGetIsValue = [this](TObject *s, int i, const WideString &v, bool &is) {
+        ValueEditorGetIsValue(s, i, v, is);
+    };
     ValueEditor->OnSelect = [this](TObject *s, int i) { ValueEditorSelect(s, i); };
     ValueEditor->OnClick = [this](TObject *s) { ValueEditorClick(s); };
     ValueEditor->OnEnter = [this](TObject *s) { ValueEditorEnter(s); };
@@ -678,15 +681,10 @@ bool TFrameEditPOIs::ChooseMediaFile(int Row, const WideString &Current, WideStr
         return false;
     OpenDialog->Filter =
         (Row == prImageFile ? PersistentParameters->ImageFilesFilter : PersistentParameters->AudioFilesFilter).ToWide();
-    if (Current != MixedValueMarker) {
-        const std::u16string &p = Current.str();
-        const size_t slash = p.find_last_of(u"/\\");
-        OpenDialog->InitialDir = slash == std::u16string::npos ? WideString() : WideString(p.substr(0, slash));
-        OpenDialog->FileName = Current;
-    } else {
-        OpenDialog->InitialDir = WideString();
-        OpenDialog->FileName = WideString();
-    }
+    const std::u16string &p = Current.str();
+    const size_t slash = p.find_last_of(u"/\\");
+    OpenDialog->InitialDir = slash == std::u16string::npos ? WideString() : WideString(p.substr(0, slash));
+    OpenDialog->FileName = Current;
     if (!OpenDialog->Execute())
         return false;
     Chosen = OpenDialog->FileName;

@@ -179,11 +179,17 @@ public:
     void ValueEditorValueEdited(TObject *Sender, int idx, WideString &val);
     void ValueEditorValueChanging(TObject *Sender, int idx, WideString val, bool &accept);
     void ValueEditorValueChanged(TObject *Sender, int idx, WideString val, int comboidx);
+    // Writes the value of property Row (val, or item comboidx of a list row)
+    // into one POI; true when the POI changed.
+    bool WritePropertyValue(TCalyraProjectPOI *POI, int Row, const WideString &val, int comboidx);
     // The typing of row idx begins: it is for the POIs the editor shows.
     // With one POI (a file row aside) each key stores its text; for several,
     // and for a file, whose half-typed path is no file, the text waits for
     // the end of the typing.
     void ValueEditorEditBegin(TObject *Sender, int idx, bool &RealTime);
+    // Whether a text typed into row idx is a value: the SMPTE offset's is a
+    // whole number, not the empty text or a lone minus sign.
+    void ValueEditorGetIsValue(TObject *Sender, int idx, const WideString &val, bool &IsValue);
     void ValueEditorSelect(TObject *Sender, int ACount);
     void ValueEditorClick(TObject *Sender);
     void ValueEditorEnter(TObject *Sender);
@@ -387,8 +393,8 @@ private:
     // bar; an empty Text shows them again.
     void ShowPlayerMessage(const WideString &Text);
     void ClickPlay();
-    // Asks for a media file for property Row, starting at Current; false
-    // when cancelled.
+    // Asks for a media file for property Row, starting at Current (nowhere
+    // for the empty text); false when cancelled.
     bool ChooseMediaFile(int Row, const WideString &Current, WideString &Chosen);
     // Warns when a picture given to a POI cannot be measured or is larger
     // than the players' screen; it is attached all the same.

@@ -619,7 +619,7 @@ bool TFrameEditPOIs::EditorFileOfRow(int Row, WideString &File) const
     if (Row >= values->Count())
         return false;
     File = values->Get(Row);
-    return !File.IsEmpty() && File != MixedValueMarker;
+    return !File.IsEmpty() && !ValueEditor->HoldsDifferingValues(Row);
 }
 
 void TFrameEditPOIs::PopupTracksAudioPlayClick(TObject *)

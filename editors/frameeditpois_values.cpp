@@ -46,6 +46,89 @@ uint32_t CodeOf(const WideString &val)
     return PackButtonNumber(val.ToAnsi());
 }
 
+// The yes/no rows: the flag of the POI each stands for.
+struct TFlagRow {
+    int Row;
+    bool (TCalyraProjectPOI::*Get)() const;
+    void (TCalyraProjectPOI::*Set)(bool);
+};
+const TFlagRow kFlagRows[] = {
+    {prIncludeInTransfer, &TCalyraProjectPOI::GetIncludeInTransfer, &TCalyraProjectPOI::SetIncludeInTransfer},
+    {prHiddenFromUser, &TCalyraProjectPOI::GetHiddenFromUser, &TCalyraProjectPOI::SetHiddenFromUser},
+    {prNoPause, &TCalyraProjectPOI::GetNoPause, &TCalyraProjectPOI::SetNoPause},
+    {prNoStop, &TCalyraProjectPOI::GetNoStop, &TCalyraProjectPOI::SetNoStop},
+    {prNoSeek, &TCalyraProjectPOI::GetNoSeek, &TCalyraProjectPOI::SetNoSeek},
+    {prVolumeOnly, &TCalyraProjectPOI::GetVolumeKeysOnly, &TCalyraProjectPOI::SetVolumeKeysOnly},
+    {prCycleSync, &TCalyraProjectPOI::GetCycleRemoteSync, &TCalyraProjectPOI::SetCycleRemoteSync},
+    {prNoRemoteControl, &TCalyraProjectPOI::GetSuspendTeledetection, &TCalyraProjectPOI::SetSuspendTeledetection},
+};
+const TFlagRow *FlagRowOf(int Row)
+{
+    for (const TFlagRow &f : kFlagRows)
+        if (f.Row == Row)
+            return &f;
+    return nullptr;
+}
+
+// The rows of numbered items (item i is the value i): the number of the POI
+// each stands for.
+struct TItemRow {
+    int Row;
+    int (TCalyraProjectPOI::*Get)() const;
+    void (TCalyraProjectPOI::*Set)(int);
+};
+const TItemRow kItemRows[] = {
+    {prVolume, &TCalyraProjectPOI::GetPoiVolume, &TCalyraProjectPOI::SetPoiVolume},
+    {prLoop, &TCalyraProjectPOI::GetLoop, &TCalyraProjectPOI::SetLoop},
+    {prChainingMode, &TCalyraProjectPOI::GetChainingType, &TCalyraProjectPOI::SetChainingType},
+    {prRemoteDevice, &TCalyraProjectPOI::GetRemoteControlDevice, &TCalyraProjectPOI::SetRemoteControlDevice},
+    {prRemoteMode, &TCalyraProjectPOI::GetRemoteControlMode, &TCalyraProjectPOI::SetRemoteControlMode},
+};
+const TItemRow *ItemRowOf(int Row)
+{
+    for (const TItemRow &r : kItemRows)
+        if (r.Row == Row)
+            return &r;
+    return nullptr;
+}
+
+// The button-number link of a row that holds one (IsButtonNumberRow).
+uint32_t LinkOf(const TCalyraProjectPOI *POI, int Row)
+{
+    switch (Row) {
+    case prIntroJingle:
+        return POI->GetIntroJinglePOI();
+    case prEndingJingle:
+        return POI->GetEndingJinglePOI();
+    case prChainingPOI:
+        return POI->GetChainingPOICode();
+    case prSyncCodeMax:
+        return POI->GetSyncCodeMax();
+    default:
+        return POI->GetInfoPOI(Row - prInfo1);
+    }
+}
+void SetLinkOf(TCalyraProjectPOI *POI, int Row, uint32_t Code)
+{
+    switch (Row) {
+    case prIntroJingle:
+        POI->SetIntroJinglePOI(Code);
+        break;
+    case prEndingJingle:
+        POI->SetEndingJinglePOI(Code);
+        break;
+    case prChainingPOI:
+        POI->SetChainingPOICode(Code);
+        break;
+    case prSyncCodeMax:
+        POI->SetSyncCodeMax(Code);
+        break;
+    default:
+        POI->SetInfoPOI(Row - prInfo1, Code);
+        break;
+    }
+}
+
 WideString MediaFilters()
 {
     if (!PersistentParameters)
@@ -289,7 +372,9 @@ void TFrameEditPOIs::RefreshValueEditor()
     LoadValueTexts();
 
     std::array<WideString, POIPropertyCount> texts;
-    std::array<bool, POIPropertyCount> set{};
+    // A row whose POIs hold different values shows the sign of that, which
+    // no POI's own value is taken for.
+    std::array<bool, POIPropertyCount> set{}, differ{};
     int count = 0, audios = 0, images = 0, subtitles = 0, videos = 0, missingAudio = 0, missingImage = 0;
     int64_t audioBytes = 0, imageBytes = 0, duration = 0;
     {
@@ -335,8 +420,8 @@ void TFrameEditPOIs::RefreshValueEditor()
                 if (!set[size_t(j)]) {
                     texts[size_t(j)] = std::move(t);
                     set[size_t(j)] = true;
-                } else if (texts[size_t(j)] != MixedValueMarker && t != texts[size_t(j)]) {
-                    texts[size_t(j)] = MixedValueMarker;
+                } else if (t != texts[size_t(j)]) {
+                    differ[size_t(j)] = true;
                 }
             }
         });
@@ -348,11 +433,15 @@ void TFrameEditPOIs::RefreshValueEditor()
 
     TTntStringList *values = ValueEditor->GetValues();
     for (int j = 0; j < POIPropertyCount && j < values->Count(); ++j)
-        values->Put(j, texts[size_t(j)]);
+        if (differ[size_t(j)])
+            ValueEditor->PutDifferingValues(j);
+        else
+            values->Put(j, texts[size_t(j)]);
 
     if (count > 0) {
         ValueEditor->Show();
-        const WideString file = values->Count() > prAudioFile ? values->Get(prAudioFile) : WideString();
+        // Several different files play none.
+        const WideString file = differ[prAudioFile] ? WideString() : texts[prAudioFile];
         SetPlayerFile(FileMatchesFilters(file, MediaFilters()) ? file : WideString());
         if (AutoPlayChecked())
             ClickPlay();
@@ -561,164 +650,106 @@ void TFrameEditPOIs::ValueEditorEditBegin(TObject *, int idx, bool &RealTime)
     RealTime = m_editPOIs.size() == 1 && idx != prAudioFile && idx != prImageFile;
 }
 
+void TFrameEditPOIs::ValueEditorGetIsValue(TObject *, int idx, const WideString &val, bool &IsValue)
+{
+    // What the field keeps while a number is typed ("", "-") is no number
+    // yet: it is stored as no offset, and refused when the typing ends so.
+    if (idx == prSMPTEOffset)
+        IsValue = !val.IsEmpty() && val.str() != u"-";
+}
+
 void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val, bool &accept)
 {
     if ((idx == prAudioFile || idx == prImageFile) && !CanGiveFile(idx, val))
         accept = false;
 }
 
+bool TFrameEditPOIs::WritePropertyValue(TCalyraProjectPOI *POI, int Row, const WideString &val, int comboidx)
+{
+    // A yes/no row: item 1 ("Yes") sets the flag.
+    if (const TFlagRow *f = FlagRowOf(Row)) {
+        const bool flag = comboidx == 1;
+        if ((POI->*f->Get)() == flag)
+            return false;
+        (POI->*f->Set)(flag);
+        if (Row == prIncludeInTransfer && ProjectSynchronizer)
+            ProjectSynchronizer->DoProjectSizeHasChanged();
+        return true;
+    }
+    // A row of numbered items: item i is the value i.
+    if (const TItemRow *r = ItemRowOf(Row)) {
+        if ((POI->*r->Get)() == comboidx)
+            return false;
+        (POI->*r->Set)(std::max(comboidx, 0));
+        return true;
+    }
+    // A link to a button number; the empty entry clears it, always counted
+    // as a change.
+    if (IsButtonNumberRow(Row)) {
+        const uint32_t code = CodeOf(val);
+        if (!val.IsEmpty() && code == LinkOf(POI, Row))
+            return false;
+        SetLinkOf(POI, Row, val.IsEmpty() ? 0u : code);
+        return true;
+    }
+    switch (Row) {
+    case prTitle:
+        if (POI->GetTitle() == val)
+            return false;
+        POI->SetTitle(val);
+        return true;
+    case prAudioFile:
+    case prImageFile: {
+        const TMediaKind kind = Row == prAudioFile ? mkAudio : mkImage;
+        if (MediaOfKind(POI, kind)->GetFileName() == val)
+            return false;
+        GiveMediaFile(POI, kind, val);
+        return true;
+    }
+    case prSMPTEOffset: {
+        const int n = int(IntegerTextValue(val));
+        if (POI->GetSMPTEOffset() == n)
+            return false;
+        POI->SetSMPTEOffset(n);
+        return true;
+    }
+    default:  // the read-only rows
+        return false;
+    }
+}
+
 void TFrameEditPOIs::ValueEditorValueChanged(TObject *, int idx, WideString val, int comboidx)
 {
-    if (idx < 0 || idx >= POIPropertyCount || idx == prAudioSize || idx == prAudioDuration || idx == prAudioInfo ||
-        idx == prImageSize)
+    if (idx < 0 || idx >= POIPropertyCount || POIProperties[size_t(idx)].Kind == etReadOnlyEdit)
         return;
-    const bool flag = comboidx == 1;
-    const int item = std::max(comboidx, 0);
-    const uint32_t code = CodeOf(val);
-    bool anything = false;
-    bool mediaChanged = false;
-    // One bracket: the notifications of all POIs are fired once each.
+    // 1. The value goes to every POI it was typed for, in one bracket: the
+    // notifications of all POIs fire once each. Once anything changed, each
+    // cell is redrawn.
     if (ProjectSynchronizer)
         ProjectSynchronizer->BeginUpdate();
+    bool anything = false;
     ForEachEditedPOI(idx, [&](int c, int r, TCalyraProjectPOI *poi) {
-        bool changed = false;
-        auto link = [&](uint32_t current, auto setter) {
-            if (val.IsEmpty()) {
-                setter(0u);
-                changed = true;
-            } else if (code != current) {
-                setter(code);
-                changed = true;
-            }
-        };
-        auto flagRow = [&](bool current, void (TCalyraProjectPOI::*setter)(bool)) {
-            if (flag != current) {
-                (poi->*setter)(flag);
-                changed = true;
-            }
-        };
-        switch (idx) {
-        case prTitle:
-            if (poi->GetTitle() != val) {
-                poi->SetTitle(val);
-                changed = true;
-            }
-            break;
-        case prIncludeInTransfer:
-            if (flag != poi->GetIncludeInTransfer()) {
-                poi->SetIncludeInTransfer(flag);
-                changed = true;
-                if (ProjectSynchronizer)
-                    ProjectSynchronizer->DoProjectSizeHasChanged();
-            }
-            break;
-        case prHiddenFromUser:
-            flagRow(poi->GetHiddenFromUser(), &TCalyraProjectPOI::SetHiddenFromUser);
-            break;
-        case prAudioFile:
-        case prImageFile: {
-            const TMediaKind kind = idx == prAudioFile ? mkAudio : mkImage;
-            if (MediaOfKind(poi, kind)->GetFileName() != val) {
-                GiveMediaFile(poi, kind, val);
-                changed = true;
-                mediaChanged = true;
-            }
-            break;
-        }
-        case prInfo1:
-        case prInfo2:
-        case prInfo3:
-            link(poi->GetInfoPOI(idx - prInfo1), [&](uint32_t v) { poi->SetInfoPOI(idx - prInfo1, v); });
-            break;
-        case prIntroJingle:
-            link(poi->GetIntroJinglePOI(), [&](uint32_t v) { poi->SetIntroJinglePOI(v); });
-            break;
-        case prEndingJingle:
-            link(poi->GetEndingJinglePOI(), [&](uint32_t v) { poi->SetEndingJinglePOI(v); });
-            break;
-        case prChainingPOI:
-            link(poi->GetChainingPOICode(), [&](uint32_t v) { poi->SetChainingPOICode(v); });
-            break;
-        case prSyncCodeMax:
-            link(poi->GetSyncCodeMax(), [&](uint32_t v) { poi->SetSyncCodeMax(v); });
-            break;
-        case prVolume:
-            if (comboidx != poi->GetPoiVolume()) {
-                poi->SetPoiVolume(item);
-                changed = true;
-            }
-            break;
-        case prLoop:
-            if (comboidx != poi->GetLoop()) {
-                poi->SetLoop(comboidx);
-                changed = true;
-            }
-            break;
-        case prNoPause:
-            flagRow(poi->GetNoPause(), &TCalyraProjectPOI::SetNoPause);
-            break;
-        case prNoStop:
-            flagRow(poi->GetNoStop(), &TCalyraProjectPOI::SetNoStop);
-            break;
-        case prNoSeek:
-            flagRow(poi->GetNoSeek(), &TCalyraProjectPOI::SetNoSeek);
-            break;
-        case prVolumeOnly:
-            flagRow(poi->GetVolumeKeysOnly(), &TCalyraProjectPOI::SetVolumeKeysOnly);
-            break;
-        case prChainingMode:
-            if (comboidx != poi->GetChainingType()) {
-                poi->SetChainingType(item);
-                changed = true;
-            }
-            break;
-        case prRemoteDevice:
-            if (comboidx != poi->GetRemoteControlDevice()) {
-                poi->SetRemoteControlDevice(item);
-                changed = true;
-            }
-            break;
-        case prRemoteMode:
-            if (comboidx != poi->GetRemoteControlMode()) {
-                poi->SetRemoteControlMode(item);
-                changed = true;
-            }
-            break;
-        case prSMPTEOffset: {
-            const int n = int(IntegerTextValue(val));
-            if (n != poi->GetSMPTEOffset()) {
-                poi->SetSMPTEOffset(n);
-                changed = true;
-            }
-            break;
-        }
-        case prCycleSync:
-            flagRow(poi->GetCycleRemoteSync(), &TCalyraProjectPOI::SetCycleRemoteSync);
-            break;
-        case prNoRemoteControl:
-            flagRow(poi->GetSuspendTeledetection(), &TCalyraProjectPOI::SetSuspendTeledetection);
-            break;
-        default:
-            break;
-        }
-        anything = anything || changed;
+        anything = WritePropertyValue(poi, idx, val, comboidx) || anything;
         if (anything)
             CalyraManagerGridTracks->RedrawCell(c, r);
     });
+    // 2. The project is modified.
     if (anything) {
         if (ProjectFile)
             ProjectFile->SetModified();
         if (ProjectSynchronizer)
             ProjectSynchronizer->DoProjectStateHasChanged();
     }
-    // A changed audio or picture file changes the project's size, and a
+    // 3. A changed audio or picture file changes the project's size, and a
     // file given or taken the counters of its kind.
+    const bool mediaChanged = anything && (idx == prAudioFile || idx == prImageFile);
     if (mediaChanged && ProjectSynchronizer) {
         ProjectSynchronizer->DoPOICountHasChanged();
         ProjectSynchronizer->DoProjectSizeHasChanged();
     }
     if (ProjectSynchronizer)
         ProjectSynchronizer->EndUpdate();
+    // 4. ... and what the grids and the rows show of it.
     if (mediaChanged) {
         RepaintGrids();
         RefreshValueEditor();
@@ -729,8 +760,10 @@ void TFrameEditPOIs::ValueEditorButtonClick(TObject *, int idx, WideString &val)
 {
     if (idx != prAudioFile && idx != prImageFile)
         return;
+    // The sign of differing values names no file to start from.
     WideString chosen;
-    if (!ChooseMediaFile(idx, val, chosen) || !CanGiveFile(idx, chosen))
+    if (!ChooseMediaFile(idx, ValueEditor->ShowsDifferingValues() ? WideString() : val, chosen) ||
+        !CanGiveFile(idx, chosen))
         return;
     if (idx == prImageFile)
         WarnAboutPictureSize(chosen);

@@ -58,8 +58,10 @@ struct TPOIPropertyInfo {
 constexpr int POIPropertyCount = 28;
 extern const std::array<TPOIPropertyInfo, POIPropertyCount> POIProperties;
 
-// The text shown for a row whose selected POIs hold different values.
-inline const char16_t *const MixedValueMarker = u"(...)";
+// The text a row shows while the selected POIs' values differ: the value
+// editor's sign. No value is compared with it to learn whether a row holds
+// differing values: the editor says so (HoldsDifferingValues).
+inline const WideString &MixedValueMarker = TCalyraValueEditor::DifferingValuesSign();
 
 // The translation section of the property labels, and of one row's choice texts.
 WideString POIPropertySection();

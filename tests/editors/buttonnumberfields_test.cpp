@@ -256,7 +256,10 @@ TEST_F(POINumberRows, TheSMPTEOffsetTakesEveryNumberItHoldsKeyByKey)
                   {
                       {"1500", "1500", 1500, 0},
                       {"1500.", "1500", 1500, 1},
-                      {"-", "-", 0, 0},
+                      // A lone minus sign, and the emptied field, are no
+                      // number yet: the POI keeps what it held (here what
+                      // the case before stored).
+                      {"-", "-", 1500, 0},
                       {"-25", "-25", -25, 0},
                       {"25<-", "-25", -25, 0},
                       {"25-", "25", 25, 1},
@@ -264,7 +267,7 @@ TEST_F(POINumberRows, TheSMPTEOffsetTakesEveryNumberItHoldsKeyByKey)
                       {"-2147483648", "-2147483648", INT_MIN, 0},
                       {"21474836479", "2147483647", INT_MAX, 1},
                       {"1a2", "12", 12, 1},
-                      {"abc", "", 0, 3},
+                      {"abc", "", 12, 3},
                       {"12<>x3", "132", 132, 1},
                       // An edit the offset cannot hold is refused whole:
                       // what was selected or deleted stays.
@@ -272,7 +275,7 @@ TEST_F(POINumberRows, TheSMPTEOffsetTakesEveryNumberItHoldsKeyByKey)
                       {"32000<>{x", "32000", 32000, 1},
                       {"-2147483648<~", "-2147483648", INT_MIN, 1},
                       {"-5<>^", "5", 5, 0},
-                      {"1500<}-", "-", 0, 0},
+                      {"1500<}-", "-", 1500, 0},
                   },
                   [] {}, [this] { return POI()->GetSMPTEOffset(); });
     EXPECT_EQ(sync.GetPOI(0, 1)->GetSMPTEOffset(), 0);

@@ -323,6 +323,26 @@ TEST_F(MessageEditorTest, EscapeAndReturnInAMessageBeingEditedEndOnlyThatEdit)
     EXPECT_TRUE(shell.boxes.empty());
 }
 
+// A message that reads "(...)" is a message like any other: what is typed
+// after it is added to it, not typed in its place.
+TEST_F(MessageEditorTest, AMessageThatReadsLikeTheSignOfDifferingValuesIsText)
+{
+    values()->Put(0, u"(...)");
+    TCalyraValueEditor *list = form->CalyraValueEditor;
+    TTntEdit *box = list->TextBox();
+    const int result = testsupport::RunModalActing(form.get(), [&] {
+        userinput::Click(list->PaintBox(), QPoint(400, 12));
+        userinput::Key(box, Qt::Key_End);
+        userinput::Type(box, QStringLiteral("X"));
+        EXPECT_EQ(box->GetText().ToUtf8(), "(...)X");
+        EXPECT_EQ(values()->Get(0).ToUtf8(), "(...)X");
+        userinput::Key(box, Qt::Key_Return);
+        userinput::Click(form->TntButtonOk);
+    });
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(values()->Get(0).ToUtf8(), "(...)X");
+}
+
 // Tab leaves a message being edited for the next control, keeping what was
 // typed, as it leaves any field.
 TEST_F(MessageEditorTest, TabLeavesAMessageBeingEdited)

@@ -3,12 +3,17 @@
 #include "components/calyravalueeditor.h"
 
 #include "platform/vcl/forms.h"
+#include "platform/win/beep.h"
+#include "platform/win/msgbox.h"
 #include "platform/win/input.h"
 #include "tests/support/userinput.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWheelEvent>
 #include <QImage>
 #include <QWidget>
 
@@ -245,7 +250,7 @@ TEST(ValueEditor, RefusedValueComesBackAndArrowsStay)
 TEST(ValueEditor, MixedValueRowStoresNothingUntilSomethingElseIsTyped)
 {
     Fixture f;
-    f.ed->GetValues()->Put(1, "(...)");
+    f.ed->PutDifferingValues(1);
     f.ed->SetSelectedIndex(1);
     f.Key(VK_RETURN);
     f.Key(VK_DOWN);
@@ -454,7 +459,7 @@ TEST(ValueEditor, TheSignOfDifferingValuesGivesWayToWhatIsTyped)
     for (const char *typed : {"x", "1x"}) {
         SCOPED_TRACE(typed);
         Fixture f;
-        f.ed->GetValues()->Put(1, "(...)");
+        f.ed->PutDifferingValues(1);
         // The owner keeps digits only.
         f.ed->OnValueEdited = [](TObject *, int, WideString &v) {
             std::u16string digits;
@@ -476,6 +481,195 @@ TEST(ValueEditor, TheSignOfDifferingValuesGivesWayToWhatIsTyped)
         userinput::Key(f.ed->TextBox(), Qt::Key_Return);
         EXPECT_EQ(f.Value(1), kept ? "1" : "(...)");
         EXPECT_EQ(f.log.size(), kept ? 2u : 0u);
+    }
+}
+
+// Only a row put as differing values shows the sign: a value that reads
+// "(...)" is a text like any other, typed after and stored whole; emptying
+// the values, or a value stored into the row, ends the sign.
+TEST(ValueEditor, OnlyARowPutAsDifferingValuesShowsTheSign)
+{
+    const struct {
+        const char *name;
+        std::function<void(TCalyraValueEditor *)> put;
+        const char *shown;  // after End and "x"
+    } cases[] = {
+        {"differing", [](TCalyraValueEditor *ed) { ed->PutDifferingValues(1); }, "x"},
+        {"text", [](TCalyraValueEditor *ed) { ed->GetValues()->Put(1, "(...)"); }, "(...)x"},
+        {"emptied", [](TCalyraValueEditor *ed) {
+             ed->PutDifferingValues(1);
+             ed->CleanUp(ed);
+             ed->GetValues()->Put(1, "(...)");
+         }, "(...)x"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        c.put(f.ed);
+        f.form.Show();
+        QApplication::setActiveWindow(f.form.Widget());
+        userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+        ASSERT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "(...)");
+        EXPECT_EQ(f.ed->ShowsDifferingValues(), std::string(c.name) == "differing");
+        userinput::Key(f.ed->TextBox(), Qt::Key_End);
+        userinput::Type(f.ed->TextBox(), QStringLiteral("x"));
+        EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), c.shown);
+        EXPECT_EQ(f.Value(1), c.shown);
+        EXPECT_FALSE(f.ed->HoldsDifferingValues(1));
+        // Typed back to the sign, the text is a value too.
+        userinput::Key(f.ed->TextBox(), Qt::Key_A, Qt::ControlModifier);
+        userinput::Type(f.ed->TextBox(), QStringLiteral("(...)"));
+        EXPECT_EQ(f.Value(1), "(...)");
+        EXPECT_FALSE(f.ed->HoldsDifferingValues(1));
+    }
+}
+
+// The owner's word on whether a text is a value: one that is not waits
+// (nothing stored, not even at every change); when the typing ends on it,
+// it is refused with the error beep and the stored value comes back. The
+// keys that move the selection stay; a click on another row moves anyway.
+TEST(ValueEditor, ATextThatIsNoValueWaitsAndIsRefusedWhenTheTypingEnds)
+{
+    const struct {
+        const char *end;
+        int row;  // selected after it
+    } ends[] = {{"Return", 1}, {"Down", 1}, {"row", 3}, {"control", 1}};
+    for (bool realTime : {true, false}) {
+        for (const auto &e : ends) {
+            SCOPED_TRACE(std::string(e.end) + (realTime ? " real time" : " at the end"));
+            Fixture f;
+            f.ed->SetBounds(0, 0, 420, 150);
+            auto *other = new TTntEdit(&f.form);
+            other->SetParent(&f.form);
+            other->SetBounds(0, 160, 100, 21);
+            f.ed->RealTime = realTime;
+            std::vector<std::string> asked;
+            f.ed->OnGetIsValue = [&](TObject *, int idx, const WideString &v, bool &is) {
+                asked.push_back(S(idx, " ", v.ToUtf8()));
+                is = !v.IsEmpty() && v.ToUtf8() != "-";
+            };
+            std::vector<UINT> beeps;
+            SetBeepBackend([&](UINT t) { beeps.push_back(t); });
+            f.form.Show();
+            QApplication::setActiveWindow(f.form.Widget());
+            userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+            f.log.clear();
+            userinput::Key(f.ed->TextBox(), Qt::Key_A, Qt::ControlModifier);
+            userinput::Type(f.ed->TextBox(), QStringLiteral("-"));
+            EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "-");
+            EXPECT_TRUE(f.log.empty());
+            EXPECT_TRUE(beeps.empty());
+            if (realTime) {
+                EXPECT_EQ(asked, std::vector<std::string>{"1 -"});
+            }
+            const std::string end = e.end;
+            if (end == "Return")
+                userinput::Key(f.ed->TextBox(), Qt::Key_Return);
+            else if (end == "Down")
+                userinput::Key(f.ed->TextBox(), Qt::Key_Down);
+            else if (end == "row")
+                userinput::Click(f.ed->PaintBox(), QPoint(20, 3 * 22 + 5));
+            else
+                userinput::Click(other);
+            EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+            EXPECT_TRUE(f.log.empty());
+            EXPECT_EQ(f.Value(1), "v1");
+            EXPECT_EQ(f.ed->GetSelectedIndex(), e.row);
+            EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), S("v", e.row));
+            EXPECT_FALSE(f.ed->IsEditing());
+            SetBeepBackend(nullptr);
+        }
+    }
+}
+
+// A list row's text that begins one item only is that item when the typing
+// ends (Return, or the keyboard leaving the row); one that begins several,
+// or the empty text, is refused with the error beep.
+TEST(ValueEditor, AListTextIsCompletedToTheOneItemItBeginsWhenTheTypingEnds)
+{
+    const struct {
+        const char *typed;
+        const char *stored;  // nullptr: refused
+        int index;
+    } cases[] = {{"l", "Loop", 0}, {"ONC", "Once", 1}, {"o", nullptr, -1}, {"", nullptr, -1}};
+    for (bool realTime : {true, false}) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.typed) + (realTime ? " real time" : " at the end"));
+            Fixture f(3, {etEdit, etComboList});
+            f.ed->RealTime = realTime;
+            f.ed->OnGetComboBoxItems = [](TObject *, int, TTntStringList *items) {
+                items->Add("Loop");
+                items->Add("Once");
+                items->Add("Only");
+                items->Add("");
+            };
+            f.ed->GetValues()->Put(1, "Only");
+            std::vector<UINT> beeps;
+            SetBeepBackend([&](UINT t) { beeps.push_back(t); });
+            f.form.Show();
+            QApplication::setActiveWindow(f.form.Widget());
+            userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+            ASSERT_TRUE(f.ed->ComboBox()->GetVisible());
+            f.log.clear();
+            userinput::Key(f.ed->ComboBox(), Qt::Key_A, Qt::ControlModifier);
+            if (*c.typed)
+                userinput::Type(f.ed->ComboBox(), QString::fromLatin1(c.typed));
+            else
+                userinput::Key(f.ed->ComboBox(), Qt::Key_Delete);
+            EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), c.typed);
+            EXPECT_TRUE(f.log.empty());
+            EXPECT_TRUE(beeps.empty());
+            userinput::Key(f.ed->ComboBox(), Qt::Key_Return);
+            if (c.stored) {
+                EXPECT_EQ(f.log, (std::vector<std::string>{S("changing 1 ", c.stored), S("changed 1 ", c.stored, " ", c.index)}));
+                EXPECT_TRUE(beeps.empty());
+            } else {
+                EXPECT_TRUE(f.log.empty());
+                EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+            }
+            EXPECT_EQ(f.Value(1), c.stored ? c.stored : "Only");
+            EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), c.stored ? c.stored : "Only");
+            SetBeepBackend(nullptr);
+        }
+    }
+}
+
+// The wheel on the row's combo box while it holds the keyboard chooses as
+// typing does: stored at every notch, or once when the typing ends, and
+// Escape takes the choice back.
+TEST(ValueEditor, TheWheelOnTheFocusedBoxChoosesAsTypingDoes)
+{
+    for (bool realTime : {true, false}) {
+        for (bool escape : {false, true}) {
+            SCOPED_TRACE(std::string(realTime ? "real time" : "at the end") + (escape ? ", Escape" : ", Return"));
+            Fixture f(3, {etEdit, etDropDownList});
+            f.ed->RealTime = realTime;
+            f.ed->GetValues()->Put(1, "false");
+            f.form.Show();
+            QApplication::setActiveWindow(f.form.Widget());
+            userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+            ASSERT_TRUE(f.ed->ComboBox()->Focused());
+            f.log.clear();
+            auto *box = userinput::Inner<QComboBox>(f.ed->ComboBox());
+            ASSERT_NE(box, nullptr);
+            auto wheel = [&](int dy) {
+                const QPointF at(box->width() / 2.0, box->height() / 2.0);
+                QWheelEvent e(at, box->mapToGlobal(at), QPoint(), QPoint(0, dy), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+                QApplication::sendEvent(box, &e);
+            };
+            wheel(-120);
+            EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "true");
+            EXPECT_TRUE(f.ed->IsEditing());
+            const std::vector<std::string> stored{"changing 1 true", "changed 1 true 1"};
+            EXPECT_EQ(f.log, realTime ? stored : std::vector<std::string>());
+            wheel(-120);  // past the last item: nothing
+            EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "true");
+            userinput::Key(f.ed->ComboBox(), escape ? Qt::Key_Escape : Qt::Key_Return);
+            EXPECT_EQ(f.Value(1), escape ? "false" : "true");
+            EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), escape ? "false" : "true");
+            EXPECT_FALSE(f.ed->IsEditing());
+        }
     }
 }
 

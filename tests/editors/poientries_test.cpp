@@ -1,0 +1,353 @@
+// The property editor's entries as a person makes them, with the keyboard
+// and the wheel: an entry that is no value yet when the typing ends is
+// completed to the one item it begins or refused with the error beep, and
+// never changes a POI; typing into a list row replaces the word it shows; a
+// POI's own value is never the sign of differing values; and a choice made
+// with the wheel on the field that holds the keyboard is a typed value.
+#include "tests/editors/poitabfixture.h"
+#include "tests/support/windowkeys.h"
+
+#include "editors/poiproperties.h"
+#include "model/nativerecords.h"
+#include "platform/win/beep.h"
+#include "platform/win/msgbox.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+class POIEntries : public POITab {
+protected:
+    void SetUp() override
+    {
+        POITab::SetUp();
+        AddRoutes(1);
+        const char *names[] = {"Arch", "Bell", "Crypt"};
+        for (int i = 0; i < 3; ++i) {
+            TCalyraProjectPOI *poi = AddPOI(0, i, MakeFile(std::string(names[i]) + ".mp3", 10));
+            ASSERT_NE(poi, nullptr);
+            poi->SetTitle(WideString::FromUtf8(names[i]));
+        }
+        // Both remote devices: every device has its item.
+        TTableOfContents *toc = project->GetTableOfContents();
+        ASSERT_NE(toc, nullptr);
+        toc->Record->RemoteSendingRF = 1;
+        toc->Record->RemoteSendingIR = 1;
+        SetBeepBackend([this](UINT t) { beeps.push_back(t); });
+        form->Show();
+        form->Widget()->activateWindow();
+        QApplication::setActiveWindow(form->Widget());
+        Settle();
+    }
+    void TearDown() override
+    {
+        SetBeepBackend(nullptr);
+        POITab::TearDown();
+    }
+
+    TCalyraProjectPOI *P(int i) { return sync.GetPOI(0, i); }
+
+    QLineEdit *FieldEdit() const
+    {
+        TCalyraValueEditor *ed = Editor();
+        if (ed->ComboBox()->GetVisible()) {
+            auto *combo = userinput::Inner<QComboBox>(ed->ComboBox());
+            return combo ? combo->lineEdit() : nullptr;
+        }
+        return userinput::Inner<QLineEdit>(ed->TextBox());
+    }
+    std::string Shown() const
+    {
+        QLineEdit *e = FieldEdit();
+        return e ? e->text().toStdString() : std::string("<none>");
+    }
+    TWinControl *Field() const
+    {
+        TCalyraValueEditor *ed = Editor();
+        return ed->ComboBox()->GetVisible() ? static_cast<TWinControl *>(ed->ComboBox()) : ed->TextBox();
+    }
+    // The first Count POIs chosen as the user does (a click, Shift+Down),
+    // and the keyboard given to the field of Row with a click into it.
+    void ChooseAndClickInto(int Count, int Row)
+    {
+        UserClick(Tracks(), 0, 1);
+        for (int i = 1; i < Count; ++i)
+            UserKey(Tracks(), Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_EQ(Tracks()->GetSelection(), (TGridRect{0, 1, 0, Count}));
+        ClickLabel(Row);
+        ASSERT_EQ(Editor()->GetSelectedIndex(), Row);
+        userinput::Click(Field());
+        Settle();
+        ASSERT_TRUE(Field()->Focused());
+    }
+    // Ends the typing as the person does: Return, Tab, or a click on
+    // another row's label.
+    void End(const std::string &How)
+    {
+        if (How == "Return")
+            windowkeys::Key(Qt::Key_Return);
+        else if (How == "Tab")
+            windowkeys::Key(Qt::Key_Tab);
+        else
+            ClickLabel(prTitle);
+        Settle();
+    }
+    // A notch of the wheel (Down: towards the end of the list) over the
+    // field's box, sent as the window system sends it.
+    void Wheel(bool Down)
+    {
+        QWidget *w = userinput::Inner<QComboBox>(Editor()->ComboBox());
+        ASSERT_NE(w, nullptr);
+        const QPointF at(w->width() / 2.0, w->height() / 2.0);
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, Down ? -120 : 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w, &wheel);
+        Settle();
+    }
+    std::vector<UINT> beeps;
+};
+
+// An offset entry that is no number (a lone minus sign, or nothing) when
+// the typing ends is refused with the error beep: no POI changes, and the
+// field shows what the POIs hold - for three POIs of different offsets and
+// for one, ended by Return, Tab or another row.
+TEST_F(POIEntries, AnOffsetThatIsNoNumberIsRefusedWithABeep)
+{
+    const struct {
+        int count;
+        const char *typed;  // after Ctrl+A for one POI, after End over the sign
+        const char *end;
+        const char *shown;
+    } cases[] = {
+        {3, "-", "Return", "(...)"}, {3, "-", "Tab", "(...)"}, {3, "-", "row", "(...)"},
+        {1, "-", "Return", "-100"},  {1, "", "Tab", "-100"},   {1, "-", "row", "-100"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.count) + " '" + k.typed + "' " + k.end);
+        const int offsets[] = {-100, 250, 0};
+        for (int i = 0; i < 3; ++i)
+            P(i)->SetSMPTEOffset(offsets[i]);
+        ChooseAndClickInto(k.count, prSMPTEOffset);
+        ASSERT_EQ(Shown(), k.count == 1 ? "-100" : "(...)");
+        events.clear();
+        beeps.clear();
+        if (k.count == 1) {
+            windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+            windowkeys::Key(Qt::Key_Delete);
+        } else {
+            windowkeys::Key(Qt::Key_End);
+        }
+        windowkeys::TypeWithCaretKeys(k.typed, [this] { Settle(); });
+        Settle();
+        ASSERT_EQ(Shown(), k.typed);
+        // Nothing is stored while the entry is no number.
+        EXPECT_EQ(P(0)->GetSMPTEOffset(), -100);
+        EXPECT_TRUE(beeps.empty());
+        if (std::string(k.end) == "row") {
+            End(k.end);
+            EXPECT_EQ(Value(prSMPTEOffset).ToUtf8(), k.shown);
+        } else {
+            End(k.end);
+            EXPECT_EQ(Editor()->GetSelectedIndex(), prSMPTEOffset);
+            EXPECT_EQ(Shown(), k.shown);
+        }
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(P(i)->GetSMPTEOffset(), offsets[i]) << i;
+        EXPECT_EQ(Count("state"), 0);
+        EXPECT_FALSE(Editor()->IsEditing());
+    }
+}
+
+// A list entry that begins one item only is completed to it when the
+// typing ends, and stored into every chosen POI once; one that begins
+// several items, or none, is refused with the error beep and changes none.
+TEST_F(POIEntries, AListEntryIsCompletedToTheOneItemItBeginsOrRefused)
+{
+    const struct {
+        int count;
+        const char *typed;
+        const char *end;
+        int device;  // -1: each POI keeps its own
+        const char *shown;
+    } cases[] = {
+        {3, "inf", "Tab", 2, "Infrared"},   {3, "rf", "Return", 3, "RF + IR"}, {3, "inf", "row", 2, "Infrared"},
+        {3, "r", "Return", -1, "(...)"},     {1, "inf", "Return", 2, "Infrared"}, {1, "r", "Tab", -1, "None"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.count) + " '" + k.typed + "' " + k.end);
+        const int devices[] = {0, 1, 3};
+        for (int i = 0; i < 3; ++i)
+            P(i)->SetRemoteControlDevice(devices[i]);
+        ChooseAndClickInto(k.count, prRemoteDevice);
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        events.clear();
+        beeps.clear();
+        windowkeys::TypeWithCaretKeys(k.typed, [this] { Settle(); });
+        ASSERT_EQ(Shown(), k.typed);
+        EXPECT_TRUE(beeps.empty());
+        End(k.end);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(P(i)->GetRemoteControlDevice(), k.device >= 0 && i < k.count ? k.device : devices[i]) << i;
+        EXPECT_EQ(beeps, k.device >= 0 ? std::vector<UINT>{} : std::vector<UINT>{MB_ICONHAND});
+        EXPECT_EQ(Count("state"), k.device >= 0 ? 1 : 0);
+        if (std::string(k.end) == "row") {
+            EXPECT_EQ(Value(prRemoteDevice).ToUtf8(), k.shown);
+        } else {
+            EXPECT_EQ(Shown(), k.shown);
+        }
+    }
+}
+
+// Typing into a list row that shows one of its words replaces the word, as
+// typing over the sign of differing values does, wherever the click put
+// the caret: the volume "None" takes "50", a flag's "No" takes "Yes".
+TEST_F(POIEntries, TypingIntoAListRowReplacesTheWordItShows)
+{
+    const struct {
+        int row;
+        bool caretAtStart;
+        const char *typed;
+        const char *shown;
+        std::function<int(TCalyraProjectPOI *)> held;
+        int want;
+    } cases[] = {
+        {prVolume, false, "50", "50 %", [](TCalyraProjectPOI *p) { return p->GetPoiVolume(); }, 50},
+        {prVolume, true, "7", "7 %", [](TCalyraProjectPOI *p) { return p->GetPoiVolume(); }, 7},
+        {prNoPause, false, "Yes", "Yes", [](TCalyraProjectPOI *p) { return int(p->GetNoPause()); }, 1},
+        {prLoop, true, "x3", "x3", [](TCalyraProjectPOI *p) { return p->GetLoop(); }, 3},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.row) + " " + k.typed);
+        P(0)->SetPoiVolume(0);
+        P(0)->SetNoPause(false);
+        P(0)->SetLoop(0);
+        ChooseAndClickInto(1, k.row);
+        const std::string word = Shown();
+        ASSERT_TRUE(word == "None" || word == "No" || word == "PlayOnce") << word;
+        windowkeys::Key(k.caretAtStart ? Qt::Key_Home : Qt::Key_End);
+        events.clear();
+        beeps.clear();
+        windowkeys::TypeWithCaretKeys(k.typed, [this] { Settle(); });
+        EXPECT_EQ(Shown(), k.shown);
+        EXPECT_TRUE(beeps.empty());
+        windowkeys::Key(Qt::Key_Return);
+        Settle();
+        EXPECT_EQ(k.held(P(0)), k.want);
+        EXPECT_EQ(Shown(), k.shown);
+        EXPECT_GE(Count("state"), 1);
+    }
+}
+
+// A POI's own value that reads like the sign of differing values is its
+// value: typed after, it keeps what it holds; and two POIs both titled so
+// show their common title, not the sign.
+TEST_F(POIEntries, AValueThatReadsLikeTheSignIsAValue)
+{
+    P(0)->SetTitle(u"(...)");
+    ChooseAndClickInto(1, prTitle);
+    ASSERT_EQ(Shown(), "(...)");
+    windowkeys::Key(Qt::Key_End);
+    windowkeys::Character('X');
+    windowkeys::Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(P(0)->GetTitle().ToUtf8(), "(...)X");
+    EXPECT_EQ(Shown(), "(...)X");
+
+    // Escape of a typing over it puts the title back.
+    windowkeys::Key(Qt::Key_Home);
+    windowkeys::Character('Y');
+    Settle();
+    EXPECT_EQ(P(0)->GetTitle().ToUtf8(), "Y(...)X");
+    windowkeys::Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(P(0)->GetTitle().ToUtf8(), "(...)X");
+
+    P(0)->SetTitle(u"(...)");
+    P(1)->SetTitle(u"(...)");
+    ChooseAndClickInto(2, prTitle);
+    windowkeys::Key(Qt::Key_End);
+    windowkeys::Character('Z');
+    windowkeys::Key(Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(P(0)->GetTitle().ToUtf8(), "(...)Z");
+    EXPECT_EQ(P(1)->GetTitle().ToUtf8(), "(...)Z");
+}
+
+// The wheel on the field that holds the keyboard chooses as typing does:
+// over several POIs nothing is stored while it turns, the last choice goes
+// to every POI once when the row is left, and Escape before that leaves
+// each POI its own value; for one POI each notch is stored and Escape puts
+// the value back.
+TEST_F(POIEntries, TheWheelOnTheFieldChoosesAsTypingDoes)
+{
+    for (const char *end : {"row", "Tab", "Escape"}) {
+        SCOPED_TRACE(end);
+        const int loops[] = {0, 4, 2};
+        for (int i = 0; i < 3; ++i)
+            P(i)->SetLoop(loops[i]);
+        ChooseAndClickInto(2, prLoop);
+        ASSERT_EQ(Shown(), "(...)");
+        events.clear();
+        Wheel(true);   // the first item: PlayOnce
+        Wheel(true);   // LoopForever
+        Wheel(true);   // x2
+        Wheel(false);  // LoopForever
+        EXPECT_EQ(Shown(), "LoopForever");
+        EXPECT_EQ(P(0)->GetLoop(), 0);
+        EXPECT_EQ(P(1)->GetLoop(), 4);
+        EXPECT_EQ(Count("state"), 0);
+        EXPECT_TRUE(Editor()->IsEditing());
+        const bool escape = std::string(end) == "Escape";
+        if (escape) {
+            windowkeys::Key(Qt::Key_Escape);
+            Settle();
+        } else {
+            End(end);
+        }
+        EXPECT_EQ(P(0)->GetLoop(), escape ? 0 : 1);
+        EXPECT_EQ(P(1)->GetLoop(), escape ? 4 : 1);
+        EXPECT_EQ(P(2)->GetLoop(), 2);
+        EXPECT_EQ(Count("state"), escape ? 0 : 1);
+        if (escape) {
+            EXPECT_EQ(Shown(), "(...)");
+        }
+    }
+
+    // One POI.
+    P(0)->SetLoop(0);
+    ChooseAndClickInto(1, prLoop);
+    ASSERT_EQ(Shown(), "PlayOnce");
+    Wheel(true);
+    EXPECT_EQ(P(0)->GetLoop(), 1);
+    Wheel(true);
+    EXPECT_EQ(P(0)->GetLoop(), 2);
+    windowkeys::Key(Qt::Key_Escape);
+    Settle();
+    EXPECT_EQ(P(0)->GetLoop(), 0);
+    EXPECT_EQ(Shown(), "PlayOnce");
+
+    // The empty items that only keep the places of the devices are passed:
+    // with radio frequency alone, "Radiofrequency" is the last choice.
+    project->GetTableOfContents()->Record->RemoteSendingIR = 0;
+    P(0)->SetRemoteControlDevice(0);
+    ChooseAndClickInto(1, prRemoteDevice);
+    ASSERT_EQ(Shown(), "None");
+    beeps.clear();
+    Wheel(true);
+    Wheel(true);
+    EXPECT_EQ(Shown(), "Radiofrequency");
+    EXPECT_EQ(P(0)->GetRemoteControlDevice(), 1);
+    End("Tab");
+    EXPECT_EQ(P(0)->GetRemoteControlDevice(), 1);
+    EXPECT_TRUE(beeps.empty());
+}
+
+} // namespace
