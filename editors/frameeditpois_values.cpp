@@ -660,8 +660,16 @@ void TFrameEditPOIs::ValueEditorGetIsValue(TObject *, int idx, const WideString 
 
 void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val, bool &accept)
 {
-    if ((idx == prAudioFile || idx == prImageFile) && !CanGiveFile(idx, val))
+    if (idx != prAudioFile && idx != prImageFile)
+        return;
+    if (!CanGiveFile(idx, val)) {
         accept = false;
+        return;
+    }
+    // Typed, pasted or chosen with "...", a picture is taken as a drop
+    // takes it: one the player may not show is attached with a word.
+    if (idx == prImageFile && val != ValueEditor->GetValues()->Get(prImageFile))
+        WarnAboutPictureSize(val);
 }
 
 bool TFrameEditPOIs::WritePropertyValue(TCalyraProjectPOI *POI, int Row, const WideString &val, int comboidx)
@@ -765,8 +773,6 @@ void TFrameEditPOIs::ValueEditorButtonClick(TObject *, int idx, WideString &val)
     if (!ChooseMediaFile(idx, ValueEditor->ShowsDifferingValues() ? WideString() : val, chosen) ||
         !CanGiveFile(idx, chosen))
         return;
-    if (idx == prImageFile)
-        WarnAboutPictureSize(chosen);
     val = chosen;
 }
 

@@ -579,7 +579,9 @@ TEST_F(POITab, ButtonNumberListInRowOrderWithDuplicates)
     EXPECT_EQ(l.Get(2), WideString(u"a1"));
 }
 
-TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
+// The size warning of a picture comes when the row takes the file, as for
+// a typed or pasted one (POIFileKinds.APictureTooLargeForThePlayerIsTakenWithTheDropsWarning).
+TEST_F(POITab, BrowseChoosesAFileOfTheRowsKind)
 {
     const std::string png = dir.write("ok.png", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\0\x60\0\0\0\x80", 24) +
                                                     std::string(16, '\0'));
@@ -612,10 +614,8 @@ TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
 
     answer = bmp;
     frame->ValueEditorButtonClick(nullptr, prImageFile, val);
-    EXPECT_EQ(val, WideString::FromUtf8(bmp));  // taken all the same
-    ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"POIs"));
-    EXPECT_EQ(shell.boxes[0].Flags, 48);
+    EXPECT_EQ(val, WideString::FromUtf8(bmp));  // chosen, its size unread: the row warns as it takes it
+    EXPECT_TRUE(shell.boxes.empty());
 
     // "(...)" gives no start folder; a cancelled choice keeps the text; audio warns never.
     answer.clear();
@@ -627,7 +627,7 @@ TEST_F(POITab, BrowseChoosesAFileAndWarnsAboutPicturesTooLarge)
     answer = mp3;
     frame->ValueEditorButtonClick(nullptr, prAudioFile, val);
     EXPECT_EQ(val, WideString::FromUtf8(mp3));
-    EXPECT_EQ(shell.boxes.size(), 1u);
+    EXPECT_TRUE(shell.boxes.empty());
     frame->ValueEditorButtonClick(nullptr, prTitle, val);
     EXPECT_EQ(asked.size(), 4u);
     SetChooserBackend(previous);

@@ -613,6 +613,31 @@ TEST_F(POIFileKinds, ARowTakesAFileOfItsKind)
     }
 }
 
+// A picture is taken as a drop takes it: typed, pasted or chosen, one the
+// player's screen (96 x 128) cannot show whole is attached with one
+// warning, a small one with none.
+TEST_F(POIFileKinds, APictureTooLargeForThePlayerIsTakenWithTheDropsWarning)
+{
+    TCalyraProjectPOI *poi = MakePoint(Holds::Audio);
+    UserClick(Tracks(), 0, 3);
+    int n = 0;
+    for (Given how : {Given::Typed, Given::Pasted, Given::Chosen}) {
+        SCOPED_TRACE(int(how));
+        const std::string tag = std::to_string(n++);
+        const std::string wide = dir.write("Wide" + tag + ".png", mediabytes::Png(200, 100));
+        const std::string small = dir.write("Small" + tag + ".png", mediabytes::Png(96, 128));
+        shell.boxes.clear();
+        Give(prImageFile, wide, how);
+        EXPECT_EQ(poi->GetImage()->GetFileName().ToUtf8(), wide);
+        EXPECT_EQ(Boxes("FrameSettingsLogoWrongFormat"), 1);
+        EXPECT_EQ(shell.boxes.size(), 1u);
+        shell.boxes.clear();
+        Give(prImageFile, small, how);
+        EXPECT_EQ(poi->GetImage()->GetFileName().ToUtf8(), small);
+        EXPECT_TRUE(shell.boxes.empty());
+    }
+}
+
 // A new audio file chosen for a point whose title is the old file's name
 // gives the point the new name, as a paste does; a typed title stays.
 TEST_F(POIFileRows, ATitleMadeFromTheFileFollowsTheChosenFile)
