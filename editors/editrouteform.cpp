@@ -15,6 +15,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stdctrls.h"
 #include "platform/vcl/stringlist.h"
+#include "platform/vcl/utf16units.h"
 #include "platform/win/beep.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
@@ -606,7 +607,7 @@ bool TEditRouteForm::OkClick()
 {
     const WideString name = TntEditRouteName->GetText();
     SetModalResult(mrOk);
-    TntEditRouteName->SetText(name.TrimRight().SubString(1, MaxRouteNameLength));
+    TntEditRouteName->SetText(WideString(Utf16Cut(name.TrimRight().str(), MaxRouteNameLength)));
     return true;
 }
 

@@ -25,7 +25,7 @@ class TPopupMenu;
 class TMenuItem;
 struct TCarriedMessagePack;
 
-// Route labels hold at most this many characters.
+// Route labels hold at most this many code units.
 constexpr int MaxRouteNameLength = 20;
 
 // What a route-name field keeps of an edit (typing, a paste, a deletion)

@@ -3,6 +3,7 @@
 #include "screenemu.h"
 
 #include "platform/files/hostpath.h"
+#include "platform/vcl/utf16units.h"
 #include "platform/win/beep.h"
 #include "platform/win/input.h"
 #include "platform/win/msgbox.h"
@@ -83,12 +84,14 @@ TMessageEditorForm::TMessageEditorForm(TComponent *Owner) : TTntForm(Owner)
     CalyraValueEditor->OnValueChanged = [this](TObject *S, int I, WideString V, int C) {
         CalyraValueEditorValueChanged(S, I, V, C);
     };
-    // The box holds no more than a message does: a character typed into a
-    // full box is refused with the error beep, a longer paste is cut.
+    // The box holds no more than a message does: a character typed where
+    // it does not fit whole (an emoji takes two units, and comes here as
+    // its first) is refused with the error beep, a longer paste is cut.
     TTntEdit *box = CalyraValueEditor->TextBox();
     box->SetMaxLength(MaxMessageLength);
     box->OnKeyPress = [box](TObject *, char16_t &Key) {
-        if (Key >= u' ' && box->GetText().Length() - box->GetSelLength() >= MaxMessageLength) {
+        const int units = IsHighSurrogate(Key) ? 2 : 1;
+        if (Key >= u' ' && box->GetText().Length() - box->GetSelLength() + units > MaxMessageLength) {
             Key = 0;
             MessageBeep(MB_ICONHAND);
         }
@@ -190,7 +193,7 @@ void TMessageEditorForm::CalyraValueEditorGetDefaultValue(TObject *, int Index, 
 void TMessageEditorForm::CalyraValueEditorValueEdited(TObject *, int Index, WideString &Value)
 {
     if (Value.Length() > MaxMessageLength)
-        Value = Value.SubString(1, MaxMessageLength);
+        Value = WideString(Utf16Cut(Value.str(), MaxMessageLength));
     m_modified = true;
     ShowPreview(Index, Value);
     UpdateCaption();

@@ -19,7 +19,9 @@
 
 class TFormScreenEmu;
 
-// A message holds at most this many characters ("||" counting as two).
+// A message holds at most this many UTF-16 code units, as its field in the
+// pack file does: "||" counts as two, and so does a character beyond the
+// Basic Multilingual Plane (an emoji), which is kept whole or not at all.
 constexpr int MaxMessageLength = 32;
 // The number of messages of a pack, one row each.
 constexpr int MessageCount = 8;

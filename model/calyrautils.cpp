@@ -207,13 +207,6 @@ WideString RemoveForbiddenFileNameChars(const WideString &Text)
     return WideString(std::move(kept));
 }
 
-size_t WholeCharactersLength(const std::u16string &Text, size_t Most)
-{
-    if (Text.size() <= Most)
-        return Text.size();
-    return Most > 0 && IsHighSurrogate(Text[Most - 1]) ? Most - 1 : Most;
-}
-
 bool HasWholeCharacters(const std::u16string &Text)
 {
     for (size_t i = 0; i < Text.size(); ++i) {

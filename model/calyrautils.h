@@ -69,12 +69,6 @@ WideString ForbiddenFileNameChars(const WideString &Text);
 // card must be able to hold.
 WideString RemoveForbiddenFileNameChars(const WideString &Text);
 
-// How many of the first Most code units of Text can be kept without
-// cutting a character of two code units in half: Most, or one less where
-// the cut would fall inside such a character; the whole length when Text is
-// no longer than Most.
-size_t WholeCharactersLength(const std::u16string &Text, size_t Most);
-
 // False when Text holds half of a character of two code units: a first
 // half without its second, or a second without its first.
 bool HasWholeCharacters(const std::u16string &Text);

@@ -2,6 +2,7 @@
 
 #include "../platform/files/hostpath.h"
 #include "../platform/files/safefile.h"
+#include "../platform/vcl/utf16units.h"
 
 #include <cerrno>
 #include <cstring>
@@ -97,7 +98,10 @@ bool readPackBytes(const std::string &path, PackBytes &bytes)
 }
 
 // The text of message field j: units up to the first 0 (at most 32), each
-// CR LF pair shown as "||"; a lone CR or LF stays as it is.
+// CR LF pair shown as "||"; a lone CR or LF stays as it is. First halves of
+// characters that end the text lost their second halves to the end of the
+// field or to a 0 (a file written by hand, or by an earlier version that
+// cut inside characters): they are no characters, and are not read.
 WideString decodeField(const PackBytes &bytes, int j)
 {
     std::u16string text;
@@ -108,6 +112,8 @@ WideString decodeField(const PackBytes &bytes, int j)
             break;
         text += unit;
     }
+    while (!text.empty() && IsHighSurrogate(text.back()))
+        text.pop_back();
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == u'\r' && text[i + 1] == u'\n') {
             text[i] = u'|';
@@ -118,11 +124,12 @@ WideString decodeField(const PackBytes &bytes, int j)
     return WideString(std::move(text));
 }
 
-// Message text as stored: cut to 32 units first, then each "||" as CR LF, so
-// a pair split by the cut leaves a single bar.
+// Message text as stored: cut to 32 units first, between characters (a
+// character of two units that does not fit whole is left out), then each
+// "||" as CR LF, so a pair of bars split by the cut leaves a single bar.
 void encodeField(PackBytes &bytes, int j, const WideString &message)
 {
-    std::u16string text = message.str().substr(0, TCalyraProjectMessagePack::MessageLength);
+    std::u16string text = Utf16Cut(message.str(), TCalyraProjectMessagePack::MessageLength);
     for (size_t i = 0; i + 1 < text.size(); ++i) {
         if (text[i] == u'|' && text[i + 1] == u'|') {
             text[i] = u'\r';

@@ -32,14 +32,15 @@ public:
     // Reads the file of Name: afterwards the pack holds exactly 8 messages, a
     // line break shown as "||". False (messages kept) for an empty or unusable
     // name, a missing file or a read error. A short file reads as if padded
-    // with zeros; bytes after the first 512 are ignored. Name is not stored.
+    // with zeros; bytes after the first 512 are ignored; a message never ends
+    // in the first half of a character of two units. Name is not stored.
     bool LoadFromFile(const WideString &Name);
-    // Writes the first 8 messages (cut to 32 units, "||" as CR LF) as the file
-    // of Name. The file is replaced whole or not at all: the data goes to a
-    // temporary file that is renamed over it once it reached the disk. False,
-    // the previous file intact and no file left behind, for an empty or
-    // unusable name, a read-only file, or a failed create, write or flush;
-    // ErrorText then receives the system's reason.
+    // Writes the first 8 messages (cut to 32 units between characters, "||"
+    // as CR LF) as the file of Name. The file is replaced whole or not at
+    // all: the data goes to a temporary file that is renamed over it once it
+    // reached the disk. False, the previous file intact and no file left
+    // behind, for an empty or unusable name, a read-only file, or a failed
+    // create, write or flush; ErrorText then receives the system's reason.
     bool SaveToFile(const WideString &Name);
     bool SaveToFile(const WideString &Name, WideString &ErrorText);
     // True when the file of Name exists and its 8 messages equal the first 8
@@ -47,9 +48,9 @@ public:
     bool IsSameAsFile(const WideString &Name) const;
     // The messages that the pack's file holds otherwise than the pack, each
     // with its index (from 0) and the text the file gives back: a message of
-    // more than 32 units is cut to 32, a CR LF in it reads back as "||", and
-    // the messages after the eighth are not kept (empty text). Empty when
-    // the file holds every message as it is.
+    // more than 32 units is cut to 32 between characters, a CR LF in it
+    // reads back as "||", and the messages after the eighth are not kept
+    // (empty text). Empty when the file holds every message as it is.
     std::vector<std::pair<int, WideString>> MessagesChangedByFile() const;
     // A name under which the pack can be written without overwriting another
     // pack: Name when its file does not exist, else Name without its trailing

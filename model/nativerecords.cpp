@@ -1,6 +1,7 @@
 #include "nativerecords.h"
 
 #include "calyrautils.h"
+#include "../platform/vcl/utf16units.h"
 
 #include <algorithm>
 #include <cstring>
@@ -27,7 +28,7 @@ void WriteUtf16Field(uint8_t *field, int units, const WideString &value)
     const std::u16string &text = value.str();
     // A character of two code units that the field cuts goes whole: its
     // first half alone is no character, and no file could hold it.
-    const int n = int(WholeCharactersLength(text, size_t(units)));
+    const int n = int(Utf16CutLength(text, size_t(units)));
     for (int i = 0; i < n; ++i) {
         field[2 * i] = static_cast<uint8_t>(text[size_t(i)] & 0xFF);
         field[2 * i + 1] = static_cast<uint8_t>(text[size_t(i)] >> 8);

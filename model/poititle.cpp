@@ -2,6 +2,8 @@
 
 #include "filenameparts.h"
 
+#include "../platform/vcl/utf16units.h"
+
 namespace {
 
 const char16_t *const s_tagNames[POITitleTagCount] = {
@@ -84,7 +86,6 @@ WideString ExpandPOITitle(const WideString &Template, const TPOITitleFields &Fie
                 t.insert(p, v);
         }
     }
-    if (t.size() > size_t(POIExpandedTitleMaxLength))
-        t.resize(size_t(POIExpandedTitleMaxLength));
+    t.resize(Utf16CutLength(t, size_t(POIExpandedTitleMaxLength)));
     return WideString(std::move(t));
 }

@@ -41,7 +41,8 @@ enum TPOITitleTag : int {
 };
 constexpr int POITitleTagCount = 27;
 
-// Longest expanded title; a longer expansion is cut.
+// Longest expanded title, in code units; a longer expansion is cut between
+// characters.
 constexpr int POIExpandedTitleMaxLength = 80;
 
 // The tag text "<Name/>" of Tag 0..26; empty for any other value.

@@ -5,6 +5,7 @@
 #include "../platform/files/hostpath.h"
 #include "../platform/files/safefile.h"
 #include "../platform/files/targetroot.h"
+#include "../platform/vcl/utf16units.h"
 #include "../platform/win/syserror.h"
 #include "../services/messagebox.h"
 #include "../services/processbox.h"
@@ -684,7 +685,7 @@ WideString NumberedLabel(const WideString &Base, std::set<std::u16string> &Taken
         const std::u16string suffix = u"_" + Dec(n).str();
         std::u16string label = Base.str();
         const size_t room = size_t(TRouteRecord::LabelLength) - suffix.size();
-        label.resize(WholeCharactersLength(label, room));
+        label.resize(Utf16CutLength(label, room));
         while (!label.empty() && label.back() == u' ')
             label.pop_back();
         label += suffix;
@@ -729,7 +730,7 @@ void TCalyraProjectFile::MakeRouteLabelsUnique(const TReadRoutes &Read)
         const size_t shown = 40;
         std::u16string text = Read.at(slot).StoredLabel.str();
         if (text.size() > shown)
-            text = text.substr(0, shown) + u"\u2026";
+            text = Utf16Cut(text, shown) + u"\u2026";
         lines += u"\r\n\"" + WideString(std::move(text)) + u"\"  \u2192  " + label;
     }
     m_modified = true;

@@ -2,6 +2,8 @@
 // step with the desktop's; opening it only needs a running application.
 #include "clipboard.h"
 
+#include "platform/vcl/utf16units.h"
+
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
@@ -64,7 +66,7 @@ bool ClipboardGetText(WideString &Text, size_t MaxChars)
     const bool has = b->HasText();
     if (has) {
         const std::u16string all = b->GetText().str();
-        Text = WideString(all.size() > MaxChars ? all.substr(0, MaxChars) : all);
+        Text = WideString(Utf16Cut(all, MaxChars));
     }
     b->Close();
     return has;

@@ -29,8 +29,9 @@ IClipboardBackend *SetClipboardBackend(IClipboardBackend *Backend);
 // Puts Text on the clipboard as Unicode text, replacing what it held;
 // false, nothing changed, when the clipboard cannot be opened or refuses.
 bool ClipboardSetText(const WideString &Text);
-// Reads the clipboard's text, at most MaxChars characters of it; false,
-// Text emptied, when the clipboard cannot be opened or holds no text.
+// Reads the clipboard's text, at most MaxChars code units of it, cut between
+// characters; false, Text emptied, when the clipboard cannot be opened or
+// holds no text.
 bool ClipboardGetText(WideString &Text, size_t MaxChars);
 
 // A clipboard in memory (tests).

@@ -32,7 +32,10 @@ WideString W(const QString &s) { return WideString(s.toStdU16String()); }
 // Offers each key press to the control's window first (its key handling and
 // the form's); a key taken there is swallowed. With a character handler,
 // the typed character goes to it next (WM_CHAR, OnKeyPress): it answers the
-// character to type, 0 to drop it. What is left goes to the widget alone.
+// character to type, 0 to drop it. A character of two code units (an
+// emoji) goes to it as its first unit, as the system sends that first, and
+// the answer holds for the whole character. What is left goes to the widget
+// alone.
 class KeyForwarder : public QObject {
 public:
     explicit KeyForwarder(TWinControl *control, std::function<char16_t(char16_t, LPARAM)> keyPress = {})
@@ -51,7 +54,9 @@ protected:
             if (OfferKeyDown(m_control, k) || !alive)
                 return true;
             const QString text = k->text();
-            if (m_keyPress && text.size() == 1 && !(k->modifiers() & Qt::ControlModifier)) {
+            const bool oneCharacter =
+                text.size() == 1 || (text.size() == 2 && text.at(0).isHighSurrogate() && text.at(1).isLowSurrogate());
+            if (m_keyPress && oneCharacter && !(k->modifiers() & Qt::ControlModifier)) {
                 LPARAM l = 1;
                 if (k->modifiers() & Qt::AltModifier)
                     l |= LPARAM(1) << 29;

@@ -1,5 +1,7 @@
 #include "pathcompact.h"
 
+#include "platform/vcl/utf16units.h"
+
 namespace {
 
 const char16_t kEllipsis[] = u"...";
@@ -46,6 +48,8 @@ bool PathCompactPath(WideString &Path, int MaxWidth, const TTextMeasure &Measure
     while (cut > 0 && !IsDelimiter(s[cut - 1]))
         --cut;
 
+    // The start kept is cut between characters: a character of two code
+    // units that does not fit whole goes whole.
     if (cut == 0) {
         // No folders: keep the start of the name.
         const int k = LargestFitting(int(s.size()), [&](int n) {
@@ -53,7 +57,7 @@ bool PathCompactPath(WideString &Path, int MaxWidth, const TTextMeasure &Measure
         });
         if (k < 0)
             return false;
-        Path = WideString(s.substr(0, size_t(k)) + kEllipsis);
+        Path = WideString(Utf16Cut(s, size_t(k)) + kEllipsis);
         return true;
     }
 
@@ -65,6 +69,6 @@ bool PathCompactPath(WideString &Path, int MaxWidth, const TTextMeasure &Measure
     });
     if (k < 0)
         return false;
-    Path = WideString(s.substr(0, size_t(k)) + kEllipsis + tail);
+    Path = WideString(Utf16Cut(s, size_t(k)) + kEllipsis + tail);
     return true;
 }

@@ -218,6 +218,70 @@ TEST_F(MessageEditorTest, TypingStopsAtTheLimitWithABeepAndTheBoxShowsWhatIsStor
     SetBeepBackend(nullptr);
 }
 
+// The limit counts the code units the pack file holds, an emoji taking two:
+// typed where both fit it is taken, else it is refused whole with the error
+// beep, as a letter typed into a full box is.
+TEST_F(MessageEditorTest, AnEmojiTypedIsTakenWholeOrRefusedWithABeep)
+{
+    std::vector<UINT> beeps;
+    SetBeepBackend([&](UINT Type) { beeps.push_back(Type); });
+    TCalyraValueEditor *list = form->CalyraValueEditor;
+    TTntEdit *box = list->TextBox();
+    form->Show();
+    userinput::Click(list->PaintBox(), QPoint(400, 2 * 25 + 12));
+    ASSERT_EQ(list->GetSelectedIndex(), 2);
+    const QString emoji = QString::fromUtf16(u"\U0001F600");
+    struct Case {
+        const char *what;
+        QString before;  // typed into the emptied box first
+        bool selectAll;  // then everything selected
+        QString typed;
+        QString after;
+        size_t beeps;
+    } cases[] = {
+        {"at the 32nd place", QString(31, u'a'), false, emoji, QString(31, u'a'), 1},
+        {"at the 31st place", QString(30, u'a'), false, emoji, QString(30, u'a') + emoji, 0},
+        {"a letter after it", QString(30, u'a') + emoji, false, QStringLiteral("b"), QString(30, u'a') + emoji, 1},
+        {"two, of which one fits", QString(29, u'a'), false, emoji + emoji, QString(29, u'a') + emoji, 1},
+        {"over a selection", QString(32, u'a'), true, emoji, emoji, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
+        userinput::Key(box, Qt::Key_Delete);
+        userinput::Type(box, c.before);
+        if (c.selectAll)
+            userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
+        beeps.clear();
+        userinput::Type(box, c.typed);
+        EXPECT_EQ(box->GetText().str(), c.after.toStdU16String());
+        EXPECT_EQ(values()->Get(2).str(), c.after.toStdU16String());
+        EXPECT_EQ(beeps.size(), c.beeps);
+        EXPECT_EQ(screen(), expectedScreen(2, WideString(c.after.toStdU16String())));
+    }
+    SetBeepBackend(nullptr);
+}
+
+// A text longer than a message that reaches the editor otherwise than by
+// typing is cut to 32 units between characters.
+TEST_F(MessageEditorTest, ALongerTextIsCutBetweenCharacters)
+{
+    const std::u16string a31(31, u'a'), smile = u"\U0001F600";
+    struct Case {
+        std::u16string text;
+        std::u16string kept;
+    } cases[] = {
+        {a31 + smile, a31},
+        {a31 + u"bc", a31 + u"b"},
+        {a31.substr(1) + smile + u"x", a31.substr(1) + smile},
+    };
+    for (const Case &c : cases) {
+        WideString value(c.text);
+        form->CalyraValueEditorValueEdited(nullptr, 0, value);
+        EXPECT_EQ(value.str(), c.kept);
+    }
+}
+
 TEST_F(MessageEditorTest, ChangingAcceptsAtMost32AndMarksTheFirstChange)
 {
     values()->Put(1, u"old");

@@ -108,6 +108,78 @@ TEST_F(MessagePackTest, LongMessagesAreCutBeforeLineBreaksAreStored)
     EXPECT_FALSE(pack.IsSameAsFile(u"Cut"));  // the 40-character message never equals its file
 }
 
+// A character of two units (an emoji) that the 32 units of a field cannot
+// hold whole is left out whole: the file never holds half of it, and the
+// message reads back as the file holds it. The changed messages say so.
+TEST_F(MessagePackTest, ACharacterOfTwoUnitsIsKeptWholeOrLeftOut)
+{
+    const std::u16string smile = u"\U0001F600", clef = u"\U0001D11E";
+    const std::u16string a31(31, u'a'), a30(30, u'a'), a29(29, u'a');
+    auto emoji = [&](int Count) {
+        std::u16string s;
+        for (int i = 0; i < Count; ++i)
+            s += i % 2 ? smile : clef;
+        return s;
+    };
+    struct Case {
+        const char *what;
+        std::u16string message;
+        std::u16string field;  // the units the file holds
+        std::u16string read;   // the message read back
+    } cases[] = {
+        {"31 letters and an emoji", a31 + smile, a31, a31},
+        {"30 letters and an emoji fill the field", a30 + smile, a30 + smile, a30 + smile},
+        {"31 letters, an emoji and more", a31 + smile + u"bc", a31, a31},
+        {"sixteen emoji fill the field, a seventeenth goes", emoji(17), emoji(16), emoji(16)},
+        {"a line break, then an emoji across the end", a29 + u"||" + smile, a29 + u"\r\n", a29 + u"||"},
+        {"a line break split by the end keeps one bar", a31 + u"||", a31 + u"|", a31 + u"|"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalyraProjectMessagePack pack(nullptr, u"Two");
+        pack.Messages = {u"first", c.message};
+        ASSERT_TRUE(pack.SaveToFile(u"Two"));
+        EXPECT_EQ(TempDir::read(packFile("Two")), packBytes({u"first", c.field}));
+        TCalyraProjectMessagePack back(nullptr, u"");
+        ASSERT_TRUE(back.LoadFromFile(u"Two"));
+        EXPECT_EQ(back.Messages[1].str(), c.read);
+        const auto changed = pack.MessagesChangedByFile();
+        if (c.read == c.message) {
+            EXPECT_TRUE(changed.empty());
+        } else {
+            ASSERT_EQ(changed.size(), 1u);
+            EXPECT_EQ(changed[0].first, 1);
+            EXPECT_EQ(changed[0].second.str(), c.read);
+        }
+    }
+}
+
+// A field whose last unit is the first half of a character, its second
+// half cut off by the end of the field or by a 0 (a file written by hand or
+// by an earlier version), reads without that half; so do first halves
+// alone, however many end it. Other units stay as the file holds them.
+TEST_F(MessagePackTest, AFirstHalfThatEndsAFieldIsNotRead)
+{
+    const std::u16string a31(31, u'a');
+    writePack("Cut", packBytes({a31 + u"\xD83D", u"ab\xD83D", u"\xD83D", u"a\xD83D" u"b", u"a\xDE00" u"b",
+                                u"\xD83D\xDE00", u"ab\xD83D\xD83D"}));
+    TCalyraProjectMessagePack pack(nullptr, u"Cut");
+    ASSERT_TRUE(pack.LoadFromFile(u"Cut"));
+    EXPECT_EQ(pack.Messages[0].str(), a31);
+    EXPECT_EQ(pack.Messages[1].str(), u"ab");
+    EXPECT_EQ(pack.Messages[2].str(), u"");
+    EXPECT_EQ(pack.Messages[3].str(), u"a\xD83D" u"b");
+    EXPECT_EQ(pack.Messages[4].str(), u"a\xDE00" u"b");
+    EXPECT_EQ(pack.Messages[5].str(), u"\U0001F600");
+    EXPECT_EQ(pack.Messages[6].str(), u"ab");
+    // Read back as it is written.
+    ASSERT_TRUE(pack.SaveToFile(u"Again"));
+    TCalyraProjectMessagePack again(nullptr, u"Again");
+    ASSERT_TRUE(again.LoadFromFile(u"Again"));
+    EXPECT_EQ(again.Messages, pack.Messages);
+    EXPECT_TRUE(pack.IsSameAsFile(u"Again"));
+}
+
 TEST_F(MessagePackTest, FewerOrMoreThanEightMessages)
 {
     TCalyraProjectMessagePack three(nullptr, u"Three");

@@ -110,7 +110,7 @@ TEST(POITitleTest, ShortOrTaglessTemplatesComeBackUnchanged)
     const WideString hundred(std::u16string(100, u'y'));
     EXPECT_EQ(ExpandPOITitle(hundred, f), hundred);  // not cut without a "<"
     // With a "<" the same length is cut, even without any tag.
-    const WideString hundredWithLess(u"<" + std::u16string(99, u'y'));
+    const WideString hundredWithLess(std::u16string(1, u'<').append(99, u'y'));
     EXPECT_EQ(ExpandPOITitle(hundredWithLess, f), hundredWithLess.SubString(1, 80));
 }
 
@@ -129,6 +129,32 @@ TEST(POITitleTest, ExpansionIsCutToEightyCharacters)
     // A result of exactly 80 stays whole.
     f.ID3Comment = WideString(std::u16string(40, u'd'));
     EXPECT_EQ(ExpandPOITitle(u"<ID3v1_Comment/><ID3v1_Comment/>", f), WideString(std::u16string(80, u'd')));
+}
+
+// The cut at 80 units falls between characters: an emoji that does not fit
+// whole goes whole, whatever brought it (a tag's value or the template).
+TEST(POITitleTest, ExpansionIsCutBetweenCharacters)
+{
+    const std::u16string smile = u"\U0001F600";
+    struct Case {
+        const char *what;
+        std::u16string comment;
+        std::u16string title;
+        std::u16string expanded;
+    } cases[] = {
+        {"an emoji of a value across the end", std::u16string(79, u'c') + smile, u"<ID3v1_Comment/>",
+         std::u16string(79, u'c')},
+        {"an emoji of a value that ends at 80", std::u16string(78, u'c') + smile, u"<ID3v1_Comment/>x",
+         std::u16string(78, u'c') + smile},
+        {"an emoji of the template across the end", std::u16string(77, u'c'), u"<ID3v1_Comment/>ab" + smile,
+         std::u16string(77, u'c') + u"ab"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TPOITitleFields f = richFields();
+        f.ID3Comment = WideString(c.comment);
+        EXPECT_EQ(ExpandPOITitle(WideString(c.title), f).str(), c.expanded);
+    }
 }
 
 TEST(POITitleTest, ValueHoldingItsOwnTagDisappears)

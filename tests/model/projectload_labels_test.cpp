@@ -256,6 +256,12 @@ TEST_F(ProjectLoadLabels, LabelsNamingTheSameCardFolderAreMadeUnique)
         {"a pair of surrogates cut by the limit", {u"ABCDEFGHIJKLMNOPQRS\U0001F3B5", u"ABCDEFGHIJKLMNOPQRS\U0001F3B6"},
          {u"ABCDEFGHIJKLMNOPQRS", u"ABCDEFGHIJKLMNOPQR_2"},
          {u"\"ABCDEFGHIJKLMNOPQRS\U0001F3B6\"  \u2192  ABCDEFGHIJKLMNOPQR_2"}},
+        // The warning shows the first 40 units of a long stored label, and
+        // a character of two that they would cut goes whole.
+        {"a pair of surrogates where the warning cuts a stored label",
+         {std::u16string(39, u'A') + u"\U0001F3B5x", std::u16string(39, u'A') + u"\U0001F3B5y"},
+         {std::u16string(20, u'A'), std::u16string(18, u'A') + u"_2"},
+         {std::u16string(1, u'"').append(39, u'A').append(u"\u2026\"  \u2192  ").append(18, u'A').append(u"_2")}},
         {"a blank before the cut", {u"ABCDEFGHIJKLMNOPQ R?", u"ABCDEFGHIJKLMNOPQ R*"},
          {u"ABCDEFGHIJKLMNOPQ R", u"ABCDEFGHIJKLMNOPQ_2"}, {u"\"ABCDEFGHIJKLMNOPQ R*\"  \u2192  ABCDEFGHIJKLMNOPQ_2"}},
         {"trailing blanks", {u"Tour", u"Tour  "}, {u"Tour", u"Tour_2"}, {u"\"Tour  \"  \u2192  Tour_2"}, true},

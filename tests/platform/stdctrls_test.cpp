@@ -266,6 +266,31 @@ TEST(Edit, KeyPressCanDropOrReplaceATypedCharacter)
     EXPECT_EQ(seen.size(), 5u);
 }
 
+// A character of two code units (an emoji) comes to the character handler
+// as its first unit, as the system sends it first; the answer holds for the
+// whole character: refused, none of it is typed; kept, all of it is.
+TEST(Edit, KeyPressDecidesOnACharacterOfTwoUnitsWhole)
+{
+    TForm form(nullptr);
+    auto *edit = new TTntEdit(&form);
+    edit->SetParent(&form);
+    QLineEdit *line = edit->Widget()->findChild<QLineEdit *>();
+    ASSERT_NE(line, nullptr);
+    std::vector<char16_t> seen;
+    edit->OnKeyPress = [&](TObject *, char16_t &Key) {
+        seen.push_back(Key);
+        if (Key == 0xD83C)
+            Key = 0;  // refused
+    };
+    const QString kept = QString::fromUtf16(u"\U0001F600"), refused = QString::fromUtf16(u"\U0001F3B5");
+    for (const QString &typed : {kept, refused, QStringLiteral("x")}) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, typed);
+        QCoreApplication::sendEvent(line, &key);
+    }
+    EXPECT_EQ(edit->GetText().str(), u"\U0001F600x");
+    EXPECT_EQ(seen, (std::vector<char16_t>{0xD83D, 0xD83C, u'x'}));
+}
+
 TEST(Edit, MaxLengthAndBorder)
 {
     TForm form(nullptr);

@@ -34,7 +34,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CompactCase{"/home/guide/intro.mp3", 16, true, "/ho.../intro.mp3"},
                       CompactCase{"averyveryverylongname.mp3", 10, true, "averyve..."},
                       CompactCase{"name.mp3", 2, false, "name.mp3"},
-                      CompactCase{"", 0, true, ""}));
+                      CompactCase{"", 0, true, ""},
+                      // A character of two code units (an emoji) that the cut
+                      // would halve goes whole.
+                      CompactCase{"\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80.mp3", 6, true,
+                                  "\xF0\x9F\x98\x80..."},
+                      CompactCase{"/\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80/a.mp3",
+                                  11, true, "/.../a.mp3"},
+                      CompactCase{"/\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80/a.mp3",
+                                  12, true, "/\xF0\x9F\x98\x80.../a.mp3"}));
 
 TEST(PathCompact, WorksOnPathsBeyond260Characters)
 {
