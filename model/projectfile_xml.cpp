@@ -85,7 +85,8 @@ WideString MessagesChangedText(const TCalyraProjectMessagePack &Pack)
     const std::vector<std::pair<int, WideString>> changed = Pack.MessagesChangedByFile();
     if (changed.empty())
         return WideString();
-    WideString text = u"\r\n\r\n" + TranslateText(u"Warnings", u"MessagePackTextsChanged");
+    // The text tells how a line break is written: its "||" are shown.
+    WideString text = u"\r\n\r\n" + TranslateTextKeepingBars(u"Warnings", u"MessagePackTextsChanged");
     for (const auto &[index, stored] : changed)
         if (index < TCalyraProjectMessagePack::MessageCount)
             text += u"\r\n" + Dec(index + 1) + u": \"" + stored + u"\"";

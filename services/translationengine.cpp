@@ -20,6 +20,14 @@ WideString TranslateText(const WideString &Section, const WideString &Key)
     return TranslationEngine ? TranslationEngine->Translate(Section, Key) : Key;
 }
 
+WideString TranslateTextKeepingBars(const WideString &Section, const WideString &Key)
+{
+    std::u16string text = TranslateText(Section, Key).str();
+    for (size_t at = text.find(u"\r\n"); at != std::u16string::npos; at = text.find(u"\r\n", at + 2))
+        text.replace(at, 2, u"||");
+    return WideString(std::move(text));
+}
+
 namespace {
 
 const char16_t *const kFallbackLanguage = u"0x0809";

@@ -108,6 +108,11 @@ extern TTranslationEngine *TranslationEngine;
 // TranslationEngine->Translate(Section, Key), or Key itself while no engine
 // exists (early start-up, tools and tests without a shell).
 WideString TranslateText(const WideString &Section, const WideString &Key);
+// TranslateText for the few texts that speak of "||" itself (how a message
+// writes its line breaks): the bars show as the pack writes them, not as a
+// line break. A line of the pack holds no line end of its own, so each CR LF
+// of the translation was a "||" of the pack.
+WideString TranslateTextKeepingBars(const WideString &Section, const WideString &Key);
 
 // Each character from 1 to 127 as it is, every other one as "&#" + its code
 // + ";" (a surrogate pair as the one character it encodes).

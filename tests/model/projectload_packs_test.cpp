@@ -4,6 +4,8 @@
 #include "model/messagepack.h"
 #include "model/projectfile.h"
 #include "model/projectroute.h"
+#include "model/calyrautils.h"
+#include "services/translationengine.h"
 #include "programfoldertest.h"
 #include "xmltestsupport.h"
 
@@ -179,6 +181,42 @@ TEST_F(ProjectLoadPacks, TheBoxOfACopiedPackNamesTheMessagesItsFileChanges)
     ASSERT_TRUE(q.Load());
     EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
     EXPECT_EQ(q.GetRoute(0)->GetMessagePackName().str(), u"Guide");
+}
+
+// In the English pack's words, the box of a copied pack says that a line
+// break is written as "||" and shows the two bars, not a line break; a
+// message of 31 letters and an emoji is listed, and its file written, with
+// the 31 letters alone: never half of the emoji.
+TEST_F(ProjectLoadPacks, TheCopiedPackBoxShowsTheBarsAndWholeCharacters)
+{
+    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+                               u"0x0809");
+    TTranslationEngine *previous = TranslationEngine;
+    TranslationEngine = &english;
+    const std::u16string a31(31, u'a');
+    const std::u16string pack = u"\t<MessagePack>\r\n\t\t<Name>Guide</Name>\r\n\t\t<Messages>" + a31 +
+                                u"\U0001F600</Messages>\r\n\t\t<Messages>a&#13;&#10;b</Messages>\r\n\t</MessagePack>\r\n";
+    TCalyraProjectFile p(nullptr);
+    p.SetFileName(WideString(project.write("emoji.calyra", Document(RouteNaming(0, u"Guide"), pack))));
+    shell.answers = {IDOK};
+    const bool loaded = p.Load();
+    TranslationEngine = previous;
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    const std::u16string text = shell.boxes[0].Text.str();
+    EXPECT_NE(text.find(u"a line break written as ||. These messages"), std::u16string::npos)
+        << shell.boxes[0].Text.ToUtf8();
+    EXPECT_NE(text.find(u"\r\n1: \"" + a31 + u"\"\r\n2: \"a||b\""), std::u16string::npos)
+        << shell.boxes[0].Text.ToUtf8();
+    EXPECT_TRUE(HasWholeCharacters(text));
+    const std::string file = program.file("Messages/Guide.lng");
+    std::string field;
+    for (char16_t c : a31)
+        field += {char(c), '\0'};
+    EXPECT_EQ(TempDir::read(file).substr(0, 64), field + std::string(2, '\0'));
+    TCalyraProjectMessagePack read(nullptr, u"Guide");
+    ASSERT_TRUE(read.LoadFromFile(u"Guide"));
+    EXPECT_EQ(read.Messages[0].str(), a31);
 }
 
 // The free name skips every entry of the folder that a pack file of that
