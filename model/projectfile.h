@@ -177,7 +177,8 @@ public:
     void MediaSizeProgress(TCalyraProjectPOI *POI);
 
     // Project files (projectfile_xml.cpp).
-    // Writes the project file named by FileName; the old file is replaced
+    // Writes the project file named by FileName (a path this system gave,
+    // hostpath::Local: a "\" in it is part of a name); the old file is replaced
     // only when the whole document reached the disk. Clears Modified on
     // success; false (Modified unchanged) otherwise.
     bool Save();
@@ -187,13 +188,22 @@ public:
     uint32_t GetSaveError() const { return m_saveError; }
     // Reads the project file (".calyra") or device configuration (".xml")
     // named by FileName, asking and warning through the message box; false on
-    // any failure or refusal (the caller then makes the project new). Source:
+    // any failure or refusal, with the project as it was before (message
+    // pack files written on the way stay). FileName is a path this system
+    // gave (hostpath::Local), as Save takes it. Source:
     // that file, opened by the caller (a card's configuration, reached
     // through no link), read from its start in place of opening FileName.
     // Without Failure, what made the file unreadable is shown in a message
     // box; with it, it is written there instead, for the caller's one
     // message.
     bool Load(TStream *Source = nullptr, TLoadFailure *Failure = nullptr);
+    // Load of the file FileName, which becomes the project's name only when
+    // it is read; a failure leaves the name as it was, with the rest.
+    // BeforeTaking runs once the file is read, just before its content takes
+    // the place of the project's (which is still whole then): views let go
+    // of the routes and POIs they show.
+    bool LoadFrom(const WideString &FileName, TStream *Source = nullptr, TLoadFailure *Failure = nullptr,
+                  const std::function<void()> &BeforeTaking = nullptr);
     // Converts a version 4.2.0.0 document the parser holds.
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser);
     // Writes Folder\calyra.xml and Folder\calyra_bak.xml (device form). True
@@ -235,6 +245,11 @@ private:
                           Counted List) const;
     int SumCount(int (TCalyraProjectRoute::*Count)() const) const;
     bool WriteDocument(TZerlinXMLWriter &Writer, bool DeviceForm, const WideString &Folder);
+    // Load's reading, into this project as it is (cleared first).
+    bool ReadFile(TStream *Source, TLoadFailure *Failure);
+    // Takes the content (routes, numbers, settings, names and flags) of
+    // Other, which gets this one's.
+    void TakeContentOf(TCalyraProjectFile &Other);
     bool ReadDocument(TZerlinXMLParser &Parser, bool &Updated43, bool &Converted);
     // The routes a load has placed, by slot: the label as stored and the
     // line of the route's index.
@@ -247,7 +262,15 @@ private:
     // False, Route freed, when Index is no slot or a route read before has
     // it: a second route would take the first one's place, so the file is
     // refused with a message naming both lines.
-    bool PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const TRouteReadNotes &Notes, TReadRoutes &Read);
+    // Line: the route's element (Element, "Route" or "LNG"), named when the
+    // route has no index.
+    bool PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const TRouteReadNotes &Notes, TReadRoutes &Read,
+                        int Line, const WideString &Element);
+    // Why a route reader refused its route (the notes it left), its POIs
+    // being POIElement ("POI" or "CMN") elements.
+    void ReportRouteRefused(const TRouteReadNotes &Notes, const WideString &POIElement);
+    // "Error at line Line ==> Text", as every refusal of a line says it.
+    void ReportRefusedAtLine(int Line, const WideString &Text);
     // The button numbers a load has set, by row: the number and the line of
     // the row's index.
     using TReadButtonNumbers = std::map<int, std::pair<AnsiString, int>>;
@@ -305,6 +328,7 @@ private:
     TReadButtonNumbers *m_readNumbers = nullptr;
     // Where the running Load keeps its failure; null: it shows it.
     TLoadFailure *m_loadFailure = nullptr;
+    bool m_loadTold = false;  // the reading has said why it failed, or was declined
     // Packs carried by the project itself, by upper-cased name.
     std::map<std::u16string, TCarriedMessagePack> m_carriedPacks;
 };

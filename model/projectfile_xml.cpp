@@ -24,6 +24,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <sys/stat.h>
 #include <set>
 #include <typeinfo>
 #include <vector>
@@ -185,14 +186,16 @@ bool TCalyraProjectFile::Save()
         return false;
     };
     try {
-        TSafeFileWriter file(m_fileName);
+        // The project's name is a path this system gave (a chooser, the
+        // command line, a drop): it names the file it names, "\" and all.
+        TSafeFileWriter file(TSafeFileWriter::HostPath, hostpath::Local(m_fileName));
         if (!file.Open())
             return fail(file.GetError());
         {
             TZerlinXMLWriter writer;
             // A write the file refuses leaves the system's reason in errno.
             errno = 0;
-            if (!writer.Attach(file.GetStream()) || !WriteDocument(writer, false, FolderOf(m_fileName)) ||
+            if (!writer.Attach(file.GetStream()) || !WriteDocument(writer, false, hostpath::LocalFolder(m_fileName)) ||
                 !writer.Detach())
                 return fail(errno);
         }
@@ -265,6 +268,57 @@ void TCalyraProjectFile::ParserProgress(TObject *Sender)
 
 bool TCalyraProjectFile::Load(TStream *Source, TLoadFailure *Failure)
 {
+    return LoadFrom(m_fileName, Source, Failure);
+}
+
+bool TCalyraProjectFile::LoadFrom(const WideString &FileName, TStream *Source, TLoadFailure *Failure,
+                                  const std::function<void()> &BeforeTaking)
+{
+    // The file is read into a project of its own, which takes the place of
+    // what this one holds only once the reading has ended well: a file that
+    // cannot be read, is refused or is declined leaves the project as it was.
+    TCalyraProjectFile read(m_mainForm);
+    read.m_fileName = FileName;
+    if (!read.ReadFile(Source, Failure))
+        return false;
+    if (BeforeTaking)
+        BeforeTaking();
+    TakeContentOf(read);
+    return true;
+}
+
+void TCalyraProjectFile::TakeContentOf(TCalyraProjectFile &Other)
+{
+    // The settings and the device record stay the objects the views know;
+    // their values change places.
+    std::swap(*m_tableOfContents->Record, *Other.m_tableOfContents->Record);
+    std::swap(m_tableOfContents->Id, Other.m_tableOfContents->Id);
+    std::swap(m_tableOfContents->Name, Other.m_tableOfContents->Name);
+    std::swap(m_tableOfContents->Reserved16, Other.m_tableOfContents->Reserved16);
+    std::swap(m_tableOfContents->Reserved32, Other.m_tableOfContents->Reserved32);
+    std::swap(m_settings->LogoFile, Other.m_settings->LogoFile);
+    std::swap(m_settings->VideoFile, Other.m_settings->VideoFile);
+    std::swap(m_settings->SubtitleFile, Other.m_settings->SubtitleFile);
+    std::swap(m_settings->JingleFile, Other.m_settings->JingleFile);
+    std::swap(m_routes, Other.m_routes);
+    for (TCalyraProjectRoute *route : m_routes)
+        if (route)
+            route->m_owner = this;
+    for (TCalyraProjectRoute *route : Other.m_routes)
+        if (route)
+            route->m_owner = &Other;
+    std::swap(m_buttonNumbers, Other.m_buttonNumbers);
+    std::swap(m_carriedPacks, Other.m_carriedPacks);
+    std::swap(m_fileName, Other.m_fileName);
+    std::swap(m_revision, Other.m_revision);
+    std::swap(m_modified, Other.m_modified);
+    std::swap(m_imported, Other.m_imported);
+    m_progressPosition = Other.m_progressPosition;
+    m_progressTotal = Other.m_progressTotal;
+}
+
+bool TCalyraProjectFile::ReadFile(TStream *Source, TLoadFailure *Failure)
+{
     if (Failure)
         *Failure = TLoadFailure();
     struct TKeptFailure {
@@ -272,6 +326,7 @@ bool TCalyraProjectFile::Load(TStream *Source, TLoadFailure *Failure)
         ~TKeptFailure() { Kept = nullptr; }
     } kept{m_loadFailure};
     m_loadFailure = Failure;
+    m_loadTold = false;
     // The file is opened under the name it was given: the name kept ends in
     // ".xml" whatever the case of the extension, and host file names are
     // case-sensitive.
@@ -290,9 +345,17 @@ bool TCalyraProjectFile::Load(TStream *Source, TLoadFailure *Failure)
     std::unique_ptr<TZerlinXMLParser> parser;
     bool boxMade = false;
     try {
-        if (!Source)
-            stream = std::make_unique<TFileStream>(openName, fmOpenRead);
-        else if (Source->Seek(0, soBeginning) != 0)
+        if (!Source) {
+            struct stat status;
+            int error = 0;
+            const int fd = hostpath::OpenRegularFile(hostpath::Local(openName), status, &error);
+            if (fd < 0) {
+                // Nothing was read: the system's reason is the whole story.
+                ReportLoadFailure(GetSystemErrorText(int(ErrorCodeFromErrno(error ? error : EIO))).TrimRight());
+                return false;
+            }
+            stream = std::make_unique<TFileStream>(TFileStream::THandle{fd}, openName);
+        } else if (Source->Seek(0, soBeginning) != 0)
             throw Exception("The project file cannot be read from its start");
         Clear();
         m_modified = false;
@@ -324,6 +387,12 @@ bool TCalyraProjectFile::Load(TStream *Source, TLoadFailure *Failure)
     }
     parser.reset();
     stream.reset();
+    if (!ok && !m_loadTold) {
+        // A refusal that said nothing of its own (a read that failed after
+        // the check, memory that ran out): the person still learns that the
+        // file could not be read.
+        ReportLoadFailure(TranslateText(u"Errors", u"ProjectReadError"));
+    }
     if (!ok)
         return false;
     if (updated43) {
@@ -360,8 +429,10 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     P.OnProgress = [this](TObject *Sender) { ParserProgress(Sender); };
 
     WideString version;
-    if (P.Find(u"/CALYRA_PROJECT/VER", version, true) != xpeSuccess)
+    if (P.Find(u"/CALYRA_PROJECT/VER", version, true) != xpeSuccess) {
+        ReportLoadFailure(TranslateText(u"Errors", u"ProjectVersionMissing"));
         return false;
+    }
     const AnsiString version8 = Keyword(version).ToAnsi();
     // An old document is read only where the person agrees to its conversion.
     auto conversionAgreed = [this] {
@@ -396,7 +467,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         SetRevision(value);
     else
         SetRevision(WideString());
-    const WideString folder = FolderOf(m_fileName);
+    const WideString folder = hostpath::LocalFolder(m_fileName);
     if (!ReadSettingsElement(P, u"/CALYRA_PROJECT/Settings", false, folder))
         return false;
     if (P.Rewind() != xpeSuccess)
@@ -434,21 +505,20 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     } numbering{m_readNumbers};
     m_readNumbers = &rows;
     while (P.Find(u"/CALYRA_PROJECT/Route", value, false) == xpeSuccess) {
+        const int line = LineOf(P);
         auto *route = new TCalyraProjectRoute(this, u"New route");
         int index = -1;
         TRouteReadNotes notes;
         if (!route->LoadFromXML(&P, index, folder, notes)) {
             delete route;
-            if (notes.RepeatedPOI >= 0)
-                ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicatePOIIndex"), notes.RepeatedPOI,
-                                  notes.RepeatedPOILine, notes.FirstPOILine);
+            ReportRouteRefused(notes, u"POI");
             return false;
         }
         std::u16string label = route->GetLabel().str();
         while (!label.empty() && label.back() == u' ')
             label.pop_back();
         route->SetLabel(WideString(std::move(label)));
-        if (!PlaceReadRoute(index, route, notes, read))
+        if (!PlaceReadRoute(index, route, notes, read, line, u"Route"))
             return false;
     }
     m_readNumbers = nullptr;
@@ -487,8 +557,10 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     while (P.Find(u"/CALYRA_PROJECT/MessagePack", value, false) == xpeSuccess) {
         const int line = LineOf(P);
         TCalyraProjectMessagePack pack(this, u"New message pack");
-        if (!pack.LoadFromXML(&P))
+        if (!pack.LoadFromXML(&P)) {
+            ReportRefusedAtLine(line, TranslateText(u"Errors", u"MessagePackNameMissing") + u" (MessagePack)");
             return false;
+        }
         const WideString n = pack.Name;
         const WideString key = n.UpperCase();
         if (const auto first = taken.find(key.str()); first != taken.end()) {
@@ -572,7 +644,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
 }
 
 bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, const TRouteReadNotes &Notes,
-                                        TReadRoutes &Read)
+                                        TReadRoutes &Read, int Line, const WideString &Element)
 {
     if (const auto first = Read.find(Index); first != Read.end()) {
         delete Route;
@@ -582,6 +654,12 @@ bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, c
     }
     if (!SetRoute(Index, Route)) {
         delete Route;
+        // No slot: an index outside the slots, or none at all.
+        if (Notes.IndexLine == 0)
+            ReportRefusedAtLine(Line, TranslateText(u"Errors", u"RouteIndexMissing") + u" (" + Element + u")");
+        else
+            ReportRefusedAtLine(Notes.IndexLine, TranslateText(u"Errors", u"RouteIndexOutOfRange") + u" " +
+                                                     Dec(Index) + u" (" + Element + u")");
         return false;
     }
     Read[Index] = TReadRoute{Notes.StoredLabel, Notes.IndexLine};
@@ -647,6 +725,24 @@ bool TCalyraProjectFile::ReadSettingsElement(TZerlinXMLParser &P, const WideStri
     return true;
 }
 
+void TCalyraProjectFile::ReportRouteRefused(const TRouteReadNotes &Notes, const WideString &POIElement)
+{
+    if (Notes.RepeatedPOI >= 0)
+        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicatePOIIndex"), Notes.RepeatedPOI, Notes.RepeatedPOILine,
+                          Notes.FirstPOILine);
+    else if (Notes.BadPOI && Notes.BadPOIIndexLine == 0)
+        ReportRefusedAtLine(Notes.BadPOILine,
+                            TranslateText(u"Errors", u"POIIndexMissing") + u" (" + POIElement + u")");
+    else if (Notes.BadPOI)
+        ReportRefusedAtLine(Notes.BadPOIIndexLine, TranslateText(u"Errors", u"POIIndexOutOfRange") + u" " +
+                                                       Dec(Notes.BadPOIIndex) + u" (" + POIElement + u")");
+}
+
+void TCalyraProjectFile::ReportRefusedAtLine(int Line, const WideString &Text)
+{
+    ReportLoadFailure(TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text);
+}
+
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
 {
     ShowRepeatedIndex(Text, Dec(Index), Line, FirstLine);
@@ -660,6 +756,7 @@ void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, const WideStr
 
 void TCalyraProjectFile::ReportLoadFailure(const WideString &Text)
 {
+    m_loadTold = true;
     if (!m_loadFailure) {
         ShowMessageBox(m_mainForm, Text, u"FileError", MB_OK);
         return;
@@ -670,6 +767,7 @@ void TCalyraProjectFile::ReportLoadFailure(const WideString &Text)
 
 void TCalyraProjectFile::NoteLoadDeclined()
 {
+    m_loadTold = true;
     if (m_loadFailure)
         m_loadFailure->Declined = true;
 }
@@ -753,7 +851,7 @@ WideString TCalyraProjectFile::FreeMessagePackName(const TCalyraProjectMessagePa
 bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
 {
     try {
-        const WideString folder = FolderOf(m_fileName);
+        const WideString folder = hostpath::LocalFolder(m_fileName);
         WideString value, name;
         if (!ReadSettingsElement(*Parser, u"/CALYRA_PROJECT/CFG", true, folder))
             return false;
@@ -781,6 +879,7 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
             return false;
         TReadRoutes read;
         while (Parser->Find(u"/CALYRA_PROJECT/LNG", value, false) == xpeSuccess) {
+            const int line = LineOf(*Parser);
             auto *route = new TCalyraProjectRoute(this, u"New route");
             // Every LNG starts without a slot, so one without IDX cannot
             // replace the route read before it.
@@ -788,12 +887,10 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
             TRouteReadNotes notes;
             if (!route->LoadFromLegacyXML(Parser, index, folder, notes)) {
                 delete route;
-                if (notes.RepeatedPOI >= 0)
-                    ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicatePOIIndex"), notes.RepeatedPOI,
-                                      notes.RepeatedPOILine, notes.FirstPOILine);
+                ReportRouteRefused(notes, u"CMN");
                 return false;
             }
-            if (!PlaceReadRoute(index, route, notes, read))
+            if (!PlaceReadRoute(index, route, notes, read, line, u"LNG"))
                 return false;
         }
         MakeRouteLabelsUnique(read);

@@ -33,6 +33,13 @@ struct TRouteReadNotes {
     int RepeatedPOI = -1;
     int RepeatedPOILine = 0;
     int FirstPOILine = 0;
+    // A POI that has no slot of the route: its index outside 0 to
+    // MaxPOIs - 1, or none at all (then BadPOIIndexLine is 0). The line of
+    // the POI (CMN) element, and of its index.
+    bool BadPOI = false;
+    int BadPOIIndex = -1;
+    int BadPOILine = 0;
+    int BadPOIIndexLine = 0;
 };
 
 // Called once per present medium while media sizes are summed.

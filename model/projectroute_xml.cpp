@@ -429,8 +429,9 @@ namespace {
 class TPlacedPOIs {
 public:
     // Places POI in slot At of Route. False, POI freed, when At is no slot or
-    // a POI read before has it; Notes then names the repetition.
-    bool Place(TCalyraProjectRoute &Route, TCalyraProjectPOI *POI, int At, int Line,
+    // a POI read before has it; Notes then names the repetition, or the POI
+    // that has no slot (its element at ElementLine, its index at Line).
+    bool Place(TCalyraProjectRoute &Route, TCalyraProjectPOI *POI, int At, int Line, int ElementLine,
                TRouteReadNotes &Notes)
     {
         if (At >= 0 && At < TCalyraProjectRoute::MaxPOIs && Route.GetPOI(At)) {
@@ -441,6 +442,10 @@ public:
             return false;
         }
         if (At < 0 || !Route.SetPOI(At, POI)) {
+            Notes.BadPOI = true;
+            Notes.BadPOIIndex = At;
+            Notes.BadPOILine = ElementLine;
+            Notes.BadPOIIndexLine = Line;
             delete POI;
             return false;
         }
@@ -484,13 +489,14 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
             const int w = Number(value, DefaultColumnWidth);
             SetColumnWidth(w < 48 ? 48 : w);
         } else if (n == u"POI") {
+            const int element = LineOf(*Parser);
             auto *poi = new TCalyraProjectPOI(this, WideString());
             int at = -1, line = 0;
             if (!poi->LoadFromXML(Parser, at, ProjectFolder, &line)) {
                 delete poi;
                 return false;
             }
-            if (!placed.Place(*this, poi, at, line, Notes))
+            if (!placed.Place(*this, poi, at, line, element, Notes))
                 return false;
         } else if (n.size() == 9 && n.compare(0, 8, u"InfoPOI_") == 0 && n[8] >= u'0' && n[8] <= u'3') {
             SetInfoPOI(n[8] - u'0', CodeOf(value));
@@ -518,10 +524,11 @@ bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index
             const int w = Number(value, DefaultColumnWidth);
             SetColumnWidth(w < 48 ? 48 : w);
         } else if (name == u"CMN") {
+            const int element = LineOf(*Parser);
             auto *poi = new TCalyraProjectPOI(this, WideString());
             int at = -1, line = 0;
             poi->LoadFromLegacyXML(Parser, at, ProjectFolder, &line);
-            if (!placed.Place(*this, poi, at, line, Notes))
+            if (!placed.Place(*this, poi, at, line, element, Notes))
                 return false;
         }
     }

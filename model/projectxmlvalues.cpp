@@ -76,7 +76,7 @@ WideString FolderBeforeName(const WideString &Path, const WideString &Name)
 
 WideString DocumentName(const WideString &FileName)
 {
-    const WideString name = MediaFileName(FileName);
+    const WideString name = hostpath::LocalName(FileName);
     const int cut = MediaFileExt(name).UpperCase() == WideString(u".XML") ? 4 : 7;
     if (name.Length() <= cut)
         return WideString();

@@ -42,7 +42,8 @@ WideString FolderOf(const WideString &FileName);
 // spells every separator "\", so a name that ends in "\" could not be told
 // from its folder there.
 WideString FolderBeforeName(const WideString &Path, const WideString &Name);
-// The document's Name value: the file name without folder, less its last 4
+// The document's Name value: the project's file name (a path of this
+// system, hostpath::Local) without folder, less its last 4
 // characters when its extension is ".xml" (any case), else less its last 7.
 WideString DocumentName(const WideString &FileName);
 

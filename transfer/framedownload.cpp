@@ -581,6 +581,19 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     const WideString root = WithSeparator(Root);
     FRoot = Root;
 
+    // The copies below the chosen folder are planned in the device's own
+    // form, where "\\" separates folders: a chosen folder (or card) whose
+    // own path holds a "\\" would be taken for another one. It is refused
+    // before anything is written.
+    for (const WideString &chosen : {Root, Import ? Card : WideString()}) {
+        if (chosen.str().find(u'\\') == std::u16string::npos)
+            continue;
+        EndTransfer(nullptr);
+        ShowMessageBox(this, TranslateText(u"Errors", u"BackslashInFolderPath") + u" '" + chosen + u"'.",
+                       u"TransferError", MB_ICONERROR);
+        return false;
+    }
+
     // The target must exist: a transfer never makes its root (a card that
     // is not mounted must not become a folder on this computer's disk).
     uint32_t rootError = ERROR_SUCCESS;

@@ -44,6 +44,24 @@ std::string ToHost(const AnsiString &path)
 
 WideString FromHost(const std::string &path) { return WideString::FromUtf8(path); }
 
+std::string Local(const WideString &path) { return path.ToUtf8(); }
+
+std::string Local(const AnsiString &path) { return path.str(); }
+
+WideString LocalFolder(const WideString &path)
+{
+    const std::u16string &s = path.str();
+    const size_t slash = s.rfind(u'/');
+    return slash == std::u16string::npos ? WideString() : WideString(s.substr(0, slash + 1));
+}
+
+WideString LocalName(const WideString &path)
+{
+    const std::u16string &s = path.str();
+    const size_t slash = s.rfind(u'/');
+    return slash == std::u16string::npos ? path : WideString(s.substr(slash + 1));
+}
+
 WideString Shown(const WideString &path)
 {
     std::u16string s = path.str();

@@ -2,6 +2,9 @@
 // paths. Documents keep their own forms (".\x" relative paths, "a\b" device
 // folders); the host spells paths with "/" and UTF-8, and a name may hold
 // bytes that are no UTF-8, which the program's text keeps byte for byte.
+// Two entrances: ToHost for paths written in a document's form (where "\"
+// separates folders, as on the system that wrote it), Local for paths this
+// system gave (where "\" is a character like any other).
 #pragma once
 
 #include "../vcl/ustring.h"
@@ -20,6 +23,18 @@ std::string ToHost(const WideString &path);
 std::string ToHost(const AnsiString &path);
 // A host path back as a model path (UTF-16, "/" kept as the host spells it).
 WideString FromHost(const std::string &path);
+
+// A path that this system gave the program: what a file or folder chooser
+// returned, the command line, a drop, a hand-over, or a name the program
+// kept from one of those (the project's own file name). It is spelt as the
+// host spells it already, so a "\" in it is a character of a name, never a
+// separator: nothing is rewritten. The text is UTF-8; empty stays empty.
+std::string Local(const WideString &path);
+std::string Local(const AnsiString &path);
+// The folder part of such a path with its trailing "/" (empty for a bare
+// name), and its last name: split at the last "/" alone.
+WideString LocalFolder(const WideString &path);
+WideString LocalName(const WideString &path);
 // A model path as the host spells it, for a message or a caption that names
 // a file: every "\" becomes "/". An empty path stays empty.
 WideString Shown(const WideString &path);

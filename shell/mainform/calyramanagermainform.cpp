@@ -72,12 +72,10 @@ void Step(int Line, const char *Name)
 }
 #define MAIN_STEP(name) Step(__LINE__, name)
 
-// The file name without folder and extension; both separators count.
+// The file name without folder and extension (the folder ends at the last "/").
 WideString BareProjectName(const WideString &FileName)
 {
-    const std::u16string &s = FileName.str();
-    size_t slash = s.find_last_of(u"/\\");
-    std::u16string name = slash == std::u16string::npos ? s : s.substr(slash + 1);
+    std::u16string name = hostpath::LocalName(FileName).str();
     size_t dot = name.find_last_of(u'.');
     if (dot != std::u16string::npos && dot > 0)
         name.erase(dot);
@@ -643,7 +641,7 @@ void TCalyraManagerMainForm::FormDestroy(TObject *)
     if (PersistentParameters) {
         if (ProjectFile) {
             WideString name = ProjectFile->GetFileName();
-            if (name.IsEmpty() || hostpath::IsRegularFile(hostpath::ToHost(name)))
+            if (name.IsEmpty() || hostpath::IsRegularFile(hostpath::Local(name)))
                 PersistentParameters->DefaultProject = AnsiString();
         }
         PersistentParameters->LastActiveTab = CalyraManagerMainTab->GetActiveTab();
@@ -684,7 +682,8 @@ bool TCalyraManagerMainForm::OpenProject(const AnsiString &FileName, TStream *So
 
 bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream *Source, TLoadFailure *Failure)
 {
-    std::string host = hostpath::ToHost(FileName);
+    // The name this system gave: a "\\" in it is part of a name.
+    const std::string host = hostpath::Local(FileName);
     if (!Source && !hostpath::IsRegularFile(host)) {
         // The caller's message names the file and says why: it is not there,
         // or it is something no project can be read from (a folder).
@@ -704,10 +703,12 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
     CalyraManagerMainTab->SetActiveTab(0);
     if (FrameProjectSummary)
         FrameProjectSummary->SetVisible(false);
-    if (ProjectSynchronizer)
-        ProjectSynchronizer->Clear();
-    ProjectFile->SetFileName(FileName.ToWide());
-    if (!LoadProjectFile(Source, Failure)) {
+    // The views keep showing the project the window holds while the file is
+    // read; they let go of it only when the file's content takes its place.
+    if (!LoadProjectFile(FileName.ToWide(), Source, Failure, [] {
+            if (ProjectSynchronizer)
+                ProjectSynchronizer->Clear();
+        })) {
         if (FrameProjectSummary)
             FrameProjectSummary->SetVisible(true);
         return false;
@@ -734,12 +735,8 @@ bool TCalyraManagerMainForm::OpenProjectOrReport(const WideString &FileName, con
 void TCalyraManagerMainForm::ProjectOpenFailed(const WideString &FileName, const TLoadFailure &Failure,
                                                const WideString &CaptionKey, int Flags)
 {
-    // Whether or not the reading had begun, the project the window held is
-    // given up: an empty one takes its place in every view, the summary in
-    // front, before the person is told.
-    ProjectFile->New();
-    if (ProjectSynchronizer)
-        ProjectSynchronizer->Clear();
+    // The project the window held stays, with its name, in every view, the
+    // summary in front, when the person is told.
     CalyraManagerMainTab->SetActiveTab(0);
     if (FrameProjectSummary)
         FrameProjectSummary->SetVisible(true);
@@ -1356,7 +1353,7 @@ void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
     // person is asked where to save instead.
     const bool firstDefaultSave = PersistentParameters && !PersistentParameters->DefaultProject.IsEmpty() &&
                                   name == PersistentParameters->DefaultProject.ToWide() &&
-                                  !hostpath::IsRegularFile(hostpath::ToHost(name));
+                                  !hostpath::IsRegularFile(hostpath::Local(name));
     if (!SaveProjectFile()) {
         if (firstDefaultSave) {
             ActionFileSaveAs->Execute();

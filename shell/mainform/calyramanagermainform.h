@@ -164,8 +164,8 @@ public:
     // project; otherwise ProjectOpenFailed has run.
     bool OpenProjectOrReport(const WideString &FileName, const WideString &CaptionKey, int Flags,
                              TStream *Source = nullptr);
-    // The end of every opening that failed: the window holds an empty,
-    // unnamed project, which every view shows, and the person is told once,
+    // The end of every opening that failed: the window keeps the project it
+    // held, which every view shows, and the person is told once,
     // in one box (CaptionKey, Flags) that names the file and, where it is
     // known, why; nothing where they ended the opening at one of its
     // questions.

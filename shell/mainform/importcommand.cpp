@@ -46,7 +46,7 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     // project is left empty.
     uint32_t code = ERROR_SUCCESS;
     std::unique_ptr<TFileStream> stream;
-    std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::ToHost(root), code);
+    std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::Local(root), code);
     if (card) {
         const int fd = OpenFileBeneath(card->GetFd(), "app/calyra.xml", code);
         if (fd >= 0)

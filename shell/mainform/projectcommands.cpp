@@ -11,19 +11,16 @@
 
 namespace {
 
+// The project's name is a path of this system: its folder ends at the last
+// "/", and a "\\" is part of a name.
 WideString FolderOf(const WideString &Path)
 {
     const std::u16string &s = Path.str();
-    size_t slash = s.find_last_of(u"/\\");
+    size_t slash = s.rfind(u'/');
     return slash == std::u16string::npos ? WideString() : WideString(s.substr(0, slash));
 }
 
-WideString NameOf(const WideString &Path)
-{
-    const std::u16string &s = Path.str();
-    size_t slash = s.find_last_of(u"/\\");
-    return slash == std::u16string::npos ? Path : WideString(s.substr(slash + 1));
-}
+WideString NameOf(const WideString &Path) { return hostpath::LocalName(Path); }
 
 } // namespace
 
@@ -36,7 +33,7 @@ void TCalyraManagerMainForm::ActionFileOpenExecute(TObject *)
     TTntOpenDialog *dialog = TntOpenDialogMain;
     dialog->Title = TranslateText(u"CalyraManagerMainForm", u"OpenDialogFormOpen");
     const WideString current = ProjectFile->GetFileName();
-    if (!current.IsEmpty() && hostpath::IsRegularFile(hostpath::ToHost(current))) {
+    if (!current.IsEmpty() && hostpath::IsRegularFile(hostpath::Local(current))) {
         dialog->InitialDir = FolderOf(current);
         dialog->FileName = NameOf(current);
     }

@@ -29,9 +29,10 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine)
     return Engine ? Engine->GetCurrentLanguage().ToAnsi() : AnsiString();
 }
 
-bool LoadProjectFile(TStream *Source, TLoadFailure *Failure)
+bool LoadProjectFile(const WideString &FileName, TStream *Source, TLoadFailure *Failure,
+                     const std::function<void()> &BeforeTaking)
 {
-    return ProjectFile && ProjectFile->Load(Source, Failure);
+    return ProjectFile && ProjectFile->LoadFrom(FileName, Source, Failure, BeforeTaking);
 }
 
 void EndPendingTyping()

@@ -23,10 +23,13 @@ void SetTranslationEngineMaker(TTranslationEngineMaker Maker);
 // The engine's current language ("" when it cannot tell).
 AnsiString CurrentLanguage(TTranslationEngine *Engine);
 
-// Reads the project named by ProjectFile's file name (from Source, that file
-// opened by the caller, when given); false after a failure, which the
-// reading reports itself, or writes to Failure when given.
-bool LoadProjectFile(TStream *Source = nullptr, TLoadFailure *Failure = nullptr);
+// Reads the project file FileName (from Source, that file opened by the
+// caller, when given), which then names the project; false after a failure,
+// which the reading reports itself, or writes to Failure when given, and
+// which leaves the project as it was. BeforeTaking: see
+// TCalyraProjectFile::LoadFrom.
+bool LoadProjectFile(const WideString &FileName, TStream *Source, TLoadFailure *Failure,
+                     const std::function<void()> &BeforeTaking);
 // Ends a typing in the points-of-interest tab's property editor that waits
 // for its end, storing it into the project: the keyboard may still be in the
 // field when the project is saved or the window asks whether to save it.

@@ -16,6 +16,30 @@ TEST(HostPathTest, BackslashesBecomeSlashes)
     EXPECT_EQ(hostpath::Join("/a", "b"), "/a/b");
 }
 
+// A path this system gave is taken as it stands: "\\" is part of a name,
+// the folder ends at the last "/".
+TEST(HostPathTest, LocalPathsKeepTheirBackslashes)
+{
+    struct Case {
+        std::u16string path;
+        std::string host;
+        std::u16string folder, name;
+    } cases[] = {
+        {u"/tmp/sa\\victim.calyra", "/tmp/sa\\victim.calyra", u"/tmp/", u"sa\\victim.calyra"},
+        {u"/a\\b/c\\", "/a\\b/c\\", u"/a\\b/", u"c\\"},
+        {u"Gr\u00fc\u00dfe.calyra", "Grüße.calyra", u"", u"Gr\u00fc\u00dfe.calyra"},
+        {u"/", "/", u"/", u""},
+        {u"", "", u"", u""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(WideString(c.path).ToUtf8());
+        EXPECT_EQ(hostpath::Local(WideString(c.path)), c.host);
+        EXPECT_EQ(hostpath::Local(AnsiString(c.host)), c.host);
+        EXPECT_EQ(hostpath::LocalFolder(WideString(c.path)).str(), c.folder);
+        EXPECT_EQ(hostpath::LocalName(WideString(c.path)).str(), c.name);
+    }
+}
+
 TEST(HostPathTest, ProgramFilesAreFoundWithoutRegardToCase)
 {
     TempDir dir;

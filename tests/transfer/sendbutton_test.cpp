@@ -180,6 +180,44 @@ TEST_F(SendButtonTest, KeysDecideWhatGoesWhere)
     EXPECT_EQ(dialogCaption, WideString());
 }
 
+// A folder chosen for the copy whose own path holds a "\\" is refused before
+// anything is written: the copy's paths would take the "\\" for a folder
+// separator and write into another folder (here one that is there).
+TEST_F(SendButtonTest, AChosenFolderWhosePathHoldsABackslashIsRefusedAndNothingWritten)
+{
+    smallProject();
+    const std::string other = dir.file("out/target");
+    fs::create_directories(other);
+    struct Row {
+        const char *name;
+        std::set<int> keys;
+    } const rows[] = {
+        {"whole project into a folder", {VKS_LCONTROL}},
+        {"settings into a folder", {VKS_MENU}},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        held = r.keys;
+        folder = dir.file("out\\target");
+        shell.boxes.clear();
+        frame->CalyraManagerButtonSendToFlashClick(frame);
+        EXPECT_FALSE(frame->TransferInProgress);
+        ASSERT_FALSE(shell.boxes.empty());
+        EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), "[Errors::BackslashInFolderPath] '" + folder + "'.");
+        EXPECT_EQ(shell.boxes.back().CaptionKey, WideString(u"TransferError"));
+        EXPECT_TRUE(fs::is_empty(folder));
+        EXPECT_TRUE(fs::is_empty(other));
+    }
+    // The output folder of an import likewise.
+    shell.boxes.clear();
+    EXPECT_FALSE(frame->StartImport(frame, W(folder)));
+    EXPECT_FALSE(frame->TransferInProgress);
+    ASSERT_FALSE(shell.boxes.empty());
+    EXPECT_EQ(shell.boxes.back().Text.ToUtf8(), "[Errors::BackslashInFolderPath] '" + folder + "'.");
+    EXPECT_TRUE(fs::is_empty(folder));
+    EXPECT_TRUE(fs::is_empty(other));
+}
+
 TEST_F(SendButtonTest, FormatOfferOnlyForANonEmptyCardWithoutShift)
 {
     struct Row {

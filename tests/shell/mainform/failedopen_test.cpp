@@ -1,8 +1,7 @@
 // A project that cannot be opened, whichever way the person opens it (the
 // start, a later start's hand-over, Ctrl+O, a drop on the window or on the
 // points grid): one box names the file and says why, and afterwards every
-// view shows the empty, unnamed project the window then holds, never the
-// project it held before.
+// view shows the project the window held before, which it still holds.
 #include "components/calyramanagergrid.h"
 #include "components/calyramanagertab.h"
 #include "editors/frameeditpois.h"
@@ -121,6 +120,9 @@ protected:
     // shows it.
     void openAProject()
     {
+        // Made afresh, whatever the window holds.
+        ProjectSynchronizer->Clear();
+        ProjectFile->New();
         ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
         ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Castle"), 1);
         ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, WideString::FromUtf8(m_files.write("song.mp3", "sound"))));
@@ -208,7 +210,7 @@ protected:
 
 } // namespace
 
-TEST_F(FailedOpen, EveryWayLeavesOneBoxAndViewsThatShowTheEmptyProject)
+TEST_F(FailedOpen, EveryWayLeavesOneBoxAndTheProjectTheWindowHeld)
 {
     m_empty = Views();
     const std::string damaged = m_files.write("Damaged.calyra", "not a project");
@@ -236,13 +238,14 @@ TEST_F(FailedOpen, EveryWayLeavesOneBoxAndViewsThatShowTheEmptyProject)
                 continue;
             SCOPED_TRACE(std::string(Name(way)) + ", " + c.what);
             openAProject();
+            const std::vector<std::string> held = Views();
             ASSERT_TRUE(OpenBy(way, c.file));
             ASSERT_EQ(shell.boxes.size(), 1u) << shell.boxes.front().Text.ToUtf8() << "\n"
                                               << shell.boxes.back().Text.ToUtf8();
             EXPECT_EQ(shell.boxes[0].Text.str(), u"FileOpenError '" + WideString::FromUtf8(c.file).str() + u"'." + c.why);
             EXPECT_EQ(shell.boxes[0].CaptionKey.str(), way == Way::HandOver ? u"ProjectError" : u"FileError");
             EXPECT_EQ(shell.boxes[0].Flags, 0);
-            EXPECT_EQ(Views(), m_empty);
+            EXPECT_EQ(Views(), held);
             EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 0);
             EXPECT_TRUE(FrameProjectSummary->GetVisible());
             EXPECT_FALSE(ProjectFile->IsModified());
@@ -272,7 +275,7 @@ TEST_F(FailedOpen, AStartWhoseProjectCannotBeOpenedSaysSoOnce)
 
 // Where the person declines the conversion of an old project at the load's
 // question, the question was the one box: nothing more is said, and the
-// window holds the empty project.
+// window holds the project it held.
 TEST_F(FailedOpen, DecliningAnOldProjectsConversionSaysNothingMore)
 {
     m_empty = Views();
@@ -283,9 +286,10 @@ TEST_F(FailedOpen, DecliningAnOldProjectsConversionSaysNothingMore)
     }
     const std::string old = m_files.write("Old.calyra", bytes);
     openAProject();
+    const std::vector<std::string> held = Views();
     shell.answers = {IDCANCEL};
     ASSERT_TRUE(OpenBy(Way::Open, old));
     ASSERT_EQ(shell.boxes.size(), 1u) << shell.boxes.back().Text.ToUtf8();
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileConversionNeeded"));
-    EXPECT_EQ(Views(), m_empty);
+    EXPECT_EQ(Views(), held);
 }

@@ -103,9 +103,9 @@ TEST_F(HandOverAnswer, AStartEndsWithZeroOnlyOnceItsProjectIsOpenedOrDeclined)
         {"the person keeps the changed project at the question", tour, true, {IDCANCEL}, true,
          {"ProjectHasChanged: ProjectNotSaved"}, held},
         {"the person declines an old project's conversion", old, false, {IDCANCEL}, true,
-         {"Information: FileConversionNeeded"}, ""},
-        {"a file that holds no project", damaged, false, {}, false, {"ProjectError: FileOpenError"}, ""},
-        {"a file that is not there", missing, false, {}, false, {"ProjectError: FileOpenError"}, ""},
+         {"Information: FileConversionNeeded"}, held},
+        {"a file that holds no project", damaged, false, {}, false, {"ProjectError: FileOpenError"}, held},
+        {"a file that is not there", missing, false, {}, false, {"ProjectError: FileOpenError"}, held},
         {"no project: the window only comes forward", "", true, {}, true, {}, held},
     };
     for (const Case &c : cases) {

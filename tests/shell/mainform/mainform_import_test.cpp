@@ -57,13 +57,6 @@ std::string Normalised(const std::string &Utf16)
 }
 
 // What a project holds, media as host paths: for comparing two loads.
-// The columns of the points grid while the project has no route.
-int TracksColumnsOfAnEmptyProject()
-{
-    TCalyraManagerGrid *tracks = FrameEditPOIs->CalyraManagerGridTracks;
-    return ProjectFile->GetRouteCount() == 0 ? tracks->GetColCount() : -1;
-}
-
 std::vector<std::string> Summary(TCalyraProjectFile *P)
 {
     std::vector<std::string> out;
@@ -603,9 +596,12 @@ TEST_F(MainFormImport, NamesAndTextsXmlCannotHoldComeBackFromTheCard)
 TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
 {
     makeCard();
-    const int emptyColumns = TracksColumnsOfAnEmptyProject();
     form->ActionFileImport->Execute();
     ASSERT_TRUE(FrameDownload->TransferInProgress);
+    // The card's project, open while the copy is made.
+    const int routesBefore = ProjectFile->GetRouteCount();
+    const int columnsBefore = FrameEditPOIs->CalyraManagerGridTracks->GetColCount();
+    const std::string nameBefore = ProjectFile->GetFileName().ToUtf8();
     messages.clear();
     // The copy is whole (the configuration comes last); it is damaged just
     // before it is opened.
@@ -626,25 +622,24 @@ TEST_F(MainFormImport, ACopiedConfigurationThatCannotBeOpenedIsAFailure)
         << shell.boxes[0].Text.ToUtf8();
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
     EXPECT_EQ(shell.boxes[0].Flags, 0x10);
-    // The card's project that was open is gone from every view too.
-    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
-    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetColCount(), emptyColumns);
+    // The card's project that was open stays, in every view too.
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), routesBefore);
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetColCount(), columnsBefore);
     EXPECT_EQ(messages, (std::vector<UINT> {WM_TRANSFER_FINISHED, WM_IMPORT_FINISHED}));
     expectUnlocked("damaged copy");
-    // An empty project, neither named nor saved; no Save as offered.
-    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
-    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+    // Its name kept, nothing saved; no Save as offered.
+    EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), nameBefore);
+    EXPECT_EQ(ProjectFile->GetRouteCount(), routesBefore);
     EXPECT_FALSE(fs::exists(out + "/app/calyra.calyra"));
     EXPECT_EQ(requests.size(), 1u);
 }
 
 // Ctrl+I while a project of the person's own is open, on a card whose
-// configuration cannot be read: one box, and every view shows the empty
-// project the window then holds, not the project open before.
-TEST_F(MainFormImport, ACardThatCannotBeOpenedLeavesOneBoxAndNoOldProjectInTheViews)
+// configuration cannot be read: one box, and every view still shows the
+// project open before, which the window still holds.
+TEST_F(MainFormImport, ACardThatCannotBeOpenedLeavesOneBoxAndTheOldProjectInTheViews)
 {
     makeCard();
-    const int emptyColumns = TracksColumnsOfAnEmptyProject();
     ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
     ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Castle"), 1);
     const std::string mine = dir.file("mine.calyra");
@@ -665,10 +660,10 @@ TEST_F(MainFormImport, ACardThatCannotBeOpenedLeavesOneBoxAndNoOldProjectInTheVi
                   u"'.\r\n\r\n[Errors::ErrorAtLine] 1\n\r==>Unexpected end of the document");
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Import"));
     EXPECT_EQ(shell.boxes[0].Flags, MB_ICONERROR);
-    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
-    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetColCount(), emptyColumns);
-    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
-    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 2);
+    EXPECT_EQ(FrameEditPOIs->CalyraManagerGridTracks->GetColCount(), 2);
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 2);
+    EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), mine);
     EXPECT_EQ(form->CalyraManagerMainTab->GetActiveTab(), 0);
 }
 

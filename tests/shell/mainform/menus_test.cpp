@@ -398,10 +398,11 @@ TEST_F(MainMenus, OpenProjectResults)
         }
     }
     // A damaged file: the load fails (it reports itself), the summary is
-    // shown again over cleared views.
+    // shown again over the views of the project still open.
     EXPECT_FALSE(form->OpenProject(AnsiString(damaged)));
     EXPECT_TRUE(FrameProjectSummary->GetVisible());
-    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 1);
+    EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), good);
 }
 
 TEST_F(MainMenus, DragsAcceptOneProjectFileOverFreeGround)
@@ -456,8 +457,8 @@ TEST_F(MainMenus, ADropReplacesTheProjectOrSaysWhichFileFailed)
     EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Garden"));
     EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(good));
 
-    // A file that cannot be opened: named in the box with why, the project emptied and
-    // the title following.
+    // A file that cannot be opened: named in the box with why; the project
+    // open before stays, with its title.
     shell.boxes.clear();
     TTntStringList gone;
     gone.Add(WideString::FromUtf8(dir.file("gone.calyra")));
@@ -466,10 +467,10 @@ TEST_F(MainMenus, ADropReplacesTheProjectOrSaysWhichFileFailed)
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"FileOpenError '") + gone.Get(0) + u"'.\r\n\r\nFileNotFound");
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"FileError"));
     EXPECT_EQ(shell.boxes[0].Flags, 0);
-    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
-    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
-    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString(u"DefaultProject"));
-    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 0);
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 1);
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(good));
+    EXPECT_EQ(form->StaticTextProjectName->GetCaption(), WideString::FromUtf8(good));
+    EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), 1);
 }
 
 TEST_F(MainMenus, HelpOpensTheLanguagesPdfOrSaysWhatIsMissing)
@@ -909,8 +910,9 @@ TEST_F(MainMenus, OpenAsksInTheProjectsFolderAndNamesAFileThatFailed)
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes.back().Text,
               WideString(u"FileOpenError '") + WideString::FromUtf8(damaged) + u"'.\r\n\r\nProjectFileEncoding");
-    EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
-    EXPECT_TRUE(ProjectFile->GetFileName().IsEmpty());
+    // The project open before stays.
+    EXPECT_EQ(ProjectFile->GetRouteCount(), 1);
+    EXPECT_EQ(ProjectFile->GetFileName(), WideString::FromUtf8(good));
 
     dialogs.ChooseFile(WideString::FromUtf8(good));
     form->ActionFileOpen->Execute();

@@ -60,6 +60,36 @@ TEST(TwoInstances, SecondStartHandsItsAbsolutePathToTheFirstAndEnds)
     EXPECT_TRUE(first.WaitFor(20000)) << first.Output();
 }
 
+// A "\\" in a start's path is part of a file's name, at the start itself and
+// in a later start's hand-over: each opens the file its path names, not the
+// one a folder of the name before the "\\" holds.
+TEST(TwoInstances, APathHoldingABackslashOpensTheFileItNames)
+{
+    ProgramEnvironment env;
+    TempDir &work = env.Work();
+    std::string project = "\xFF\xFE";
+    for (char16_t c : std::u16string(u"<CALYRA_PROJECT><VER>5.0.0.0</VER></CALYRA_PROJECT>")) {
+        project += char(c & 0xFF);
+        project += char(c >> 8);
+    }
+    const std::string started = work.write("start\\tour.calyra", project);
+    const std::string handed = work.write("hand\\over.calyra", project);
+    work.write("start/tour.calyra", "not a project");
+    work.write("hand/over.calyra", "not a project");
+
+    Program first(work.path(), {started}, work.file("first.err"));
+    ASSERT_TRUE(waitFor([] { return instancechannel::FindRunningInstance(); })) << first.Output();
+    Program second(work.path(), {handed}, work.file("second.err"));
+    ASSERT_TRUE(second.WaitFor(20000)) << second.Output();
+    // Opened: the start ends with status 0, and neither opening said a word.
+    EXPECT_TRUE(WIFEXITED(second.Status()) && WEXITSTATUS(second.Status()) == 0)
+        << second.Status() << second.Output();
+    EXPECT_EQ(env.Messages(), "");
+    EXPECT_TRUE(first.Running());
+    kill(first.Pid(), SIGTERM);
+    EXPECT_TRUE(first.WaitFor(20000)) << first.Output();
+}
+
 TEST(TwoInstances, AStartWhosePathTheChannelCannotCarrySaysSoAndFails)
 {
     ProgramEnvironment env;
