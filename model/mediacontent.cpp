@@ -2,13 +2,7 @@
 
 #include "mediafileproperties.h"
 
-#include "../platform/files/hostpath.h"
-
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -92,30 +86,16 @@ TMediaFormat MediaFormatOf(const WideString &FileName)
 {
     if (FileName.IsEmpty())
         return TMediaFormat::Missing;
-    struct stat st;
-    const int fd = hostpath::OpenRegularFile(hostpath::ToHost(FileName), st);
-    if (fd < 0)
+    const TReadOnlyMediaFile file(FileName);
+    if (!file.IsOpen())
         return TMediaFormat::Missing;
-    auto readAt = [fd](off_t offset, uint8_t *buffer, size_t count) {
-        size_t n = 0;
-        while (n < count) {
-            const ssize_t got = ::pread(fd, buffer + n, count - n, offset + off_t(n));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0)
-                break;
-            n += size_t(got);
-        }
-        return n;
-    };
     std::array<uint8_t, kHead> head{};
-    const size_t n = readAt(0, head.data(), head.size());
+    const size_t n = file.ReadAt(0, head.data(), head.size());
     // A FLAC stream may follow an ID3v2 tag as MPEG audio does.
     uint8_t afterTag[4] = {};
     const int64_t tagEnd = ID3v2TagEnd(head.data(), n);
     const bool flacAfterTag =
-        tagEnd > 0 && readAt(off_t(tagEnd), afterTag, 4) == 4 && std::memcmp(afterTag, "fLaC", 4) == 0;
-    ::close(fd);
+        tagEnd > 0 && file.ReadAt(tagEnd, afterTag, 4) == 4 && std::memcmp(afterTag, "fLaC", 4) == 0;
     const uint8_t *b = head.data();
     if (flacAfterTag)
         return TMediaFormat::FLAC;

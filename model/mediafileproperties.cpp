@@ -22,53 +22,42 @@ namespace {
 
 const char16_t kMissingMark[] = u"$MISSING$";
 
-// A regular file opened for reading. Every read says how many bytes really
-// came, so callers never look past what the file gave them.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const WideString &fileName)
-    {
-        // A FIFO named like a media file is refused, not waited for.
-        struct stat st;
-        m_fd = hostpath::OpenRegularFile(hostpath::ToHost(fileName), st);
-        if (m_fd >= 0)
-            m_size = static_cast<int64_t>(st.st_size);
+} // namespace
+
+TReadOnlyMediaFile::TReadOnlyMediaFile(const WideString &fileName)
+{
+    // A FIFO named like a media file is refused, not waited for.
+    struct stat st;
+    m_fd = hostpath::OpenRegularFile(hostpath::ToHost(fileName), st);
+    if (m_fd >= 0)
+        m_size = static_cast<int64_t>(st.st_size);
+}
+
+TReadOnlyMediaFile::~TReadOnlyMediaFile()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+size_t TReadOnlyMediaFile::ReadAt(int64_t offset, uint8_t *buffer, size_t count) const
+{
+    if (offset < 0)
+        return 0;
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(offset) + off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
     }
-    ~ReadOnlyFile()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    ReadOnlyFile(const ReadOnlyFile &) = delete;
-    ReadOnlyFile &operator=(const ReadOnlyFile &) = delete;
+    return done;
+}
 
-    bool IsOpen() const { return m_fd >= 0; }
+namespace {
 
-    // The size the file had when it was opened.
-    int64_t Size() const { return m_size; }
-
-    // Reads up to count bytes from offset into buffer; the number read (0 at
-    // the end of the file or on an error).
-    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const
-    {
-        if (offset < 0)
-            return 0;
-        size_t done = 0;
-        while (done < count) {
-            const ssize_t n = ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(offset) + off_t(done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            done += size_t(n);
-        }
-        return done;
-    }
-
-private:
-    int m_fd = -1;
-    int64_t m_size = 0;
-};
+using ReadOnlyFile = TReadOnlyMediaFile;
 
 // The extension of a path from its last "." after the last folder
 // separator, upper-cased ("" when there is none).

@@ -126,6 +126,28 @@ private:
     bool m_missing = false;
 };
 
+// A regular file opened for reading (a FIFO or a folder is not opened). Every
+// read says how many bytes really came, so callers never look past what the
+// file gave them.
+class TReadOnlyMediaFile {
+public:
+    explicit TReadOnlyMediaFile(const WideString &fileName);
+    ~TReadOnlyMediaFile();
+    TReadOnlyMediaFile(const TReadOnlyMediaFile &) = delete;
+    TReadOnlyMediaFile &operator=(const TReadOnlyMediaFile &) = delete;
+
+    bool IsOpen() const { return m_fd >= 0; }
+    // The size the file had when it was opened.
+    int64_t Size() const { return m_size; }
+    // Reads up to count bytes from offset into buffer; the number read (0 at
+    // the end of the file or on an error).
+    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const;
+
+private:
+    int m_fd = -1;
+    int64_t m_size = 0;
+};
+
 // Where the audio after an ID3v2 tag begins, from the file's first Size
 // bytes at Head: 10 header bytes, a 28-bit syncsafe size (7 bits in each of
 // bytes 6 to 9) and, with flag 0x10, a 10-byte footer; 0 without a tag (or
