@@ -369,7 +369,7 @@ void TFrameEditPOIs::VirtualExplorerEasyListviewItemSelectionsChanged(TObject *)
 
 void TFrameEditPOIs::VirtualExplorerEasyListviewOpenItem(TObject *, const WideString &Path)
 {
-    ExecuteExternalApp(WideString(ExtensionOf(Path)).ToAnsi(), Path.ToAnsi());
+    OpenWithDesktop(this, WideString(ExtensionOf(Path)).ToAnsi(), Path.ToAnsi(), hostpath::Shown(Path));
 }
 
 void TFrameEditPOIs::VirtualExplorerComboboxPathChange(TObject *)

@@ -403,7 +403,7 @@ void TFrameProjectSummary::HtmlLabelSummaryStateLinkClick(TObject *, const WideS
     // Texts come from language packs: only web and mail addresses go to the
     // desktop, never a path, a file: link or an option-like text.
     if (IsExternalLink(link))
-        ExecuteExternalApp("explorer.exe", Target.ToAnsi());
+        OpenWithDesktop(this, "explorer.exe", Target.ToAnsi(), Target);
 }
 
 void TFrameProjectSummary::SelectSettingItem(const WideString &Link)

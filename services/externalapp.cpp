@@ -2,7 +2,10 @@
 
 #include "../platform/files/hostpath.h"
 #include "../platform/process/launcher.h"
+#include "../platform/vcl/controls.h"
 #include "../platform/win/environment.h"
+#include "messagebox.h"
+#include "translationengine.h"
 
 #include <unistd.h>
 
@@ -349,14 +352,21 @@ AnsiString GetShellOpenCommand(const AnsiString &Key)
     }
 }
 
-bool ExecuteExternalApp(const AnsiString &Target, const AnsiString &Argument)
+namespace {
+
+// The program and arguments that open Argument for Target; false when there
+// is none.
+bool commandFor(const AnsiString &Target, const AnsiString &Argument, std::string &Program,
+                std::vector<std::string> &Arguments)
 {
     const std::string &target = Target.str();
     std::string command;
-    if (!target.empty() && target.find(':') == target.size() - 1) {
-        command = GetShellOpenCommand(AnsiString(target.substr(0, target.size() - 1))).str();
-    } else if (!target.empty() && target[0] == '.') {
-        command = GetShellOpenCommand(Target).str();
+    if (!target.empty() && (target.find(':') == target.size() - 1 || target[0] == '.')) {
+        command = GetShellOpenCommand(target[0] == '.' ? Target : AnsiString(target.substr(0, target.size() - 1))).str();
+        // The desktop's opener in place of a program named for the type
+        // opens files it is given: with none, it is no program for it.
+        if (command == "xdg-open" && (Argument.IsEmpty() || Argument.str() == "%1"))
+            return false;
     } else if (lower(target) == "explorer.exe" || lower(target) == "explorer") {
         // The Windows file manager: the desktop's own opener shows a folder
         // or an address with whatever the user set up for it.
@@ -404,7 +414,47 @@ bool ExecuteExternalApp(const AnsiString &Target, const AnsiString &Argument)
     }
     if (argv.empty() || argv[0].empty())
         return false;
-    const std::string program = argv[0];
+    Program = argv[0];
     argv.erase(argv.begin());
-    return StartProgram(program, argv);
+    Arguments = std::move(argv);
+    return true;
+}
+
+} // namespace
+
+bool ExecuteExternalApp(const AnsiString &Target, const AnsiString &Argument, TExternalAppEnded OnEnded)
+{
+    std::string program;
+    std::vector<std::string> arguments;
+    if (!commandFor(Target, Argument, program, arguments))
+        return false;
+    if (!OnEnded)
+        return StartProgram(program, arguments);
+    return StartWatchedProgram(program, arguments, [OnEnded](int Status) { OnEnded(Status == 0); });
+}
+
+bool OpenWithExternalApp(TWinControl *Owner, const AnsiString &Target, const AnsiString &Argument,
+                         TOpenFailed OnFailed)
+{
+    const HWND owner = Owner ? Owner->GetHandle() : nullptr;
+    const bool started = ExecuteExternalApp(Target, Argument, [owner, OnFailed](bool Succeeded) {
+        // Told only to a window that is still there.
+        if (!Succeeded && OnFailed && owner && TWinControl::FindControl(owner))
+            OnFailed(TOpenFailure::Failed);
+    });
+    if (!started && OnFailed)
+        OnFailed(TOpenFailure::NotStarted);
+    return started;
+}
+
+bool OpenWithDesktop(TWinControl *Owner, const AnsiString &Target, const AnsiString &Argument, const WideString &Shown)
+{
+    return OpenWithExternalApp(Owner, Target, Argument, [Owner, Shown](TOpenFailure Why) {
+        if (Why == TOpenFailure::NotStarted)
+            ShowMessageBox(Owner, TranslateText(u"Errors", u"NoProgramToOpen") + u" '" + Shown + u"'.",
+                           u"ResourceMissing", 0);
+        else
+            ShowMessageBox(Owner, TranslateText(u"Errors", u"ProgramCouldNotOpen") + u" '" + Shown + u"'.",
+                           u"ResourceError", 0);
+    });
 }

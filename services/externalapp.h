@@ -11,8 +11,11 @@
 
 #include "../platform/vcl/ustring.h"
 
+#include <functional>
 #include <string>
 #include <vector>
+
+class TWinControl;
 
 // The open command for Key (an extension with its dot such as ".pdf", or a
 // scheme name without colon such as "mailto"), cut before its arguments:
@@ -20,13 +23,44 @@
 // quoted one. "" when none is found.
 AnsiString GetShellOpenCommand(const AnsiString &Key);
 
+// How a program started to open something ended: true when it did what it
+// was asked (status 0).
+using TExternalAppEnded = std::function<void(bool Succeeded)>;
+
 // Starts the program for Target with Argument; true when it was started.
 // Target is an extension (".pdf"), a scheme with its colon ("mailto:") or a
 // program name or path ("explorer.exe" opens a folder or address with the
 // desktop's own handler). Environment variables (%NAME%) in the command are
 // expanded; Argument goes in as one argument (one pair of enclosing double
-// quotes removed) in place of each "%1" of the command, else after it.
-bool ExecuteExternalApp(const AnsiString &Target, const AnsiString &Argument);
+// quotes removed) in place of each "%1" of the command, else after it. The
+// desktop's opener standing in for a type's program is no program for it
+// when there is no argument to open.
+// With OnEnded, the program is watched: once it has ended, the event loop
+// calls OnEnded with how it ended. The desktop's opener ends with a failure
+// when it finds no program that can show the file (no PDF viewer, no file
+// manager); a program it starts in its place may end only when the person
+// closes it. Nothing waits for it.
+bool ExecuteExternalApp(const AnsiString &Target, const AnsiString &Argument, TExternalAppEnded OnEnded = {});
+
+// Why something could not be opened.
+enum class TOpenFailure {
+    NotStarted,  // no program could be started for it
+    Failed,      // the program started for it ended with a failure
+};
+using TOpenFailed = std::function<void(TOpenFailure Why)>;
+
+// Opens Argument with the program for Target (as ExecuteExternalApp) on
+// behalf of Owner, and calls OnFailed where that fails: at once when no
+// program could be started, and from the event loop when the program
+// started ended with a failure, as long as Owner still exists. True when a
+// program was started.
+bool OpenWithExternalApp(TWinControl *Owner, const AnsiString &Target, const AnsiString &Argument,
+                         TOpenFailed OnFailed);
+
+// OpenWithExternalApp for an address or a file that the person asked to see:
+// a failure is told in the message box, owned by Owner, which names Shown
+// (the address or file as the person knows it).
+bool OpenWithDesktop(TWinControl *Owner, const AnsiString &Target, const AnsiString &Argument, const WideString &Shown);
 
 namespace externalapp {
 // The command line of an association split as the program is started:

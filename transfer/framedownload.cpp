@@ -846,10 +846,17 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
         }
         return true;
     case dcRunProgram:
-        // A folder that no program could be started to show is named in
-        // the message at the end instead.
-        if (DownloadDestination == ddCompactFlash && !ExecuteExternalApp(source.ToAnsi(), target.ToAnsi()))
-            FFolderNotOpened = target;
+        // A folder that no program could be started to show is named in the
+        // message at the end instead; one whose program fails, in a message
+        // of its own whenever that program ends (it may still run when the
+        // transfer has ended, or end before).
+        if (DownloadDestination == ddCompactFlash)
+            OpenWithExternalApp(this, source.ToAnsi(), target.ToAnsi(), [this, target](TOpenFailure Why) {
+                if (Why == TOpenFailure::NotStarted)
+                    FFolderNotOpened = target;
+                else
+                    FolderOpenFailed(target);
+            });
         PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
         return true;
     case dcExportConfiguration:
@@ -936,6 +943,14 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
     ImageWispDisabled->SetVisible(false);
     ImageWisp->SetVisible(true);
     ShowMessageBox(this, text, u"Transfer", MB_ICONINFORMATION);
+}
+
+void TFrameDownload::FolderOpenFailed(const WideString &Folder)
+{
+    // Told as the other programs that could not open something are (a box
+    // of the transfer caption with a warning is the card-format box).
+    ShowMessageBox(this, TranslateText(u"Info", u"FolderOpenFailed") + u" '" + hostpath::Shown(Folder) + u"'.",
+                   u"ResourceError", 0);
 }
 
 void TFrameDownload::ImportSucceeded()

@@ -164,6 +164,8 @@ private:
     // The import's copy is complete and on the medium: open it, name it,
     // save it, tell.
     void ImportSucceeded();
+    // The program started to show the folder of a transfer failed.
+    void FolderOpenFailed(const WideString &Folder);
     // Queues one command of the plan into Root; a target that does not lie
     // below Root is not queued and is kept as the plan's error.
     void Plan(const WideString &Root, int Kind, const WideString &Source, const WideString &Target);
@@ -204,8 +206,8 @@ private:
     // The folder of the device configuration, written once the flush that
     // runs now has put every medium on the target.
     WideString FPendingExport;
-    // The folder of a transfer into a folder that could not be shown at its
-    // end ("" when it was, or when there is none).
+    // The folder of a transfer into a folder that no program could be
+    // started to show at its end ("" when one was, or when there is none).
     WideString FFolderNotOpened;
     // 1846 was sent and 1847 not yet.
     bool FImportOpen = false;

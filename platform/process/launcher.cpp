@@ -3,9 +3,15 @@
 // program is nobody's child here and leaves no zombie behind. It is
 // executed directly (execv), so no character of a name is ever read by a
 // shell; a pipe that the exec closes tells whether it started, or carries
-// the system's reason when it did not.
+// the system's reason when it did not. A watched program is a child of this
+// process instead, in a session of its own: the event loop learns of its end
+// through a process descriptor, so nothing waits for it.
 #include "launcher.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
+#include <QObject>
+#include <QSocketNotifier>
 #include <QStandardPaths>
 #include <QString>
 
@@ -19,13 +25,16 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <mutex>
+#include <thread>
 
 namespace {
 
 std::mutex s_mutex;
 TStartProgramBackend s_backend;
+std::atomic<int> s_watched{0};
 
 // In a child made by fork, never returns: the program starts with the
 // signals as a new process has them and with no descriptor of this process
@@ -138,34 +147,35 @@ int startDetached(const std::string &Program, const std::vector<std::string> &Ar
     return error;
 }
 
-} // namespace
-
-pid_t StartChildProgram(const std::string &Program, const std::vector<std::string> &Arguments, int *Error)
+// Forks Program as a child of this process; OwnSession puts it into a
+// session of its own (a terminal's Ctrl+C or hang-up does not reach it).
+// Its process id, or -1 with Error set when it could not be started.
+pid_t startChild(const std::string &Program, const std::vector<std::string> &Arguments, bool OwnSession, int &Error)
 {
-    if (Error)
-        *Error = 0;
+    Error = 0;
     const std::string path = Program.empty() ? std::string() : programPath(Program);
-    auto refuse = [Error](int error) {
-        if (Error)
-            *Error = error;
-        return pid_t(-1);
-    };
-    if (path.empty())
-        return refuse(ENOENT);
+    if (path.empty()) {
+        Error = ENOENT;
+        return -1;
+    }
     std::vector<std::string> strings;
     std::vector<char *> argv = argumentVector(strings, path, Arguments);
     int report[2];
-    if (::pipe2(report, O_CLOEXEC) != 0)
-        return refuse(errno);
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        Error = errno;
+        return -1;
+    }
     const pid_t child = ::fork();
     if (child < 0) {
-        const int error = errno;
+        Error = errno;
         ::close(report[0]);
         ::close(report[1]);
-        return refuse(error);
+        return -1;
     }
     if (child == 0) {
         ::close(report[0]);
+        if (OwnSession)
+            ::setsid();
         execInChild(path.c_str(), argv.data(), report[1]);
     }
     ::close(report[1]);
@@ -175,8 +185,80 @@ pid_t StartChildProgram(const std::string &Program, const std::vector<std::strin
         int status = 0;
         while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
         }
-        return refuse(error);
+        Error = error;
+        return -1;
     }
+    return child;
+}
+
+// A process descriptor of Child (close-on-exec); -1 where the system has
+// none.
+int processDescriptor(pid_t Child)
+{
+#ifdef SYS_pidfd_open
+    return int(::syscall(SYS_pidfd_open, Child, 0));
+#else
+    (void)Child;
+    errno = ENOSYS;
+    return -1;
+#endif
+}
+
+// Whether an ended child can be learnt of from this thread's event loop.
+bool canWatchChildren()
+{
+    static const bool kernel = [] {
+        const int fd = processDescriptor(::getpid());
+        if (fd < 0)
+            return false;
+        ::close(fd);
+        return true;
+    }();
+    return kernel && QCoreApplication::instance() && QAbstractEventDispatcher::instance();
+}
+
+int endStatus(int WaitStatus)
+{
+    if (WIFSIGNALED(WaitStatus))
+        return 128 + WTERMSIG(WaitStatus);
+    return WEXITSTATUS(WaitStatus);
+}
+
+// Reaps Child once its descriptor says it has ended, then tells OnEnded.
+void watchChild(pid_t Child, int Descriptor, TProgramEnded OnEnded)
+{
+    ++s_watched;
+    auto *notifier = new QSocketNotifier(Descriptor, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, Child, Descriptor, OnEnded] {
+        int status = 0;
+        pid_t ended;
+        while ((ended = ::waitpid(Child, &status, WNOHANG)) < 0 && errno == EINTR) {
+        }
+        if (ended == 0)
+            return;
+        notifier->setEnabled(false);
+        ::close(Descriptor);
+        notifier->deleteLater();
+        // Reaped elsewhere (ECHILD): how it ended is not known, so nothing
+        // is told. The notifier goes only once this has returned, whatever
+        // OnEnded shows meanwhile.
+        struct Handled {
+            ~Handled() { --s_watched; }
+        } handled;
+        const TProgramEnded tell = OnEnded;
+        if (ended == Child && tell)
+            tell(endStatus(status));
+    });
+}
+
+} // namespace
+
+pid_t StartChildProgram(const std::string &Program, const std::vector<std::string> &Arguments, int *Error)
+{
+    int error = 0;
+    const pid_t child = startChild(Program, Arguments, false, error);
+    if (Error)
+        *Error = error;
     return child;
 }
 
@@ -215,6 +297,11 @@ std::string MissingInterpreter(const std::string &Program)
     return interpreter;
 }
 
+int WatchedProgramsRunning()
+{
+    return s_watched.load();
+}
+
 void SetStartProgramBackend(TStartProgramBackend Backend)
 {
     std::lock_guard<std::mutex> lock(s_mutex);
@@ -236,4 +323,39 @@ bool StartProgram(const std::string &Program, const std::vector<std::string> &Ar
     if (Error)
         *Error = error;
     return error == 0;
+}
+
+bool StartWatchedProgram(const std::string &Program, const std::vector<std::string> &Arguments, TProgramEnded OnEnded,
+                         int *Error)
+{
+    if (Error)
+        *Error = 0;
+    TStartProgramBackend backend;
+    {
+        std::lock_guard<std::mutex> lock(s_mutex);
+        backend = s_backend;
+    }
+    if (backend)
+        return backend(Program, Arguments);
+    if (!canWatchChildren())
+        return StartProgram(Program, Arguments, Error);
+    int error = 0;
+    const pid_t child = startChild(Program, Arguments, true, error);
+    if (Error)
+        *Error = error;
+    if (child < 0)
+        return false;
+    const int descriptor = processDescriptor(child);
+    if (descriptor < 0) {
+        // Not to be watched after all: reaped aside, so that it leaves no
+        // zombie, and not told.
+        std::thread([child] {
+            int status = 0;
+            while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+            }
+        }).detach();
+        return true;
+    }
+    watchChild(child, descriptor, std::move(OnEnded));
+    return true;
 }

@@ -1,8 +1,8 @@
 // Starting other programs. A program is started directly with its argument
 // vector, never through a shell. It inherits no descriptor of this program
 // but standard input, output and error, and starts with the signals as a
-// new process has them. Tests replace the backend of StartProgram to record
-// the calls.
+// new process has them. Tests replace the backend of StartProgram and
+// StartWatchedProgram to record the calls.
 #pragma once
 
 #include <sys/types.h>
@@ -28,6 +28,26 @@ pid_t StartChildProgram(const std::string &Program, const std::vector<std::strin
 // -e" names "/bin/bash") when Program is such a script and no file of that
 // name is there. Empty otherwise.
 std::string MissingInterpreter(const std::string &Program);
+
+// How a watched program ended: its exit status (0: it did what it was
+// asked), or 128 + the number of the signal that ended it.
+using TProgramEnded = std::function<void(int Status)>;
+
+// Starts Program as StartProgram does (a session of its own, descriptors 0
+// to 2 only), as a child of this process that is watched without blocking:
+// once it has ended, the calling thread's event loop calls OnEnded with how
+// it ended. False when the system refused to start it (Error as for
+// StartProgram); OnEnded is then never called. With a backend installed,
+// the backend starts it and nothing is watched. Where the system cannot
+// watch a child from the event loop (a kernel without process descriptors,
+// a thread without an event loop), the program is started as StartProgram
+// starts it and OnEnded is never called.
+bool StartWatchedProgram(const std::string &Program, const std::vector<std::string> &Arguments, TProgramEnded OnEnded,
+                         int *Error = nullptr);
+
+// The number of watched programs whose end has not yet been handled (their
+// OnEnded has not returned): 0 once every one has ended and been told.
+int WatchedProgramsRunning();
 
 using TStartProgramBackend =
     std::function<bool(const std::string &Program, const std::vector<std::string> &Arguments)>;

@@ -247,7 +247,7 @@ void TFormAbout::FormKeyDown(TObject *, uint16_t &Key, TShiftState)
 
 void TFormAbout::CalyraManagerButtonCalyraOnlineClick(TObject *)
 {
-    ExecuteExternalApp(".htm", AboutWebAddress());
+    OpenWithDesktop(this, ".htm", AboutWebAddress(), AboutWebAddress().ToWide());
 }
 
 void TFormAbout::CalyraManagerButtonCloseClick(TObject *)

@@ -1408,18 +1408,26 @@ void TCalyraManagerMainForm::ActionHelpExecute(TObject *)
         ShowMessageBox(this, TranslateText(u"Errors", u"MissingHelpFile"), u"ResourceMissing", 0);
         return;
     }
-    // Without a viewer the person can still open the manual by hand.
-    if (!ExecuteExternalApp(".pdf", AnsiString("\"" + file + "\"")))
-        ShowMessageBox(this,
-                       TranslateText(u"Errors", u"MissingPDFViewer") + u"\r\n\r\n" +
-                           TranslateText(u"Errors", u"HelpFileLocation") + u" '" +
-                           hostpath::Shown(WideString::FromUtf8(file)) + u"'.",
-                       u"ResourceMissing", 0);
+    // Without a viewer, or with one that fails, the person can still open
+    // the manual by hand.
+    const WideString shown = hostpath::Shown(WideString::FromUtf8(file));
+    OpenWithExternalApp(this, ".pdf", AnsiString("\"" + file + "\""), [this, shown](TOpenFailure Why) {
+        const WideString where = u"\r\n\r\n" + TranslateText(u"Errors", u"HelpFileLocation") + u" '" + shown + u"'.";
+        if (Why == TOpenFailure::NotStarted)
+            ShowMessageBox(this, TranslateText(u"Errors", u"MissingPDFViewer") + where, u"ResourceMissing", 0);
+        else
+            ShowMessageBox(this, TranslateText(u"Errors", u"HelpNotShown") + where, u"ResourceError", 0);
+    });
 }
 
 void TCalyraManagerMainForm::ActionToolStatisticsExecute(TObject *)
 {
-    ExecuteExternalApp(".stat", AnsiString());
+    OpenWithExternalApp(this, ".stat", AnsiString(), [this](TOpenFailure Why) {
+        if (Why == TOpenFailure::NotStarted)
+            ShowMessageBox(this, TranslateText(u"Errors", u"MissingStatisticsViewer"), u"ResourceMissing", 0);
+        else
+            ShowMessageBox(this, TranslateText(u"Errors", u"StatisticsViewerFailed"), u"ResourceError", 0);
+    });
 }
 
 void TCalyraManagerMainForm::ActionToolOnlineUpdateExecute(TObject *)

@@ -18,8 +18,11 @@
 #include "services/processbox.h"
 #include "tests/mediaplayer/testmedia.h"
 #include "tests/support/pumpuntil.h"
+#include "tests/support/stubdesktop.h"
 
 #include <QCoreApplication>
+#include <QMouseEvent>
+#include <QTreeView>
 #include <QDir>
 #include <QWidget>
 #include <QDropEvent>
@@ -652,6 +655,60 @@ TEST_F(POIDrops, AFileDraggedFromTheListIsDroppedOnTheGrid)
     QCoreApplication::sendEvent(Tracks()->Widget(), &drop);
     ASSERT_NE(sync.GetPOI(0, 1), nullptr);
     EXPECT_EQ(U8(sync.GetPOI(0, 1)->GetAudio()->GetFileName()), song);
+}
+
+// A double click on a file of the explorer list opens it with the desktop's
+// program for it; where none can be started, or the one started fails, the
+// message names the file.
+TEST_F(POIDrops, AFileOfTheListThatNoProgramOpensIsNamed)
+{
+    testsupport::StubDesktop desktop;
+    desktop.AddType("audio/mpeg", "*.mp3");
+    const std::string song = dir.write("a song.mp3", "x");
+    form->Show();
+    frame->ActivateExplorer();
+    TShellFileList *list = frame->VirtualExplorerEasyListview;
+    frame->VirtualExplorerCombobox->SetPath(WideString::FromUtf8(dir.path()));
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return list->GetListed(); }));
+    ASSERT_TRUE(list->SelectPath(WideString::FromUtf8(song)));
+    QTreeView *view = list->Widget()->findChild<QTreeView *>();
+    ASSERT_NE(view, nullptr);
+    struct Case {
+        const char *name;
+        int status;  // of the program for MP3 files; -1: none
+        const char *message;
+        const char *caption;
+    } cases[] = {
+        {"no program", -1, "NoProgramToOpen", "ResourceMissing"},
+        {"a program that fails", 2, "ProgramCouldNotOpen", "ResourceError"},
+        {"a program that opens it", 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status >= 0)
+            desktop.SetProgramFor("audio/mpeg", c.status);
+        desktop.Forget();
+        shell.boxes.clear();
+        // A double click on the file's row, as the window system gives it.
+        const QPointF at = view->visualRect(view->currentIndex()).center();
+        QWidget *port = view->viewport();
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease, QEvent::MouseButtonDblClick,
+                                  QEvent::MouseButtonRelease}) {
+            const bool down = type != QEvent::MouseButtonRelease;
+            QMouseEvent event(type, at, port->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(port, &event);
+        }
+        ASSERT_TRUE(testsupport::OpenersEnded());
+        EXPECT_EQ(desktop.Given(), c.status >= 0 ? song + "\n" : "(none)");
+        if (!c.message) {
+            EXPECT_TRUE(shell.boxes.empty()) << U8(shell.boxes[0].Text);
+            continue;
+        }
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(U8(shell.boxes[0].Text), std::string(c.message) + " '" + song + "'.");
+        EXPECT_EQ(U8(shell.boxes[0].CaptionKey), c.caption);
+    }
 }
 
 TEST_F(POIDrops, LocateSelectsTheFileOnceTheFolderIsListed)

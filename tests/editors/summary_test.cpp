@@ -19,12 +19,16 @@
 #include "services/translationengine.h"
 #include "dialogs/chooseproductform.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/stubdesktop.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetrics>
+#include <QLabel>
 #include <QWidget>
 
 #include <sys/stat.h>
@@ -384,6 +388,48 @@ TEST_F(SummaryTest, AClickOnALabelsLinkGoesThroughTheHandler)
     frame->DIHtmlLabelRoutes->SetHtml("<a href=\"goto:TAB_SETTINGS\">settings</a>");
     frame->DIHtmlLabelRoutes->ClickLink(u"goto:TAB_SETTINGS");
     EXPECT_EQ(tabs->GetActiveTab(), 3);
+}
+
+// A web or mail link that the desktop's program cannot open is named: a
+// click of the mouse on the link's text, and the message once that program
+// has ended (at once where none can be started).
+TEST_F(SummaryTest, ALinkTheDesktopCannotOpenIsNamed)
+{
+    testsupport::StubDesktop desktop;
+    TDIHtmlLabel *label = frame->DIHtmlLabelRoutes;
+    struct Case {
+        const char *name;
+        std::string link;
+        int status;  // of the desktop's opener; -1: none
+        const char16_t *message;
+        const char16_t *caption;
+    } cases[] = {
+        {"no opener", "https://example.org/tour?a=1", -1, u"[Errors::NoProgramToOpen]", u"ResourceMissing"},
+        {"an opener that finds no program", "mailto:guide@example.org", 3, u"[Errors::ProgramCouldNotOpen]",
+         u"ResourceError"},
+        {"an opener that opens it", "https://example.org/", 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status >= 0)
+            desktop.SetOpener(c.status);
+        desktop.Forget();
+        shell.boxes.clear();
+        label->SetHtml(AnsiString("<a href=\"" + c.link + "\">the guide's page</a>"));
+        QLabel *text = label->Widget()->findChild<QLabel *>();
+        ASSERT_NE(text, nullptr);
+        const QFontMetrics metrics(text->font());
+        testsupport::ClickAt(text, QPointF(metrics.averageCharWidth() * 3, metrics.height() / 2.0));
+        ASSERT_TRUE(testsupport::OpenersEnded());
+        EXPECT_EQ(desktop.Given(), c.status >= 0 ? c.link + "\n" : "(none)");
+        if (!c.message) {
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0].Text.ToUtf8();
+            continue;
+        }
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, WideString(c.message) + u" '" + WideString::FromUtf8(c.link) + u"'.");
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(c.caption));
+    }
 }
 
 namespace {

@@ -1,5 +1,8 @@
 #include "platform/process/launcher.h"
 #include "services/externalapp.h"
+#include "platform/vcl/controls.h"
+#include "tests/support/shelldoubles.h"
+#include "tests/support/stubdesktop.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -174,6 +177,20 @@ TEST_F(ExternalAppTest, TheDesktopOpenerStandsInForUnnamedApplications)
     EXPECT_EQ(launches[1].args, (std::vector<std::string>{"/media/card/My Route"}));
 }
 
+TEST_F(ExternalAppTest, TheDesktopOpenerWithNothingToOpenIsNoProgram)
+{
+    installXdgOpen();
+    EXPECT_EQ(GetShellOpenCommand(".txt"), "xdg-open");
+    EXPECT_FALSE(ExecuteExternalApp(".txt", ""));
+    EXPECT_FALSE(ExecuteExternalApp(".txt", "%1"));
+    EXPECT_FALSE(ExecuteExternalApp(".txt", "", [](bool) { ADD_FAILURE(); }));
+    EXPECT_TRUE(launches.empty());
+    // With a file it opens it.
+    ASSERT_TRUE(ExecuteExternalApp(".txt", "a.txt"));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].program, "xdg-open");
+}
+
 TEST_F(ExternalAppTest, ArgumentsAreNeverReadByAShellNorExpanded)
 {
     setEnv("MY_TOOLS", "/opt/my tools");
@@ -196,4 +213,73 @@ TEST_F(ExternalAppTest, AFailedStartIsReported)
     answer = false;
     EXPECT_FALSE(ExecuteExternalApp("tool", "x"));
     EXPECT_EQ(launches.size(), 1u);
+}
+
+// Opening for a window with the desktop's real programs: what could not be
+// opened is told, once at the start when no program could be started, and
+// from the event loop when the one started ended with a failure; never to a
+// window that has gone meanwhile.
+TEST(OpenWithExternalApp, AFailureIsToldToTheWindowStillThere)
+{
+    testsupport::StubDesktop desktop;
+    desktop.AddType("text/html", "*.htm");
+    struct Case {
+        const char *name;
+        int opener;  // its status; -1: no opener
+        int told;    // -1: nothing told
+        bool started;
+    } cases[] = {
+        {"no program", -1, int(TOpenFailure::NotStarted), false},
+        {"an opener that finds no program", 3, int(TOpenFailure::Failed), true},
+        {"an opener that shows it", 0, -1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.opener < 0)
+            desktop.RemoveOpener();
+        else
+            desktop.SetOpener(c.opener);
+        desktop.Forget();
+        TWinControl owner(nullptr);
+        std::vector<int> told;
+        EXPECT_EQ(OpenWithExternalApp(&owner, ".htm", "https://example.org/a b?c=1",
+                                      [&](TOpenFailure Why) { told.push_back(int(Why)); }),
+                  c.started);
+        // Not started: told before the call returns.
+        if (!c.started) {
+            EXPECT_EQ(told, std::vector<int>{c.told});
+        }
+        ASSERT_TRUE(testsupport::OpenersEnded());
+        EXPECT_EQ(told, c.told < 0 ? std::vector<int>() : std::vector<int>{c.told});
+        EXPECT_EQ(desktop.Given(), c.started ? "https://example.org/a b?c=1\n" : "(none)");
+    }
+
+    // The window went before its program ended: nothing is told.
+    desktop.SetOpener(3);
+    bool told = false;
+    {
+        TWinControl owner(nullptr);
+        ASSERT_TRUE(OpenWithExternalApp(&owner, "explorer.exe", "/some folder", [&](TOpenFailure) { told = true; }));
+    }
+    ASSERT_TRUE(testsupport::OpenersEnded());
+    EXPECT_FALSE(told);
+}
+
+// OpenWithDesktop words the failure in the message box and names what was
+// to be opened.
+TEST(OpenWithExternalApp, TheMessageNamesWhatCouldNotBeOpened)
+{
+    testsupport::StubDesktop desktop;
+    ShellDoubles shell;
+    TWinControl owner(nullptr);
+    EXPECT_FALSE(OpenWithDesktop(&owner, "explorer.exe", "mailto:info@example.org", u"mailto:info@example.org"));
+    desktop.SetOpener(3);
+    EXPECT_TRUE(OpenWithDesktop(&owner, "explorer.exe", "/a/b c", u"/a/b c"));
+    ASSERT_TRUE(testsupport::OpenersEnded());
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Errors::NoProgramToOpen] 'mailto:info@example.org'."));
+    EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ResourceMissing"));
+    EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Errors::ProgramCouldNotOpen] '/a/b c'."));
+    EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ResourceError"));
+    EXPECT_EQ(desktop.Given(), "/a/b c\n");
 }

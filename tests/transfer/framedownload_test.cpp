@@ -17,13 +17,16 @@
 #include "tests/support/heldmedium.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
+#include "tests/support/stubdesktop.h"
 #include "transferfixture.h"
 
 #include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <thread>
 
@@ -140,23 +143,29 @@ TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
 // The folder of a transfer into a folder is opened at the end through the
 // real launcher, on a desktop of the test's own that associates no program
 // with folders; where no program can be started to show it, the message at
-// the end says where the transfer wrote.
+// the end says where the transfer wrote; where the program started ends
+// with a failure (an "xdg-open" that finds no file manager ends with 3), a
+// message of its own names the folder, whether that program ends before the
+// transfer or after it.
 TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
 {
     TempDir desktop;
     ScopedEnv data("XDG_DATA_HOME", desktop.file("data")), dataDirs("XDG_DATA_DIRS", desktop.file("data")),
         configDirs("XDG_CONFIG_DIRS", desktop.file("config"));
     SetStartProgramBackend(nullptr);
+    const std::u16string success = u"[Info::CFTransferSuccess]";
     struct Case {
         const char *name;
         // The "xdg-open" on the path; null: none.
         const char *opener;
-        bool shown;
+        bool noted;   // the message at the end names the folder
+        bool failed;  // a message of its own names it
     };
     const Case cases[] = {
-        {"no opener on the path", nullptr, false},
-        {"an opener whose interpreter is missing", "#!/nonexistent/calyra-interpreter\n", false},
-        {"an opener that starts", "#!/bin/sh\n", true},
+        {"no opener on the path", nullptr, true, false},
+        {"an opener whose interpreter is missing", "#!/nonexistent/calyra-interpreter\n", true, false},
+        {"an opener that starts", "#!/bin/sh\n", false, false},
+        {"an opener that finds no program", "#!/bin/sh\nexit 3\n", false, true},
     };
     const std::string opener = dir.file("bin/xdg-open");
     int n = 0;
@@ -172,14 +181,47 @@ TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
         shell.boxes.clear();
         ASSERT_TRUE(frame->StartSettingsTransfer(frame, W(out), true));
         endWithin(30000);
+        ASSERT_TRUE(testsupport::OpenersEnded());
         EXPECT_TRUE(fs::exists(out + "/app/calyra.xml"));
-        ASSERT_EQ(shell.boxes.size(), 1u);
-        const std::u16string success = u"[Info::CFTransferSuccess]";
-        EXPECT_EQ(shell.boxes[0].Text.str(),
-                  c.shown ? success : success + u"\r\n\r\n[Info::FolderNotOpened] '" + W(out).str() + u"'.");
-        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Transfer"));
-        EXPECT_EQ(shell.boxes[0].Flags, 0x40);
+        ASSERT_EQ(shell.boxes.size(), c.failed ? 2u : 1u);
+        // The opener may end before the transfer or after it.
+        const size_t end = shell.boxes[0].Text.str().rfind(success, 0) == 0 ? 0 : 1;
+        EXPECT_EQ(shell.boxes[end].Text.str(),
+                  c.noted ? success + u"\r\n\r\n[Info::FolderNotOpened] '" + W(out).str() + u"'." : success);
+        EXPECT_EQ(shell.boxes[end].CaptionKey, WideString(u"Transfer"));
+        EXPECT_EQ(shell.boxes[end].Flags, 0x40);
+        if (c.failed) {
+            const MessageBoxCall &told = shell.boxes[1 - end];
+            EXPECT_EQ(told.Text.str(), u"[Info::FolderOpenFailed] '" + W(out).str() + u"'.");
+            EXPECT_EQ(told.CaptionKey, WideString(u"ResourceError"));
+            EXPECT_EQ(told.Flags, 0);
+        }
     }
+
+    // An opener that fails only once the transfer has told its end: the
+    // folder is named then. It waits for a line on a FIFO that the test
+    // writes after the message at the end.
+    const std::string go = dir.file("go");
+    ASSERT_EQ(::mkfifo(go.c_str(), 0600), 0);
+    dir.write("bin/xdg-open", "#!/bin/sh\nread line < '" + go + "'\nexit 4\n");
+    ::chmod(opener.c_str(), 0755);
+    const std::string out = dir.file("out late");
+    fs::create_directories(out);
+    shell.boxes.clear();
+    ASSERT_TRUE(frame->StartSettingsTransfer(frame, W(out), true));
+    endWithin(30000);
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.str(), success);
+    {
+        const int fd = ::open(go.c_str(), O_WRONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::write(fd, "go\n", 3), 3);
+        ::close(fd);
+    }
+    ASSERT_TRUE(testsupport::OpenersEnded());
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    EXPECT_EQ(shell.boxes[1].Text.str(), u"[Info::FolderOpenFailed] '" + W(out).str() + u"'.");
+
     // A transfer onto a card opens nothing and names no folder.
     const std::string root = cards->AddCard({"CARD", true, u"GUIDE", 1 << 30, u"vfat", 1 << 30, false});
     fs::remove(opener);

@@ -6,7 +6,9 @@
 #include "platform/process/launcher.h"
 #include "platform/win/input.h"
 #include "shell/appforms/formabout.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/scopedenv.h"
+#include "tests/support/stubdesktop.h"
 
 #include <QKeyEvent>
 
@@ -272,4 +274,45 @@ TEST(AboutBox, TheWebButtonStartsTheProgramForHtmFiles)
     EXPECT_NE(launches[0].first.find("browser"), std::string::npos);
     EXPECT_EQ(launches[0].second, std::vector<std::string>{AboutWebAddress().str()});
     EXPECT_NE(AboutWebAddress().str().find("example"), std::string::npos);
+}
+
+// The web button where the desktop's program for the address cannot open
+// it: a click of the mouse, and the message names the address once that
+// program has ended; where none can be started, at once.
+TEST(AboutBox, TheWebButtonSaysSoWhenTheAddressCannotBeOpened)
+{
+    testsupport::StubDesktop desktop;
+    desktop.AddType("text/html", "*.htm");
+    ShellDoubles shell;
+    TFormAbout about(nullptr);
+    about.Show();
+    const WideString address = AboutWebAddress().ToWide();
+    struct Case {
+        const char *name;
+        int status;  // of the desktop's opener; -1: none
+        const char16_t *message;
+        const char16_t *caption;
+    } cases[] = {
+        {"no program for web pages", -1, u"[Errors::NoProgramToOpen]", u"ResourceMissing"},
+        {"a program that fails", 4, u"[Errors::ProgramCouldNotOpen]", u"ResourceError"},
+        {"a program that shows it", 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status >= 0)
+            desktop.SetOpener(c.status);
+        desktop.Forget();
+        shell.boxes.clear();
+        QWidget *button = about.CalyraManagerButtonCalyraOnline->Widget();
+        testsupport::ClickAt(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+        ASSERT_TRUE(testsupport::OpenersEnded());
+        EXPECT_EQ(desktop.Given(), c.status >= 0 ? AboutWebAddress().str() + "\n" : "(none)");
+        if (!c.message) {
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0].Text.ToUtf8();
+            continue;
+        }
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, WideString(c.message) + u" '" + address + u"'.");
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(c.caption));
+    }
 }

@@ -26,6 +26,7 @@
 #include "services/mainmessages.h"
 #include "shell/mainform/secondaryforms.h"
 #include "tests/support/dialogdoubles.h"
+#include "tests/support/stubdesktop.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
@@ -529,6 +530,87 @@ TEST_F(MainMenus, HelpOpensTheManualThatTheBuildPutBesideTheProgram)
     EXPECT_EQ(shell.boxes.size(), 1u);
     ASSERT_EQ(desktop.started.size(), 1u);
     EXPECT_EQ(desktop.started[0], (std::vector<std::string> {"/opt/viewer", manual}));
+}
+
+// F1 where the desktop's opener starts but cannot show the manual (no PDF
+// viewer: "xdg-open" ends with status 3) says so once it has ended, and
+// names the manual's file; an opener that shows it leaves nothing to say.
+TEST_F(MainMenus, HelpSaysSoWhenTheDesktopCannotShowTheManual)
+{
+    TempDir program;
+    const std::string savedFolder = hostpath::ProgramFolder();
+    hostpath::SetProgramFolder(program.path());
+    const std::string pdf = program.write("Help/0x0809.pdf", "%PDF-1.4\n");
+    testsupport::StubDesktop desktop;
+    desktop.AddType("application/pdf", "*.pdf");
+    struct Case {
+        const char *name;
+        int status;  // of the opener; -1: none on the path
+        const char16_t *message;  // nullptr: none
+        const char16_t *caption;
+    } cases[] = {
+        {"no opener", -1, u"MissingPDFViewer", u"ResourceMissing"},
+        {"an opener that finds no viewer", 3, u"HelpNotShown", u"ResourceError"},
+        {"an opener whose viewer fails", 4, u"HelpNotShown", u"ResourceError"},
+        {"an opener that shows it", 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status >= 0)
+            desktop.SetOpener(c.status);
+        desktop.Forget();
+        shell.boxes.clear();
+        SendKey(form->Widget(), Qt::Key_F1, Qt::NoModifier);
+        ASSERT_TRUE(testsupport::OpenersEnded());
+        EXPECT_EQ(desktop.Given(), c.status >= 0 ? pdf + "\n" : "(none)");
+        if (!c.message) {
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0].Text.ToUtf8();
+            continue;
+        }
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text,
+                  WideString(c.message) + u"\r\n\r\nHelpFileLocation '" + WideString::FromUtf8(pdf) + u"'.");
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(c.caption));
+    }
+    hostpath::SetProgramFolder(savedFolder);
+}
+
+// F12 starts the desktop's program for statistics files; where there is
+// none, or it ends with a failure, the program says so.
+TEST_F(MainMenus, StatisticsSaysSoWhenNoViewerShowsThem)
+{
+    testsupport::StubDesktop desktop;
+    desktop.AddType("application/x-calyra-statistics", "*.stat");
+    // The desktop's opener with no file to open is no viewer.
+    desktop.SetOpener(0);
+    struct Case {
+        const char *name;
+        int status;  // of the viewer; -1: none
+        const char16_t *message;
+        const char16_t *caption;
+    } cases[] = {
+        {"no viewer", -1, u"MissingStatisticsViewer", u"ResourceMissing"},
+        {"a viewer that fails", 1, u"StatisticsViewerFailed", u"ResourceError"},
+        {"a viewer that runs", 0, nullptr, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.status >= 0)
+            desktop.SetProgramFor("application/x-calyra-statistics", c.status);
+        desktop.Forget();
+        shell.boxes.clear();
+        SendKey(form->Widget(), Qt::Key_F12, Qt::NoModifier);
+        ASSERT_TRUE(testsupport::OpenersEnded());
+        // The viewer starts without an argument; the opener never does.
+        EXPECT_EQ(desktop.Given(), c.status >= 0 ? "\n" : "(none)");
+        if (!c.message) {
+            EXPECT_TRUE(shell.boxes.empty()) << shell.boxes[0].Text.ToUtf8();
+            continue;
+        }
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text, WideString(c.message));
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(c.caption));
+    }
 }
 
 TEST_F(MainMenus, RefreshAndTranslationRebuildTheViews)
