@@ -474,7 +474,7 @@ void TCalyraValueEditor::WheelChoice(int Delta)
     // it.
     const TTntStringList *items = m_comboBox->GetItems();
     const int step = Delta > 0 ? -1 : 1;
-    int next = m_comboBox->GetItemIndex() + step;
+    int next = ShownItem() + step;
     while (next >= 0 && next < items->Count() && items->Get(next).IsEmpty())
         next += step;
     if (Delta == 0 || next < 0 || next >= items->Count())
@@ -520,6 +520,14 @@ int TCalyraValueEditor::OnlyItemStartedBy(const WideString &Text) const
     return found;
 }
 
+int TCalyraValueEditor::ShownItem() const
+{
+    // The box's own current item is where it was last put: typing does not
+    // move it, so the text decides.
+    const WideString text = m_comboBox->GetText();
+    return text.IsEmpty() ? -1 : m_comboBox->FindItem(text);
+}
+
 bool TCalyraValueEditor::ValidateValue(TObject *)
 {
     return Commit(true, true);
@@ -557,8 +565,10 @@ bool TCalyraValueEditor::Commit(bool Refocus, bool Ending)
         if (completed < 0) {
             if (!Ending)
                 return true;
-            // Refused: the row shows what it holds.
+            // Refused: the row holds, and shows, what it held when the
+            // typing began.
             MessageBeep(MB_ICONHAND);
+            GiveBackEditStart();
             putBack();
             return false;
         }
@@ -579,20 +589,31 @@ bool TCalyraValueEditor::Commit(bool Refocus, bool Ending)
     // 2. The same value again stores nothing.
     if (HasValue(m_selectedIndex) && !HoldsDifferingValues(m_selectedIndex) && m_values->Get(m_selectedIndex) == value)
         return true;
-    // 3. The owner's veto, then the store.
+    // 3. The owner's veto, then the store. A refused value gives back what
+    // the typing began with.
+    if (!Store(value, comboIndex)) {
+        GiveBackEditStart();
+        putBack();
+        return false;
+    }
+    return true;
+}
+
+bool TCalyraValueEditor::Store(const WideString &Value, int ComboIndex)
+{
     const TTyping from = m_typing;
     MoveTo(TTyping::Storing);
     bool accept = true;
     try {
-        OnValueChanging(this, m_selectedIndex, value, accept);
+        OnValueChanging(this, m_selectedIndex, Value, accept);
         if (accept && HasValue(m_selectedIndex)) {
             const int row = m_selectedIndex;
-            m_editStored = value;
+            m_editStored = Value;
             if (size_t(row) < m_differing.size())
                 m_differing[size_t(row)] = false;
-            m_values->Put(row, value);
+            m_values->Put(row, Value);
             if (OnValueChanged)
-                OnValueChanged(this, row, value, comboIndex);
+                OnValueChanged(this, row, Value, ComboIndex);
         }
     } catch (...) {
         if (m_typing == TTyping::Storing)
@@ -602,11 +623,25 @@ bool TCalyraValueEditor::Commit(bool Refocus, bool Ending)
     // Whatever ended the typing meanwhile (the editor shown again) stays.
     if (m_typing == TTyping::Storing)
         MoveTo(from);
-    if (!accept) {
-        putBack();
-        return false;
+    return accept;
+}
+
+void TCalyraValueEditor::GiveBackEditStart()
+{
+    // Only a typing stored at every change has stored anything; the sign of
+    // differing values is no value to give back, and a list row's value is
+    // one of its items.
+    const int row = m_selectedIndex;
+    if (m_typing != TTyping::Live || !m_editStart || !HasValue(row) || m_values->Get(row) == *m_editStart)
+        return;
+    const WideString start = *m_editStart;
+    int comboIndex = -1;
+    if (IsListKind(EditorType(row))) {
+        comboIndex = m_comboBox->FindItem(start);
+        if (comboIndex < 0)
+            return;
     }
-    return true;
+    Store(start, comboIndex);
 }
 
 bool TCalyraValueEditor::FinishEdit(bool Refocus)
@@ -620,6 +655,13 @@ bool TCalyraValueEditor::FinishEdit(bool Refocus)
 bool TCalyraValueEditor::CommitPendingEdit()
 {
     if (m_typing != TTyping::Pending)
+        return true;
+    return FinishEdit(false);
+}
+
+bool TCalyraValueEditor::EndEdit()
+{
+    if (m_typing != TTyping::Live && m_typing != TTyping::Pending)
         return true;
     return FinishEdit(false);
 }
@@ -725,28 +767,10 @@ void TCalyraValueEditor::PaintBoxMouseMove(TObject *Sender, TShiftState Shift, i
 
 void TCalyraValueEditor::RestoreEditedValue()
 {
-    const int row = m_selectedIndex;
     // A typing stored at every change puts back the value it began with; of
-    // one that waits for its end nothing was stored. The sign of differing
-    // values is no value to put back.
-    if (m_typing == TTyping::Live && HasValue(row) && m_editStart && m_values->Get(row) != *m_editStart) {
-        // Stored as a typed value is, so the owner hears of it.
-        TChange change;
-        change.FromTextBox = m_textBox->GetVisible();
-        change.Typed = *m_editStart;
-        change.Caret = change.Typed.Length();
-        change.Before = m_shownText;
-        change.Whole = true;
-        {
-            const TOwnChange own(m_ownChange);
-            if (change.FromTextBox)
-                m_textBox->SetText(change.Typed);
-            else
-                m_comboBox->SetText(change.Typed);
-        }
-        TakeChange(change);
-    }
-    ShowEditor(this, row);
+    // one that waits for its end nothing was stored.
+    GiveBackEditStart();
+    ShowEditor(this, m_selectedIndex);
 }
 
 void TCalyraValueEditor::InternalOnExit(TObject *)
@@ -826,7 +850,7 @@ void TCalyraValueEditor::InternalOnComboBoxDblClick(TObject *Sender)
     const int n = m_comboBox->GetItems()->Count();
     if (n == 0)
         return;
-    const int next = m_comboBox->GetItemIndex() + 1;
+    const int next = ShownItem() + 1;
     m_comboBox->SetItemIndex(next >= n ? 0 : next);
     InternalOnSelect(Sender);
 }

@@ -11,7 +11,8 @@
 // RealTime says by default, or once, when the typing ends; a choice from a
 // list, or from the "..." button, ends such a typing at once. The wheel
 // turned over the row's combo box while it holds the keyboard chooses as
-// typing does: stored as a typed text is, and Escape takes it back. Escape
+// typing does: a notch steps from the item the box shows to the next or the
+// previous one, stored as a typed text is, and Escape takes it back. Escape
 // puts back the value the row had when its editing began (of a typing that
 // waits for its end nothing was stored), Enter ends the editing storing what
 // is typed, and both keys stay with the editor while it is edited (it asks
@@ -20,8 +21,10 @@
 // A text that is no value yet - one that only begins an item of a list row,
 // or one the owner calls incomplete (OnGetIsValue) - waits for the rest;
 // when the typing ends on it, a list row's text that begins one item only
-// is completed to it, and any other is refused with the error beep: the row
-// shows its stored value again.
+// is completed to it, and any other is refused with the error beep. A
+// refused text, here or by the owner's veto, leaves the row holding and
+// showing the value it had when the typing began: what a typing stored at
+// every change left on the way is stored over again.
 //
 // A row that stands for several things whose values differ shows the sign
 // of differing values (PutDifferingValues); the sign is no value, and no
@@ -129,6 +132,10 @@ public:
     // change goes on. Nothing while a value is being stored. False only when
     // OnValueChanging refused the text: the stored value is shown again.
     bool CommitPendingEdit();
+    // Ends the typing in the selected row, whichever it is, as the keyboard
+    // leaving the row does: its text is stored, or refused with the error
+    // beep when it is no value. False only when it was refused.
+    bool EndEdit();
     // While OnValueEdited runs: the text the row's editor showed before the
     // change being told (empty for the sign of differing values, which the
     // change replaced), and the caret's place in the text told.
@@ -208,6 +215,16 @@ private:
     void RepaintRows();
     // Escape in an edit: the row's value when the edit began, stored again.
     void RestoreEditedValue();
+    // OnValueChanging on Value for the selected row, then, when accepted,
+    // Value stored and OnValueChanged (with ComboIndex); false when refused.
+    bool Store(const WideString &Value, int ComboIndex);
+    // A typing stored at every change stores again the value the row had
+    // when it began (nothing for the sign of differing values, nor for a
+    // list row's value that is none of its items).
+    void GiveBackEditStart();
+    // The item of the combo box's list that its text names (letter case
+    // ignored); -1 for the empty text and for a text that names none.
+    int ShownItem() const;
     // ValidateValue; a refused text gives way to the stored value, shown
     // with ShowEditor when Refocus, else without moving the keyboard. At
     // the end of a typing (Ending) a text that is no value is completed or

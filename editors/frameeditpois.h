@@ -158,6 +158,12 @@ public:
     // the row's checks, once. What reads the project next (a save, the
     // question whether to save it) finds it there.
     void EndTyping();
+    // The project the tab shows gives way to another (opened, new,
+    // imported): a typing in the property editor ends with the POIs it was
+    // typed for, as the keyboard leaving the field ends it, and no POI of
+    // that project stays chosen or shown. Called while the project still
+    // holds its POIs.
+    void LetGoOfProject();
     // The text of property Row for one POI; AMissing for a missing audio or
     // image file (rows 3, 4, 7, 8); AIsFilePath written for rows 3 and 7
     // only. Nothing for a null POI or a row outside the table.

@@ -359,6 +359,15 @@ void TFrameEditPOIs::EndTyping()
     ValueEditor->CommitPendingEdit();
 }
 
+void TFrameEditPOIs::LetGoOfProject()
+{
+    ValueEditor->EndEdit();
+    // The next project starts with no POI chosen, as the tab does.
+    TimerRefreshSelection->SetEnabled(false);
+    CalyraManagerGridTracks->SelectNone();
+    RefreshValueEditor();
+}
+
 void TFrameEditPOIs::RefreshValueEditor()
 {
     // The rows are about to show the POIs as they are now: a typing that

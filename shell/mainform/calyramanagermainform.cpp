@@ -705,10 +705,7 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
         FrameProjectSummary->SetVisible(false);
     // The views keep showing the project the window holds while the file is
     // read; they let go of it only when the file's content takes its place.
-    if (!LoadProjectFile(FileName.ToWide(), Source, Failure, [] {
-            if (ProjectSynchronizer)
-                ProjectSynchronizer->Clear();
-        })) {
+    if (!LoadProjectFile(FileName.ToWide(), Source, Failure, [this] { LetGoOfProject(); })) {
         if (FrameProjectSummary)
             FrameProjectSummary->SetVisible(true);
         return false;
@@ -720,6 +717,14 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
         FrameProjectSummary->SetVisible(true);
     RefreshProjectTitle(this);
     return true;
+}
+
+void TCalyraManagerMainForm::LetGoOfProject()
+{
+    if (FrameEditPOIs)
+        FrameEditPOIs->LetGoOfProject();
+    if (ProjectSynchronizer)
+        ProjectSynchronizer->Clear();
 }
 
 bool TCalyraManagerMainForm::OpenProjectOrReport(const WideString &FileName, const WideString &CaptionKey, int Flags,
@@ -1321,9 +1326,8 @@ void TCalyraManagerMainForm::ActionFileNewExecute(TObject *)
     FormCloseQuery(this, canClose);
     if (!canClose)
         return;
+    LetGoOfProject();
     ProjectFile->New();
-    if (ProjectSynchronizer)
-        ProjectSynchronizer->Clear();
     ProjectFile->SetProduct(char(5));
     ProjectFile->SetDefaultKeyMap(5);
     ProjectFile->SetDefaultContrast();

@@ -328,6 +328,11 @@ private:
     // instead of shown; there a file that is not there, or is no file (a
     // folder), has its reason too.
     bool OpenProjectFile(const AnsiString &FileName, TStream *Source, TLoadFailure *Failure);
+    // The one step every replacement of the window's project (an open, a
+    // new project, an import, a hand-over) takes while the old project
+    // still holds its content: the views let go of it, a typing for it
+    // ending first, and the project is emptied.
+    void LetGoOfProject();
 
     bool FFirstShow = false;
     WideString FBalloonText;

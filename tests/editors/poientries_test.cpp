@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QWheelEvent>
+#include <QXmlStreamReader>
 
 #include <functional>
 #include <string>
@@ -110,6 +111,32 @@ protected:
                           Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(w, &wheel);
         Settle();
+    }
+    // The project saved, then the texts of every element Name in the file,
+    // in the file's order, as Qt's XML reader reads them.
+    std::vector<std::string> Saved(const QString &Name)
+    {
+        const std::string path = dir.file("Tour.calyra");
+        project->SetFileName(WideString::FromUtf8(path));
+        EXPECT_TRUE(project->Save());
+        const std::string bytes = TempDir::read(path);
+        std::vector<std::string> found;
+        if (bytes.size() < 2 || bytes.compare(0, 2, "\xFF\xFE") != 0) {
+            found.push_back("(no UTF-16 file)");
+            return found;
+        }
+        std::u16string text((bytes.size() - 2) / 2, u'\0');
+        for (size_t i = 0; i < text.size(); ++i)
+            text[i] = char16_t(uint8_t(bytes[2 + 2 * i]) | (uint8_t(bytes[3 + 2 * i]) << 8));
+        QXmlStreamReader xml(QString::fromStdU16String(text));
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.name() == Name)
+                found.push_back(xml.readElementText().toStdString());
+        }
+        if (xml.hasError())
+            found.push_back("(error: " + xml.errorString().toStdString() + ")");
+        return found;
     }
     std::vector<UINT> beeps;
 };
@@ -348,6 +375,125 @@ TEST_F(POIEntries, TheWheelOnTheFieldChoosesAsTypingDoes)
     End("Tab");
     EXPECT_EQ(P(0)->GetRemoteControlDevice(), 1);
     EXPECT_TRUE(beeps.empty());
+}
+
+// An entry refused as the typing ends (nothing left in the field, or a list
+// entry that begins several items) leaves every chosen POI holding what it
+// held when the typing began: for one POI, whose keys were stored one by one
+// on the way, as for several, whose typing waited. The field shows that
+// value, and the saved file holds it.
+TEST_F(POIEntries, ARefusedEntryGivesBackWhatTheTypingBeganWith)
+{
+    auto erase = [this] {
+        windowkeys::Key(Qt::Key_End);
+        for (int i = 0; i < 12 && !Shown().empty(); ++i) {
+            windowkeys::Key(Qt::Key_Backspace);
+            Settle();
+        }
+    };
+    const struct {
+        const char *what;
+        int row, count;
+        std::function<void(TCalyraProjectPOI *)> set;
+        std::function<void()> type;
+        const char *end;  // "Return", "Tab", or "cell": a click on the next POI
+        const char *shown;
+        const char *element;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"volume 80, emptied", prVolume, 1, [](TCalyraProjectPOI *p) { p->SetPoiVolume(80); }, erase, "Tab", "80 %",
+         "PoiVolume", {"80"}},
+        {"volume 80 of two POIs, emptied", prVolume, 2, [](TCalyraProjectPOI *p) { p->SetPoiVolume(80); }, erase,
+         "Tab", "80 %", "PoiVolume", {"80", "80"}},
+        {"offset 1500, emptied", prSMPTEOffset, 1, [](TCalyraProjectPOI *p) { p->SetSMPTEOffset(1500); }, erase,
+         "Return", "1500", "SMPTEOffset", {"1500"}},
+        {"offset 250, 77 typed and erased", prSMPTEOffset, 1, [](TCalyraProjectPOI *p) { p->SetSMPTEOffset(250); },
+         [this] {
+             windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+             windowkeys::Type(QStringLiteral("77"));
+             Settle();
+             windowkeys::Key(Qt::Key_Backspace);
+             windowkeys::Key(Qt::Key_Backspace);
+             Settle();
+         },
+         "cell", nullptr, "SMPTEOffset", {"250"}},
+        {"loop x32, two characters erased", prLoop, 1, [](TCalyraProjectPOI *p) { p->SetLoop(32); },
+         [this] {
+             windowkeys::Key(Qt::Key_End);
+             windowkeys::Key(Qt::Key_Backspace);
+             Settle();
+             windowkeys::Key(Qt::Key_Backspace);
+             Settle();
+         },
+         "Return", "x32", "LoopCount", {"32"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int i = 0; i < 3; ++i) {
+            P(i)->SetPoiVolume(0);
+            P(i)->SetSMPTEOffset(0);
+            P(i)->SetLoop(0);
+        }
+        for (int i = 0; i < k.count; ++i)
+            k.set(P(i));
+        ChooseAndClickInto(k.count, k.row);
+        const std::string before = Shown();
+        beeps.clear();
+        k.type();
+        // On the way, one POI holds what each key left.
+        EXPECT_NE(Shown(), before);
+        const std::string end = k.end;
+        if (end == "cell")
+            UserClick(Tracks(), 0, 2);
+        else
+            End(end);
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+        EXPECT_FALSE(Editor()->IsEditing());
+        if (k.shown) {
+            EXPECT_EQ(Editor()->GetSelectedIndex(), k.row);
+            EXPECT_EQ(Shown(), k.shown);
+            EXPECT_EQ(Value(k.row).ToUtf8(), k.shown);
+        }
+        EXPECT_EQ(Saved(QString::fromLatin1(k.element)), k.saved);
+    }
+}
+
+// A notch of the wheel over the field that holds the keyboard steps from
+// the value the field shows, also when that value was typed and not stored
+// yet: for two POIs of no volume "90" and a notch give 91 %, over the sign
+// of differing volumes "50" and a notch 51 %; for one POI the same.
+TEST_F(POIEntries, TheWheelStepsFromTheValueTheFieldShows)
+{
+    const struct {
+        int count;
+        int volumes[2];
+        const char *typed;
+        bool down;
+        const char *shown;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {2, {0, 0}, "90", true, "91 %", {"91", "91"}},
+        {2, {0, 0}, "90", false, "89 %", {"89", "89"}},
+        {2, {30, 60}, "50", true, "51 %", {"51", "51"}},
+        {1, {0, 0}, "50", true, "51 %", {"51"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(std::to_string(k.count) + " POIs, " + k.typed + (k.down ? ", down" : ", up"));
+        for (int i = 0; i < 3; ++i)
+            P(i)->SetPoiVolume(i < 2 ? k.volumes[i] : 0);
+        ChooseAndClickInto(k.count, prVolume);
+        windowkeys::Key(Qt::Key_End);
+        windowkeys::TypeWithCaretKeys(k.typed, [this] { Settle(); });
+        ASSERT_EQ(Shown(), std::string(k.typed) + " %");
+        Wheel(k.down);
+        EXPECT_EQ(Shown(), k.shown);
+        End("Return");
+        EXPECT_EQ(Shown(), k.shown);
+        const int want = std::stoi(k.shown);
+        for (int i = 0; i < k.count; ++i)
+            EXPECT_EQ(P(i)->GetPoiVolume(), want) << i;
+        EXPECT_EQ(Saved(QStringLiteral("PoiVolume")), k.saved);
+    }
 }
 
 } // namespace

@@ -3,8 +3,10 @@
 // every other end of an import; the Import command's refusals.
 #include "components/calyramanagergrid.h"
 #include "components/calyramanagertab.h"
+#include "components/calyravalueeditor.h"
 #include "components/zerlinfilecopy.h"
 #include "editors/frameeditpois.h"
+#include "editors/poiproperties.h"
 #include "editors/frameeditroutes.h"
 #include "editors/projectsynchronizer.h"
 #include "model/projectfile.h"
@@ -19,6 +21,7 @@
 #include "platform/volumes/foldervolumes.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "services/mainmessages.h"
+#include "tests/support/mouseclick.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
@@ -893,4 +896,50 @@ TEST_F(MainFormImport, AChosenFolderWhoseAppFolderIsTheCardIsRefused)
     for (const auto &[name, bytes] : cardTree)
         expected["app/" + name] = bytes;
     EXPECT_TRUE(Fixture::tree(chosen) == expected);
+}
+
+// The property editor follows the import: the point of the project the
+// window held, chosen in the points tab, is no longer shown once the card's
+// project is open, nor once its copy is.
+TEST_F(MainFormImport, ThePropertyEditorLetsGoOfTheProjectTheWindowHeld)
+{
+    form->SetVisible(true);
+    ProcessMessages();
+    form->SetBounds(0, 0, 1000, 700);
+    makeCard();
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, WideString()));
+    ProjectSynchronizer->GetPOI(0, 0)->SetTitle(u"Arch STALE");
+    ProjectFile->SetFileName(W(dir.file("held.calyra")));
+    ASSERT_TRUE(ProjectFile->Save());
+    auto settle = [] {
+        ProcessMessages();
+        while (FrameEditPOIs->RefreshPending())
+            ProcessMessages();
+    };
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    settle();
+    TCalyraManagerGrid *tracks = FrameEditPOIs->CalyraManagerGridTracks;
+    const TRect cell = tracks->CellRect(0, 1);
+    testsupport::ClickAt(tracks->Widget(), QPointF((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    settle();
+    TCalyraValueEditor *ed = FrameEditPOIs->ValueEditor;
+    ASSERT_TRUE(ed->GetVisible());
+    ASSERT_EQ(ed->GetValues()->Get(prTitle), WideString(u"Arch STALE"));
+    auto shownOfTheHeldProject = [ed] {
+        std::vector<std::string> rows;
+        for (int i = 0; i < ed->GetValues()->Count(); ++i)
+            if (ed->GetValues()->Get(i).ToUtf8().find("STALE") != std::string::npos)
+                rows.push_back(std::to_string(i) + (ed->GetVisible() ? " shown" : " hidden"));
+        return rows;
+    };
+
+    form->ActionFileImport->Execute();
+    settle();
+    ASSERT_EQ(ProjectFile->GetFileName(), W(cardConfiguration()));
+    EXPECT_EQ(shownOfTheHeldProject(), std::vector<std::string>());
+    ASSERT_TRUE(runToEnd());
+    settle();
+    EXPECT_EQ(ProjectFile->GetFileName(), W(out + "/app/calyra.calyra"));
+    EXPECT_EQ(shownOfTheHeldProject(), std::vector<std::string>());
 }
