@@ -152,11 +152,13 @@ public:
     // Shows the properties of the POIs selected in the tracks grid, sets
     // the player's file, the selection state and the tracks menu.
     void RefreshValueEditor();
-    // Ends a typing in the property editor that waits for its end (a value
-    // typed for several POIs, a path typed into a file row) as the keyboard
-    // leaving the field does: stored into the POIs it was typed for, with
-    // the row's checks, once. What reads the project next (a save, the
-    // question whether to save it) finds it there.
+    // Ends a typing in the property editor as the keyboard leaving the
+    // field does: one that waits for its end (a value typed for several
+    // POIs, a path typed into a file row) is stored into the POIs it was
+    // typed for, with the row's checks, once; one refused there, also one
+    // stored key by key, leaves them what they held when it began. What
+    // reads the project next (a save, the question whether to save it)
+    // finds that there.
     void EndTyping();
     // The project the tab shows gives way to another (opened, new,
     // imported): a typing in the property editor ends with the POIs it was

@@ -356,12 +356,12 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
 
 void TFrameEditPOIs::EndTyping()
 {
-    ValueEditor->CommitPendingEdit();
+    ValueEditor->EndEdit();
 }
 
 void TFrameEditPOIs::LetGoOfProject()
 {
-    ValueEditor->EndEdit();
+    EndTyping();
     // The next project starts with no POI chosen, as the tab does.
     TimerRefreshSelection->SetEnabled(false);
     CalyraManagerGridTracks->SelectNone();

@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QWheelEvent>
 #include <QXmlStreamReader>
@@ -449,6 +450,10 @@ TEST_F(POIEntries, ARefusedEntryGivesBackWhatTheTypingBeganWith)
             End(end);
         EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
         EXPECT_FALSE(Editor()->IsEditing());
+        if (k.row == prVolume && k.count == 1) {
+            QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+            EXPECT_TRUE(Editor()->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poi-volume-given-back.png"));
+        }
         if (k.shown) {
             EXPECT_EQ(Editor()->GetSelectedIndex(), k.row);
             EXPECT_EQ(Shown(), k.shown);

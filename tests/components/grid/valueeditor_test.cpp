@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -671,6 +672,77 @@ TEST(ValueEditor, TheWheelOnTheFocusedBoxChoosesAsTypingDoes)
             EXPECT_FALSE(f.ed->IsEditing());
         }
     }
+}
+
+// A typing stored at every change that the end refuses - a text that is no
+// value, or one the owner's veto refuses - stores again the value the row
+// had when the typing began, so the owner hears of it, and shows it; what
+// the keys stored on the way is not left behind.
+TEST(ValueEditor, ARefusedTypingStoresBackTheValueItBeganWith)
+{
+    for (const char *refusal : {"no value", "veto"}) {
+        SCOPED_TRACE(refusal);
+        Fixture f;
+        const bool veto = std::string(refusal) == "veto";
+        f.ed->OnGetIsValue = [](TObject *, int, const WideString &v, bool &is) { is = !v.IsEmpty(); };
+        f.ed->OnValueChanging = [&](TObject *, int idx, WideString v, bool &a) {
+            f.log.push_back(S("changing ", idx, " ", v.ToUtf8()));
+            a = !(veto && v.ToUtf8() == "abc");
+        };
+        SetBeepBackend([](UINT) {});
+        f.form.Show();
+        QApplication::setActiveWindow(f.form.Widget());
+        userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+        userinput::Key(f.ed->TextBox(), Qt::Key_A, Qt::ControlModifier);
+        userinput::Type(f.ed->TextBox(), QStringLiteral("ab"));
+        EXPECT_EQ(f.Value(1), "ab");
+        f.log.clear();
+        if (veto) {
+            userinput::Type(f.ed->TextBox(), QStringLiteral("c"));
+        } else {
+            userinput::Key(f.ed->TextBox(), Qt::Key_Backspace);
+            userinput::Key(f.ed->TextBox(), Qt::Key_Backspace);
+            EXPECT_EQ(f.Value(1), "a");
+            userinput::Key(f.ed->TextBox(), Qt::Key_Return);
+        }
+        const std::vector<std::string> stored{"changing 1 v1", "changed 1 v1 -1"};
+        const std::vector<std::string> after(f.log.end() - std::min<size_t>(2, f.log.size()), f.log.end());
+        EXPECT_EQ(after, stored);
+        EXPECT_EQ(f.Value(1), "v1");
+        EXPECT_EQ(f.ed->TextBox()->GetText().ToUtf8(), "v1");
+        EXPECT_FALSE(f.ed->IsEditing());
+        SetBeepBackend(nullptr);
+    }
+}
+
+// A notch of the wheel steps from the item the box shows, also one typed
+// and not stored yet: "only" typed over "Loop", then a notch up, is "Once".
+TEST(ValueEditor, TheWheelStepsFromTheItemTheBoxShows)
+{
+    Fixture f(3, {etEdit, etComboList});
+    f.ed->RealTime = false;
+    f.ed->OnGetComboBoxItems = [](TObject *, int, TTntStringList *items) {
+        items->Add("Loop");
+        items->Add("Once");
+        items->Add("Only");
+    };
+    f.ed->GetValues()->Put(1, "Loop");
+    f.form.Show();
+    QApplication::setActiveWindow(f.form.Widget());
+    userinput::Click(f.ed->PaintBox(), QPoint(20, 22 + 5));
+    ASSERT_TRUE(f.ed->ComboBox()->Focused());
+    userinput::Key(f.ed->ComboBox(), Qt::Key_A, Qt::ControlModifier);
+    userinput::Type(f.ed->ComboBox(), QStringLiteral("only"));
+    ASSERT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "only");
+    auto *box = userinput::Inner<QComboBox>(f.ed->ComboBox());
+    ASSERT_NE(box, nullptr);
+    const QPointF at(box->width() / 2.0, box->height() / 2.0);
+    QWheelEvent up(at, box->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box, &up);
+    EXPECT_EQ(f.ed->ComboBox()->GetText().ToUtf8(), "Once");
+    userinput::Key(f.ed->ComboBox(), Qt::Key_Return);
+    EXPECT_EQ(f.Value(1), "Once");
 }
 
 // Dark pixels in a rectangle of an image: the ink of the text drawn there.

@@ -15,7 +15,9 @@
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
 #include "platform/registry/registry.h"
+#include "platform/win/beep.h"
 #include "platform/win/messages.h"
+#include "platform/win/msgbox.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
 #include "tests/support/mouseclick.h"
@@ -275,6 +277,69 @@ TEST_F(PendingEditWindow, ATypedFileRefusedAtTheSaveIsNamedOnceAndNotSaved)
     saved.SetFileName(WideString::FromUtf8(project));
     ASSERT_TRUE(saved.Load());
     EXPECT_EQ(saved.GetRoute(0)->GetPOI(0)->GetAudio()->GetFileName(), before);
+}
+
+// An offset of one point emptied key by key stores what each key left (150,
+// 15, then 1); the save, or the question whether to save when the window
+// closes, ends the typing there: the empty entry is refused with the error
+// beep, and the point, the field and the saved file hold the offset the
+// typing began with.
+TEST_F(PendingEditWindow, AnEntryRefusedWhereTheSaveEndsItIsSavedAsItBegan)
+{
+    for (bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closing the window" : "Ctrl+S");
+        MakeProject();
+        ProjectSynchronizer->GetPOI(0, 0)->SetSMPTEOffset(1500);
+        ASSERT_TRUE(ProjectFile->Save());
+        form->CalyraManagerMainTab->SetActiveTab(2);
+        Settle();
+        ClickCell(0, 1);
+        TCalyraValueEditor *ed = FrameEditPOIs->ValueEditor;
+        ASSERT_TRUE(ed->GetVisible());
+        const int rh = ed->GetRowHeight();
+        ed->VertScrollBar()->SetPosition(prSMPTEOffset * rh);
+        userinput::Click(ed, QPoint(20, prSMPTEOffset * rh - ed->VertScrollBar()->GetPosition() + rh / 2));
+        Settle();
+        ASSERT_EQ(ed->GetSelectedIndex(), prSMPTEOffset);
+        userinput::Click(ed->TextBox());
+        Settle();
+        ASSERT_EQ(ed->TextBox()->GetText().ToUtf8(), "1500");
+        windowkeys::Key(Qt::Key_End);
+        for (int i = 0; i < 4; ++i)
+            windowkeys::Key(Qt::Key_Backspace);
+        Settle();
+        ASSERT_EQ(ed->TextBox()->GetText().ToUtf8(), "");
+        ASSERT_EQ(ProjectSynchronizer->GetPOI(0, 0)->GetSMPTEOffset(), 1);
+        std::vector<UINT> beeps;
+        SetBeepBackend([&](UINT t) { beeps.push_back(t); });
+        shell.boxes.clear();
+        if (close) {
+            // "Do you want to save?" - Yes.
+            shell.answers.push_back(IDYES);
+            SendMessage(form->GetHandle(), WM_CLOSE, 0, 0);
+        } else {
+            windowkeys::Key(Qt::Key_S, Qt::ControlModifier);
+        }
+        Settle();
+        SetBeepBackend(nullptr);
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+        EXPECT_EQ(ProjectSynchronizer->GetPOI(0, 0)->GetSMPTEOffset(), 1500);
+        EXPECT_EQ(ed->TextBox()->GetText().ToUtf8(), "1500");
+        EXPECT_FALSE(ed->IsEditing());
+        EXPECT_FALSE(ProjectFile->IsModified());
+        TCalyraProjectFile saved(nullptr);
+        saved.SetFileName(WideString::FromUtf8(project));
+        ASSERT_TRUE(saved.Load());
+        EXPECT_EQ(saved.GetRoute(0)->GetPOI(0)->GetSMPTEOffset(), 1500);
+        if (close) {
+            ASSERT_EQ(shell.boxes.size(), 1u);
+            EXPECT_EQ(shell.boxes[0].Text, WideString(u"ProjectNotSaved"));
+        }
+        // The next case starts afresh.
+        ProjectFile->New();
+        ProjectSynchronizer->Clear();
+        FrameEditPOIs->RefreshValueEditor();
+    }
 }
 
 } // namespace

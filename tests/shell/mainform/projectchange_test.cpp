@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
@@ -280,6 +281,11 @@ TEST_F(ProjectChange, TheEditorFollowsTheProjectEveryWayItChanges)
         EXPECT_TRUE(shell.boxes.empty()) << shell.boxes.front().Text.ToUtf8();
         EXPECT_FALSE(Editor()->IsEditing());
         ExpectTheEditorShowsTheOpenProject();
+        if (way == Way::Open) {
+            QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+            EXPECT_TRUE(FrameEditPOIs->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) +
+                                                             "/poi-tab-after-another-project.png"));
+        }
         if (way == Way::New) {
             EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
             EXPECT_FALSE(Editor()->GetVisible());
