@@ -19,11 +19,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace appforms_test {
 
@@ -47,12 +49,35 @@ inline void Press(TCalyraManagerButton *Button)
     Button->OnClick(Button);
 }
 
+// The watches of WhenReady still waiting. A test's watch ends with the
+// test: left armed, it would act on the next test's windows through the
+// ended test's variables.
+inline std::vector<QPointer<QTimer>> &PendingWhenReady()
+{
+    static std::vector<QPointer<QTimer>> pending;
+    return pending;
+}
+
+class EndWhenReadyWithTheTest : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo &) override
+    {
+        for (const QPointer<QTimer> &timer : PendingWhenReady())
+            delete timer.data();
+        PendingWhenReady().clear();
+    }
+};
+
+inline const bool whenReadyEndsWithTheTest =
+    (::testing::UnitTest::GetInstance()->listeners().Append(new EndWhenReadyWithTheTest), true);
+
 // Runs Action once Ready holds, checked at each turn of the event loop
 // from now on (for dialogs that a command opens modally). After a minute
-// without it, it gives up (the test then fails on what it expected).
+// without it, it gives up (the test then fails on what it expected); it
+// gives up too when the test ends.
 inline void WhenReady(std::function<bool()> Ready, std::function<void()> Action)
 {
     auto *timer = new QTimer;
+    PendingWhenReady().emplace_back(timer);
     timer->setInterval(0);
     auto *since = new QElapsedTimer;
     since->start();
