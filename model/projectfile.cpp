@@ -64,6 +64,7 @@ void TCalyraProjectFile::New()
     m_modified = false;
     m_imported = false;
     m_fileName = WideString();
+    m_stampedFile.clear();
 }
 
 void TCalyraProjectFile::Clear()

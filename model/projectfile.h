@@ -8,6 +8,7 @@
 // empty text or 0); nothing here raises.
 #pragma once
 
+#include "../platform/files/hostpath.h"
 #include "../platform/vcl/classes.h"
 
 #include <array>
@@ -186,11 +187,21 @@ public:
     // ERROR_ACCESS_DENIED, ERROR_DISK_FULL, ...); ERROR_SUCCESS (0) after a
     // Save that succeeded.
     uint32_t GetSaveError() const { return m_saveError; }
+    // True when the project's file is the file this project was last read
+    // from or saved to, and it has changed since (another window of the
+    // program or another program saved it: it is another file now, or its
+    // size or modification time differ), so that a Save would replace what
+    // this project never held. False for a file this project neither read
+    // nor wrote under its name (a new name, a project never saved), and for
+    // a file that is gone.
+    bool IsFileChangedOnDisk() const;
     // Reads the project file (".calyra") or device configuration (".xml")
     // named by FileName, asking and warning through the message box; false on
-    // any failure or refusal, with the project as it was before (message
-    // pack files written on the way stay). FileName is a path this system
-    // gave (hostpath::Local), as Save takes it. Source:
+    // any failure or refusal, with the project as it was before and nothing
+    // written. The message packs the file brings are copied into the
+    // "Messages" folder, and each copy told, only once the file has been
+    // read and taken. FileName is a path this system gave
+    // (hostpath::Local), as Save takes it. Source:
     // that file, opened by the caller (a card's configuration, reached
     // through no link), read from its start in place of opening FileName.
     // Without Failure, what made the file unreadable is shown in a message
@@ -271,6 +282,14 @@ private:
     void ReportRouteRefused(const TRouteReadNotes &Notes, const WideString &POIElement);
     // "Error at line Line ==> Text", as every refusal of a line says it.
     void ReportRefusedAtLine(int Line, const WideString &Text);
+    // Reads the number Value that the element Element holds at Line, as
+    // every number of the file is read (projectxml::ReadNumber). When it is
+    // no whole number from Min to Max, the file is refused at Line naming
+    // the text as the file holds it and Element, after the text of WhatKey
+    // ("Errors" section: the kind of number and its range, ending in ":"),
+    // or without one after a general text that gives the range; false then.
+    bool ReadNumberAt(const WideString &Value, int Min, int Max, int Line, const WideString &Element, int &Out,
+                      const char16_t *WhatKey = nullptr);
     // The button numbers a load has set, by row: the number and the line of
     // the row's index.
     using TReadButtonNumbers = std::map<int, std::pair<AnsiString, int>>;
@@ -279,6 +298,12 @@ private:
     // has another number: one of the two would be lost, so the file is
     // refused with a message naming both lines.
     bool PlaceReadButtonNumber(int Index, const AnsiString &Number, int Line, TReadButtonNumbers &Read);
+    // Places the number of a map's item (Element, at ItemLine) as
+    // PlaceReadButtonNumber does; an item without a number is passed over.
+    // False, with the message, for a number without a row (Index -1: the
+    // item has no index) or one that a row read before has otherwise.
+    bool PlaceMapItem(int Index, const AnsiString &Number, int Line, int ItemLine, const WideString &Element,
+                      TReadButtonNumbers &Read);
     // The number a POI's Code gives its row (empty: none), placed as the map
     // reader places a row's number, against the rows the map and the POIs
     // read before have numbered, while a load reads its routes; elsewhere
@@ -307,9 +332,26 @@ private:
     // Load shows when a label was given.
     void MakeRouteLabelsUnique(const TReadRoutes &Read);
     // A name under which Pack can be written beside the program that neither
-    // a pack file nor a pack the project carries has; empty for a name that
-    // cannot name a file.
+    // a pack file, a pack the project carries nor a pack the file being
+    // read copies has; empty for a name that cannot name a file.
     WideString FreeMessagePackName(const TCalyraProjectMessagePack &Pack) const;
+    // A pack the project carries, or one the file being read copies, has
+    // Name (without regard to letter case).
+    bool IsMessagePackNameTaken(const WideString &Name) const;
+    // A pack of the file being read that is copied into the "Messages"
+    // folder once the file is taken.
+    struct TReadMessagePack {
+        WideString Name;      // as the file names it
+        WideString StoredAs;  // the name its file gets (the person agreed to another)
+        std::vector<WideString> Messages;
+        std::vector<TCalyraProjectRoute *> Routes;  // the routes that name it
+    };
+    // Writes the packs a file brought, each under its name, and tells the
+    // person of each copy; a pack the folder does not take is carried by the
+    // project instead, with one warning. The routes that name a pack given
+    // another name name it so; Refused: the packs not written as their
+    // names cannot name a file, told in one warning.
+    void StoreReadMessagePacks(const std::vector<TReadMessagePack> &Packs, const std::vector<WideString> &Refused);
 
     TComponent *m_mainForm;
     std::unique_ptr<TTableOfContents> m_tableOfContents;
@@ -317,6 +359,10 @@ private:
     std::array<TCalyraProjectRoute *, MaxRoutes> m_routes{};
     bool m_modified = false;
     uint32_t m_saveError = 0;
+    // The file (as the host names it) this project was last read from or
+    // saved to, and its stamp then; an empty path while there is none.
+    std::string m_stampedFile;
+    hostpath::TFileStamp m_fileStamp;
     bool m_imported = false;
     std::unique_ptr<std::array<AnsiString, MaxButtonNumbers>> m_buttonNumbers;
     std::unique_ptr<TCalyraSettings> m_settings;
@@ -331,6 +377,10 @@ private:
     bool m_loadTold = false;  // the reading has said why it failed, or was declined
     // Packs carried by the project itself, by upper-cased name.
     std::map<std::u16string, TCarriedMessagePack> m_carriedPacks;
+    // What the reading of a file found to copy into the "Messages" folder,
+    // and the packs it could not copy, for StoreReadMessagePacks.
+    std::vector<TReadMessagePack> m_readPacks;
+    std::vector<WideString> m_refusedPacks;
 };
 
 // The one open project; null while none exists.

@@ -202,10 +202,23 @@ bool TCalyraProjectFile::Save()
         if (!file.Commit())
             return fail(file.GetError());
         m_modified = false;
+        if (file.GetCommittedStamp(m_fileStamp))
+            m_stampedFile = hostpath::Local(m_fileName);
+        else
+            m_stampedFile.clear();
         return true;
     } catch (...) {
         return fail(0);
     }
+}
+
+bool TCalyraProjectFile::IsFileChangedOnDisk() const
+{
+    const std::string file = hostpath::Local(m_fileName);
+    if (m_stampedFile.empty() || file != m_stampedFile)
+        return false;
+    hostpath::TFileStamp now;
+    return hostpath::FileStampAt(file, now) && !(now == m_fileStamp);
 }
 
 bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText,
@@ -284,7 +297,56 @@ bool TCalyraProjectFile::LoadFrom(const WideString &FileName, TStream *Source, T
     if (BeforeTaking)
         BeforeTaking();
     TakeContentOf(read);
+    // Only now is anything written: a file refused or declined on the way
+    // leaves the "Messages" folder as it was.
+    StoreReadMessagePacks(read.m_readPacks, read.m_refusedPacks);
     return true;
+}
+
+void TCalyraProjectFile::StoreReadMessagePacks(const std::vector<TReadMessagePack> &Packs,
+                                               const std::vector<WideString> &Refused)
+{
+    // Packs the folder would not take (read-only, full): the project keeps
+    // them, with the system's reason for each.
+    std::vector<std::pair<WideString, WideString>> notStored;
+    for (const TReadMessagePack &read : Packs) {
+        TCalyraProjectMessagePack pack(this, read.Name);
+        pack.Messages = read.Messages;
+        const WideString &m = read.StoredAs;
+        const bool renamed = !(m == read.Name);
+        WideString error;
+        const bool stored = pack.SaveToFile(m, error);
+        if (stored && !renamed) {
+            ShowMessageBox(m_mainForm,
+                           TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + read.Name +
+                               MessagesChangedText(pack),
+                           u"MessagePacks", MB_ICONINFORMATION);
+        } else if (!stored) {
+            CarryMessagePack(m, pack.Messages);
+            notStored.emplace_back(m, error);
+        }
+        // A pack the project keeps under the name it had changes nothing:
+        // its routes name it as they did.
+        if (!stored && !renamed)
+            continue;
+        for (TCalyraProjectRoute *route : read.Routes) {
+            route->SetMessagePackName(m);
+            SetModified();
+        }
+    }
+    if (!notStored.empty()) {
+        WideString text = TranslateText(u"Warnings", u"MessagePacksNotStored") + u" '" +
+                          hostpath::FromHost(hostpath::ProgramFolder() + "/Messages") + u"'.\r\n";
+        for (const auto &[name, reason] : notStored)
+            text += u"\r\n" + name + u"  (" + reason + u")";
+        ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OK | MB_ICONWARNING);
+    }
+    if (!Refused.empty()) {
+        WideString text = TranslateText(u"Warnings", u"MessagePacksRefused") + u"\r\n";
+        for (const WideString &name : Refused)
+            text += u"\r\n" + name;
+        ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OK | MB_ICONWARNING);
+    }
 }
 
 void TCalyraProjectFile::TakeContentOf(TCalyraProjectFile &Other)
@@ -310,6 +372,8 @@ void TCalyraProjectFile::TakeContentOf(TCalyraProjectFile &Other)
     std::swap(m_buttonNumbers, Other.m_buttonNumbers);
     std::swap(m_carriedPacks, Other.m_carriedPacks);
     std::swap(m_fileName, Other.m_fileName);
+    std::swap(m_stampedFile, Other.m_stampedFile);
+    std::swap(m_fileStamp, Other.m_fileStamp);
     std::swap(m_revision, Other.m_revision);
     std::swap(m_modified, Other.m_modified);
     std::swap(m_imported, Other.m_imported);
@@ -355,6 +419,10 @@ bool TCalyraProjectFile::ReadFile(TStream *Source, TLoadFailure *Failure)
                 return false;
             }
             stream = std::make_unique<TFileStream>(TFileStream::THandle{fd}, openName);
+            // What a later save compares the file with: it is this file as
+            // it was read.
+            m_stampedFile = hostpath::Local(openName);
+            m_fileStamp = hostpath::FileStampOf(status);
         } else if (Source->Seek(0, soBeginning) != 0)
             throw Exception("The project file cannot be read from its start");
         Clear();
@@ -459,10 +527,15 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         ShowMessageBox(m_mainForm, TranslateText(u"Warnings", u"NewVersionNeeded") + u"\r\n\r\n> V" + version, u"FileError", MB_OK);
 
     WideString value;
-    if (P.Find(u"/CALYRA_PROJECT/Product", value, true) == xpeSuccess)
-        SetProduct(char(uint8_t(Number(value, 0))));
-    else
+    if (P.Find(u"/CALYRA_PROJECT/Product", value, true) == xpeSuccess) {
+        // The record holds the product in a byte.
+        int product = 0;
+        if (!ReadNumberAt(value, 0, 255, LineOf(P), u"Product", product))
+            return false;
+        SetProduct(char(uint8_t(product)));
+    } else {
         SetProduct(1);
+    }
     if (P.Find(u"/CALYRA_PROJECT/Revision", value, true) == xpeSuccess)
         SetRevision(value);
     else
@@ -478,18 +551,20 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     TReadButtonNumbers rows;
     if (P.Find(u"/CALYRA_PROJECT/Map", value, false) == xpeSuccess) {
         while (P.Find(u"/CALYRA_PROJECT/Map/Item", value, false) == xpeSuccess) {
+            const int itemLine = LineOf(P);
             int index = -1, line = 0;
             AnsiString number;
             TZerlinXMLChildren item(P);
             while (item.Next(name, value)) {
                 if (name == u"Index") {
-                    index = Number(value, -1);
                     line = LineOf(P);
+                    if (!ReadNumberAt(value, 0, MaxButtonNumbers - 1, line, u"Item", index, u"ButtonIndexOutOfRange"))
+                        return false;
                 } else if (name == u"Code") {
                     number = Keyword(value).ToAnsi();
                 }
             }
-            if (index >= 0 && !number.IsEmpty() && !PlaceReadButtonNumber(index, number, line, rows))
+            if (!PlaceMapItem(index, number, line, itemLine, u"Item", rows))
                 return false;
         }
     }
@@ -541,10 +616,7 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         }
     // Names that cannot name a pack file (a path, "..") are not written; the
     // routes keep naming them and the project keeps their texts.
-    std::vector<WideString> refused;
-    // Packs the folder would not take (read-only, full): the project keeps
-    // them, with the system's reason for each.
-    std::vector<std::pair<WideString, WideString>> notStored;
+    std::vector<WideString> &refused = m_refusedPacks;
     // The packs taken, by upper-cased name: the name, the texts and the line
     // of the pack. A second pack of a name with other texts would lose them,
     // so the file is refused naming both lines.
@@ -573,6 +645,13 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
         if (named.erase(key.str()) == 0)
             continue;
         taken.emplace(key.str(), TReadPack{n, pack.Messages, line});
+        // A pack this file copies under the name of this one, with the same
+        // texts, is this one's file.
+        bool copied = false;
+        for (const TReadMessagePack &earlier : m_readPacks)
+            copied = copied || (earlier.StoredAs.UpperCase() == key && earlier.Messages == pack.Messages);
+        if (copied)
+            continue;
         if (!IsValidMessagePackName(n)) {
             refused.push_back(n);
             CarryMessagePack(n, pack.Messages);
@@ -605,40 +684,12 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
                 return false;
             }
         }
-        WideString error;
-        const bool stored = pack.SaveToFile(m, error);
-        if (stored && m == n) {
-            ShowMessageBox(m_mainForm,
-                           TranslateText(u"Info", u"MessagePackImport") + u"\r\n\r\n" + n + MessagesChangedText(pack),
-                           u"MessagePacks", MB_ICONINFORMATION);
-        } else if (!stored) {
-            CarryMessagePack(m, pack.Messages);
-            notStored.emplace_back(m, error);
-        }
-        // A pack the project keeps under the name it had changes nothing:
-        // its routes name it as they did.
-        if (!stored && m == n)
-            continue;
-        for (size_t i = 0; i < m_routes.size(); ++i) {
-            TCalyraProjectRoute *route = m_routes[i];
-            if (route && readNames[i] == key.str()) {
-                route->SetMessagePackName(m);
-                SetModified();
-            }
-        }
-    }
-    if (!notStored.empty()) {
-        WideString text = TranslateText(u"Warnings", u"MessagePacksNotStored") + u" '" +
-                          hostpath::FromHost(hostpath::ProgramFolder() + "/Messages") + u"'.\r\n";
-        for (const auto &[name, reason] : notStored)
-            text += u"\r\n" + name + u"  (" + reason + u")";
-        ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OK | MB_ICONWARNING);
-    }
-    if (!refused.empty()) {
-        WideString text = TranslateText(u"Warnings", u"MessagePacksRefused") + u"\r\n";
-        for (const WideString &name : refused)
-            text += u"\r\n" + name;
-        ShowMessageBox(m_mainForm, text, u"MessagePacks", MB_OK | MB_ICONWARNING);
+        // Written, and told, once the whole file is read and taken.
+        TReadMessagePack copy{n, m, pack.Messages, {}};
+        for (size_t i = 0; i < m_routes.size(); ++i)
+            if (m_routes[i] && readNames[i] == key.str())
+                copy.Routes.push_back(m_routes[i]);
+        m_readPacks.push_back(std::move(copy));
     }
     return true;
 }
@@ -658,8 +709,8 @@ bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, c
         if (Notes.IndexLine == 0)
             ReportRefusedAtLine(Line, TranslateText(u"Errors", u"RouteIndexMissing") + u" (" + Element + u")");
         else
-            ReportRefusedAtLine(Notes.IndexLine, TranslateText(u"Errors", u"RouteIndexOutOfRange") + u" " +
-                                                     Dec(Index) + u" (" + Element + u")");
+            ReportRefusedAtLine(Notes.IndexLine, TranslateText(u"Errors", u"RouteIndexOutOfRange") + u" \"" +
+                                                     Dec(Index) + u"\" (" + Element + u")");
         return false;
     }
     Read[Index] = TReadRoute{Notes.StoredLabel, Notes.IndexLine};
@@ -677,6 +728,20 @@ bool TCalyraProjectFile::PlaceReadButtonNumber(int Index, const AnsiString &Numb
     if (SetButtonNumber(Index, Number))
         Read.emplace(Index, std::make_pair(Number, Line));
     return true;
+}
+
+bool TCalyraProjectFile::PlaceMapItem(int Index, const AnsiString &Number, int Line, int ItemLine,
+                                      const WideString &Element, TReadButtonNumbers &Read)
+{
+    // An item without a number numbers nothing; a number without a row
+    // would be lost.
+    if (Number.IsEmpty())
+        return true;
+    if (Index < 0) {
+        ReportRefusedAtLine(ItemLine, TranslateText(u"Errors", u"ButtonIndexMissing") + u" (" + Element + u")");
+        return false;
+    }
+    return PlaceReadButtonNumber(Index, Number, Line, Read);
 }
 
 bool TCalyraProjectFile::PlaceReadPOINumber(int Index, const AnsiString &Number, int Line)
@@ -734,13 +799,34 @@ void TCalyraProjectFile::ReportRouteRefused(const TRouteReadNotes &Notes, const 
         ReportRefusedAtLine(Notes.BadPOILine,
                             TranslateText(u"Errors", u"POIIndexMissing") + u" (" + POIElement + u")");
     else if (Notes.BadPOI)
-        ReportRefusedAtLine(Notes.BadPOIIndexLine, TranslateText(u"Errors", u"POIIndexOutOfRange") + u" " +
-                                                       Dec(Notes.BadPOIIndex) + u" (" + POIElement + u")");
+        ReportRefusedAtLine(Notes.BadPOIIndexLine, TranslateText(u"Errors", u"POIIndexOutOfRange") + u" \"" +
+                                                       Dec(Notes.BadPOIIndex) + u"\" (" + POIElement + u")");
 }
 
 void TCalyraProjectFile::ReportRefusedAtLine(int Line, const WideString &Text)
 {
     ReportLoadFailure(TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text);
+}
+
+bool TCalyraProjectFile::ReadNumberAt(const WideString &Value, int Min, int Max, int Line, const WideString &Element,
+                                      int &Out, const char16_t *WhatKey)
+{
+    int64_t value = 0;
+    if (ReadNumber(Value, Min, Max, value)) {
+        Out = int(value);
+        return true;
+    }
+    // The text as the file holds it, without the layout around it; a long
+    // one by its beginning.
+    const size_t shown = 40;
+    std::u16string text = Keyword(Value).str();
+    if (text.size() > shown)
+        text = Utf16Cut(text, shown) + u"\u2026";
+    const WideString kind = WhatKey ? TranslateText(u"Errors", WhatKey)
+                                    : TranslateText(u"Errors", u"NumberNotTaken") + u" (" + Dec(Min) + u" ... " +
+                                          Dec(Max) + u"):";
+    ReportRefusedAtLine(Line, kind + u" \"" + WideString(std::move(text)) + u"\" (" + Element + u")");
+    return false;
 }
 
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
@@ -836,14 +922,25 @@ void TCalyraProjectFile::MakeRouteLabelsUnique(const TReadRoutes &Read)
     m_labelWarning = TranslateText(u"Warnings", u"RouteLabelsReplaced") + u"\r\n" + lines;
 }
 
+bool TCalyraProjectFile::IsMessagePackNameTaken(const WideString &Name) const
+{
+    if (CarriesMessagePack(Name))
+        return true;
+    const WideString key = Name.UpperCase();
+    for (const TReadMessagePack &read : m_readPacks)
+        if (read.StoredAs.UpperCase() == key)
+            return true;
+    return false;
+}
+
 WideString TCalyraProjectFile::FreeMessagePackName(const TCalyraProjectMessagePack &Pack) const
 {
     const WideString name = Pack.GetFreeName();
-    if (name.IsEmpty() || !CarriesMessagePack(name))
+    if (name.IsEmpty() || !IsMessagePackNameTaken(name))
         return name;
     for (int64_t counter = 1;; ++counter) {
         TCalyraProjectMessagePack candidate(nullptr, name + Dec(counter));
-        if (!CarriesMessagePack(candidate.Name) && candidate.GetFreeName() == candidate.Name)
+        if (!IsMessagePackNameTaken(candidate.Name) && candidate.GetFreeName() == candidate.Name)
             return candidate.Name;
     }
 }
@@ -860,18 +957,20 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
         if (Parser->Find(u"/CALYRA_PROJECT/MAP", value, false) == xpeSuccess) {
             TReadButtonNumbers rows;
             while (Parser->Find(u"/CALYRA_PROJECT/MAP/BTN", value, false) == xpeSuccess) {
+                const int buttonLine = LineOf(*Parser);
                 int row = -1, line = 0;
                 AnsiString number;
                 TZerlinXMLChildren button(*Parser);
                 while (button.Next(name, value)) {
                     if (name == u"IDX") {
-                        row = Number(value, -1);
                         line = LineOf(*Parser);
+                        if (!ReadNumberAt(value, 0, MaxButtonNumbers - 1, line, u"BTN", row, u"ButtonIndexOutOfRange"))
+                            return false;
                     } else if (name == u"VAL") {
                         number = Keyword(value).ToAnsi();
                     }
                 }
-                if (row >= 0 && !number.IsEmpty() && !PlaceReadButtonNumber(row, number, line, rows))
+                if (!PlaceMapItem(row, number, line, buttonLine, u"BTN", rows))
                     return false;
             }
         }

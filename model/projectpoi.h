@@ -145,9 +145,11 @@ public:
 
     // The POI element (projectroute_xml.cpp). Index gets the slot read, -1
     // when none, and IndexLine (when given) the line of the document where
-    // it was read (0 when none was). The readers succeed but where, during a
-    // project's load, the Code gives the POI's row another number than the
-    // map or a POI of another route gave it (the load then says so).
+    // it was read (0 when none was). The readers succeed but where a number
+    // (the index, the POI's numbers) is one the POI cannot take, or, during
+    // a project's load, the Code gives the POI's row another number than the
+    // map or a POI of another route gave it: the project's load then says
+    // so, naming the line.
     bool SaveToXML(TZerlinXMLWriter *Writer, const WideString &ProjectFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer);
     bool LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,

@@ -92,10 +92,12 @@ public:
     void SetInfoPOI(int Index, uint32_t Code);
     // The Route element (projectroute_xml.cpp). Writers: false at the first
     // failed write. Readers: the parser stands just after the Route (LNG)
-    // item; Index gets the slot read (-1 when none). False when a POI cannot
-    // be placed: it has no usable index, or a POI read before in this route
-    // has its index (Notes.RepeatedPOI tells which), as a second POI would
-    // take the first one's place. The label may end up empty: the project
+    // item; Index gets the slot read (-1 when none). False when a number of
+    // the route or its POIs is one it cannot take (an index outside its
+    // slots, a text that is no whole number: the project's load has said so,
+    // naming the line), or a POI cannot be placed: it has no index, or a POI
+    // read before in this route has its index (Notes.RepeatedPOI tells
+    // which), as a second POI would take the first one's place. The label may end up empty: the project
     // gives such a route a label of its own.
     bool SaveToXML(TZerlinXMLWriter *Writer, int Index, const WideString &ProjectFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer, int Index);

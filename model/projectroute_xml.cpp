@@ -277,19 +277,32 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     bool codeRead = false;
     int codeLine = 0;
     AnsiString code;
+    TCalyraProjectFile *project = m_owner->GetOwner();
     TPointOfInterestRecord &r = *m_nativePOI.Record;
     TZerlinXMLChildren children(*Parser);
     WideString name, value;
+    // A number the record cannot take refuses the file, naming it.
+    auto number = [&](TLEInt32 &Field, int Min, int Max) {
+        int v = 0;
+        if (!project->ReadNumberAt(value, Min, Max, LineOf(*Parser), name, v))
+            return false;
+        Field = v;
+        return true;
+    };
     while (children.Next(name, value)) {
         const std::u16string &n = name.str();
         auto flag = [&](TRecordFlag &f) { f = IsEnabled(value) ? 1 : 0; };
         switch (FieldOf(n)) {
         case pfNone: break;
-        case pfIndex:
-            Index = Number(value, -1);
+        case pfIndex: {
+            const int line = LineOf(*Parser);
             if (IndexLine)
-                *IndexLine = LineOf(*Parser);
+                *IndexLine = line;
+            if (!project->ReadNumberAt(value, 0, TCalyraProjectRoute::MaxPOIs - 1, line, u"POI", Index,
+                                       u"POIIndexOutOfRange"))
+                return false;
             break;
+        }
         case pfTitle: SetTitle(value); break;
         case pfIncludeInTransfer: SetIncludeInTransfer(IsEnabled(value)); break;
         case pfMedia: {
@@ -318,13 +331,28 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         case pfChainingPOICode: r.ChainingPOICode = CodeOf(value); break;
         case pfSyncCodeMax: r.SyncCodeMax = CodeOf(value); break;
         case pfInfoPOI: r.InfoPOI[n.back() - u'0'] = CodeOf(value); break;
-        case pfPoiVolume: r.PoiVolume = Number(value, 0); break;
-        case pfLoopCount: r.LoopCount = Number(value, 0); break;
-        case pfSMPTEOffset: r.SMPTEOffset = Number(value, 0); break;
-        case pfRemoteControlMode: r.RemoteControlMode = Number(value, 0); break;
+        case pfPoiVolume:
+            if (!number(r.PoiVolume, INT32_MIN, INT32_MAX))
+                return false;
+            break;
+        case pfLoopCount:
+            if (!number(r.LoopCount, INT32_MIN, INT32_MAX))
+                return false;
+            break;
+        case pfSMPTEOffset:
+            if (!number(r.SMPTEOffset, INT32_MIN, INT32_MAX))
+                return false;
+            break;
+        case pfRemoteControlMode:
+            if (!number(r.RemoteControlMode, INT32_MIN, INT32_MAX))
+                return false;
+            break;
         case pfSubset: {
-            const int s = Number(value, 0);
-            r.Subset = s >= 1 && s <= 32 ? (1u << (s - 1)) : 0u;
+            // The number of the subset, 1 to 32; 0 for none.
+            int s = 0;
+            if (!project->ReadNumberAt(value, 0, 32, LineOf(*Parser), name, s))
+                return false;
+            r.Subset = s >= 1 ? (1u << (s - 1)) : 0u;
             break;
         }
         case pfChainingType: {
@@ -341,7 +369,6 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     }
     // The row's number is the project's, shared by the row's POI in every
     // route and the map: a load refuses a second, other number for it.
-    TCalyraProjectFile *project = m_owner->GetOwner();
     if (codeRead && (code.IsEmpty() || code == "-1"))
         return project->PlaceReadPOINumber(Index, AnsiString(), codeLine);
     if (Index >= 0 && !code.IsEmpty())
@@ -357,13 +384,17 @@ bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, 
     Index = -1;
     if (IndexLine)
         *IndexLine = 0;
+    TCalyraProjectFile *project = m_owner->GetOwner();
     TZerlinXMLChildren children(*Parser);
     WideString name, value, nam, abs, rel;
     while (children.Next(name, value)) {
         if (name == u"IDX") {
-            Index = Number(value, -1);
+            const int line = LineOf(*Parser);
             if (IndexLine)
-                *IndexLine = LineOf(*Parser);
+                *IndexLine = line;
+            if (!project->ReadNumberAt(value, 0, TCalyraProjectRoute::MaxPOIs - 1, line, u"CMN", Index,
+                                       u"POIIndexOutOfRange"))
+                return false;
         } else if (name == u"TIT") {
             SetTitle(value);
         } else if (name == u"NAM") {
@@ -473,8 +504,10 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
     while (children.Next(name, value)) {
         const std::u16string &n = name.str();
         if (n == u"Index") {
-            Index = Number(value, 0);
             Notes.IndexLine = LineOf(*Parser);
+            if (!m_owner->ReadNumberAt(value, 0, TCalyraProjectFile::MaxRoutes - 1, Notes.IndexLine, u"Route", Index,
+                                       u"RouteIndexOutOfRange"))
+                return false;
         } else if (n == u"Label") {
             Notes.StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
@@ -486,7 +519,9 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
             SetRadiofrequency(IsEnabled(value));
         } else if (n == u"ColumnWidth" || n == u"Width") {
             // The writer calls it "Width"; older documents "ColumnWidth".
-            const int w = Number(value, DefaultColumnWidth);
+            int w = 0;
+            if (!m_owner->ReadNumberAt(value, INT32_MIN, INT32_MAX, LineOf(*Parser), name, w))
+                return false;
             SetColumnWidth(w < 48 ? 48 : w);
         } else if (n == u"POI") {
             const int element = LineOf(*Parser);
@@ -515,19 +550,26 @@ bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index
     WideString name, value;
     while (children.Next(name, value)) {
         if (name == u"IDX") {
-            Index = Number(value, 0);
             Notes.IndexLine = LineOf(*Parser);
+            if (!m_owner->ReadNumberAt(value, 0, TCalyraProjectFile::MaxRoutes - 1, Notes.IndexLine, u"LNG", Index,
+                                       u"RouteIndexOutOfRange"))
+                return false;
         } else if (name == u"NAM") {
             Notes.StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (name == u"WDT") {
-            const int w = Number(value, DefaultColumnWidth);
+            int w = 0;
+            if (!m_owner->ReadNumberAt(value, INT32_MIN, INT32_MAX, LineOf(*Parser), name, w))
+                return false;
             SetColumnWidth(w < 48 ? 48 : w);
         } else if (name == u"CMN") {
             const int element = LineOf(*Parser);
             auto *poi = new TCalyraProjectPOI(this, WideString());
             int at = -1, line = 0;
-            poi->LoadFromLegacyXML(Parser, at, ProjectFolder, &line);
+            if (!poi->LoadFromLegacyXML(Parser, at, ProjectFolder, &line)) {
+                delete poi;
+                return false;
+            }
             if (!placed.Place(*this, poi, at, line, element, Notes))
                 return false;
         }

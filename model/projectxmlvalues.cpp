@@ -28,6 +28,42 @@ WideString Keyword(const WideString &Value)
     return b == 0 && e == s.size() ? Value : WideString(s.substr(b, e - b));
 }
 
+bool ReadNumber(const WideString &Value, int64_t Min, int64_t Max, int64_t &Out)
+{
+    const WideString text = Keyword(Value);
+    const std::u16string &s = text.str();
+    size_t i = 0;
+    bool negative = false;
+    if (!s.empty() && (s[0] == u'+' || s[0] == u'-')) {
+        negative = s[0] == u'-';
+        i = 1;
+    }
+    if (i == s.size())
+        return false;
+    // The magnitude, saturated: any number of digits is read to its end.
+    const uint64_t cap = uint64_t(1) << 63;
+    uint64_t magnitude = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < u'0' || s[i] > u'9')
+            return false;
+        const uint64_t digit = uint64_t(s[i] - u'0');
+        magnitude = magnitude > (cap - digit) / 10 ? cap + 1 : magnitude * 10 + digit;
+    }
+    if (magnitude > cap || (!negative && magnitude == cap))
+        return false;
+    const int64_t value = negative ? int64_t(0 - magnitude) : int64_t(magnitude);
+    if (value < Min || value > Max)
+        return false;
+    Out = value;
+    return true;
+}
+
+int Number(const WideString &Value, int Default)
+{
+    int64_t value = 0;
+    return ReadNumber(Value, INT32_MIN, INT32_MAX, value) ? int(value) : Default;
+}
+
 uint32_t CodeOf(const WideString &Text)
 {
     return PackButtonNumber(Keyword(Text).ToAnsi());

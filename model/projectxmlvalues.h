@@ -21,8 +21,15 @@ inline WideString FlagText(bool Value) { return Value ? WideString(u"Enabled") :
 inline bool IsEnabled(const WideString &Value) { return Keyword(Value).UpperCase() == WideString(u"ENABLED"); }
 // The decimal text of a number.
 inline WideString Dec(int64_t Value) { return IntToStr(Value); }
-// The value as a whole number, Default when it is not one.
-inline int Number(const WideString &Value, int Default) { return StrToIntDef(Value, Default); }
+// Reads Value as every number of the document is read: a whole decimal
+// number, a sign and leading zeros allowed, the blanks around it ignored
+// (Keyword). True, with Out set, when it lies within Min..Max; false, Out
+// untouched, for any other text ("", "abc", "0x10", "1.5", "1e3", or a
+// number outside Min..Max however many digits it has).
+bool ReadNumber(const WideString &Value, int64_t Min, int64_t Max, int64_t &Out);
+// The value as a whole number of the int range, Default when it is not one
+// (ReadNumber). For values whose element passes over what it cannot take.
+int Number(const WideString &Value, int Default);
 // A button code as its button-number text, and back (0 for no number).
 WideString CodeText(uint32_t Code);
 uint32_t CodeOf(const WideString &Text);

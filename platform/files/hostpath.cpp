@@ -254,4 +254,24 @@ int OpenRegularFile(const std::string &path, struct stat &status, int *error)
     return -1;
 }
 
+TFileStamp FileStampOf(const struct stat &status)
+{
+    TFileStamp stamp;
+    stamp.Device = uint64_t(status.st_dev);
+    stamp.Inode = uint64_t(status.st_ino);
+    stamp.Size = int64_t(status.st_size);
+    stamp.ModifiedSeconds = int64_t(status.st_mtim.tv_sec);
+    stamp.ModifiedNanoseconds = int64_t(status.st_mtim.tv_nsec);
+    return stamp;
+}
+
+bool FileStampAt(const std::string &path, TFileStamp &stamp)
+{
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return false;
+    stamp = FileStampOf(status);
+    return true;
+}
+
 } // namespace hostpath

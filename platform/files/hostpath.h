@@ -11,6 +11,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,5 +81,22 @@ bool Exists(const std::string &path);
 // value of the failure, EACCES for anything but a regular file (a folder, a
 // pipe, a device).
 int OpenRegularFile(const std::string &path, struct stat &status, int *error = nullptr);
+
+// What tells one state of a file from another without reading it: which
+// file it is (device and inode), its size and its modification time to the
+// nanosecond. A save that puts a new file under the name, a write into the
+// file and a copy over it each give another stamp.
+struct TFileStamp {
+    uint64_t Device = 0;
+    uint64_t Inode = 0;
+    int64_t Size = 0;
+    int64_t ModifiedSeconds = 0;
+    int64_t ModifiedNanoseconds = 0;
+    bool operator==(const TFileStamp &) const = default;
+};
+TFileStamp FileStampOf(const struct stat &status);
+// The stamp of the file `path` names (a link is followed); false, `stamp`
+// untouched, when nothing is there.
+bool FileStampAt(const std::string &path, TFileStamp &stamp);
 
 } // namespace hostpath

@@ -213,6 +213,9 @@ bool TSafeFileWriter::Commit()
     bool ok = m_stream->FlushToDisk();
     if (!ok)
         Fail(errno);
+    // The file as it is once all is written; taking its name keeps it so.
+    struct stat written;
+    const bool stamped = ok && ::fstat(m_file->GetHandle(), &written) == 0;
     errno = 0;
     if (!m_file->Close() && ok) {
         ok = false;
@@ -236,8 +239,20 @@ bool TSafeFileWriter::Commit()
     m_filtered.reset();
     m_file.reset();
     m_stream = nullptr;
+    if (stamped) {
+        m_committed = hostpath::FileStampOf(written);
+        m_isCommitted = true;
+    }
     // The rename itself reaches the disk with the folder.
     ::fsync(m_folder);
+    return true;
+}
+
+bool TSafeFileWriter::GetCommittedStamp(hostpath::TFileStamp &Stamp) const
+{
+    if (!m_isCommitted)
+        return false;
+    Stamp = m_committed;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "../vcl/streams.h"
+#include "hostpath.h"
 
 #include <functional>
 #include <memory>
@@ -58,6 +59,10 @@ public:
     int GetError() const { return m_error; }
     // The system's text for GetError ("No space left on device").
     WideString GetErrorText() const;
+    // The stamp (hostpath::TFileStamp) of the file as Commit gave it its
+    // name: what a later look at the file finds while nobody else wrote it.
+    // False before a Commit that succeeded.
+    bool GetCommittedStamp(hostpath::TFileStamp &Stamp) const;
 
     // For tests: every stream opened afterwards is handed to Filter, whose
     // result (which must pass everything on to the file stream it was given)
@@ -82,4 +87,6 @@ private:
     std::unique_ptr<TFileStream> m_file;
     std::unique_ptr<TStream> m_filtered;
     TStream *m_stream = nullptr;
+    hostpath::TFileStamp m_committed;
+    bool m_isCommitted = false;
 };

@@ -69,6 +69,8 @@ public:
     bool Close();
 
     const WideString &GetFileName() const { return m_fileName; }
+    // The open file's descriptor; -1 once closed. It stays the stream's.
+    int GetHandle() const { return m_fd; }
 
 private:
     WideString m_fileName;

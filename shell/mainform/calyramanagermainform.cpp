@@ -1358,6 +1358,22 @@ void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
     const bool firstDefaultSave = PersistentParameters && !PersistentParameters->DefaultProject.IsEmpty() &&
                                   name == PersistentParameters->DefaultProject.ToWide() &&
                                   !hostpath::IsRegularFile(hostpath::Local(name));
+    // Another window of the program, or another program, has written the
+    // file since this window read or saved it: replacing it would lose what
+    // that one saved, so the person decides.
+    if (ProjectFile->IsFileChangedOnDisk()) {
+        const int answer = ShowMessageBox(this,
+                                          TranslateText(u"Warnings", u"ProjectFileChangedOnDisk") + u" '" + name +
+                                              u"'.\r\n\r\n" +
+                                              TranslateText(u"Warnings", u"ReplaceChangedProjectFile"),
+                                          u"ProjectFileChanged", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+        if (answer == IDNO) {
+            ActionFileSaveAs->Execute();
+            return;
+        }
+        if (answer != IDYES)
+            return;
+    }
     if (!SaveProjectFile()) {
         if (firstDefaultSave) {
             ActionFileSaveAs->Execute();

@@ -544,9 +544,10 @@ TEST_F(ProjectFileXml, MessagePacksOfTheDocumentAreImportedSafely)
     EXPECT_FALSE(std::filesystem::exists(program.file("Messages/English (System).lng")));
     EXPECT_EQ(p.GetRoute(0)->GetMessagePackName().str(), u"Taken 202612102045");
     EXPECT_TRUE(p.IsModified());
+    // The question while the file is read; the copy told once it is open.
     ASSERT_EQ(shell.boxes.size(), 3u);
-    EXPECT_EQ(shell.boxes[0].Flags, 0x40);
-    EXPECT_EQ(shell.boxes[1].Flags, 0x31);
+    EXPECT_EQ(shell.boxes[0].Flags, 0x31);
+    EXPECT_EQ(shell.boxes[1].Flags, 0x40);
     // The names that cannot name a file are reported, not silently dropped.
     EXPECT_EQ(shell.boxes[2].Flags, 0x30);
     EXPECT_NE(shell.boxes[2].Text.Pos(u"../evil"), 0);
@@ -717,7 +718,8 @@ TEST_F(ProjectFileXml, EveryPOIChildIsRead)
         {u"<SMPTEOffset>-25</SMPTEOffset>", [](auto &p) { return p.GetSMPTEOffset() == -25; }},
         {u"<RemoteControlMode>3</RemoteControlMode>", [](auto &p) { return p.GetRemoteControlMode() == 3; }},
         {u"<Subset>6</Subset>", [](auto &p) { return p.GetSubset() == 6; }},
-        {u"<Subset>33</Subset>", [&](auto &p) { return rec(p).Subset == 0; }},
+        {u"<Subset>32</Subset>", [](auto &p) { return p.GetSubset() == 32; }},
+        {u"<Subset>0</Subset>", [&](auto &p) { return rec(p).Subset == 0; }},
         {u"<ChainingType>manual</ChainingType>", [](auto &p) { return p.GetChainingType() == 1; }},
         {u"<ChainingType>Auto</ChainingType>", [](auto &p) { return p.GetChainingType() == 2; }},
         {u"<Code>1234</Code>", [](auto &p) { return p.GetOwner()->GetOwner()->GetButtonNumber(9) == AnsiString("1234"); }},

@@ -161,10 +161,11 @@ TEST_F(ProjectLoadPacks, TheBoxOfACopiedPackNamesTheMessagesItsFileChanges)
     p.SetFileName(WideString(file));
     shell.answers = {IDOK, IDOK, IDOK};
     ASSERT_TRUE(p.Load());
+    // The question while the file is read; the copies told once it is open.
     ASSERT_EQ(shell.boxes.size(), 3u);
-    EXPECT_EQ(shell.boxes[0].Text.str(), u"MessagePackImport\r\n\r\nGuide" + lines);
-    EXPECT_EQ(shell.boxes[1].Text.str(),
+    EXPECT_EQ(shell.boxes[0].Text.str(),
               u"MessagePackImportConflict\r\n\r\nTaken (MessagePackRenamedTo Taken 202612102045)" + lines);
+    EXPECT_EQ(shell.boxes[1].Text.str(), u"MessagePackImport\r\n\r\nGuide" + lines);
     EXPECT_EQ(shell.boxes[2].Text.str(), u"MessagePackImport\r\n\r\nPlain");
     const std::vector<WideString> kept = {u"as it is||two lines", u"a||b", WideString(long40.substr(0, 32)), u"||",
                                           u"x", u"", u"y", u"z"};
