@@ -2,6 +2,8 @@
 
 #include "../platform/locale/locale.h"
 #include "../platform/registry/registry.h"
+#include "../platform/win/syserror.h"
+#include "translationengine.h"
 
 #include <cstdio>
 
@@ -193,4 +195,32 @@ bool TPersistentParameters::WriteTo(TRegistryIniFile *Ini)
         Ini->WriteBool("Metrics", slotName("SplitterOrientation", i), SplitterOrientation[i]);
     }
     return true;
+}
+
+WideString PreferencesNotKeptText()
+{
+    const registry::TFolderState state = registry::CheckFolder();
+    const WideString folder = u" '" + WideString::FromUtf8(state.Folder) + u"'.";
+    WideString why;
+    switch (state.Problem) {
+    case registry::TFolderProblem::None:
+        return WideString();
+    case registry::TFolderProblem::NoHome:
+        why = TranslateText(u"Errors", u"PreferencesNoHome");
+        break;
+    case registry::TFolderProblem::OtherAccount:
+        why = TranslateText(u"Errors", u"PreferencesFolderOfOtherAccount") + folder;
+        break;
+    case registry::TFolderProblem::OpenToOthers:
+        why = TranslateText(u"Errors", u"PreferencesFolderOpenToOthers") + folder;
+        break;
+    case registry::TFolderProblem::Unusable: {
+        std::string reason = SystemErrorMessage(ErrorCodeFromErrno(state.Error));
+        while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r'))
+            reason.pop_back();
+        why = TranslateText(u"Errors", u"PreferencesFolderUnusable") + folder + u"\r\n\r\n" + WideString::FromUtf8(reason);
+        break;
+    }
+    }
+    return TranslateText(u"Errors", u"PreferencesNotKept") + u"\r\n\r\n" + why;
 }

@@ -72,5 +72,12 @@ private:
 
 extern TPersistentParameters *PersistentParameters;
 
+// What the person is told when no folder of this account can hold the
+// preferences (no home folder is known, or the folder belongs to another
+// account or is open to others, or cannot be reached): they then stay in
+// memory until the program ends. The text names the folder and why; empty
+// when the preferences can be stored.
+WideString PreferencesNotKeptText();
+
 // The bounds of a window for the preferences; false without a window.
 bool GetMainFormBounds(TControl *Form, int &Left, int &Top, int &Width, int &Height);

@@ -1,13 +1,20 @@
 #include "registry.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <deque>
 #include <mutex>
 #include <sstream>
 
@@ -21,10 +28,17 @@
 //
 // In strings "\" and """ are escaped with "\", line breaks as "\n" and "\r".
 // Lines that do not parse are skipped, so a damaged file loses only them.
+//
+// The folder is reached one folder at a time from the root, each looked at
+// before it is used, and the files in it only through the folder itself:
+// so a folder that another account made first (as it can below /tmp), or
+// may change, never takes the preferences, and no link that someone put in
+// it is followed to a file of this account.
 
 namespace {
 
-std::mutex s_mutex;  // guards the folder and every read-modify-write
+std::mutex s_mutex;        // guards every read-modify-write
+std::mutex s_folderMutex;  // guards the folder set for tests
 std::string s_folder;
 
 struct Value {
@@ -148,6 +162,327 @@ bool parseValue(const std::string &line, Value &v)
     return false;
 }
 
+
+// The account this process runs as, from the password database.
+struct Account {
+    bool Found = false;
+    std::string Name, Home;
+    gid_t Group = 0;
+};
+
+Account account()
+{
+    Account a;
+    std::vector<char> buffer(16384);
+    struct passwd entry {};
+    struct passwd *found = nullptr;
+    if (::getpwuid_r(::geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found) {
+        a.Found = true;
+        a.Name = found->pw_name ? found->pw_name : "";
+        a.Home = found->pw_dir ? found->pw_dir : "";
+        a.Group = found->pw_gid;
+    }
+    return a;
+}
+
+// The home folder: $HOME, else the account's own; "" when neither is an
+// absolute path.
+std::string homeFolder()
+{
+    if (const char *h = std::getenv("HOME"); h && *h == '/')
+        return h;
+    const Account a = account();
+    return a.Home.size() > 0 && a.Home[0] == '/' ? a.Home : std::string();
+}
+
+// A group of which this account is the only member: its own private group
+// (named as the account, the account's primary group, no other member).
+bool ownPrivateGroup(gid_t Group)
+{
+    const Account me = account();
+    if (!me.Found || me.Group != Group)
+        return false;
+    std::vector<char> buffer(65536);
+    struct group entry {};
+    struct group *found = nullptr;
+    if (::getgrgid_r(Group, &entry, buffer.data(), buffer.size(), &found) != 0 || !found || !found->gr_name ||
+        me.Name != found->gr_name)
+        return false;
+    for (char **member = found->gr_mem; member && *member; ++member)
+        if (me.Name != *member)
+            return false;
+    return true;
+}
+
+using registry::TFolderProblem;
+using registry::TFolderState;
+
+std::string joined(const std::string &Folder, const std::string &Name)
+{
+    if (Name == "..") {
+        const size_t slash = Folder.find_last_of('/');
+        return slash == 0 || slash == std::string::npos ? std::string("/") : Folder.substr(0, slash);
+    }
+    return Folder == "/" ? "/" + Name : Folder + "/" + Name;
+}
+
+// Whether a folder on the way to the store (Store: the store's own) may
+// hold it.
+TFolderProblem judge(const struct stat &Folder, bool Store)
+{
+    const uid_t me = ::geteuid();
+    if (Folder.st_uid != me && (Store || Folder.st_uid != 0))
+        return TFolderProblem::OtherAccount;
+    // In a sticky folder others may add names but not take or change ours.
+    if (!Store && (Folder.st_mode & S_ISVTX))
+        return TFolderProblem::None;
+    if ((Folder.st_mode & S_IWOTH) || ((Folder.st_mode & S_IWGRP) && !ownPrivateGroup(Folder.st_gid)))
+        return TFolderProblem::OpenToOthers;
+    return TFolderProblem::None;
+}
+
+std::deque<std::string> components(const std::string &Path)
+{
+    std::deque<std::string> out;
+    std::string cur;
+    for (char c : Path + "/") {
+        if (c != '/') {
+            cur += c;
+            continue;
+        }
+        if (!cur.empty() && cur != ".")
+            out.push_back(cur);
+        cur.clear();
+    }
+    return out;
+}
+
+// Opens the folder Path (O_PATH), walking from the root one folder at a time
+// and following links as the system does; every folder reached is judged,
+// and a link is followed only when this account or the system made it.
+// With Create, missing folders are made (mode 0700). -1 when it cannot be
+// used, State saying why; a folder not there yet (without Create) gives -1
+// with no problem and Error ENOENT.
+int openFolder(const std::string &Path, bool Create, TFolderState &State)
+{
+    State = TFolderState();
+    auto fail = [&State](TFolderProblem Problem, const std::string &Folder, int Error) {
+        State.Problem = Problem;
+        State.Folder = Folder;
+        State.Error = Error;
+        return -1;
+    };
+    if (Path.empty() || Path[0] != '/')
+        return fail(TFolderProblem::NoHome, Path, 0);
+    std::deque<std::string> todo = components(Path);
+    int fd = -1;
+    std::string shown;
+    auto fromRoot = [&]() {
+        if (fd >= 0)
+            ::close(fd);
+        shown = "/";
+        fd = ::open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        return fd;
+    };
+    // Judges the folder fd stands for; false (fd closed) when it may not be used.
+    auto usable = [&]() {
+        struct stat st {};
+        if (::fstat(fd, &st) != 0) {
+            fail(TFolderProblem::Unusable, shown, errno);
+        } else if (const TFolderProblem p = judge(st, todo.empty()); p != TFolderProblem::None) {
+            fail(p, shown, 0);
+        } else {
+            return true;
+        }
+        ::close(fd);
+        fd = -1;
+        return false;
+    };
+    if (fromRoot() < 0)
+        return fail(TFolderProblem::Unusable, "/", errno);
+    if (!usable())
+        return -1;
+    int links = 0;
+    while (!todo.empty()) {
+        const std::string name = todo.front();
+        todo.pop_front();
+        int next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (next < 0 && errno == ENOENT && Create) {
+            if (::mkdirat(fd, name.c_str(), 0700) != 0 && errno != EEXIST) {
+                const int error = errno;
+                ::close(fd);
+                return fail(TFolderProblem::Unusable, joined(shown, name), error);
+            }
+            next = ::openat(fd, name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        }
+        if (next < 0) {
+            const int error = errno;
+            struct stat link {};
+            if ((error == ELOOP || error == ENOTDIR) &&
+                ::fstatat(fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
+                const std::string at = joined(shown, name);
+                if (link.st_uid != ::geteuid() && link.st_uid != 0) {
+                    ::close(fd);
+                    return fail(TFolderProblem::OtherAccount, at, 0);
+                }
+                char target[PATH_MAX];
+                const ssize_t n = ::readlinkat(fd, name.c_str(), target, sizeof target);
+                if (++links > 40 || n <= 0 || size_t(n) >= sizeof target) {
+                    ::close(fd);
+                    return fail(TFolderProblem::Unusable, at, n < 0 ? errno : ELOOP);
+                }
+                const std::string to(target, size_t(n));
+                const std::deque<std::string> parts = components(to);
+                todo.insert(todo.begin(), parts.begin(), parts.end());
+                if (to[0] == '/') {
+                    if (fromRoot() < 0)
+                        return fail(TFolderProblem::Unusable, "/", errno);
+                    if (!usable())
+                        return -1;
+                }
+                continue;
+            }
+            ::close(fd);
+            if (error == ENOENT && !Create)
+                return fail(TFolderProblem::None, joined(shown, name), ENOENT);
+            return fail(TFolderProblem::Unusable, joined(shown, name), error);
+        }
+        ::close(fd);
+        fd = next;
+        shown = joined(shown, name);
+        if (!usable())
+            return -1;
+    }
+    return fd;
+}
+
+// What a folder problem means for a write, as the exception says it.
+std::string problemText(const TFolderState &State)
+{
+    switch (State.Problem) {
+    case TFolderProblem::NoHome: return "No folder is known for the registry store";
+    case TFolderProblem::OtherAccount: return "The folder '" + State.Folder + "' belongs to another account";
+    case TFolderProblem::OpenToOthers: return "Other accounts may change the folder '" + State.Folder + "'";
+    default: return "The folder '" + State.Folder + "' cannot be used: " + std::strerror(State.Error);
+    }
+}
+
+// The bytes of the store file Name; "" when there is none, or its folder
+// may not be used.
+std::string readStore(const std::string &Name)
+{
+    TFolderState state;
+    const int folder = openFolder(registry::Folder(), false, state);
+    if (folder < 0)
+        return std::string();
+    // A link in a folder of this account is this account's own: read
+    // through, as a store kept elsewhere by the person.
+    const int fd = ::openat(folder, Name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    ::close(folder);
+    if (fd < 0)
+        return std::string();
+    std::string data;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fd, buffer, sizeof buffer)) != 0) {
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                data.clear();
+                break;
+            }
+            data.append(buffer, size_t(n));
+        }
+    }
+    ::close(fd);
+    return data;
+}
+
+// Temporary names beside the store file Name that no running program
+// writes any more (a run killed while it saved), and the one name of
+// earlier versions: removed (the names themselves, never what they link to).
+void removeStaleTemporaries(int Folder, const std::string &Name)
+{
+    const int fd = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    DIR *dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (const struct dirent *e = ::readdir(dir)) {
+        const std::string entry = e->d_name;
+        if (entry == Name + ".tmp") {
+            stale.push_back(entry);
+            continue;
+        }
+        if (entry.size() <= Name.size() + 5 || entry.compare(0, Name.size() + 1, Name + ".") != 0 ||
+            entry.compare(entry.size() - 4, 4, ".tmp") != 0)
+            continue;
+        const std::string pid = entry.substr(Name.size() + 1, entry.size() - Name.size() - 5);
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (::kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH)
+            stale.push_back(entry);
+    }
+    for (const std::string &entry : stale)
+        ::unlinkat(::dirfd(dir), entry.c_str(), 0);
+    ::closedir(dir);
+}
+
+// Writes Data as the store file Name (called with s_mutex held): into a
+// temporary file made anew
+// beside it (never one that is there, nor through a link), renamed over it
+// once whole. Raises when its folder may not be used or the write fails;
+// the old store then stays as it was, with nothing beside it.
+void writeStore(const std::string &Name, const std::string &Data)
+{
+    TFolderState state;
+    const int folder = openFolder(registry::Folder(), true, state);
+    if (folder < 0)
+        throw ERegistryException("Failed to write the registry store: " + problemText(state));
+    const std::string temporary = Name + "." + std::to_string(::getpid()) + ".tmp";
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
+    int fd = ::openat(folder, temporary.c_str(), flags, 0600);
+    if (fd < 0 && errno == EEXIST) {
+        // Left by a killed run that had this process number.
+        ::unlinkat(folder, temporary.c_str(), 0);
+        fd = ::openat(folder, temporary.c_str(), flags, 0600);
+    }
+    int error = fd < 0 ? errno : 0;
+    for (size_t done = 0; error == 0 && done < Data.size();) {
+        const ssize_t n = ::write(fd, Data.data() + done, Data.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            error = n < 0 ? errno : EIO;
+        else
+            done += size_t(n);
+    }
+    if (fd >= 0 && ::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, Name.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        if (fd >= 0)
+            ::unlinkat(folder, temporary.c_str(), 0);
+        ::close(folder);
+        throw ERegistryException("Failed to write the registry store '" + Name + "': " + std::strerror(error));
+    }
+    // Once a run for each store: what a killed one left.
+    static std::vector<std::string> cleaned;
+    const std::string store = registry::Folder() + "/" + Name;
+    if (std::find(cleaned.begin(), cleaned.end(), store) == cleaned.end()) {
+        cleaned.push_back(store);
+        removeStaleTemporaries(folder, Name);
+    }
+    ::close(folder);
+}
+
 } // namespace
 
 struct TRegistry::Store {
@@ -199,12 +534,10 @@ struct TRegistry::Store {
         return k.values.back();
     }
 
-    void load(const std::string &file)
+    void load(const std::string &Name)
     {
         keys.clear();
-        std::ifstream in(file, std::ios::binary);
-        if (!in)
-            return;
+        std::istringstream in(readStore(Name));
         std::string line;
         Key *cur = nullptr;
         while (std::getline(in, line)) {
@@ -230,7 +563,7 @@ struct TRegistry::Store {
         }
     }
 
-    void save(const std::string &folder, const std::string &file) const
+    void save(const std::string &Name) const
     {
         std::ostringstream out;
         out << "; Calyra Manager registry store\n";
@@ -259,33 +592,7 @@ struct TRegistry::Store {
                 out << '\n';
             }
         }
-        // Parents first: the folder may not exist yet on a first start.
-        std::string made;
-        for (size_t i = 0; i <= folder.size(); ++i) {
-            if (i == folder.size() || (folder[i] == '/' && i > 0)) {
-                made = folder.substr(0, i);
-                ::mkdir(made.c_str(), 0700);
-            }
-        }
-        // Written beside and renamed over, so that a failed write never
-        // leaves half a store behind; nor does it leave what it wrote of the
-        // new one (a full disk takes the file but not its bytes).
-        const std::string tmp = file + ".tmp";
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            const std::string data = out.str();
-            f.write(data.data(), std::streamsize(data.size()));
-            f.flush();
-            f.close();
-            if (!f) {
-                ::unlink(tmp.c_str());
-                throw ERegistryException("Failed to write the registry store '" + file + "'");
-            }
-        }
-        if (std::rename(tmp.c_str(), file.c_str()) != 0) {
-            ::unlink(tmp.c_str());
-            throw ERegistryException("Failed to write the registry store '" + file + "'");
-        }
+        writeStore(Name, out.str());
     }
 };
 
@@ -293,25 +600,39 @@ namespace registry {
 
 std::string Folder()
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
-    if (!s_folder.empty())
-        return s_folder;
+    {
+        std::lock_guard<std::mutex> lock(s_folderMutex);
+        if (!s_folder.empty())
+            return s_folder;
+    }
     if (const char *x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/')
         return std::string(x) + "/calyra-registry";
-    const char *home = std::getenv("HOME");
-    return std::string(home && *home ? home : "/tmp") + "/.config/calyra-registry";
+    const std::string home = homeFolder();
+    return home.empty() ? std::string() : home + "/.config/calyra-registry";
 }
 
 void SetFolder(const std::string &folder)
 {
-    std::lock_guard<std::mutex> lock(s_mutex);
+    std::lock_guard<std::mutex> lock(s_folderMutex);
     s_folder = folder;
+}
+
+TFolderState CheckFolder()
+{
+    TFolderState state;
+    const int fd = openFolder(Folder(), false, state);
+    if (fd >= 0)
+        ::close(fd);
+    // Not there yet: made at the first write.
+    if (state.Problem == TFolderProblem::None)
+        state = TFolderState();
+    return state;
 }
 
 } // namespace registry
 
 namespace {
-std::string storeFile(HKEY root) { return registry::Folder() + "/" + rootName(root) + ".reg"; }
+std::string storeName(HKEY root) { return rootName(root) + ".reg"; }
 } // namespace
 
 TRegistry::TRegistry() : m_store(new Store) {}
@@ -338,7 +659,7 @@ void TRegistry::CloseKey()
 
 void TRegistry::reload()
 {
-    const std::string file = storeFile(m_root);
+    const std::string file = storeName(m_root);
     std::lock_guard<std::mutex> lock(s_mutex);
     m_store->load(file);
 }
@@ -360,13 +681,12 @@ bool TRegistry::OpenKey(const AnsiString &Key, bool CanCreate)
     if (!m_store->exists(path)) {
         if (!CanCreate || m_access != KEY_ALL_ACCESS)
             return false;
-        const std::string folder = registry::Folder();
-        const std::string file = storeFile(m_root);
+        const std::string file = storeName(m_root);
         std::lock_guard<std::mutex> lock(s_mutex);
         m_store->load(file);
         m_store->create(path);
         try {
-            m_store->save(folder, file);
+            m_store->save(file);
         } catch (const ERegistryException &) {
             return false;
         }
@@ -389,7 +709,7 @@ bool TRegistry::KeyExists(const AnsiString &Key) const
 {
     const std::string path = keyPath(Key);
     Store probe;
-    const std::string file = storeFile(m_root);
+    const std::string file = storeName(m_root);
     {
         std::lock_guard<std::mutex> lock(s_mutex);
         probe.load(file);
@@ -440,47 +760,46 @@ void writeValue(HKEY root, bool open, uint32_t access, Change change)
         throw ERegistryException("No registry key is open");
     if (access != KEY_ALL_ACCESS)
         throw ERegistryException("The registry key is open for reading only");
-    const std::string folder = registry::Folder();
-    const std::string file = folder + "/" + rootName(root) + ".reg";
+    const std::string file = storeName(root);
     std::lock_guard<std::mutex> lock(s_mutex);
-    change(file, folder);
+    change(file);
 }
 } // namespace
 
 void TRegistry::WriteString(const AnsiString &Name, const AnsiString &Value_)
 {
-    writeValue(m_root, m_open, m_access, [&](const std::string &file, const std::string &folder) {
+    writeValue(m_root, m_open, m_access, [&](const std::string &file) {
         m_store->load(file);
         Value *v = &Store::valueOrNew(m_store->create(m_path.str()), Name.str());
         v->type = rdString;
         v->text = Value_.str();
         v->bytes.clear();
-        m_store->save(folder, file);
+        m_store->save(file);
     });
 }
 
 void TRegistry::WriteInteger(const AnsiString &Name, int Number)
 {
-    writeValue(m_root, m_open, m_access, [&](const std::string &file, const std::string &folder) {
+    writeValue(m_root, m_open, m_access, [&](const std::string &file) {
         m_store->load(file);
         Value *v = &Store::valueOrNew(m_store->create(m_path.str()), Name.str());
         v->type = rdInteger;
         v->number = uint32_t(Number);
         v->text.clear();
         v->bytes.clear();
-        m_store->save(folder, file);
+        m_store->save(file);
     });
 }
 
 void TRegistry::WriteBinaryData(const AnsiString &Name, const std::vector<uint8_t> &Data)
 {
-    writeValue(m_root, m_open, m_access, [&](const std::string &file, const std::string &folder) {
+    writeValue(m_root, m_open, m_access, [&](const std::string &file) {
         m_store->load(file);
         Value *v = &Store::valueOrNew(m_store->create(m_path.str()), Name.str());
         v->type = rdBinary;
         v->bytes = Data;
         v->text.clear();
-        m_store->save(folder, file);
+        m_store->save(file);
     });
 }
 
@@ -488,8 +807,7 @@ bool TRegistry::DeleteValue(const AnsiString &Name)
 {
     if (!m_open || m_access != KEY_ALL_ACCESS)
         return false;
-    const std::string folder = registry::Folder();
-    const std::string file = storeFile(m_root);
+    const std::string file = storeName(m_root);
     std::lock_guard<std::mutex> lock(s_mutex);
     m_store->load(file);
     Key *k = m_store->find(m_path.str());
@@ -500,7 +818,7 @@ bool TRegistry::DeleteValue(const AnsiString &Name)
         return false;
     k->values.erase(it);
     try {
-        m_store->save(folder, file);
+        m_store->save(file);
     } catch (const ERegistryException &) {
         return false;
     }

@@ -2,7 +2,8 @@
 //
 // Stands in for the system registry the program keeps its preferences in.
 // Each root key is one text file in the registry folder (below
-// $XDG_CONFIG_HOME, else ~/.config); key paths are kept as written
+// $XDG_CONFIG_HOME, else ~/.config), which is used only while no other
+// account can change it (registry::CheckFolder); key paths are kept as written
 // ("Software\Zerlin Zavirevi\...") and compared without regard to case, as
 // are value names. A value keeps its type: string, 32-bit number, or binary
 // data (only kept, so that a value of an unexpected type is still one).
@@ -36,10 +37,35 @@ public:
 
 namespace registry {
 // The folder of the store files: the one given to SetFolder, else
-// $XDG_CONFIG_HOME/calyra-registry, else ~/.config/calyra-registry.
+// $XDG_CONFIG_HOME/calyra-registry, else ~/.config/calyra-registry, the home
+// folder being $HOME or, without it, the account's own home folder of the
+// password database. "" when none of them is an absolute path.
 std::string Folder();
 // Points the store elsewhere (tests); an empty text goes back to the default.
 void SetFolder(const std::string &folder);
+
+// Why the store cannot be kept in its folder.
+enum class TFolderProblem {
+    None,          // it can (the folders not made yet are made at the first write)
+    NoHome,        // no folder is known (Folder() is "")
+    OtherAccount,  // Folder, on the way to the store, belongs to another account
+    OpenToOthers,  // other accounts may change Folder (write into it, or rename what it holds)
+    Unusable,      // Folder cannot be reached or made (Error: the errno value)
+};
+struct TFolderState {
+    TFolderProblem Problem = TFolderProblem::None;
+    std::string Folder;  // the folder that has the problem
+    int Error = 0;
+};
+// Whether the store can be kept in its folder. Every folder on the way is
+// looked at as the system resolves it, links included: each must belong to
+// this account or to the system (root), and none may be open to others
+// (writable by the group, unless the group is this account's own private
+// group, or by everyone, unless sticky and the system's), the store's own
+// folder belonging to this account. Nothing is made. Where the store cannot
+// be kept there, it reads as empty and every write fails: the program's
+// preferences then stay in memory.
+TFolderState CheckFolder();
 } // namespace registry
 
 // One open key of one root, like the class library's registry object.

@@ -300,6 +300,11 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
                                                 PersistentParameters->Language,
                                                 PersistentParameters->AutoCorrectDictionary);
 
+    // Preferences that no folder of this account can hold stay in memory
+    // for this run; the person is told once, at the start.
+    if (const WideString notKept = PreferencesNotKeptText(); !notKept.IsEmpty())
+        ShowMessageBox(this, notKept, u"ResourceError", 0);
+
     WatchDog = nullptr;
     if (PersistentParameters->EnableWatchdog) {
         MAIN_STEP("WatchDog");
