@@ -106,9 +106,9 @@ public:
     void SaveProject();
     std::function<void()> OnSaveProject;
     // The main window's services at the end of an import: open a project
-    // file (false when it could not, which it has told and after which it
-    // holds an empty project), show the project's name, and the Save as of
-    // an imported project.
+    // file (false when it could not, which it has told; the project it held
+    // then stays, with its name), show the project's name, and the Save as
+    // of an imported project.
     std::function<bool(const AnsiString &FileName)> OnOpenProject;
     std::function<void()> OnRefreshProjectTitle;
     std::function<void()> OnSaveAsFromImport;

@@ -42,8 +42,8 @@ void TCalyraManagerMainForm::ActionFileImportExecute(TObject *)
     // The card's configuration becomes the project, read from the card
     // alone: reached from the card's root through no link, so that no file
     // elsewhere is taken for it. A card without one, or with one that cannot
-    // be read (the reading may have said why), has nothing to import: the
-    // project is left empty.
+    // be read, has nothing to import: the person is told why, and the open
+    // project stays as it was, with its name and its unsaved changes.
     uint32_t code = ERROR_SUCCESS;
     std::unique_ptr<TFileStream> stream;
     std::shared_ptr<TTargetRoot> card = TTargetRoot::Open(hostpath::Local(root), code);

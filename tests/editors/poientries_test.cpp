@@ -234,6 +234,52 @@ TEST_F(POIEntries, AListEntryIsCompletedToTheOneItemItBeginsOrRefused)
     }
 }
 
+// The manual's examples of a completed entry, on a new project (no remote
+// sensing on): "aut" becomes "Automatic" in the chaining mode; the remote
+// device and mode lists hold "None" alone, so the letters of "inf" and "tr"
+// that begin no item are refused with the beep and the point keeps "None",
+// until infrared sensing is turned on: "inf" then becomes "Infrared".
+TEST_F(POIEntries, TheManualsCompletionExamplesHoldOnANewProject)
+{
+    TTableOfContents *toc = project->GetTableOfContents();
+    toc->Record->RemoteSendingRF = 0;
+    toc->Record->RemoteSendingIR = 0;
+    const struct {
+        const char *name;
+        bool infrared;
+        int row;
+        const char *typed;
+        std::function<int(TCalyraProjectPOI *)> held;
+        int want;  // -1: refused, the point keeps "None"
+        const char *shown;
+    } cases[] = {
+        {"chaining mode", false, prChainingMode, "aut", [](TCalyraProjectPOI *p) { return p->GetChainingType(); }, 2,
+         "Automatic"},
+        {"remote device, no sensing", false, prRemoteDevice, "inf",
+         [](TCalyraProjectPOI *p) { return p->GetRemoteControlDevice(); }, -1, "None"},
+        {"remote mode, no sensing", false, prRemoteMode, "tr",
+         [](TCalyraProjectPOI *p) { return p->GetRemoteControlMode(); }, -1, "None"},
+        {"remote device, infrared on", true, prRemoteDevice, "inf",
+         [](TCalyraProjectPOI *p) { return p->GetRemoteControlDevice(); }, 2, "Infrared"},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.name);
+        toc->Record->RemoteSendingIR = k.infrared ? 1 : 0;
+        P(0)->SetChainingType(0);
+        P(0)->SetRemoteControlDevice(0);
+        P(0)->SetRemoteControlMode(0);
+        ChooseAndClickInto(1, k.row);
+        ASSERT_EQ(Shown(), "None");
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        beeps.clear();
+        windowkeys::TypeWithCaretKeys(k.typed, [this] { Settle(); });
+        End("Return");
+        EXPECT_EQ(Shown(), k.shown);
+        EXPECT_EQ(k.held(P(0)), k.want >= 0 ? k.want : 0);
+        EXPECT_EQ(beeps.empty(), k.want >= 0);
+    }
+}
+
 // Typing into a list row that shows one of its words replaces the word, as
 // typing over the sign of differing values does, wherever the click put
 // the caret: the volume "None" takes "50", a flag's "No" takes "Yes".
