@@ -629,18 +629,14 @@ bool TCalyraValueEditor::Store(const WideString &Value, int ComboIndex)
 void TCalyraValueEditor::GiveBackEditStart()
 {
     // Only a typing stored at every change has stored anything; the sign of
-    // differing values is no value to give back, and a list row's value is
-    // one of its items.
+    // differing values is no value to give back. A list row's value that
+    // is none of its items now (the owner offers fewer than the row held)
+    // goes back by its text alone.
     const int row = m_selectedIndex;
     if (m_typing != TTyping::Live || !m_editStart || !HasValue(row) || m_values->Get(row) == *m_editStart)
         return;
     const WideString start = *m_editStart;
-    int comboIndex = -1;
-    if (IsListKind(EditorType(row))) {
-        comboIndex = m_comboBox->FindItem(start);
-        if (comboIndex < 0)
-            return;
-    }
+    const int comboIndex = IsListKind(EditorType(row)) && !start.IsEmpty() ? m_comboBox->FindItem(start) : -1;
     Store(start, comboIndex);
 }
 

@@ -78,6 +78,9 @@ public:
     TGetComboBoxItemsEvent OnGetComboBoxItems;
     TValueEditorTextEvent OnValueEdited;
     TValueChangingEvent OnValueChanging;
+    // Row idx now holds val; for a list row comboidx is its item, or -1 for
+    // a value given back that is none of the row's items now (the row held
+    // it when its typing began): the owner knows that value by its text.
     TValueChangedEvent OnValueChanged;
     TGetRowColorEvent OnGetRowColor;
     // The typing of row idx begins: RealTime (which starts as the editor's
@@ -219,8 +222,8 @@ private:
     // Value stored and OnValueChanged (with ComboIndex); false when refused.
     bool Store(const WideString &Value, int ComboIndex);
     // A typing stored at every change stores again the value the row had
-    // when it began (nothing for the sign of differing values, nor for a
-    // list row's value that is none of its items).
+    // when it began (nothing for the sign of differing values); a list
+    // row's value that is none of its items is told with no item (-1).
     void GiveBackEditStart();
     // The item of the combo box's list that its text names (letter case
     // ignored); -1 for the empty text and for a text that names none.

@@ -187,8 +187,9 @@ public:
     void ValueEditorValueEdited(TObject *Sender, int idx, WideString &val);
     void ValueEditorValueChanging(TObject *Sender, int idx, WideString val, bool &accept);
     void ValueEditorValueChanged(TObject *Sender, int idx, WideString val, int comboidx);
-    // Writes the value of property Row (val, or item comboidx of a list row)
-    // into one POI; true when the POI changed.
+    // Writes the value of property Row (val, or item comboidx of a list row;
+    // with no item, the list row's value whose text is val) into one POI;
+    // true when the POI changed.
     bool WritePropertyValue(TCalyraProjectPOI *POI, int Row, const WideString &val, int comboidx);
     // The typing of row idx begins: it is for the POIs the editor shows.
     // With one POI (a file row aside) each key stores its text; for several,

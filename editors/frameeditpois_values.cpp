@@ -683,6 +683,14 @@ void TFrameEditPOIs::ValueEditorValueChanging(TObject *, int idx, WideString val
 
 bool TFrameEditPOIs::WritePropertyValue(TCalyraProjectPOI *POI, int Row, const WideString &val, int comboidx)
 {
+    // A value of a list row that is none of its items now (one the POIs
+    // held when the typing began, given back) is known by its text; a text
+    // that names no value changes nothing.
+    if ((FlagRowOf(Row) || ItemRowOf(Row)) && comboidx < 0) {
+        comboidx = m_valueTexts.ValueOf(Row, val);
+        if (comboidx < 0)
+            return false;
+    }
     // A yes/no row: item 1 ("Yes") sets the flag.
     if (const TFlagRow *f = FlagRowOf(Row)) {
         const bool flag = comboidx == 1;

@@ -115,6 +115,15 @@ WideString TPOIValueTexts::OfValue(int Row, int Value) const
     return Get(Row, choices[own ? size_t(Value) : 0].Kind);
 }
 
+int TPOIValueTexts::ValueOf(int Row, const WideString &Text) const
+{
+    const std::span<const TPOIChoice> choices = POIPropertyChoices(Row);
+    for (size_t v = 0; v < choices.size(); ++v)
+        if (Get(Row, choices[v].Kind) == Text)
+            return int(v);
+    return -1;
+}
+
 bool GetPictureSize(const WideString &FileName, int &Width, int &Height)
 {
     const std::string host = hostpath::ToHost(FileName);

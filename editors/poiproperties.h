@@ -94,6 +94,8 @@ public:
     // (POIPropertyChoices); the row's first choice ("None", "No", ...) for a
     // value without a choice of its own; empty for a row without choices.
     WideString OfValue(int Row, int Value) const;
+    // The value of Row whose own choice's text is Text; -1 when none.
+    int ValueOf(int Row, const WideString &Text) const;
 
 private:
     std::array<std::array<WideString, 4>, POIPropertyCount> m_texts;

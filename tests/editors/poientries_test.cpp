@@ -509,6 +509,84 @@ TEST_F(POIEntries, ARefusedEntryGivesBackWhatTheTypingBeganWith)
     }
 }
 
+// A POI may hold a value that its list does not offer now: a remote device
+// the project no longer sends by (Infrared where it sends by radio alone),
+// a remote mode where it sends by none. The field shows that value; a
+// choice stored on the way and then taken back (Escape), or an entry
+// refused as the typing ends, leaves each chosen POI holding it - for one
+// POI, whose choices were stored as they came, as for two. The field shows
+// it again, and the saved file holds it.
+TEST_F(POIEntries, AValueTheListDoesNotOfferIsGivenBack)
+{
+    auto wheel = [this] { Wheel(true); };
+    auto noneTypedAndErased = [this] {
+        windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+        windowkeys::TypeWithCaretKeys("None", [this] { Settle(); });
+        Settle();
+        for (int i = 0; i < 4; ++i) {
+            windowkeys::Key(Qt::Key_Backspace);
+            Settle();
+        }
+    };
+    const struct {
+        const char *what;
+        int row, count;
+        std::function<void()> type;
+        const char *end;  // "Escape", "Return" or "Tab"
+        const char *shown;
+        const char *element;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"Infrared, a notch", prRemoteDevice, 1, wheel, "Escape", "Infrared", "RemoteControlIRDevice", {"Enabled"}},
+        {"Infrared, None typed and erased", prRemoteDevice, 1, noneTypedAndErased, "Tab", "Infrared",
+         "RemoteControlIRDevice", {"Enabled"}},
+        {"Infrared, None typed and erased, Return", prRemoteDevice, 1, noneTypedAndErased, "Return", "Infrared",
+         "RemoteControlIRDevice", {"Enabled"}},
+        {"Infrared of two POIs, a notch", prRemoteDevice, 2, wheel, "Escape", "Infrared", "RemoteControlIRDevice",
+         {"Enabled", "Enabled"}},
+        {"Infrared of two POIs, None typed and erased", prRemoteDevice, 2, noneTypedAndErased, "Tab", "Infrared",
+         "RemoteControlIRDevice", {"Enabled", "Enabled"}},
+        {"manual sync, a notch", prRemoteMode, 1, wheel, "Escape", "ManualSync", "RemoteControlMode", {"1"}},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        // Sent by radio alone; for the mode row, by nothing.
+        TTableOfContentsRecord *toc = project->GetTableOfContents()->Record;
+        toc->RemoteSendingRF = k.row == prRemoteDevice ? 1 : 0;
+        toc->RemoteSendingIR = 0;
+        for (int i = 0; i < 3; ++i) {
+            P(i)->SetRemoteControlDevice(i < k.count && k.row == prRemoteDevice ? prcdInfrared : prcdNone);
+            P(i)->SetRemoteControlMode(i < k.count && k.row == prRemoteMode ? 1 : 0);
+        }
+        ChooseAndClickInto(k.count, k.row);
+        ASSERT_EQ(Shown(), k.shown);
+        beeps.clear();
+        k.type();
+        EXPECT_NE(Shown(), k.shown);
+        const std::string end = k.end;
+        if (end == "Escape") {
+            windowkeys::Key(Qt::Key_Escape);
+            Settle();
+        } else {
+            End(end);
+            EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+        }
+        EXPECT_FALSE(Editor()->IsEditing());
+        EXPECT_EQ(Value(k.row).ToUtf8(), k.shown);
+        if (end == "Return" && k.count == 1) {
+            QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+            EXPECT_TRUE(Editor()->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poi-device-given-back.png"));
+        }
+        EXPECT_EQ(Editor()->GetSelectedIndex(), k.row);
+        EXPECT_EQ(Shown(), k.shown);
+        for (int i = 0; i < k.count; ++i) {
+            EXPECT_EQ(P(i)->GetRemoteControlDevice(), k.row == prRemoteDevice ? prcdInfrared : prcdNone) << i;
+            EXPECT_EQ(P(i)->GetRemoteControlMode(), k.row == prRemoteMode ? 1 : 0) << i;
+        }
+        EXPECT_EQ(Saved(QString::fromLatin1(k.element)), k.saved);
+    }
+}
+
 // A notch of the wheel over the field that holds the keyboard steps from
 // the value the field shows, also when that value was typed and not stored
 // yet: for two POIs of no volume "90" and a notch give 91 %, over the sign
