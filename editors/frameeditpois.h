@@ -156,9 +156,10 @@ public:
     // field does: one that waits for its end (a value typed for several
     // POIs, a path typed into a file row) is stored into the POIs it was
     // typed for, with the row's checks, once; one refused there, also one
-    // stored key by key, leaves them what they held when it began. What
-    // reads the project next (a save, the question whether to save it)
-    // finds that there.
+    // stored key by key, leaves them what they held when it began. A button
+    // number being typed into the numbers grid is taken as leaving its cell
+    // takes it, and the grid's editing ends. What reads the project next (a
+    // save, the question whether to save it) finds that there.
     void EndTyping();
     // The project the tab shows gives way to another (opened, new,
     // imported): a typing in the property editor ends with the POIs it was

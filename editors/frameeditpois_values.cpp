@@ -357,6 +357,8 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
 void TFrameEditPOIs::EndTyping()
 {
     ValueEditor->EndEdit();
+    // A button number being typed is taken as leaving its cell takes it.
+    SetNumberEditing(false);
 }
 
 void TFrameEditPOIs::LetGoOfProject()

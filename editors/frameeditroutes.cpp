@@ -809,6 +809,11 @@ void TFrameEditRoutes::StartRename()
         item->EditCaption();
 }
 
+void TFrameEditRoutes::EndTyping()
+{
+    TntListViewRoutes->EndEditing();
+}
+
 void TFrameEditRoutes::ListEdited(TListItem *Item, WideString &S)
 {
     if (!Item || !ProjectSynchronizer)

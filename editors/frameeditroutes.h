@@ -86,6 +86,10 @@ public:
     void MoveRoutes(bool Down);
     // Starts editing the caption of the first selected row (F2).
     void StartRename();
+    // Ends a name being typed after F2 as Return does: the route takes it,
+    // or keeps its name where the name is refused. What reads the project
+    // next (a save, the question whether to save it) finds it there.
+    void EndTyping();
 
     bool GetBusy() const { return FBusy; }
 

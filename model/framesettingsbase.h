@@ -70,6 +70,9 @@ public:
     }
     // Whether the settings tab shows its send button; false for every kind.
     virtual bool CanSendToDevice() { return false; }
+    // Ends a typing that is taken only when it ends, as the keyboard leaving
+    // the field does; base: nothing (the kinds store each change at once).
+    virtual void EndTyping() {}
 
     // The settings whose device record is edited; not owned, null until the
     // device settings set it.

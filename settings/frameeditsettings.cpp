@@ -354,6 +354,12 @@ void TFrameEditSettings::TntTreeViewChange(TObject *, TTreeNode *Node)
 
 void TFrameEditSettings::RefreshCurrentEditor() { TntTreeViewChange(TntTreeView, TntTreeView->GetSelected()); }
 
+void TFrameEditSettings::EndTyping()
+{
+    if (FCurrentEditor)
+        FCurrentEditor->EndTyping();
+}
+
 void TFrameEditSettings::SetProduct(int AProduct)
 {
     FProduct = AProduct == 5 ? 5 : 0;

@@ -39,6 +39,10 @@ public:
     void TntTreeViewChange(TObject *Sender, TTreeNode *Node);
     // Shows the selected node's item again (after a new translation).
     void RefreshCurrentEditor();
+    // Ends a typing in the editor on show as the keyboard leaving its field
+    // does; what reads the project next (a save, the question whether to
+    // save it) finds it there.
+    void EndTyping();
     // 5 is kept, any other product becomes 0; the project's record takes it,
     // then the tree is rebuilt and the selected item shown again.
     void SetProduct(int AProduct);

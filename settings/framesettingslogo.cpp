@@ -262,6 +262,13 @@ void TFrameSettingsEditorLogo::CommitEdit(TMedium Medium)
         WarnOfLogoSize(text);
 }
 
+void TFrameSettingsEditorLogo::EndTyping()
+{
+    // Only the edit being typed into holds a text it has not taken.
+    for (TMedium m : {mJingle, mLogo, mVideo, mSubtitle})
+        CommitEdit(m);
+}
+
 void TFrameSettingsEditorLogo::TakeFile(TMedium Medium, const WideString &Path)
 {
     TTntEdit *edit = EditOf(Medium);

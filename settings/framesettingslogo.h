@@ -30,6 +30,9 @@ public:
     // All four edits are empty.
     bool IsDefault() override;
     bool CanSendToDevice() override { return false; }
+    // A path typed into a medium's edit is taken, or refused with its
+    // message, as Return takes it.
+    void EndTyping() override;
 
     // A medium's edit changed: an added or removed file stores its path and
     // flag and notifies; a replaced one stores the path and flag only; then

@@ -74,6 +74,24 @@ class ListTree : public QTreeWidget {
 public:
     using QTreeWidget::QTreeWidget;
     bool editing() const { return state() == QAbstractItemView::EditingState; }
+    // The caption's editor (only captions are edited) commits and closes,
+    // as on Return.
+    void endEditing()
+    {
+        if (!editing())
+            return;
+        for (int row = 0; row < topLevelItemCount(); ++row) {
+            const QModelIndex index = model()->index(row, 0);
+            QPointer<QWidget> editor = indexWidget(index);
+            if (!editor)
+                continue;
+            commitData(editor);
+            // What the commit ran (a message) may have closed it already.
+            if (editor && indexWidget(index) == editor)
+                closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+            return;
+        }
+    }
 };
 
 class ListViewFilter : public QObject {
@@ -660,6 +678,8 @@ void TCustomListView::SelectAll()
 }
 
 bool TCustomListView::IsEditing() const { return m_impl->tree->editing(); }
+
+void TCustomListView::EndEditing() { m_impl->tree->endEditing(); }
 
 TListItem *TCustomListView::GetItemAt(int X, int Y) const
 {

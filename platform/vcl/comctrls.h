@@ -225,6 +225,9 @@ public:
     void SelectAll();
     // True while a caption is being edited in place.
     bool IsEditing() const;
+    // Ends the editing of a caption as Return does: the text typed goes
+    // through OnEdited to the caption. Nothing while none is edited.
+    void EndEditing();
     // The item at a client point; null when none.
     TListItem *GetItemAt(int X, int Y) const;
     // The client rectangle of an item's row; empty when not on view.

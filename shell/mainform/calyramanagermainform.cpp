@@ -726,6 +726,8 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
 
 void TCalyraManagerMainForm::LetGoOfProject()
 {
+    // Whatever is still being typed ends with the project it was typed for.
+    EndPendingTyping();
     if (FrameEditPOIs)
         FrameEditPOIs->LetGoOfProject();
     if (ProjectSynchronizer)

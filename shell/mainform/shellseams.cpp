@@ -1,9 +1,11 @@
 #include "shellseams.h"
 
 #include "editors/frameeditpois.h"
+#include "editors/frameeditroutes.h"
 #include "model/calyrautils.h"
 #include "model/projectfile.h"
 #include "platform/win/syserror.h"
+#include "settings/frameeditsettings.h"
 
 namespace {
 TTranslationEngineMaker s_engineMaker;
@@ -37,9 +39,15 @@ bool LoadProjectFile(const WideString &FileName, TStream *Source, TLoadFailure *
 
 void EndPendingTyping()
 {
-    // Ctrl+S and the menus leave the keyboard where it is.
+    // Every field that takes its text only when the typing ends: the
+    // property editor and the numbers grid, a route's name after F2, a
+    // start-up medium's path.
     if (FrameEditPOIs)
         FrameEditPOIs->EndTyping();
+    if (FrameEditRoutes)
+        FrameEditRoutes->EndTyping();
+    if (FrameEditSettings)
+        FrameEditSettings->EndTyping();
 }
 
 bool SaveProjectFile()

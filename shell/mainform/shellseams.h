@@ -30,9 +30,11 @@ AnsiString CurrentLanguage(TTranslationEngine *Engine);
 // TCalyraProjectFile::LoadFrom.
 bool LoadProjectFile(const WideString &FileName, TStream *Source, TLoadFailure *Failure,
                      const std::function<void()> &BeforeTaking);
-// Ends a typing in the points-of-interest tab's property editor that waits
-// for its end, storing it into the project: the keyboard may still be in the
-// field when the project is saved or the window asks whether to save it.
+// Ends every typing that a field takes only when it ends (the property
+// editor and the numbers grid of the points-of-interest tab, a route's name
+// after F2, a start-up medium's path), as the keyboard leaving the field
+// does: the keyboard may still be in the field when the project is saved,
+// the window asks whether to save it, or another project takes its place.
 void EndPendingTyping();
 // Writes the project, a typing that waited for its end included, to its
 // file name; false when writing fails.

@@ -214,6 +214,44 @@ TEST_F(ListFixture, CaptionsAreEditedInPlace)
     EXPECT_FALSE(a->EditCaption());
 }
 
+// EndEditing ends an editing of a caption as Return does: the text typed
+// goes through OnEdited, once, to the caption, and the editor closes; a
+// text the handler refuses leaves the caption. Nothing while none is edited.
+TEST_F(ListFixture, EndEditingTakesTheCaptionAsReturnDoes)
+{
+    add(u"Lyon", {});
+    TListItem *b = add(u"Nice", {});
+    form.Show();
+    QApplication::setActiveWindow(form.Widget());
+    std::vector<std::string> edited;
+    lv->OnEdited = [&](TObject *, TListItem *item, WideString &S) {
+        edited.push_back(item->GetCaption().ToUtf8() + " -> " + S.ToUtf8());
+        if (S == WideString(u"bad/name"))
+            S = item->GetCaption();
+    };
+    QTreeWidget *t = treeOf(*lv);
+    for (const char *typed : {"Paris", "bad/name"}) {
+        SCOPED_TRACE(typed);
+        edited.clear();
+        const std::string was = b->GetCaption().ToUtf8();
+        ASSERT_TRUE(b->EditCaption());
+        QLineEdit *line = t->findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr);
+        QTest::keyClick(line, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(line, QString::fromLatin1(typed));
+        lv->EndEditing();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(lv->IsEditing());
+        EXPECT_EQ(edited, std::vector<std::string>{was + " -> " + typed});
+        EXPECT_EQ(b->GetCaption().ToUtf8(), std::string(typed) == "Paris" ? "Paris" : was);
+        EXPECT_EQ(text(t, 1, 0), QString::fromStdString(b->GetCaption().ToUtf8()).toStdU16String());
+    }
+    edited.clear();
+    lv->EndEditing();
+    EXPECT_TRUE(edited.empty());
+    EXPECT_EQ(b->GetCaption(), WideString(u"Paris"));
+}
+
 // While a caption is edited in place, each change the person makes tells
 // the text shown before it: typed, typed over a selection, deleted, pasted,
 // and after a change the handler rewrote, the text the editor then shows.

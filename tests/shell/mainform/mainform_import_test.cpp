@@ -26,12 +26,15 @@
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/userinput.h"
+#include "tests/support/windowkeys.h"
 #include "tests/transfer/transferfixture.h"
 #include "transfer/formselectflashcard.h"
 #include "transfer/framedownload.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
 #include <QRegularExpression>
 #include <QString>
 #include <QWidget>
@@ -896,6 +899,67 @@ TEST_F(MainFormImport, AChosenFolderWhoseAppFolderIsTheCardIsRefused)
     for (const auto &[name, bytes] : cardTree)
         expected["app/" + name] = bytes;
     EXPECT_TRUE(Fixture::tree(chosen) == expected);
+}
+
+// A button number typed into the numbers grid for the project the window
+// held, its editor still open, when Import replaces the project: the number
+// ends with that project before the question whether to save it, so Yes
+// saves it there; the card's project opens without it, and the grid shows
+// the card's numbers with no editor open.
+TEST_F(MainFormImport, ANumberTypedForTheHeldProjectEndsWithIt)
+{
+    form->SetVisible(true);
+    ProcessMessages();
+    form->SetBounds(0, 0, 1000, 700);
+    makeCard();
+    ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Garden"), 0);
+    ASSERT_TRUE(ProjectSynchronizer->AddPOI(0, 0, WideString()));
+    const std::string heldFile = dir.file("held.calyra");
+    ProjectFile->SetFileName(W(heldFile));
+    ASSERT_TRUE(ProjectFile->Save());
+    auto settle = [] {
+        ProcessMessages();
+        while (FrameEditPOIs->RefreshPending())
+            ProcessMessages();
+    };
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    settle();
+    TCalyraManagerGrid *numbers = FrameEditPOIs->CalyraManagerGridNumbers;
+    const TRect cell = numbers->CellRect(1, 1);
+    testsupport::ClickAt(numbers->Widget(), QPointF((cell.Left + cell.Right) / 2, (cell.Top + cell.Bottom) / 2));
+    settle();
+    QLineEdit *editor = numbers->Widget()->findChild<QLineEdit *>();
+    ASSERT_NE(editor, nullptr);
+    form->Widget()->activateWindow();
+    QApplication::setActiveWindow(form->Widget());
+    windowkeys::Type(QStringLiteral("7"));
+    settle();
+    ASSERT_TRUE(numbers->GetEditorMode());
+    ASSERT_EQ(editor->text().toStdString(), "7");
+    ASSERT_FALSE(ProjectFile->IsModified());
+
+    // Ctrl+I, the keyboard still in the number's editor; Yes to the question.
+    shell.answers = {IDYES};
+    shell.boxes.clear();
+    windowkeys::Key(Qt::Key_I, Qt::ControlModifier);
+    ASSERT_EQ(cardDialogs, 1);
+    ASSERT_TRUE(runToEnd());
+    settle();
+    std::vector<std::string> boxes;
+    for (const MessageBoxCall &box : shell.boxes)
+        boxes.push_back(box.Text.ToUtf8());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"[Warnings::ProjectNotSaved]", "[Info::CFImportSuccess]"}));
+    TCalyraProjectFile held(nullptr);
+    held.SetFileName(W(heldFile));
+    ASSERT_TRUE(held.Load());
+    EXPECT_EQ(held.GetButtonNumber(0).str(), "7");
+    EXPECT_EQ(ProjectFile->GetFileName(), W(out + "/app/calyra.calyra"));
+    EXPECT_NE(ProjectFile->GetButtonNumber(0).str(), "7");
+    form->CalyraManagerMainTab->SetActiveTab(2);
+    settle();
+    EXPECT_FALSE(numbers->GetEditorMode());
+    EXPECT_FALSE(editor->isVisible());
+    EXPECT_EQ(numbers->GetCells(1, 1).ToUtf8(), ProjectFile->GetButtonNumber(0).str());
 }
 
 // The property editor follows the import: the point of the project the

@@ -8,16 +8,22 @@
 #include "components/calyramanagertab.h"
 #include "components/calyravalueeditor.h"
 #include "editors/frameeditpois.h"
+#include "editors/frameeditroutes.h"
 #include "editors/poiproperties.h"
 #include "editors/projectsynchronizer.h"
+#include "model/calyrasettings.h"
+#include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/files/hostpath.h"
 #include "platform/registry/registry.h"
+#include "platform/vcl/comctrls.h"
 #include "platform/win/beep.h"
 #include "platform/win/messages.h"
 #include "platform/win/msgbox.h"
+#include "settings/frameeditsettings.h"
+#include "settings/framesettingslogo.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
 #include "tests/support/mouseclick.h"
@@ -30,7 +36,9 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTreeWidget>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -339,6 +347,107 @@ TEST_F(PendingEditWindow, AnEntryRefusedWhereTheSaveEndsItIsSavedAsItBegan)
         ProjectFile->New();
         ProjectSynchronizer->Clear();
         FrameEditPOIs->RefreshValueEditor();
+    }
+}
+
+// The other fields that take their text when the typing ends, with the
+// keyboard still in them at Ctrl+S: a button number typed into the numbers
+// grid, a route's name after F2, the path of the start-up jingle. The save
+// takes each as leaving the field does - the number and the name are saved,
+// a path that names no file is refused with its message and the jingle the
+// typing began with is saved - and the field no longer holds the typing.
+TEST_F(PendingEditWindow, CtrlSTakesWhatEveryFieldHoldsTyped)
+{
+    MakeProject();
+    const std::string jingle = dir.write("jingle.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(984, '\0'));
+    ProjectFile->GetSettings()->JingleFile = WideString::FromUtf8(jingle);
+    ProjectFile->GetSettings()->Contents->Record->CustomJingle = 1;
+    ASSERT_TRUE(ProjectFile->Save());
+    TCalyraManagerGrid *numbers = FrameEditPOIs->CalyraManagerGridNumbers;
+    TTntListView *routes = FrameEditRoutes->TntListViewRoutes;
+    TFrameSettingsEditorLogo *logo = nullptr;
+    const struct {
+        const char *what;
+        std::function<void()> type;
+        std::function<std::string(const TCalyraProjectFile &)> held;
+        std::string saved;
+        std::vector<std::string> boxes;
+        std::function<bool()> stillTyping;
+    } cases[] = {
+        {"a button number",
+         [&] {
+             form->CalyraManagerMainTab->SetActiveTab(2);
+             Settle();
+             const TRect rc = numbers->CellRect(1, 1);
+             testsupport::ClickAt(numbers->Widget(), QPointF((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+             Settle();
+             windowkeys::Type(QStringLiteral("7"));
+             Settle();
+             ASSERT_TRUE(numbers->GetEditorMode());
+         },
+         [](const TCalyraProjectFile &p) { return std::string(p.GetButtonNumber(0).c_str()); }, "7", {},
+         [&] { return numbers->GetEditorMode(); }},
+        {"a route's name",
+         [&] {
+             form->CalyraManagerMainTab->SetActiveTab(1);
+             Settle();
+             userinput::ClickRow(userinput::Inner<QTreeWidget>(routes), 0);
+             windowkeys::Key(Qt::Key_F2);
+             windowkeys::Key(Qt::Key_End);
+             windowkeys::Type(QStringLiteral("X"));
+             Settle();
+             ASSERT_TRUE(routes->IsEditing());
+         },
+         [](const TCalyraProjectFile &p) { return p.GetRoute(0) ? p.GetRoute(0)->GetLabel().ToUtf8() : "-"; },
+         "GardenX", {}, [&] { return routes->IsEditing(); }},
+        {"the path of the start-up jingle",
+         [&] {
+             form->CalyraManagerMainTab->SetActiveTab(3);
+             Settle();
+             auto *tree = userinput::Inner<QTreeWidget>(FrameEditSettings->TntTreeView);
+             QTreeWidgetItem *item = userinput::FindItem(tree, QStringLiteral("Custom Logo"));
+             ASSERT_NE(item, nullptr);
+             for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+                 up->setExpanded(true);
+             userinput::ClickItem(tree, item);
+             Settle();
+             logo = dynamic_cast<TFrameSettingsEditorLogo *>(FrameEditSettings->GetCurrentEditor());
+             ASSERT_NE(logo, nullptr);
+             userinput::Click(logo->TntEditAudio);
+             windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+             windowkeys::Key(Qt::Key_Delete);
+             windowkeys::Type(QStringLiteral("/nowhere"));
+             Settle();
+             // The emptied field took the jingle away as it was typed.
+             ASSERT_TRUE(ProjectFile->GetSettings()->JingleFile.IsEmpty());
+         },
+         [](const TCalyraProjectFile &p) { return p.GetSettings()->JingleFile.ToUtf8(); }, jingle,
+         {"CustomMediumNotFound '/nowhere'."}, [&] { return logo && logo->TntEditAudio->GetText().ToUtf8() != jingle; }},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::string before = TempDir::read(project);
+        k.type();
+        shell.boxes.clear();
+        windowkeys::Key(Qt::Key_S, Qt::ControlModifier);
+        Settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        std::vector<std::string> boxes;
+        for (const MessageBoxCall &box : shell.boxes)
+            boxes.push_back(box.Text.ToUtf8());
+        EXPECT_EQ(boxes, k.boxes);
+        TCalyraProjectFile saved(nullptr);
+        saved.SetFileName(WideString::FromUtf8(project));
+        ASSERT_TRUE(saved.Load());
+        EXPECT_EQ(k.held(saved), k.saved);
+        EXPECT_FALSE(ProjectFile->IsModified());
+        EXPECT_FALSE(k.stillTyping());
+        // The project as it was, for the next case.
+        dir.write("Tour.calyra", before);
+        ProjectFile->SetFileName(WideString::FromUtf8(project));
+        ASSERT_TRUE(ProjectFile->Load());
+        ProjectSynchronizer->RebuildViews();
+        Settle();
     }
 }
 

@@ -9,15 +9,21 @@
 #include "components/calyramanagertab.h"
 #include "components/calyravalueeditor.h"
 #include "editors/frameeditpois.h"
+#include "editors/frameeditroutes.h"
 #include "editors/poiproperties.h"
 #include "editors/projectsynchronizer.h"
+#include "model/calyrasettings.h"
+#include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "platform/instance/instancechannel.h"
 #include "platform/registry/registry.h"
+#include "platform/vcl/comctrls.h"
 #include "platform/vcl/stringlist.h"
 #include "services/mainmessages.h"
+#include "settings/frameeditsettings.h"
+#include "settings/framesettingslogo.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/mainform/calyramanagerpopup.h"
 #include "shell/startup/winmain.h"
@@ -37,7 +43,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QTreeWidget>
 #include <QWidget>
 
 #include <algorithm>
@@ -342,6 +350,179 @@ TEST_F(ProjectChange, ATypingThatWaitsEndsWithTheProjectItWasTypedFor)
             ExpectTheEditorShowsTheOpenProject();
             for (int i = 0; i < Editor()->GetValues()->Count(); ++i)
                 EXPECT_NE(Editor()->GetValues()->Get(i).ToUtf8(), "Nave") << "row " << i;
+            // A as it was, for the next case.
+            m_files.write("A.calyra", m_aBytes);
+        }
+    }
+}
+
+// A typing in the other fields that keep one until it ends - a button number
+// typed into the numbers grid, a route's name after F2, the path of a
+// start-up medium - when the project gives way to another. The typing ends
+// with project A, before the question whether to save A: Yes saves it with
+// A (a path that names no file is refused there, with its message, and A's
+// medium stays), No drops it with A, Cancel leaves it in A, which stays.
+// Nothing of it reaches B or a new project, and no field still shows it.
+TEST_F(ProjectChange, EveryTypingEndsWithTheProjectItWasTypedFor)
+{
+    const std::string jingle =
+        m_files.write("jingle.wav", std::string("RIFF\x24\0\0\0WAVEfmt ", 16) + std::string(984, '\0'));
+    ASSERT_TRUE(form->OpenProject(AnsiString(a)));
+    ProjectFile->GetSettings()->JingleFile = WideString::FromUtf8(jingle);
+    ProjectFile->GetSettings()->Contents->Record->CustomJingle = 1;
+    ASSERT_TRUE(ProjectFile->Save());
+    m_aBytes = TempDir::read(a);
+
+    TCalyraManagerGrid *numbers = FrameEditPOIs->CalyraManagerGridNumbers;
+    TTntListView *routes = FrameEditRoutes->TntListViewRoutes;
+    auto numberEditor = [numbers] { return numbers->Widget()->findChild<QLineEdit *>(); };
+    auto jingleEditor = [this]() -> TFrameSettingsEditorLogo * {
+        form->CalyraManagerMainTab->SetActiveTab(3);
+        Settle();
+        auto *tree = userinput::Inner<QTreeWidget>(FrameEditSettings->TntTreeView);
+        QTreeWidgetItem *item = userinput::FindItem(tree, QStringLiteral("Custom Logo"));
+        if (!item)
+            return nullptr;
+        for (QTreeWidgetItem *up = item->parent(); up; up = up->parent())
+            up->setExpanded(true);
+        userinput::ClickItem(tree, item);
+        Settle();
+        return dynamic_cast<TFrameSettingsEditorLogo *>(FrameEditSettings->GetCurrentEditor());
+    };
+    enum Field { Number, RouteName, MediumPath };
+    const struct {
+        Field field;
+        const char *what;
+        // What project A holds of the field, as its file is read back.
+        std::function<std::string(const TCalyraProjectFile &)> held;
+        std::string typed;  // what A holds of it once saved with Yes
+    } fields[] = {
+        {Number, "a button number", [](const TCalyraProjectFile &p) { return std::string(p.GetButtonNumber(0).c_str()); }, "7"},
+        {RouteName, "a route's name",
+         [](const TCalyraProjectFile &p) { return p.GetRoute(0) ? p.GetRoute(0)->GetLabel().ToUtf8() : "-"; },
+         "GardenX"},
+        {MediumPath, "the path of the start-up jingle",
+         [](const TCalyraProjectFile &p) { return p.GetSettings()->JingleFile.ToUtf8(); }, jingle},
+    };
+    const struct {
+        Way way;
+        int answer;
+    } changes[] = {{Way::Open, IDYES},
+                   {Way::Open, IDCANCEL},
+                   {Way::DropOnWindow, IDNO},
+                   {Way::HandOver, IDYES},
+                   {Way::New, IDNO}};
+    for (const auto &f : fields) {
+        for (const auto &c : changes) {
+            SCOPED_TRACE(std::string(f.what) + ", " + Name(c.way) +
+                         (c.answer == IDYES ? ", Yes" : c.answer == IDNO ? ", No" : ", Cancel"));
+            ASSERT_TRUE(form->OpenProject(AnsiString(a)));
+            ASSERT_FALSE(ProjectFile->IsModified());
+            switch (f.field) {
+            case Number: {
+                form->CalyraManagerMainTab->SetActiveTab(2);
+                Settle();
+                const TRect rc = numbers->CellRect(1, 1);
+                testsupport::ClickAt(numbers->Widget(), QPointF((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+                Settle();
+                windowkeys::Type(QStringLiteral("7"));
+                Settle();
+                ASSERT_TRUE(numbers->GetEditorMode());
+                break;
+            }
+            case RouteName:
+                form->CalyraManagerMainTab->SetActiveTab(1);
+                Settle();
+                userinput::ClickRow(userinput::Inner<QTreeWidget>(routes), 0);
+                windowkeys::Key(Qt::Key_F2);
+                windowkeys::Key(Qt::Key_End);
+                windowkeys::Type(QStringLiteral("X"));
+                Settle();
+                ASSERT_TRUE(routes->IsEditing());
+                break;
+            case MediumPath: {
+                TFrameSettingsEditorLogo *logo = jingleEditor();
+                ASSERT_NE(logo, nullptr);
+                ASSERT_EQ(logo->TntEditAudio->GetText().ToUtf8(), jingle);
+                userinput::Click(logo->TntEditAudio);
+                windowkeys::Key(Qt::Key_A, Qt::ControlModifier);
+                windowkeys::Key(Qt::Key_Delete);
+                windowkeys::Type(QStringLiteral("/nowhere"));
+                Settle();
+                break;
+            }
+            }
+            shell.boxes.clear();
+            // A path that names no file is refused with a message first.
+            shell.answers = {c.answer};
+            if (f.field == MediumPath)
+                shell.answers.push_front(IDOK);
+
+            std::vector<std::string> asked = {"ProjectNotSaved"};
+            if (f.field == MediumPath)
+                asked.insert(asked.begin(), "CustomMediumNotFound '/nowhere'.");
+            auto boxes = [this] {
+                std::vector<std::string> texts;
+                for (const MessageBoxCall &box : shell.boxes)
+                    texts.push_back(box.Text.ToUtf8());
+                return texts;
+            };
+            if (c.answer == IDCANCEL) {
+                // A stays open, holding what was typed (a path that names no
+                // file given back), and no field still holds the typing.
+                DialogDoubles dialogs;
+                dialogs.ChooseFile(WideString::FromUtf8(b));
+                windowkeys::Key(Qt::Key_O, Qt::ControlModifier);
+                Settle();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                EXPECT_TRUE(dialogs.choosers.empty());
+                EXPECT_EQ(boxes(), asked);
+                ASSERT_EQ(ProjectFile->GetFileName().ToUtf8(), a);
+                EXPECT_EQ(f.held(*ProjectFile), f.typed);
+                EXPECT_TRUE(ProjectFile->IsModified());
+                EXPECT_EQ(TempDir::read(a), m_aBytes);
+                EXPECT_FALSE(numbers->GetEditorMode());
+                EXPECT_FALSE(routes->IsEditing());
+                continue;
+            }
+            ASSERT_TRUE(ReplaceBy(c.way, b));
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            EXPECT_EQ(boxes(), asked);
+            TCalyraProjectFile savedA(nullptr);
+            savedA.SetFileName(WideString::FromUtf8(a));
+            ASSERT_TRUE(savedA.Load());
+            if (c.answer == IDYES)
+                EXPECT_EQ(f.held(savedA), f.typed);
+            else
+                EXPECT_EQ(TempDir::read(a), m_aBytes);
+
+            // The project now open holds nothing of the typing, and no field
+            // holds it any longer.
+            EXPECT_FALSE(ProjectFile->IsModified());
+            if (c.way == Way::New) {
+                EXPECT_EQ(ProjectFile->GetRouteCount(), 0);
+            } else {
+                ASSERT_EQ(ProjectFile->GetFileName().ToUtf8(), b);
+                EXPECT_EQ(std::string(ProjectFile->GetButtonNumber(0).c_str()), "");
+                EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel().ToUtf8(), "Garden");
+                EXPECT_EQ(routes->GetItems()->GetItem(0)->GetCaption().ToUtf8(), "Garden");
+            }
+            EXPECT_TRUE(ProjectFile->GetSettings()->JingleFile.IsEmpty());
+            EXPECT_FALSE(routes->IsEditing());
+            form->CalyraManagerMainTab->SetActiveTab(2);
+            Settle();
+            EXPECT_FALSE(numbers->GetEditorMode());
+            EXPECT_FALSE(numberEditor() && numberEditor()->isVisible()) << numberEditor()->text().toStdString();
+            EXPECT_EQ(numbers->GetCells(1, 1).ToUtf8(), "");
+            if (f.field == Number && c.way == Way::Open) {
+                QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+                EXPECT_TRUE(FrameEditPOIs->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) +
+                                                                 "/poi-tab-number-typed-before-open.png"));
+            }
+            TFrameSettingsEditorLogo *logo = jingleEditor();
+            ASSERT_NE(logo, nullptr);
+            EXPECT_EQ(logo->TntEditAudio->GetText().ToUtf8(), "");
+            EXPECT_FALSE(ProjectFile->IsModified());
             // A as it was, for the next case.
             m_files.write("A.calyra", m_aBytes);
         }
