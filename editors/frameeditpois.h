@@ -410,11 +410,11 @@ private:
     // than the players' screen; it is attached all the same.
     void WarnAboutPictureSize(const WideString &File);
     // A file a drop or a paste did not attach, and why: refused by the file
-    // check (MediaFileRefusal), or None when the POI of its row cannot take
-    // it or its name is of no media kind.
+    // check (CheckMediaFile, whose answer says what the file holds), or None
+    // when the POI of its row cannot take it or its name is of no media kind.
     struct TUnplacedFile {
         WideString File;
-        TMediaRefusal Why = TMediaRefusal::None;
+        TMediaCheck Check;
     };
     // Names the files a drop or a paste did not attach, in one message that
     // groups them by why.
@@ -426,7 +426,7 @@ private:
     // button - made when the row's value is committed, before any POI
     // changes: an empty name is refused; a file that is not there, is no
     // regular file or is not audio (a picture) by its name and contents
-    // (MediaFileRefusal, the check of drops and pastes) is refused with a
+    // (CheckMediaFile, the check of drops and pastes) is refused with a
     // message naming it and why; so is a file that one of the POIs cannot
     // take by the rule of drops and pastes.
     bool CanGiveFile(int Row, const WideString &File);

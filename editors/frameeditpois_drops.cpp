@@ -27,6 +27,7 @@
 #include "services/translationengine.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -110,7 +111,7 @@ void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<WideString> &Files)
 {
     std::vector<TUnplacedFile> unplaced;
     for (const WideString &f : Files)
-        unplaced.push_back({f, TMediaRefusal::None});
+        unplaced.push_back({f, TMediaCheck()});
     ReportUnplacedFiles(unplaced);
 }
 
@@ -142,11 +143,11 @@ void TFrameEditPOIs::ReportUnplacedFiles(const std::vector<TUnplacedFile> &Files
         size_t inGroup = 0, listed = 0;
         WideString lines;
         for (const TUnplacedFile &f : Files) {
-            if (!g.Holds(f.Why))
+            if (!g.Holds(f.Check.Why))
                 continue;
             ++inGroup;
             if (shown < Shown) {
-                lines = lines + u"\r\n'" + hostpath::Shown(f.File) + u"'" + MediaRefusalDetail(f.File, f.Why);
+                lines = lines + u"\r\n'" + hostpath::Shown(f.File) + u"'" + MediaRefusalDetail(f.Check);
                 ++shown;
                 ++listed;
             }
@@ -272,19 +273,23 @@ void TFrameEditPOIs::FileDropTargetDrop(TObject *Sender, int x, int y, TShiftSta
             // Why a file is not placed: it is not there, or holds none of the
             // kinds its name is of; None once it holds one (which its row
             // cannot take), and for a name of no kind.
-            TMediaRefusal why = TMediaRefusal::None;
+            TMediaCheck why;
             bool holdsAKind = false;
+            // The file is read once, when a kind is first tried.
+            std::optional<TMediaFileContent> holds;
             for (TMediaKind kind : {mkAudio, mkImage, mkSubtitle, mkVideo}) {
                 if (!IsMediaOfKind(file, kind))
                     continue;
-                const TMediaRefusal refusal = MediaFileRefusal(file, kind);
-                if (refusal != TMediaRefusal::None) {
+                if (!holds)
+                    holds = MediaFileContentOf(file);
+                const TMediaCheck check = CheckMediaFile(file, kind, *holds);
+                if (check.Why != TMediaRefusal::None) {
                     if (!holdsAKind)
-                        why = refusal;
+                        why = check;
                     continue;
                 }
                 holdsAKind = true;
-                why = TMediaRefusal::None;
+                why = TMediaCheck();
                 if (!MediaCanJoin(poi, kind))
                     continue;
                 if (!poi) {

@@ -486,9 +486,9 @@ void TFrameEditPOIs::PasteSelection()
                 // the POIs of the tab's own cut come back as they were, with
                 // files that have gone since (a move loses nothing).
                 if (!content) {
-                    const TMediaRefusal refusal = MediaFileRefusal(f, kind);
-                    if (refusal != TMediaRefusal::None || !MediaCanJoin(poi, kind)) {
-                        unplaced.push_back({f, refusal});
+                    const TMediaCheck check = CheckMediaFile(f, kind);
+                    if (check.Why != TMediaRefusal::None || !MediaCanJoin(poi, kind)) {
+                        unplaced.push_back({f, check});
                         return;
                     }
                 }
@@ -498,7 +498,7 @@ void TFrameEditPOIs::PasteSelection()
                 }
                 // A slot that holds no POI and takes none is passed over.
                 if (!poi) {
-                    unplaced.push_back({f, TMediaRefusal::None});
+                    unplaced.push_back({f, TMediaCheck()});
                     return;
                 }
                 bool changed = true;

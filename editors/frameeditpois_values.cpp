@@ -40,6 +40,21 @@ WideString Choice(int row, const char16_t *key)
     return TranslateText(POIPropertyChoiceSection(row), key);
 }
 
+// The audio duration row's text: Milliseconds of sound, and how many of the
+// durations it stands for could not be read ("unknown" when none could).
+// The time shown wraps at 24 hours, as a sum over many POIs may pass a day.
+WideString DurationText(int64_t Milliseconds, int Known, int Unknown)
+{
+    if (Unknown > 0 && Known == 0)
+        return TranslateText(u"Messages", u"DurationUnknown");
+    WideString text = TCalyraMediaPlayer::TimeToString(int(Milliseconds % 86400000)).ToWide();
+    if (Unknown == 1)
+        text = text + u" (" + TranslateText(u"Messages", u"DurationNotAdded") + u")";
+    else if (Unknown > 1)
+        text = text + u" (" + IntToStr(Unknown) + u" " + TranslateText(u"Messages", u"DurationsNotAdded") + u")";
+    return text;
+}
+
 // The normal form of a typed button number: "" for no number.
 uint32_t CodeOf(const WideString &val)
 {
@@ -262,8 +277,10 @@ void TFrameEditPOIs::GetPOIPropertyTexts(TObject *, TCalyraProjectPOI *POI, int 
             sizeRow(POI->GetAudio());
         break;
     case prAudioDuration:
-        if (POI->HasAudio())
-            AText = TCalyraMediaPlayer::TimeToString(POI->GetAudio()->GetDuration()).ToWide();
+        if (POI->HasAudio()) {
+            const bool known = POI->GetAudio()->HasDuration();
+            AText = DurationText(POI->GetAudio()->GetDuration(), known, !known);
+        }
         break;
     case prAudioInfo:
         if (POI->HasAudio() && POI->GetAudio()->HasAudioFormat()) {
@@ -387,6 +404,7 @@ void TFrameEditPOIs::RefreshValueEditor()
     // no POI's own value is taken for.
     std::array<bool, POIPropertyCount> set{}, differ{};
     int count = 0, audios = 0, images = 0, subtitles = 0, videos = 0, missingAudio = 0, missingImage = 0;
+    int knownDurations = 0, unknownDurations = 0;
     int64_t audioBytes = 0, imageBytes = 0, duration = 0;
     {
         // One examination per file and one look per absent folder for the
@@ -423,8 +441,16 @@ void TFrameEditPOIs::RefreshValueEditor()
                     continue;
                 }
                 if (j == prAudioDuration) {
-                    if (poi->HasAudio())
+                    // A duration that cannot be read is left out of the sum,
+                    // and the sum says so.
+                    if (!poi->HasAudio())
+                        continue;
+                    if (poi->GetAudio()->HasDuration()) {
                         duration += poi->GetAudio()->GetDuration();
+                        ++knownDurations;
+                    } else {
+                        ++unknownDurations;
+                    }
                     continue;
                 }
                 WideString t = PropertyValue(poi, j);
@@ -439,8 +465,7 @@ void TFrameEditPOIs::RefreshValueEditor()
     }
     texts[prAudioSize] = FormatMediaSize(missingAudio, audioBytes);
     texts[prImageSize] = FormatMediaSize(missingImage, imageBytes);
-    // A sum over many POIs may pass a day; the time shown wraps at 24 hours.
-    texts[prAudioDuration] = TCalyraMediaPlayer::TimeToString(int(duration % 86400000)).ToWide();
+    texts[prAudioDuration] = DurationText(duration, knownDurations, unknownDurations);
 
     TTntStringList *values = ValueEditor->GetValues();
     for (int j = 0; j < POIPropertyCount && j < values->Count(); ++j)
@@ -631,7 +656,8 @@ bool TFrameEditPOIs::CanGiveFile(int Row, const WideString &File)
     const TMediaKind kind = Row == prImageFile ? mkImage : mkAudio;
     // The check of every file given to a POI: a mistyped path, a folder or
     // a file of another kind is named with why, and the POIs keep theirs.
-    const TMediaRefusal refusal = MediaFileRefusal(File, kind);
+    const TMediaCheck check = CheckMediaFile(File, kind);
+    const TMediaRefusal refusal = check.Why;
     if (refusal != TMediaRefusal::None) {
         const char16_t *key = refusal == TMediaRefusal::NotThere          ? u"MediaFileNotFound"
                               : refusal == TMediaRefusal::FormatNotOfName ? u"MediaFileFormatNotOfName"
@@ -639,7 +665,7 @@ bool TFrameEditPOIs::CanGiveFile(int Row, const WideString &File)
                                                                           : u"AudioFileNotAudio";
         ShowMessageBox(GetOwner(),
                        TranslateText(u"Warnings", key) + u" '" + hostpath::Shown(File) + u"'" +
-                           MediaRefusalDetail(File, refusal) + u".",
+                           MediaRefusalDetail(check) + u".",
                        u"POIs", 48);
         return false;
     }

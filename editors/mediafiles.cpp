@@ -55,34 +55,40 @@ TMediaFormat FormatNamedBy(const WideString &File)
     return TMediaFormat::Unknown;
 }
 
-TMediaRefusal MediaFileRefusal(const WideString &File, TMediaKind Kind)
+TMediaCheck CheckMediaFile(const WideString &File, TMediaKind Kind)
+{
+    return CheckMediaFile(File, Kind, MediaFileContentOf(File));
+}
+
+TMediaCheck CheckMediaFile(const WideString &File, TMediaKind Kind, const TMediaFileContent &Holds)
 {
     // What each kind's file holds, in the order of TMediaKind.
     static const TMediaContent wanted[4] = {TMediaContent::Audio, TMediaContent::Picture, TMediaContent::Subtitle,
                                             TMediaContent::Video};
-    if (Kind < mkAudio || Kind > mkVideo)
-        return TMediaRefusal::ContentNotOfKind;
-    const TMediaFormat format = MediaFormatOf(File);
-    if (format == TMediaFormat::Missing)
-        return TMediaRefusal::NotThere;
-    if (!IsMediaOfKind(File, Kind))
-        return TMediaRefusal::NameNotOfKind;
-    if (MediaContentOfFormat(format) != wanted[Kind])
-        return TMediaRefusal::ContentNotOfKind;
-    // The players know a file's format by its extension: a WAV named ".mp3"
-    // would not play.
-    const TMediaFormat named = FormatNamedBy(File);
-    if (named != TMediaFormat::Unknown && named != format)
-        return TMediaRefusal::FormatNotOfName;
-    return TMediaRefusal::None;
+    TMediaCheck check;
+    check.Holds = Holds;
+    if (Kind < mkAudio || Kind > mkVideo) {
+        check.Why = TMediaRefusal::ContentNotOfKind;
+        return check;
+    }
+    if (check.Holds.Format == TMediaFormat::Missing)
+        check.Why = TMediaRefusal::NotThere;
+    else if (!IsMediaOfKind(File, Kind))
+        check.Why = TMediaRefusal::NameNotOfKind;
+    else if (check.Holds.Kind() != wanted[Kind])
+        check.Why = TMediaRefusal::ContentNotOfKind;
+    else if (const TMediaFormat named = FormatNamedBy(File); named != TMediaFormat::Unknown && named != check.Holds.Format)
+        // The players know a file's format by its extension: a WAV named
+        // ".mp3" would not play.
+        check.Why = TMediaRefusal::FormatNotOfName;
+    return check;
 }
 
-WideString MediaRefusalDetail(const WideString &File, TMediaRefusal Why)
+WideString MediaRefusalDetail(const TMediaCheck &Check)
 {
-    if (Why != TMediaRefusal::FormatNotOfName)
+    if (Check.Why != TMediaRefusal::FormatNotOfName)
         return WideString();
-    // Looked at again: the file may have changed since it was refused.
-    const char *holds = MediaFormatName(MediaFormatOf(File));
+    const char *holds = MediaFormatName(Check.Holds.Format);
     if (!*holds)
         return WideString();
     return u" (" + TranslateText(u"Warnings", u"MediaFileHolds") + u" " + WideString::FromUtf8(holds) + u")";

@@ -21,15 +21,27 @@ enum class TMediaRefusal {
     None,        // it can
     NotThere,    // no regular file of that name (absent, a folder, a device, unreadable)
     NameNotOfKind,     // its name is not one of the kind's (IsMediaOfKind)
-    ContentNotOfKind,  // it holds something else (MediaContentOf)
+    ContentNotOfKind,  // it holds something else (MediaFileContent)
     FormatNotOfName,   // it holds the kind, in another format than its extension names
 };
 
-// The check, in that order. Reads at most the file's first bytes, never
+// The answer of the check: why the file is refused (None: it is taken) and
+// what the one read of it found it holds.
+struct TMediaCheck {
+    TMediaRefusal Why = TMediaRefusal::None;
+    TMediaFileContent Holds;
+};
+
+// The check, in that order. Reads the file once, at most its first bytes
+// and as far as a decoder looks for the first frame of MPEG audio, never
 // waits (a FIFO is no file), and changes nothing. Editing refuses files by
-// it; a project that names files which are gone or hold something else still
-// opens with them (they show as missing, and the transfer checks them).
-TMediaRefusal MediaFileRefusal(const WideString &File, TMediaKind Kind);
+// it; a project that names files which are gone or hold something else
+// still opens with them (they show as missing, and the transfer checks
+// them).
+TMediaCheck CheckMediaFile(const WideString &File, TMediaKind Kind);
+// The same for a file whose content one read already told (Holds): a file
+// tried as several kinds is read once.
+TMediaCheck CheckMediaFile(const WideString &File, TMediaKind Kind, const TMediaFileContent &Holds);
 
 // The format an offered extension names (".mp3" MPEG audio, ".wav" RIFF
 // WAVE, ".ogg" Ogg, ".flac" FLAC, ".jpg" JPEG, ".png" PNG, ".bmp" BMP,
@@ -40,5 +52,6 @@ TMediaFormat FormatNamedBy(const WideString &File);
 
 // What a refusal adds after the file's name in a message: for a file of
 // another format than its name says, " (it holds RIFF WAVE)" in the
-// language of the program; empty for the other reasons.
-WideString MediaRefusalDetail(const WideString &File, TMediaRefusal Why);
+// language of the program, from what the check found (the file is not read
+// again); empty for the other reasons.
+WideString MediaRefusalDetail(const TMediaCheck &Check);

@@ -1,6 +1,6 @@
 #include "mediacontent.h"
 
-#include "mediafileproperties.h"
+#include "mpegaudio.h"
 
 #include <array>
 #include <cstdint>
@@ -34,24 +34,81 @@ TMediaFormat PictureFormat(const uint8_t *b, size_t n)
     return TMediaFormat::Unknown;
 }
 
-// Containers told by their signatures alone (everything but MPEG audio and
-// SubRip text).
-TMediaFormat ContainerFormat(const uint8_t *b, size_t n)
+// The top-level atoms a QuickTime or ISO media file may start with, before
+// the one that tells it is one (as demuxers take them: "pnot" and "PICT" of
+// a preview, "wide", "free", "skip", "junk", "uuid", "udta", "prfl", and
+// "ediw", "wide" reversed by some camcorders).
+bool LeadingAtom(const uint8_t *type)
+{
+    static const char *const atoms[] = {"free", "skip", "wide", "pnot", "PICT", "pict",
+                                        "junk", "uuid", "udta", "prfl", "ediw"};
+    for (const char *a : atoms)
+        if (std::memcmp(type, a, 4) == 0)
+            return true;
+    return false;
+}
+
+uint32_t BigEndian32(const uint8_t *b)
+{
+    return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+// ISO media (MP4, QuickTime, 3GP): its top-level atoms are walked from the
+// start over those a file may start with up to "ftyp", whose brand tells
+// audio from video, or "moov" or "mdat". Unknown for anything else.
+TMediaFormat ISOMediaFormat(const TReadOnlyMediaFile &file)
+{
+    int64_t pos = 0;
+    for (int atoms = 0; atoms < 64; ++atoms) {
+        uint8_t b[16];
+        const size_t got = file.ReadAt(pos, b, sizeof(b));
+        if (got < 8)
+            return TMediaFormat::Unknown;
+        const uint8_t *type = b + 4;
+        if (std::memcmp(type, "ftyp", 4) == 0)
+            return got >= 12 && (std::memcmp(b + 8, "M4A ", 4) == 0 || std::memcmp(b + 8, "M4B ", 4) == 0 ||
+                                 std::memcmp(b + 8, "M4P ", 4) == 0)
+                       ? TMediaFormat::MP4Audio
+                       : TMediaFormat::ISOMedia;
+        if (std::memcmp(type, "moov", 4) == 0 || std::memcmp(type, "mdat", 4) == 0)
+            return TMediaFormat::ISOMedia;
+        if (!LeadingAtom(type))
+            return TMediaFormat::Unknown;
+        // The atom's size: 1 puts a 64-bit size after the type, 0 runs to
+        // the end of the file (nothing follows it to tell the format).
+        uint64_t size = BigEndian32(b);
+        if (size == 1) {
+            if (got < 16)
+                return TMediaFormat::Unknown;
+            size = uint64_t(BigEndian32(b + 8)) << 32 | BigEndian32(b + 12);
+            if (size < 16)
+                return TMediaFormat::Unknown;
+        } else if (size < 8) {
+            return TMediaFormat::Unknown;
+        }
+        if (size > uint64_t(file.Size() - pos))
+            return TMediaFormat::Unknown;
+        pos += int64_t(size);
+    }
+    return TMediaFormat::Unknown;
+}
+
+// Containers told by their signatures (everything but MPEG audio and
+// SubRip text); ISO media by its atoms.
+TMediaFormat ContainerFormat(const TReadOnlyMediaFile &file, const uint8_t *b, size_t n)
 {
     if (At(b, n, 0, "OggS"))
         return TMediaFormat::Ogg;
     if (At(b, n, 0, "fLaC"))
         return TMediaFormat::FLAC;
-    if (At(b, n, 0, "RIFF") && At(b, n, 8, "WAVE"))
+    // RF64 is the form of WAVE whose sizes do not fit 32 bits.
+    if ((At(b, n, 0, "RIFF") || At(b, n, 0, "RF64")) && At(b, n, 8, "WAVE"))
         return TMediaFormat::Wave;
     if (At(b, n, 0, "RIFF") && At(b, n, 8, "AVI "))
         return TMediaFormat::AVI;
-    // ISO media (MP4, QuickTime, 3GP); its brand tells audio from video.
-    if (At(b, n, 4, "ftyp"))
-        return At(b, n, 8, "M4A ") || At(b, n, 8, "M4B ") || At(b, n, 8, "M4P ") ? TMediaFormat::MP4Audio
-                                                                                  : TMediaFormat::ISOMedia;
-    if (At(b, n, 4, "moov") || At(b, n, 4, "mdat") || At(b, n, 4, "wide") || At(b, n, 4, "free"))
-        return TMediaFormat::ISOMedia;
+    const TMediaFormat iso = ISOMediaFormat(file);
+    if (iso != TMediaFormat::Unknown)
+        return iso;
     if (At(b, n, 0, "\x1A\x45\xDF\xA3"))  // Matroska, WebM
         return TMediaFormat::Matroska;
     if (At(b, n, 0, std::string_view("\x00\x00\x01\xBA", 4)) || At(b, n, 0, std::string_view("\x00\x00\x01\xB3", 4)))
@@ -82,34 +139,61 @@ bool IsSubtitle(const uint8_t *b, size_t n)
 }  // namespace
 
 
-TMediaFormat MediaFormatOf(const WideString &FileName)
+TMediaFileContent MediaFileContent(const TReadOnlyMediaFile &File)
 {
-    if (FileName.IsEmpty())
-        return TMediaFormat::Missing;
-    const TReadOnlyMediaFile file(FileName);
-    if (!file.IsOpen())
-        return TMediaFormat::Missing;
+    TMediaFileContent content;
+    if (!File.IsOpen())
+        return content;
+    content.Format = TMediaFormat::Unknown;
+    content.StreamEnd = File.Size();
+    // MPEG audio and FLAC may follow ID3v2 tags.
+    const int64_t tagsEnd = mpegaudio::LeadingTagsEnd(File);
+    auto mpegAudio = [&] {
+        const mpegaudio::TStream stream = mpegaudio::FindStream(File);
+        if (stream.Found()) {
+            content.Format = TMediaFormat::MPEGAudio;
+            content.StreamStart = stream.Start;
+            content.StreamEnd = stream.End;
+            content.FirstFrame = stream.Header;
+        }
+        return content;
+    };
+    if (tagsEnd > 0) {
+        uint8_t afterTags[4] = {};
+        if (File.ReadAt(tagsEnd, afterTags, 4) == 4 && std::memcmp(afterTags, "fLaC", 4) == 0) {
+            content.Format = TMediaFormat::FLAC;
+            content.StreamStart = tagsEnd;
+            return content;
+        }
+        return mpegAudio();
+    }
     std::array<uint8_t, kHead> head{};
-    const size_t n = file.ReadAt(0, head.data(), head.size());
-    // A FLAC stream may follow an ID3v2 tag as MPEG audio does.
-    uint8_t afterTag[4] = {};
-    const int64_t tagEnd = ID3v2TagEnd(head.data(), n);
-    const bool flacAfterTag =
-        tagEnd > 0 && file.ReadAt(tagEnd, afterTag, 4) == 4 && std::memcmp(afterTag, "fLaC", 4) == 0;
+    const size_t n = File.ReadAt(0, head.data(), head.size());
     const uint8_t *b = head.data();
-    if (flacAfterTag)
-        return TMediaFormat::FLAC;
-    if (tagEnd > 0)
-        return FindMPEGAudioStream(FileName) >= 0 ? TMediaFormat::MPEGAudio : TMediaFormat::Unknown;
     TMediaFormat format = PictureFormat(b, n);
     if (format == TMediaFormat::Unknown)
-        format = ContainerFormat(b, n);
-    if (format != TMediaFormat::Unknown)
-        return format;
-    if (IsSubtitle(b, n))
-        return TMediaFormat::SubRip;
-    // MPEG audio without a tag: frames that follow one another.
-    return FindMPEGAudioStream(FileName) >= 0 ? TMediaFormat::MPEGAudio : TMediaFormat::Unknown;
+        format = ContainerFormat(File, b, n);
+    if (format == TMediaFormat::Unknown && IsSubtitle(b, n))
+        format = TMediaFormat::SubRip;
+    if (format != TMediaFormat::Unknown) {
+        content.Format = format;
+        return content;
+    }
+    // MPEG audio without a tag at its start: frames that follow one another.
+    return mpegAudio();
+}
+
+TMediaFileContent MediaFileContentOf(const WideString &FileName)
+{
+    if (FileName.IsEmpty())
+        return TMediaFileContent();
+    const TReadOnlyMediaFile file(FileName);
+    return MediaFileContent(file);
+}
+
+TMediaFormat MediaFormatOf(const WideString &FileName)
+{
+    return MediaFileContentOf(FileName).Format;
 }
 
 TMediaContent MediaContentOfFormat(TMediaFormat Format)

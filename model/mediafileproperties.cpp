@@ -1,6 +1,8 @@
 #include "mediafileproperties.h"
 
 #include "calyrautils.h"
+#include "mediacontent.h"
+#include "mpegaudio.h"
 
 #include "../platform/files/hostpath.h"
 #include "../platform/vcl/stringlist.h"
@@ -24,37 +26,6 @@ const char16_t kMissingMark[] = u"$MISSING$";
 
 } // namespace
 
-TReadOnlyMediaFile::TReadOnlyMediaFile(const WideString &fileName)
-{
-    // A FIFO named like a media file is refused, not waited for.
-    struct stat st;
-    m_fd = hostpath::OpenRegularFile(hostpath::ToHost(fileName), st);
-    if (m_fd >= 0)
-        m_size = static_cast<int64_t>(st.st_size);
-}
-
-TReadOnlyMediaFile::~TReadOnlyMediaFile()
-{
-    if (m_fd >= 0)
-        ::close(m_fd);
-}
-
-size_t TReadOnlyMediaFile::ReadAt(int64_t offset, uint8_t *buffer, size_t count) const
-{
-    if (offset < 0)
-        return 0;
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t n = ::pread(m_fd, buffer + done, count - done, static_cast<off_t>(offset) + off_t(done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += size_t(n);
-    }
-    return done;
-}
-
 namespace {
 
 using ReadOnlyFile = TReadOnlyMediaFile;
@@ -73,221 +44,6 @@ WideString UpperExtension(const WideString &path)
     return WideString(s.substr(dot)).UpperCase();
 }
 
-// Sample rates in Hz by version bits (0: MPEG 2.5, 1: reserved, 2: MPEG 2,
-// 3: MPEG 1) and sample-rate bits; the reserved column is 0.
-const int kSampleRates[4][4] = {
-    {11025, 12000, 8000, 0},
-    {0, 0, 0, 0},
-    {22050, 24000, 16000, 0},
-    {44100, 48000, 32000, 0},
-};
-
-// Bit rates in kbit/s by column and bit-rate index; index 0 (free format)
-// and 15 (bad) are 0.
-enum { V1L1, V1L2, V1L3, V2L1, V2L23 };
-const int kBitRates[5][16] = {
-    {0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448, 0},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384, 0},
-    {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0},
-    {0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256, 0},
-    {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0},
-};
-
-// The first frame header must begin within this many bytes of the audio.
-constexpr size_t kFrameSearchPositions = 4095;
-
-// The bits of a frame header that stay the same through a stream: the sync
-// word, the version, the layer and the sample rate.
-constexpr uint32_t kStreamBits = 0xFFFE0C00u;
-
-// The sample rate of a frame header, 0 for a reserved one.
-int HeaderSampleRate(uint32_t h)
-{
-    return kSampleRates[(h >> 19) & 3][(h >> 10) & 3];
-}
-
-// The bit rate of a frame header in kbit/s; 0 for a reserved version or
-// layer, the free format and the bad index.
-int HeaderKbps(uint32_t h)
-{
-    const unsigned version = (h >> 19) & 3, layer = (h >> 17) & 3;
-    if (version == 1 || layer == 0)
-        return 0;
-    static const int columns[2][4] = {{0, V2L23, V2L23, V2L1}, {0, V1L3, V1L2, V1L1}};
-    return kBitRates[columns[version == 3][layer]][(h >> 12) & 15];
-}
-
-// The samples one frame holds.
-int SamplesPerFrame(uint32_t h)
-{
-    const unsigned version = (h >> 19) & 3, layer = (h >> 17) & 3;
-    return layer == 3 ? 384 : (layer == 1 && version != 3 ? 576 : 1152);
-}
-
-// The length in bytes of the frame whose header is h; 0 when h is no
-// usable frame header.
-unsigned FrameLength(uint32_t h)
-{
-    if ((h & 0xFFE00000u) != 0xFFE00000u)
-        return 0;
-    const int rate = HeaderSampleRate(h), kbps = HeaderKbps(h);
-    if (rate == 0 || kbps == 0)
-        return 0;
-    const unsigned padding = (h >> 9) & 1;
-    const unsigned bits = unsigned(kbps) * 1000;
-    switch ((h >> 17) & 3) {
-    case 3:
-        return (12 * bits / unsigned(rate) + padding) * 4;
-    case 1:
-        if (((h >> 19) & 3) != 3)
-            return 72 * bits / unsigned(rate) + padding;
-        [[fallthrough]];
-    default:
-        return 144 * bits / unsigned(rate) + padding;
-    }
-}
-
-// The frames of a stream without a header that counts them.
-struct FrameCount {
-    uint64_t frames = 0;
-    uint64_t bytes = 0;        // the frames' own bytes, without what lies between
-    bool mixedRates = false;   // not every frame has the first one's bit rate
-};
-
-// Reads a file forward through a buffer of Chunk bytes for the frame walks,
-// up to End.
-class FrameReader {
-public:
-    FrameReader(const ReadOnlyFile &file, int64_t end, size_t chunk) : m_file(file), m_end(end), m_buffer(chunk) {}
-
-    // The 4 bytes at Pos as a big-endian header; false when they lie past
-    // the end.
-    bool Header(int64_t pos, uint32_t &h)
-    {
-        if (pos < 0 || pos + 4 > m_end)
-            return false;
-        if (pos < m_start || pos + 4 > m_start + int64_t(m_length)) {
-            m_start = pos;
-            m_length = m_file.ReadAt(pos, m_buffer.data(), size_t(std::min<int64_t>(int64_t(m_buffer.size()), m_end - pos)));
-            if (m_length < 4)
-                return false;
-        }
-        const uint8_t *b = m_buffer.data() + (pos - m_start);
-        h = (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
-        return true;
-    }
-    int64_t End() const { return m_end; }
-
-private:
-    const ReadOnlyFile &m_file;
-    int64_t m_end;
-    std::vector<uint8_t> m_buffer;
-    int64_t m_start = 0;
-    size_t m_length = 0;
-};
-
-// A frame of the stream whose fixed bits are Stream begins at Pos, and the
-// next one follows it (or the stream ends right after it): the test that
-// tells a frame from bytes that only look like one.
-bool FrameAt(FrameReader &reader, int64_t pos, uint32_t stream, uint32_t &h)
-{
-    if (!reader.Header(pos, h) || (h & kStreamBits) != stream)
-        return false;
-    const unsigned length = FrameLength(h);
-    if (length == 0 || pos + length > reader.End())
-        return false;
-    uint32_t next = 0;
-    return pos + length == reader.End() || (reader.Header(pos + length, next) && (next & kStreamBits) == stream &&
-                                            FrameLength(next) > 0);
-}
-
-// Counts the frames from the first one, at Start, up to End, at most
-// MaxBytes into the stream. Resync: after bytes that are no frame the walk
-// looks for the next frame and goes on from there; without it the walk
-// stops at the first such bytes.
-FrameCount WalkFrames(FrameReader &reader, int64_t start, uint32_t first, int64_t maxBytes, bool resync)
-{
-    FrameCount count;
-    const uint32_t stream = first & kStreamBits;
-    const int firstKbps = HeaderKbps(first);
-    int64_t pos = start;
-    while (pos < reader.End() && pos - start < maxBytes) {
-        uint32_t h = 0;
-        if (reader.Header(pos, h) && (h & kStreamBits) == stream) {
-            const unsigned length = FrameLength(h);
-            if (length > 0 && pos + length <= reader.End()) {
-                ++count.frames;
-                count.bytes += length;
-                count.mixedRates = count.mixedRates || HeaderKbps(h) != firstKbps;
-                pos += length;
-                continue;
-            }
-        }
-        if (!resync)
-            break;
-        int64_t next = pos + 1;
-        while (next < reader.End() && !FrameAt(reader, next, stream, h))
-            ++next;
-        pos = next;
-    }
-    return count;
-}
-
-// Whether a stream that starts with frames of one rate changes its rate
-// further on: a few frames are looked at around three points of the file
-// and near its end. A stream of one rate says so nowhere, and a frame walk
-// over a whole file reads all of it, which a file of one rate does not need.
-bool RateChangesLater(FrameReader &reader, int64_t start, uint32_t first)
-{
-    const uint32_t stream = first & kStreamBits;
-    const int firstKbps = HeaderKbps(first);
-    const int64_t length = reader.End() - start;
-    constexpr int64_t Window = 4 * 1024;
-    for (int64_t at : {start + length / 4, start + length / 2, start + 3 * length / 4, reader.End() - Window}) {
-        if (at <= start)
-            continue;
-        uint32_t h = 0;
-        int64_t pos = at;
-        while (pos < at + Window && !FrameAt(reader, pos, stream, h))
-            ++pos;
-        for (int n = 0; n < 8 && pos < reader.End() && FrameAt(reader, pos, stream, h); ++n) {
-            if (HeaderKbps(h) != firstKbps)
-                return true;
-            pos += FrameLength(h);
-        }
-    }
-    return false;
-}
-
-// The frame count a Layer III frame at FrameStart carries for the stream it
-// begins: a Xing or Info header right after the side information, or a VBRI
-// header 32 bytes after the frame header. 0 when the frame has none, the
-// count is not given or the header runs past the end of the file. Vbr is set
-// for Xing and VBRI, cleared for Info (a constant rate).
-uint32_t StreamFrameCount(const ReadOnlyFile &file, int64_t frameStart, bool mpeg1, bool mono, bool &vbr)
-{
-    // Header (4), side information (up to 32), then the VBRI fields up to
-    // its frame count: the farthest any header reaches.
-    uint8_t b[4 + 32 + 18];
-    const size_t got = file.ReadAt(frameStart, b, sizeof(b));
-    auto bigEndian = [&](size_t at) {
-        return (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | uint32_t(b[at + 3]);
-    };
-    const size_t xing = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
-    // Marker, flags (bit 0: the frame count follows), frame count.
-    if (got >= xing + 12 && (std::memcmp(b + xing, "Xing", 4) == 0 || std::memcmp(b + xing, "Info", 4) == 0)) {
-        if (!(bigEndian(xing + 4) & 1))
-            return 0;
-        vbr = b[xing] == 'X';
-        return bigEndian(xing + 8);
-    }
-    // Marker, version, delay, quality, byte count, frame count.
-    if (got >= 36 + 18 && std::memcmp(b + 36, "VBRI", 4) == 0) {
-        vbr = true;
-        return bigEndian(36 + 14);
-    }
-    return 0;
-}
 
 // Little- and big-endian numbers of a buffer; callers check its length.
 uint16_t LE16(const uint8_t *b) { return uint16_t(b[0] | b[1] << 8); }
@@ -309,6 +65,8 @@ uint8_t ClampByte(unsigned v) { return uint8_t(std::min(v, 255u)); }
 
 // The fields of a FLAC STREAMINFO block (34 bytes at Info).
 struct StreamInfo {
+    unsigned maxBlock;     // samples
+    uint32_t minFrame;     // bytes; 0: not known
     uint32_t sampleRate;
     unsigned channels;
     unsigned bitsPerSample;
@@ -317,12 +75,25 @@ struct StreamInfo {
 StreamInfo ReadStreamInfo(const uint8_t *info)
 {
     StreamInfo s;
+    s.maxBlock = unsigned(info[2]) << 8 | info[3];
+    s.minFrame = uint32_t(info[4]) << 16 | uint32_t(info[5]) << 8 | info[6];
     s.sampleRate = uint32_t(info[10]) << 12 | uint32_t(info[11]) << 4 | uint32_t(info[12]) >> 4;
     s.channels = ((info[12] >> 1) & 7) + 1;
     s.bitsPerSample = (((info[12] & 1) << 4) | (info[13] >> 4)) + 1;
     s.samples = uint64_t(info[13] & 0x0F) << 32 | uint64_t(info[14]) << 24 | uint64_t(info[15]) << 16 |
                 uint64_t(info[16]) << 8 | uint64_t(info[17]);
     return s;
+}
+
+// The most samples Bytes of FLAC frames can carry: a frame holds at most
+// the stream's largest block and takes at least its smallest frame's bytes
+// (a header of 6, a byte a channel and a footer of 2 where that is not
+// known); one more frame for the last one, which may be shorter.
+uint64_t MostFLACSamples(const StreamInfo &info, uint64_t bytes)
+{
+    const uint64_t block = info.maxBlock >= 16 ? info.maxBlock : 65535;
+    const uint64_t frame = std::max<uint64_t>(info.minFrame, 6 + info.channels + 2);
+    return (bytes / frame + 1) * block;
 }
 
 // The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
@@ -413,40 +184,6 @@ const char *const kGenres[148] = {
 
 } // namespace
 
-int64_t ID3v2TagEnd(const uint8_t *Head, size_t Size)
-{
-    if (Size < 10 || std::memcmp(Head, "ID3", 3) != 0)
-        return 0;
-    const int64_t tagSize = (int64_t(Head[6] & 0x7F) << 21) | (int64_t(Head[7] & 0x7F) << 14) |
-                            (int64_t(Head[8] & 0x7F) << 7) | int64_t(Head[9] & 0x7F);
-    return 10 + tagSize + ((Head[5] & 0x10) ? 10 : 0);
-}
-
-int64_t FindMPEGAudioStream(const WideString &FileName)
-{
-    ReadOnlyFile file(FileName);
-    if (!file.IsOpen())
-        return -1;
-    uint8_t head[10];
-    const int64_t start = ID3v2TagEnd(head, file.ReadAt(0, head, sizeof(head)));
-    // The stream ends at the ID3v1 tag when there is one.
-    int64_t end = file.Size();
-    uint8_t tag[3];
-    if (end - start >= 128 && file.ReadAt(end - 128, tag, sizeof(tag)) == sizeof(tag) &&
-        std::memcmp(tag, "TAG", 3) == 0)
-        end -= 128;
-    // One read holds the search and the longest frame after it.
-    FrameReader reader(file, end, 16 * 1024);
-    for (int64_t pos = start; pos < start + int64_t(kFrameSearchPositions); ++pos) {
-        uint32_t h = 0;
-        if (!reader.Header(pos, h))
-            break;
-        if ((h & 0xFFE00000u) == 0xFFE00000u && HeaderSampleRate(h) > 0 && FrameAt(reader, pos, h & kStreamBits, h))
-            return pos;
-    }
-    return -1;
-}
-
 TCalyraMediaFileProperties::TCalyraMediaFileProperties() { Clear(); }
 
 TCalyraMediaFileProperties::~TCalyraMediaFileProperties() = default;
@@ -502,20 +239,27 @@ void TCalyraMediaFileProperties::Examine()
     if (!TMediaFolderScope::Stat(m_fileName, st) || !S_ISREG(st.st_mode))
         return;
 
+    // The extension chooses the analysis; the analysis reads the file
+    // through one open file and the one answer of what it holds.
     const WideString ext = UpperExtension(m_fileName);
+    bool (TCalyraMediaFileProperties::*sound)(const TReadOnlyMediaFile &, const TMediaFileContent &) = nullptr;
     bool analysed = true;
     if (ext == u".MP3" || ext == u".MPA" || ext == u".MP2" || ext == u".M2A")
-        analysed = ExamineMPEGAudio();
+        sound = &TCalyraMediaFileProperties::ExamineMPEGAudio;
     else if (ext == u".WAV")
-        analysed = ExamineWave();
+        sound = &TCalyraMediaFileProperties::ExamineWave;
     else if (ext == u".FLAC")
-        analysed = ExamineFLAC();
+        sound = &TCalyraMediaFileProperties::ExamineFLAC;
     else if (ext == u".OGG")
-        analysed = ExamineOgg();
+        sound = &TCalyraMediaFileProperties::ExamineOgg;
     else if (ext == u".SRT")
         analysed = ExamineSubtitle();
     else if (ext == u".JPG" || ext == u".BMP" || ext == u".PNG")
         analysed = ExamineImage();
+    if (sound) {
+        const TReadOnlyMediaFile file(m_fileName);
+        analysed = file.IsOpen() && (this->*sound)(file, MediaFileContent(file));
+    }
     if (!analysed) {
         // No partial result of an analysis that failed.
         Reset();
@@ -544,7 +288,14 @@ int TCalyraMediaFileProperties::GetDuration()
 {
     if (!m_examined)
         Examine();
-    return m_analysis ? m_analysis->duration : 0;
+    return m_analysis && m_analysis->audioFormatFound ? m_analysis->duration : 0;
+}
+
+bool TCalyraMediaFileProperties::HasDuration()
+{
+    // Every analysis that understands a file's sound tells how long it
+    // lasts, or fails.
+    return HasAudioFormat();
 }
 
 bool TCalyraMediaFileProperties::HasAudioFormat()
@@ -687,16 +438,19 @@ TCalyraMediaFileProperties::Analysis &TCalyraMediaFileProperties::FreshAnalysis(
     return *m_analysis;
 }
 
-bool TCalyraMediaFileProperties::ExamineWave()
+bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, const TMediaFileContent &content)
 {
-    ReadOnlyFile file(m_fileName);
-    if (!file.IsOpen())
+    if (content.Format != TMediaFormat::Wave)
         return false;
     const int64_t size = file.Size();
     uint8_t riff[12];
-    if (file.ReadAt(0, riff, sizeof(riff)) != sizeof(riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
+    if (file.ReadAt(0, riff, sizeof(riff)) != sizeof(riff))
         return false;
+    // RF64 keeps the sizes that do not fit 32 bits in its "ds64" chunk: the
+    // RIFF size, the data size, the sample count; a 32-bit size of all ones
+    // stands for them.
+    const bool rf64 = std::memcmp(riff, "RF64", 4) == 0;
+    int64_t dataSize64 = -1;
     // The chunks after the form type: an id, a 32-bit size, the data and a
     // pad byte when the size is odd. The "fmt " chunk: format tag, channels,
     // sample rate, byte rate, block align, bits per sample, and for the
@@ -711,8 +465,11 @@ bool TCalyraMediaFileProperties::ExamineWave()
         const size_t got = file.ReadAt(pos, c, sizeof(c));
         if (got < 8)
             break;
-        const uint32_t length = LE32(c + 4);
-        if (std::memcmp(c, "fmt ", 4) == 0) {
+        int64_t length = LE32(c + 4);
+        if (std::memcmp(c, "ds64", 4) == 0 && rf64) {
+            if (length >= 16 && got >= 8 + 16)
+                dataSize64 = int64_t(std::min<uint64_t>(LE64(c + 16), uint64_t(INT64_MAX / 2)));
+        } else if (std::memcmp(c, "fmt ", 4) == 0) {
             if (length < 16 || got < 8 + 16)
                 return false;
             tag = LE16(c + 8);
@@ -724,11 +481,13 @@ bool TCalyraMediaFileProperties::ExamineWave()
                 tag = LE16(c + 8 + 24);
             haveFormat = true;
         } else if (std::memcmp(c, "data", 4) == 0) {
+            if (rf64 && length == 0xFFFFFFFF && dataSize64 >= 0)
+                length = dataSize64;
             // A writer that could not go back leaves the size too large (or
             // all ones): the data then ends with the file.
             dataSize = std::min<int64_t>(length, size - (pos + 8));
         }
-        pos += 8 + int64_t(length) + (length & 1);
+        pos += 8 + length + (length & 1);
     }
     if (!haveFormat || dataSize < 0 || channels == 0 || rate == 0 || byteRate == 0)
         return false;
@@ -754,15 +513,12 @@ bool TCalyraMediaFileProperties::ExamineWave()
     return true;
 }
 
-bool TCalyraMediaFileProperties::ExamineFLAC()
+bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, const TMediaFileContent &content)
 {
-    ReadOnlyFile file(m_fileName);
-    if (!file.IsOpen())
+    if (content.Format != TMediaFormat::FLAC)
         return false;
     const int64_t size = file.Size();
-    uint8_t head[10];
-    const size_t headRead = file.ReadAt(0, head, sizeof(head));
-    const int64_t start = ID3v2TagEnd(head, headRead);
+    const int64_t start = content.StreamStart;
     // "fLaC", then the first metadata block, which must be STREAMINFO: a
     // header (last-block flag and type, a 24-bit length) and 34 bytes.
     uint8_t b[4 + 4 + 34];
@@ -787,12 +543,16 @@ bool TCalyraMediaFileProperties::ExamineFLAC()
             break;
         }
     }
+    const int64_t audioBytes = audioStart >= 0 && audioStart <= size ? size - audioStart : 0;
+    // A count of samples more than the frames the file holds can carry
+    // belongs to a damaged header.
+    if (info.samples > MostFLACSamples(info, uint64_t(audioBytes)))
+        return false;
     Analysis &a = FreshAnalysis();
     a.formatText = "FLAC";
     a.duration = SampleMilliseconds(info.samples, info.sampleRate);
     a.sampleRate = ClampInt(info.sampleRate);
     const double seconds = double(info.samples) / info.sampleRate;
-    const int64_t audioBytes = audioStart >= 0 && audioStart <= size ? size - audioStart : 0;
     a.bitRate = ClampInt(double(audioBytes) * 8 / seconds);
     a.vbr = true;
     a.bitsPerSample = ClampByte(info.bitsPerSample);
@@ -802,10 +562,9 @@ bool TCalyraMediaFileProperties::ExamineFLAC()
     return true;
 }
 
-bool TCalyraMediaFileProperties::ExamineOgg()
+bool TCalyraMediaFileProperties::ExamineOgg(const TReadOnlyMediaFile &file, const TMediaFileContent &content)
 {
-    ReadOnlyFile file(m_fileName);
-    if (!file.IsOpen())
+    if (content.Format != TMediaFormat::Ogg)
         return false;
     const int64_t size = file.Size();
     // The first page: "OggS", version 0, flags (0x02 the stream's first
@@ -834,23 +593,32 @@ bool TCalyraMediaFileProperties::ExamineOgg()
     uint32_t rate = 0;
     unsigned channels = 0, bits = 16;
     uint64_t skipped = 0;  // samples the stream's start leaves out (Opus)
+    // The most samples one byte of the stream's pages can carry: a packet
+    // takes at least a byte and a lacing value.
+    uint64_t mostPerByte = 0;
+    StreamInfo flac{};
     if (id.size() >= 30 && id.substr(0, 7) == std::string_view("\x01vorbis", 7) && LE32(packet + 7) == 0) {
         codec = Vorbis;
         channels = packet[11];
         rate = LE32(packet + 12);
+        // A packet of the long block size ends at most half a block further.
+        const unsigned longBlock = packet[28] >> 4;
+        mostPerByte = longBlock < 6 || longBlock > 13 ? 0 : (uint64_t(1) << longBlock) / 4;
     } else if (id.size() >= 19 && id.substr(0, 8) == "OpusHead" && (packet[8] & 0xF0) == 0) {
         // Opus always decodes at 48 kHz; the header's rate is the input's.
         codec = Opus;
         channels = packet[9];
         skipped = LE16(packet + 10);
         rate = 48000;
+        // A packet holds at most 120 ms.
+        mostPerByte = 5760 / 2;
     } else if (id.size() >= 13 + 4 + 34 && id.substr(0, 5) == "\x7F" "FLAC" && id.substr(9, 4) == "fLaC" &&
                (packet[13] & 0x7F) == 0) {
         codec = Flac;
-        const StreamInfo info = ReadStreamInfo(packet + 17);
-        channels = info.channels;
-        rate = info.sampleRate;
-        bits = info.bitsPerSample;
+        flac = ReadStreamInfo(packet + 17);
+        channels = flac.channels;
+        rate = flac.sampleRate;
+        bits = flac.bitsPerSample;
     } else {
         return false;
     }
@@ -861,6 +629,13 @@ bool TCalyraMediaFileProperties::ExamineOgg()
         return false;
     const uint64_t samples = uint64_t(granule) > skipped ? uint64_t(granule) - skipped : 0;
     if (samples == 0)
+        return false;
+    // A last page that claims more samples than the pages can carry belongs
+    // to another stream's numbering or to damage.
+    const uint64_t most = codec == Flac ? MostFLACSamples(flac, uint64_t(size))
+                          : mostPerByte > 0 && uint64_t(size) < UINT64_MAX / mostPerByte ? uint64_t(size) * mostPerByte
+                                                                                          : 0;
+    if (samples > most)
         return false;
     Analysis &a = FreshAnalysis();
     a.formatText = codec == Vorbis ? "Ogg Vorbis" : codec == Opus ? "Ogg Opus" : "Ogg FLAC";
@@ -876,9 +651,12 @@ bool TCalyraMediaFileProperties::ExamineOgg()
 
 bool TCalyraMediaFileProperties::ExamineMPEGAudio()
 {
-    ReadOnlyFile file(m_fileName);
-    if (!file.IsOpen())
-        return false;
+    const TReadOnlyMediaFile file(m_fileName);
+    return file.IsOpen() && ExamineMPEGAudio(file, MediaFileContent(file));
+}
+
+bool TCalyraMediaFileProperties::ExamineMPEGAudio(const TReadOnlyMediaFile &file, const TMediaFileContent &content)
+{
     if (!m_analysis)
         m_analysis = std::make_unique<Analysis>();
     Analysis &a = *m_analysis;
@@ -891,139 +669,27 @@ bool TCalyraMediaFileProperties::ExamineMPEGAudio()
     if (size < 128 || file.ReadAt(size - 128, a.id3v1Tag, sizeof(a.id3v1Tag)) != sizeof(a.id3v1Tag))
         return false;
     a.hasID3v1 = std::memcmp(a.id3v1Tag, "TAG", 3) == 0;
+    uint8_t start[3];
+    a.hasID3v2 = file.ReadAt(0, start, sizeof(start)) == sizeof(start) && std::memcmp(start, "ID3", 3) == 0;
 
-    // An ID3v2 tag at the start: 10 header bytes, a 28-bit syncsafe size
-    // (7 bits in each of bytes 6 to 9) and, with flag 0x10, a 10-byte footer.
-    // One read serves both the tag header and, without a tag, the search
-    // window below.
-    uint8_t window[kFrameSearchPositions + 3];
-    static_assert(sizeof(window) >= 10);
-    const uint8_t *header = window;
-    const size_t startRead = file.ReadAt(0, window, sizeof(window));
-    const size_t headerRead = std::min<size_t>(startRead, 10);
-    if (headerRead < 3)
+    // The stream that the check of what the file holds found: its first
+    // frame after the tags at the start, its end before those at the end.
+    if (content.Format != TMediaFormat::MPEGAudio)
         return false;
-    int64_t audioStart = 0;
-    if (std::memcmp(header, "ID3", 3) == 0) {
-        a.hasID3v2 = true;
-        if (headerRead == 10) {
-            const int64_t tagSize = (int64_t(header[6] & 0x7F) << 21) | (int64_t(header[7] & 0x7F) << 14) |
-                                    (int64_t(header[8] & 0x7F) << 7) | int64_t(header[9] & 0x7F);
-            audioStart = 10 + tagSize + ((header[5] & 0x10) ? 10 : 0);
-        }
-    }
-
-    // The first frame header: 11 set sync bits within the first 4095
-    // positions of the audio. A header found but rejected below ends the
-    // analysis; there is no search for a later one.
-    const size_t windowRead = audioStart == 0 ? startRead : file.ReadAt(audioStart, window, sizeof(window));
-    if (windowRead < 4)
+    mpegaudio::TStream stream;
+    stream.Start = content.StreamStart;
+    stream.End = content.StreamEnd;
+    stream.Header = content.FirstFrame;
+    const mpegaudio::TLength length = mpegaudio::MeasureStream(file, stream);
+    const uint32_t h = length.Header;
+    a.formatText = AnsiString(mpegaudio::FormatText(h));
+    if (a.formatText.IsEmpty() || length.BitRate <= 0)
         return false;
-    uint32_t h = 0;
-    size_t at = 0;
-    bool found = false;
-    // Only a 0xFF byte can begin one: the search jumps from one to the next.
-    const size_t positions = std::min(kFrameSearchPositions, windowRead - 3);
-    for (size_t p = 0; p < positions; ++p) {
-        const void *next = std::memchr(window + p, 0xFF, positions - p);
-        if (!next)
-            break;
-        p = size_t(static_cast<const uint8_t *>(next) - window);
-        h = (uint32_t(window[p]) << 24) | (uint32_t(window[p + 1]) << 16) | (uint32_t(window[p + 2]) << 8) |
-            uint32_t(window[p + 3]);
-        if ((h & 0xFFE00000u) == 0xFFE00000u) {
-            at = p;
-            found = true;
-            break;
-        }
-    }
-    if (!found)
-        return false;
-
-    a.formatText = "MPEG ";
-    const unsigned version = (h >> 19) & 3;
-    switch (version) {
-    case 0: a.formatText += "2.5"; break;
-    case 2: a.formatText += "2"; break;
-    case 3: a.formatText += "1"; break;
-    default: return false;
-    }
-
     a.channels = ((h >> 6) & 3) == 3 ? 1 : 2;
-    // The reserved sample-rate column gives 0, which is kept.
-    a.sampleRate = kSampleRates[version][(h >> 10) & 3];
-
-    const unsigned layer = (h >> 17) & 3;
-    switch (layer) {
-    case 3: a.formatText += " Layer I"; break;
-    case 2: a.formatText += " Layer II"; break;
-    case 1: a.formatText += " Layer III"; break;
-    default: return false;
-    }
-
-    const int kbps = HeaderKbps(h);
-    if (kbps == 0)
-        return false;
-    a.bitRate = kbps * 1000;
-
-    // The audio at the first frame's bit rate: the file from its first frame
-    // on, without the ID3v1 tag (a cover picture in the ID3v2 tag would
-    // otherwise count as minutes of sound). Worked in 64 bits so no size can
-    // overflow it; clamped to the int milliseconds.
-    const int64_t frameStart = audioStart + int64_t(at);
-    const uint64_t bytesPerSecond = uint64_t(a.bitRate / 8);
-    const uint64_t bytes = uint64_t(std::max<int64_t>(0, size - frameStart - (a.hasID3v1 ? 128 : 0)));
-    const uint64_t ms = bytes / bytesPerSecond * 1000 + bytes % bytesPerSecond * 1000 / bytesPerSecond;
-    a.duration = ms > uint64_t(INT_MAX) ? INT_MAX : int(ms);
-
-    // A variable rate stream says how many frames it has in a header of its
-    // first frame: then the duration is that many frames and the bit rate
-    // the stream's average (the tags left out). A count that would put the
-    // average outside the rates a frame can have belongs to a damaged header
-    // and is not believed.
-    bool vbr = false;
-    const uint32_t frames =
-        layer == 1 && a.sampleRate > 0 ? StreamFrameCount(file, frameStart, version == 3, a.channels == 1, vbr) : 0;
-    bool counted = false;
-    if (frames > 0) {
-        const double seconds = double(frames) * (version == 3 ? 1152 : 576) / a.sampleRate;
-        const double average = double(size - frameStart - (a.hasID3v1 ? 128 : 0)) * 8 / seconds;
-        if (average >= 8000 && average <= 448000) {
-            a.duration = seconds * 1000 > INT_MAX ? INT_MAX : int(seconds * 1000);
-            a.vbr = vbr;
-            // An Info header's stream keeps one rate: the frame's own.
-            if (vbr)
-                a.bitRate = int(std::lround(average));
-            counted = true;
-        }
-    }
-
-    // Without a count, a stream whose rate changes is measured by counting
-    // its frames: the first frame's rate over the whole file can be far off
-    // (a quiet start at a low rate, a loud one at a high rate). A stream of
-    // one rate keeps the reading above. The first stretch of frames must
-    // follow one another, or the header found was no frame.
-    if (!counted && a.sampleRate > 0) {
-        // Small reads while looking, large ones for a walk over the whole
-        // file: a project's size looks at every file of one rate.
-        const int64_t end = size - (a.hasID3v1 ? 128 : 0);
-        FrameReader reader(file, end, 8 * 1024);
-        constexpr int64_t Probe = 16 * 1024;
-        const FrameCount probe = WalkFrames(reader, frameStart, h, Probe, false);
-        const bool followed = probe.frames >= 4 || frameStart + int64_t(probe.bytes) == end;
-        if (followed && (probe.mixedRates || RateChangesLater(reader, frameStart, h))) {
-            FrameReader whole(file, end, 256 * 1024);
-            const FrameCount all = WalkFrames(whole, frameStart, h, INT64_MAX, true);
-            const double seconds = double(all.frames) * SamplesPerFrame(h) / a.sampleRate;
-            const double average = seconds > 0 ? double(all.bytes) * 8 / seconds : 0;
-            if (all.mixedRates && average >= 8000 && average <= 448000) {
-                a.duration = seconds * 1000 > INT_MAX ? INT_MAX : int(seconds * 1000);
-                a.vbr = true;
-                a.bitRate = int(std::lround(average));
-            }
-        }
-    }
-
+    a.sampleRate = mpegaudio::SampleRate(h);
+    a.bitRate = length.BitRate;
+    a.vbr = length.VBR;
+    a.duration = length.Milliseconds > INT_MAX ? INT_MAX : int(length.Milliseconds);
     a.audioFormatFound = true;
     return true;
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "../platform/vcl/classes.h"
+#include "readonlymediafile.h"
 
 #include <cstdint>
 #include <string>
@@ -18,6 +19,7 @@
 
 class TTntStringList;
 class TCountedMediaSet;
+struct TMediaFileContent;
 struct stat;
 
 class TCalyraMediaFileProperties : public TObject {
@@ -46,6 +48,10 @@ public:
     bool IsMissing();
     AnsiString GetFormatText();  // e.g. "MPEG 1 Layer III"; empty when unknown
     int GetDuration();           // milliseconds; 0 when unknown
+    // Whether the duration could be read: false for a file missing, of no
+    // sound that is analysed, or whose sound was not understood (damaged,
+    // a codec the analysis does not know, a count the file cannot hold).
+    bool HasDuration();
     bool HasAudioFormat();       // the audio stream's format was understood
     // False with the outputs untouched unless the audio format is known.
     bool GetAudioFormat(int &SampleRate, int &BitRate, bool &VBR, int &BitsPerSample, int &Channels,
@@ -72,9 +78,10 @@ public:
     int GetID3Track() const;
     AnsiString GetID3Genre() const;    // empty for a genre byte of 148 and up
 
-    // The analyses by kind. MPEG audio reads the ID3 tags and the first
-    // frame header; WAV, FLAC and Ogg their stream headers (below);
-    // pictures and subtitles get no analysis (always false).
+    // The analyses by kind. MPEG audio reads the ID3v1 tag and the stream
+    // that the check of what the file holds finds (MediaFileContent); WAV,
+    // FLAC and Ogg their stream headers (below); pictures and subtitles get
+    // no analysis (always false).
     bool ExamineMPEGAudio();
     bool ExamineImage();
     bool ExamineSubtitle();
@@ -106,14 +113,19 @@ private:
 
     // The analysis, made on first use and put back to its defaults.
     Analysis &FreshAnalysis();
-    // WAV: the "fmt " chunk and the size of the "data" chunk over the byte
-    // rate. FLAC: STREAMINFO's sample count (after an ID3v2 tag or not).
-    // Ogg: the identification header of the first stream (Vorbis, Opus or
-    // FLAC) and the granule position of its last page. Each reads only what
-    // the file holds and answers false for anything it cannot make sense of.
-    bool ExamineWave();
-    bool ExamineFLAC();
-    bool ExamineOgg();
+    // Each analysis of sound reads File, whose content is Content, and
+    // answers false for a file of another format and for anything it cannot
+    // make sense of; it reads only what the file holds. MPEG audio: the
+    // stream's length (mpegaudio::MeasureStream). WAV (and RF64): the
+    // "fmt " chunk and the size of the "data" chunk over the byte rate.
+    // FLAC: STREAMINFO's sample count (after ID3v2 tags or not). Ogg: the
+    // identification header of the first stream (Vorbis, Opus or FLAC) and
+    // the granule position of its last page. A count of samples more than
+    // the file's bytes can carry is not believed.
+    bool ExamineMPEGAudio(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);
+    bool ExamineWave(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);
+    bool ExamineFLAC(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);
+    bool ExamineOgg(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);
     AnsiString TagText(int Offset, int Length) const;
     // GetSize over any list of counted names (see TCountedMediaSet).
     template <class Counted>
@@ -125,42 +137,6 @@ private:
     bool m_examined = false;
     bool m_missing = false;
 };
-
-// A regular file opened for reading (a FIFO or a folder is not opened). Every
-// read says how many bytes really came, so callers never look past what the
-// file gave them.
-class TReadOnlyMediaFile {
-public:
-    explicit TReadOnlyMediaFile(const WideString &fileName);
-    ~TReadOnlyMediaFile();
-    TReadOnlyMediaFile(const TReadOnlyMediaFile &) = delete;
-    TReadOnlyMediaFile &operator=(const TReadOnlyMediaFile &) = delete;
-
-    bool IsOpen() const { return m_fd >= 0; }
-    // The size the file had when it was opened.
-    int64_t Size() const { return m_size; }
-    // Reads up to count bytes from offset into buffer; the number read (0 at
-    // the end of the file or on an error).
-    size_t ReadAt(int64_t offset, uint8_t *buffer, size_t count) const;
-
-private:
-    int m_fd = -1;
-    int64_t m_size = 0;
-};
-
-// Where the audio after an ID3v2 tag begins, from the file's first Size
-// bytes at Head: 10 header bytes, a 28-bit syncsafe size (7 bits in each of
-// bytes 6 to 9) and, with flag 0x10, a 10-byte footer; 0 without a tag (or
-// with fewer than 10 bytes).
-int64_t ID3v2TagEnd(const uint8_t *Head, size_t Size);
-
-// Where the MPEG audio stream of FileName begins: the first frame header
-// within 4095 bytes of the audio (after an ID3v2 tag) whose frame another
-// frame of the same stream follows, or which ends where the stream ends
-// (the file, or its ID3v1 tag); -1 when there is none or no file to read.
-// A stricter search than the analysis's, which believes the first header it
-// finds: this one tells what a file holds.
-int64_t FindMPEGAudioStream(const WideString &FileName);
 
 // While one exists, examinations on its thread remember the folders they
 // found absent: once a file's look fails and its folder is found absent, the

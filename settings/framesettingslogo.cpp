@@ -215,12 +215,13 @@ WideString TFrameSettingsEditorLogo::RefusalOf(TMedium Medium, const WideString 
                                       {mkSubtitle, u"CustomSubtitleNotSubtitle"}};
     const char16_t *key = ExclusionOf(Medium);
     if (!key) {
-        const TMediaRefusal refusal = MediaFileRefusal(Path, wanted[Medium].Kind);
+        const TMediaCheck check = CheckMediaFile(Path, wanted[Medium].Kind);
+        const TMediaRefusal refusal = check.Why;
         if (refusal == TMediaRefusal::NotThere)
             key = u"CustomMediumNotFound";
         else if (refusal == TMediaRefusal::FormatNotOfName)
             return TranslateText(u"Warnings", u"MediaFileFormatNotOfName") + u" '" + hostpath::Shown(Path) + u"'" +
-                   MediaRefusalDetail(Path, refusal) + u".";
+                   MediaRefusalDetail(check) + u".";
         else if (refusal != TMediaRefusal::None)
             key = wanted[Medium].Other;
     }

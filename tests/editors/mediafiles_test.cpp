@@ -10,11 +10,13 @@
 #include "editors/poiproperties.h"
 #include "platform/clipboard/clipboard.h"
 #include "tests/mediaplayer/offeredmedia.h"
+#include "tests/mediaplayer/taggedmedia.h"
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
 #include <QDir>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -134,13 +136,83 @@ TEST(MediaFileCheck, AFileIsTakenOnlyInTheFormatItsNameSays)
         SCOPED_TRACE(std::string(c.offer) + " named " + c.name);
         const WideString file = W(Renamed(dir, c.offer, c.name));
         EXPECT_TRUE(IsMediaOfKind(file, c.kind));
-        const TMediaRefusal why = MediaFileRefusal(file, c.kind);
-        EXPECT_EQ(int(why), int(c.why));
-        const std::string detail = MediaRefusalDetail(file, why).ToUtf8();
+        const TMediaCheck check = CheckMediaFile(file, c.kind);
+        EXPECT_EQ(int(check.Why), int(c.why));
+        const std::string detail = MediaRefusalDetail(check).ToUtf8();
         if (*c.holds)
             EXPECT_TRUE(detail.ends_with(std::string(" ") + c.holds + ")")) << detail;
         else
             EXPECT_EQ(detail, "");
+    }
+}
+
+// Real files that a decoder plays as the format their extensions name are
+// taken: MP3 after two ID3v2 tags in a row, after a tag padded beyond its
+// size, after bytes a recorder left (zeros, junk); WAV as RF64; QuickTime
+// that starts with "skip", "free", "wide" or a preview ("pnot" and its
+// "PICT") instead of "ftyp". GStreamer's decoding of each whole file, by
+// the element of that format, is the oracle. Named after another format of
+// their kind, they are refused with what they hold.
+TEST(MediaFileCheck, EveryFileADecoderPlaysAsItsNamedFormatIsTaken)
+{
+    using namespace taggedmedia;
+    DefaultFilters filters;
+    TempDir dir;
+    const std::string mp3 = Offered().Bytes("tone.mp3");
+    const std::string wav = Offered().Bytes("tone.wav");
+    // A film with sound, whose sound the oracle decodes.
+    const std::string movPath = dir.file("film with sound.mov");
+    ASSERT_TRUE(testmedia::MakeMovie(movPath, {"film.mov", "x264enc", "avenc_aac", "qtmux"}, 1000, 0x3060C0));
+    const std::string mov = TempDir::read(movPath);
+    ASSERT_FALSE(QuickTimeStartingWith(mov, "skip").empty()) << "qtmux no longer starts with ftyp and free";
+    const struct {
+        const char *name;
+        std::string bytes;
+        TMediaKind kind;
+        const char *element;  // GStreamer's reader of the named format
+        const char *other;    // a name of another format of the kind
+        const char *holds;    // what a refusal under that name says
+    } cases[] = {
+        {"two tags.mp3", ID3v2(false) + ID3v2(true) + mp3, mkAudio, "mpegaudioparse", "a.wav", "MPEG audio"},
+        {"padded tag.mp3", ID3v2(false) + std::string(6000, '\0') + mp3, mkAudio, "mpegaudioparse", "a.ogg",
+         "MPEG audio"},
+        {"zeros first.mp3", std::string(6000, '\0') + mp3, mkAudio, "mpegaudioparse", "a.flac", "MPEG audio"},
+        {"junk first.mp3", Junk(6000) + mp3, mkAudio, "mpegaudioparse", "a.wav", "MPEG audio"},
+        {"ff first.mp3", std::string(3, '\xFF') + mp3, mkAudio, "mpegaudioparse", "a.wav", "MPEG audio"},
+        {"broadcast.wav", RF64(wav), mkAudio, "wavparse", "a.mp3", "RIFF WAVE"},
+        {"skip first.mov", QuickTimeStartingWith(mov, "skip"), mkVideo, "qtdemux", "a.mkv", "ISO media"},
+        {"free first.mov", QuickTimeStartingWith(mov, "free"), mkVideo, "qtdemux", "a.avi", "ISO media"},
+        {"wide first.mov", QuickTimeStartingWith(mov, "wide"), mkVideo, "qtdemux", "a.mkv", "ISO media"},
+        {"preview first.mov", QuickTimeStartingWith(mov, "pnot"), mkVideo, "qtdemux", "a.mkv", "ISO media"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.write(c.name, c.bytes);
+        const testmedia::TDecoded decoded = testmedia::DecodeWhole(path);
+        ASSERT_TRUE(decoded.Played && decoded.Chose(c.element) && decoded.Samples > 0);
+        EXPECT_EQ(int(CheckMediaFile(W(path), c.kind).Why), int(TMediaRefusal::None));
+        const TMediaCheck other = CheckMediaFile(W(dir.write(c.other, c.bytes)), c.kind);
+        EXPECT_EQ(int(other.Why), int(TMediaRefusal::FormatNotOfName));
+        EXPECT_EQ(MediaRefusalDetail(other).ToUtf8(), std::string(" (MediaFileHolds ") + c.holds + ")");
+    }
+}
+
+// The refusal's message says what the check found the file to hold: the
+// file is not read again, so what it holds by then plays no part.
+TEST(MediaFileCheck, TheRefusalSaysWhatTheCheckFound)
+{
+    DefaultFilters filters;
+    TempDir dir;
+    const std::string path = Renamed(dir, "tone.wav", "Choir.mp3");
+    const TMediaCheck check = CheckMediaFile(W(path), mkAudio);
+    ASSERT_EQ(int(check.Why), int(TMediaRefusal::FormatNotOfName));
+    EXPECT_EQ(int(check.Holds.Format), int(TMediaFormat::Wave));
+    for (const char *now : {"card.gif", ""}) {
+        if (*now)
+            Renamed(dir, now, "Choir.mp3");
+        else
+            ASSERT_EQ(std::remove(path.c_str()), 0);
+        EXPECT_EQ(MediaRefusalDetail(check).ToUtf8(), " (MediaFileHolds RIFF WAVE)") << now;
     }
 }
 
@@ -263,4 +335,71 @@ TEST_F(MediaFileDrops, TheAudioRowsShowWaveFlacAndOggSound)
     Settle();
     QDir().mkpath(CALYRA_SCREENSHOT_DIR);
     EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-wave-flac-ogg.png"));
+}
+
+// A duration that cannot be read (a FLAC whose header gives no sample
+// count, which GStreamer plays all the same; a file that is gone) shows as
+// unknown, in the property editor and on the cells' second line, and a sum
+// over a selection leaves each out and says how many, in the English pack's
+// words. The picture is kept in the build's screenshot folder.
+TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesItOut)
+{
+    struct English {
+        TTranslationEngine engine{u"CalyraManager",
+                                  WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"), u"0x0809"};
+        TTranslationEngine *was = TranslationEngine;
+        English() { TranslationEngine = &engine; }
+        ~English() { TranslationEngine = was; }
+    } english;
+    english.engine.TranslateComponent(frame);
+    frame->UpdateTranslation();
+    const std::string wav = Renamed(dir, "tone.wav", "Hall.wav");
+    // STREAMINFO's sample count (the low 4 bits of byte 21 and bytes 22 to
+    // 25) written as 0, as an encoder that cannot seek back leaves it.
+    std::string flac = Offered().Bytes("tone.flac");
+    ASSERT_EQ(flac.compare(0, 4, "fLaC"), 0);
+    flac[21] = char(uint8_t(flac[21]) & 0xF0);
+    flac.replace(22, 4, std::string(4, '\0'));
+    const std::string uncounted = dir.write("Stairs.flac", flac);
+    const testmedia::TDecoded played = testmedia::DecodeWhole(uncounted);
+    ASSERT_TRUE(played.Played && played.Chose("flacparse") && played.Milliseconds() > 4000);
+    TCalyraProjectPOI *pois[3] = {AddPOI(0, 0, wav), AddPOI(0, 1, uncounted), AddPOI(0, 2, dir.file("Gone.mp3"))};
+    for (TCalyraProjectPOI *poi : pois)
+        ASSERT_NE(poi, nullptr);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    Settle();
+
+    const std::string hall = "00:00'04\"700";
+    const struct {
+        int row, extend;  // the row clicked, and the rows added with Shift+Down
+        std::string shown;
+    } cases[] = {
+        {1, 0, hall},
+        {2, 0, "unknown"},
+        {3, 0, "unknown"},
+        {2, 1, "unknown"},
+        {1, 1, hall + " (1 duration unknown, not added)"},
+        {1, 2, hall + " (2 durations unknown, not added)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        UserClick(Tracks(), 0, c.row);
+        for (int i = 0; i < c.extend; ++i)
+            UserKey(Tracks(), Qt::Key_Down, Qt::ShiftModifier);
+        ASSERT_TRUE(Editor()->GetVisible());
+        EXPECT_EQ(Value(prAudioDuration).ToUtf8(), c.shown);
+    }
+    // Each cell's second line, with the duration row chosen.
+    const char *lines[3] = {"00:00'04\"700", "unknown", "unknown"};
+    for (int i = 0; i < 3; ++i) {
+        WideString text;
+        bool missing = false, isPath = false;
+        frame->GetPOIPropertyTexts(nullptr, pois[i], prAudioDuration, text, missing, isPath);
+        EXPECT_EQ(text.ToUtf8(), lines[i]) << i;
+    }
+    ClickLabel(prAudioDuration);
+    Settle();
+    QDir().mkpath(CALYRA_SCREENSHOT_DIR);
+    EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-unknown-duration.png"));
 }

@@ -31,6 +31,6 @@ TEST(RefusedMP3, FilesWithoutAStreamOfFramesAreNoSound)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const WideString file = WideString::FromUtf8(dir.write(std::string(c.name) + ".mp3", c.bytes));
-        EXPECT_EQ(int(MediaFileRefusal(file, mkAudio)), int(c.refusal));
+        EXPECT_EQ(int(CheckMediaFile(file, mkAudio).Why), int(c.refusal));
     }
 }

@@ -3,6 +3,7 @@
 // written (for instance a missing encoder plugin).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -40,6 +41,32 @@ struct TMovieFormat {
 // A film of 64x48 pixels (4:2:0, as cameras write) at 10 frames a second, every frame one solid colour
 // (0xRRGGBB), with a sine tone beside it; Milliseconds a multiple of 100.
 bool MakeMovie(const std::string &path, const TMovieFormat &format, int milliseconds, unsigned rgb);
+
+// What GStreamer's decoding of a whole file gives: decodebin finds its
+// format (as playback does) and decodes every frame of its first sound
+// stream to the end. The independent oracle of how long a file's sound
+// lasts and of whether a standard decoder plays a file (its discoverer only
+// estimates, and misreads some cut files).
+struct TDecoded {
+    bool Played = false;       // the decode reached the end without an error
+    uint64_t Samples = 0;      // per channel
+    int Rate = 0;
+    std::vector<std::string> Elements;  // the factories decodebin chose ("qtdemux", "mpegaudioparse"...)
+    int64_t Milliseconds() const { return Rate ? int64_t(Samples * 1000 / uint64_t(Rate)) : 0; }
+    bool Chose(const std::string &Factory) const;
+};
+// Gives up after 30 s (a decode that hangs is not played).
+TDecoded DecodeWhole(const std::string &path);
+
+// How long ffmpeg's decoding of the whole file lasts (its sound resampled
+// to 44.1 kHz), in milliseconds; -1 when ffmpeg is not there (the tests'
+// dependencies install it), fails or takes more than a minute. Unlike
+// GStreamer's parser, which can lock onto bytes that only look like a frame
+// at the start of a file cut inside one, ffmpeg decodes every cut whole.
+int64_t FfmpegMilliseconds(const std::string &path);
+// The same for several files in one run of ffmpeg (each -1 when the run
+// fails), as a run starts slowly.
+std::vector<int64_t> FfmpegMilliseconds(const std::vector<std::string> &paths);
 
 // While it lives, no decoder that takes any of the given caps ("video/x-h264")
 // is chosen for playback, as on a machine where none is installed: their

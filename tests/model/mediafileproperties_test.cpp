@@ -1,4 +1,5 @@
 #include "model/mediafileproperties.h"
+#include "model/mpegaudio.h"
 
 #include "platform/vcl/stringlist.h"
 #include "tests/support/tempdir.h"
@@ -210,15 +211,25 @@ TEST_P(MPEGStreamTest, FirstFrameHeaderGivesTheFormat)
     const StreamCase &c = GetParam();
     TempDir dir;
     // Every combination of ID3v2 header and ID3v1 tag reads the same stream.
+    const std::string header = FrameHeader(c.frame);
+    const unsigned length = mpegaudio::FrameLength(uint32_t(uint8_t(header[0])) << 24 |
+                                                   uint32_t(uint8_t(header[1])) << 16 |
+                                                   uint32_t(uint8_t(header[2])) << 8 | uint8_t(header[3]));
     for (int variant = 0; variant < 4; ++variant) {
         const bool v2 = variant & 1;
         const bool v1 = variant & 2;
-        std::string bytes = (v2 ? ID3v2(300) : "") + Frames(c.frame, 8);
+        std::string bytes = (v2 ? ID3v2(300) : "") + Frames(c.frame, 8, length ? length : 417);
         if (v1)
             bytes += ID3v1("Title", "Artist", "Album", "2024", "Comment", 3, 17);
         TCalyraMediaFileProperties media;
         media.SetFileName(W(dir.write("s.mp3", bytes)));
         SCOPED_TRACE(std::string(c.label) + " variant " + std::to_string(variant));
+        // A header of a reserved sample rate is no frame's: no stream.
+        if (c.sampleRate == 0) {
+            EXPECT_FALSE(media.HasAudioFormat());
+            EXPECT_EQ(media.GetDuration(), 0);
+            continue;
+        }
         ASSERT_TRUE(media.HasAudioFormat());
         EXPECT_EQ(media.GetFormatText(), AnsiString(c.format));
         int sampleRate = 0, bitRate = 0, bitsPerSample = 0, channels = 0;
@@ -255,8 +266,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MPEGAnalysisTest, ConstantBitRateFileOf1600000BytesLasts100Seconds)
 {
     TempDir dir;
-    std::string bytes = Frames(Frame{}, 1);
-    bytes.resize(1600000, '\0');
+    // Frames of 128 kbit/s at 48 kHz, 384 bytes each, the last one cut.
+    const Frame frame{3, 1, 9, 1, 0};
+    std::string bytes = Frames(frame, 1600000 / 384 + 1, 384);
+    bytes.resize(1600000);
     TCalyraMediaFileProperties media;
     media.SetFileName(W(dir.write("long.mp3", bytes)));
     EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III"));
@@ -267,38 +280,46 @@ TEST(MPEGAnalysisTest, AudioStartsAfterTheID3v2TagAndItsFooter)
 {
     TempDir dir;
     const Frame mono{3, 1, 9, 0, 3};
-    // Without the footer flag the search starts at 1010; a frame header put
-    // at 1010 is found. With the flag it starts at 1020, past that header,
-    // and finds the mono one placed there instead.
-    std::string bytes = ID3v2(1000) + FrameHeader(Frame{}) + std::string(6, '\0') + FrameHeader(mono) +
-                        std::string(2000, '\0');
-    TCalyraMediaFileProperties media;
-    media.SetFileName(W(dir.write("a.mp3", bytes)));
-    int sr, br, bps, ch = 0;
-    bool vbr, v1, v2;
-    ASSERT_TRUE(media.GetAudioFormat(sr, br, vbr, bps, ch, v1, v2));
-    EXPECT_EQ(ch, 2);
-    EXPECT_TRUE(v2);
-
-    bytes[5] = 0x10;
-    media.SetFileName(W(dir.write("b.mp3", bytes)));
-    ASSERT_TRUE(media.GetAudioFormat(sr, br, vbr, bps, ch, v1, v2));
-    EXPECT_EQ(ch, 1);
+    // Without the footer flag the tag ends at 1010; with it at 1020, after
+    // the 10 bytes of its footer. The stream (mono frames) follows, and only
+    // its frames count as sound.
+    for (bool footer : {false, true}) {
+        SCOPED_TRACE(footer ? "footer" : "no footer");
+        const std::string bytes = ID3v2(1000, footer) + Frames(mono, 4);
+        const std::string path = dir.write("a.mp3", bytes);
+        const TReadOnlyMediaFile file(W(path));
+        EXPECT_EQ(mpegaudio::LeadingTagsEnd(file), footer ? 1020 : 1010);
+        TCalyraMediaFileProperties media;
+        media.SetFileName(W(path));
+        int sr, br, bps, ch = 0;
+        bool vbr, v1, v2 = false;
+        ASSERT_TRUE(media.GetAudioFormat(sr, br, vbr, bps, ch, v1, v2));
+        EXPECT_EQ(ch, 1);
+        EXPECT_TRUE(v2);
+        EXPECT_EQ(media.GetDuration(), 4 * 417 * 1000 / 16000);
+    }
 }
 
-TEST(MPEGAnalysisTest, HeaderMustBeginWithin4095BytesOfTheAudio)
+// The first frame is looked for as far as decoders look: 64 KB past the
+// tags at the start (what a tagger's padding, a recorder or a cut left).
+TEST(MPEGAnalysisTest, HeaderMustBeginWithin64KBOfTheAudio)
 {
     TempDir dir;
-    for (size_t gap : {size_t(0), size_t(1), size_t(4094), size_t(4095), size_t(5000)}) {
+    for (size_t gap : {size_t(0), size_t(1), size_t(4094), size_t(4095), size_t(5000), size_t(65535),
+                       size_t(65536), size_t(70000)}) {
         TCalyraMediaFileProperties media;
         media.SetFileName(W(dir.write("gap.mp3", std::string(gap, '\0') + Frames(Frame{}, 2))));
-        EXPECT_EQ(media.HasAudioFormat(), gap < 4095) << gap;
+        EXPECT_EQ(media.HasAudioFormat(), gap < 65536) << gap;
+        EXPECT_EQ(media.GetDuration(), gap < 65536 ? 834 * 1000 / 16000 : 0) << gap;
         bool missing = true;
         EXPECT_EQ(media.GetSize(false, missing, nullptr), int64_t(gap + 834)) << gap;
     }
 }
 
-TEST(MPEGAnalysisTest, RejectedFirstHeaderFailsEvenWhenALaterOneIsGood)
+// A header that is no frame's (the free format, a bad rate, a reserved
+// version or layer, three bytes of 0xFF) is passed over: the stream begins
+// with the frames after it, and only they count.
+TEST(MPEGAnalysisTest, AHeaderThatIsNoFramesIsPassedOverForTheStreamAfterIt)
 {
     TempDir dir;
     struct Case {
@@ -314,18 +335,23 @@ TEST(MPEGAnalysisTest, RejectedFirstHeaderFailsEvenWhenALaterOneIsGood)
         const std::string bytes = FrameHeader(c.bad) + Frames(Frame{}, 4);
         TCalyraMediaFileProperties media;
         media.SetFileName(W(dir.write("bad.mp3", bytes)));
-        EXPECT_FALSE(media.HasAudioFormat()) << c.label;
-        EXPECT_EQ(media.GetFormatText(), AnsiString("")) << c.label;
-        EXPECT_EQ(media.GetDuration(), 0) << c.label;
+        EXPECT_TRUE(media.HasAudioFormat()) << c.label;
+        EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III")) << c.label;
+        EXPECT_EQ(media.GetDuration(), 4 * 417 * 1000 / 16000) << c.label;
         int sr = -7, br = -7, bps = -7, ch = -7;
         bool vbr = true, v1 = true, v2 = true;
-        EXPECT_FALSE(media.GetAudioFormat(sr, br, vbr, bps, ch, v1, v2));
-        EXPECT_EQ(sr, -7);
-        EXPECT_EQ(ch, -7);
+        EXPECT_TRUE(media.GetAudioFormat(sr, br, vbr, bps, ch, v1, v2));
+        EXPECT_EQ(sr, 44100);
+        EXPECT_EQ(br, 128000);
         bool missing = true;
         EXPECT_EQ(media.GetSize(false, missing, nullptr), int64_t(bytes.size())) << c.label;
         EXPECT_FALSE(missing);
     }
+    // Three bytes of 0xFF before the first frame, as some writers leave.
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(dir.write("ff.mp3", std::string(3, '\xFF') + Frames(Frame{}, 4))));
+    EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III"));
+    EXPECT_EQ(media.GetDuration(), 4 * 417 * 1000 / 16000);
 }
 
 TEST(MPEGAnalysisTest, FileShorterThan128BytesKeepsOnlyItsSize)
@@ -464,7 +490,7 @@ TEST(MediaFileTest, PicturesAndSubtitlesGetNoAnalysis)
 TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
 {
     TempDir dir;
-    const std::string full = ID3v2(40, true) + Frames(Frame{3, 1, 9, 0, 3}, 3, 200) +
+    const std::string full = ID3v2(40, true) + Frames(Frame{3, 1, 9, 0, 3}, 3) +
                              ID3v1("T", "A", "B", "2000", "C", 1, 1);
     const std::string path = dir.file("cut.mp3");
     for (size_t n = 0; n <= full.size(); ++n) {
@@ -474,8 +500,10 @@ TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
         bool missing = true;
         ASSERT_EQ(media.GetSize(false, missing, nullptr), int64_t(n)) << n;
         ASSERT_FALSE(missing) << n;
+        // A stream stands once its first frame (417 bytes after the 60 of
+        // the ID3v2 tag) is whole.
+        EXPECT_EQ(media.HasAudioFormat(), n >= 60 + 417) << n;
         if (media.HasAudioFormat()) {
-            EXPECT_GE(n, 128u);
             EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III")) << n;
             // The frames after the 60 bytes of the ID3v2 tag, without the ID3v1 tag.
             const int64_t audio = int64_t(n) - 60 - (n == full.size() ? 128 : 0);
@@ -516,9 +544,9 @@ TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
 TEST(MPEGRobustnessTest, HugeFileDurationDoesNotOverflow)
 {
     TempDir dir;
-    // A sparse file of 64 GiB at 8 kbit/s: far more milliseconds than an
-    // int holds.
-    const std::string path = dir.write("huge.mp3", FrameHeader(Frame{2, 1, 1, 0, 0}) + std::string(200, '\0'));
+    // A sparse file of 64 GiB at 8 kbit/s (frames of 26 bytes at 22.05 kHz,
+    // then zeros): far more milliseconds than an int holds.
+    const std::string path = dir.write("huge.mp3", Frames(Frame{2, 1, 1, 0, 0}, 4, 26));
     ASSERT_EQ(::truncate(path.c_str(), int64_t(64) << 30), 0);
     TCalyraMediaFileProperties media;
     media.SetFileName(W(path));

@@ -14,18 +14,24 @@
 #include "model/projectroute.h"
 #include "platform/gstreamer/gstreamer.h"
 #include "tests/mediaplayer/offeredmedia.h"
+#include "tests/fuzz/entry/mediafuzz.h"
 #include "tests/support/tempdir.h"
 #include "programfoldertest.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -286,7 +292,11 @@ TEST_F(MediaFormats, AWaveWithoutItsDataSizeLastsAsLongAsItsData)
 
 // The header readers read only what a file holds: every cut of each sound
 // file, and copies with bytes changed where the readers look (the start and
-// the end), give a defined answer; ASan and UBSan builds see every read.
+// the end), give a defined answer that the media fuzz entry's oracle holds
+// right (the check and the analysis agree, no stream lasts longer than its
+// bytes at its least rate); ASan and UBSan builds see every read. The file
+// is changed in place, only where it changes: a cut shortens it, a change
+// writes its bytes and is undone after the look.
 TEST_F(MediaFormats, CutAndMutatedSoundFilesGiveADefinedAnswer)
 {
     TempDir dir;
@@ -295,13 +305,12 @@ TEST_F(MediaFormats, CutAndMutatedSoundFilesGiveADefinedAnswer)
         SCOPED_TRACE(name);
         const std::string original = Offered().Bytes(name);
         ASSERT_FALSE(original.empty());
-        const std::string path = dir.file(name);
-        auto check = [&](const std::string &bytes, const std::string &what) {
-            dir.write(name, bytes);
+        const std::string path = dir.write(name, original);
+        auto check = [&](size_t size, const std::string &what) {
             TCalyraMediaFileProperties media;
             media.SetFileName(W(path));
             bool missing = true;
-            ASSERT_EQ(media.GetSize(false, missing, nullptr), int64_t(bytes.size())) << what;
+            ASSERT_EQ(media.GetSize(false, missing, nullptr), int64_t(size)) << what;
             ASSERT_FALSE(missing) << what;
             int rate = 0, bitRate = 0, bits = 0, channels = 0;
             bool vbr = false, v1 = false, v2 = false;
@@ -315,29 +324,50 @@ TEST_F(MediaFormats, CutAndMutatedSoundFilesGiveADefinedAnswer)
                 EXPECT_TRUE(media.GetFormatText().IsEmpty()) << what;
                 EXPECT_EQ(media.GetDuration(), 0) << what;
             }
-            // Whatever the analysis made of it, what the file holds is told too.
-            (void)MediaFormatOf(W(path));
+            EXPECT_EQ(MediaFileOracle(path), "") << what;
         };
-        // Every cut through the headers, then cuts further on.
+        // Every cut through the headers, then cuts further on, from the
+        // longest down.
+        std::vector<size_t> cuts;
         for (size_t n = 0; n <= original.size(); n += n < 600 ? 1 : 997)
-            check(original.substr(0, n), "cut at " + std::to_string(n));
+            cuts.push_back(n);
+        for (auto n = cuts.rbegin(); n != cuts.rend(); ++n) {
+            std::filesystem::resize_file(path, *n);
+            check(*n, "cut at " + std::to_string(*n));
+        }
+        dir.write(name, original);
         // Bytes changed at the start or within the last 70 KB (the last
         // Ogg page is looked for there), some copies cut as well.
+        const int fd = ::open(path.c_str(), O_RDWR);
+        ASSERT_GE(fd, 0);
         for (int round = 0; round < 300; ++round) {
-            std::string bytes = original;
             const int changes = 1 + int(rng() % 8);
+            std::vector<size_t> changed;
             for (int i = 0; i < changes; ++i) {
-                const bool atStart = rng() % 2 == 0 || bytes.size() < 2;
-                const size_t span = std::min<size_t>(bytes.size(), atStart ? 4096 : 70000);
+                const bool atStart = rng() % 2 == 0 || original.size() < 2;
+                const size_t span = std::min<size_t>(original.size(), atStart ? 4096 : 70000);
                 if (span == 0)
                     break;
-                const size_t at = atStart ? rng() % span : bytes.size() - 1 - rng() % span;
-                bytes[at] = rng() % 4 == 0 ? char(0xFF) : char(rng());
+                const size_t at = atStart ? rng() % span : original.size() - 1 - rng() % span;
+                const char byte = rng() % 4 == 0 ? char(0xFF) : char(rng());
+                ASSERT_EQ(::pwrite(fd, &byte, 1, off_t(at)), 1);
+                changed.push_back(at);
             }
-            if (round % 5 == 0)
-                bytes.resize(rng() % (bytes.size() + 1));
-            check(bytes, "round " + std::to_string(round));
+            size_t size = original.size();
+            if (round % 5 == 0) {
+                size = rng() % (size + 1);
+                ASSERT_EQ(::ftruncate(fd, off_t(size)), 0);
+            }
+            check(size, "round " + std::to_string(round));
+            for (size_t at : changed)
+                ASSERT_EQ(::pwrite(fd, original.data() + at, 1, off_t(at)), 1);
+            if (size < original.size()) {
+                ASSERT_EQ(::pwrite(fd, original.data() + size, original.size() - size, off_t(size)),
+                          ssize_t(original.size() - size));
+            }
         }
+        ::close(fd);
+        ASSERT_EQ(TempDir::read(path), original);
     }
 }
 

@@ -2,7 +2,9 @@
 // counts the frames (Xing, Info, VBRI), and of variable-rate streams without
 // one, whose frames are counted, against files made by hand and by LAME;
 // streams of one rate keep the reading of the first frame's bit rate over
-// the whole file.
+// the whole file. A frame that carries such a header holds no sound, whether
+// its count is believed or not, as decoders skip it; bytes where no stream
+// of frames stands are no sound at all.
 #include "model/mediafileproperties.h"
 
 #include "tests/mediaplayer/testmedia.h"
@@ -101,7 +103,8 @@ std::string ID3v1()
 struct HeaderCase {
     const char *label;
     std::string bytes;
-    // Expected: the duration in ms, the bit rate in bit/s and VBR.
+    // Expected: the duration in ms (-1: no stream, no format), the bit rate
+    // in bit/s and VBR.
     int duration;
     int bitRate;
     bool vbr;
@@ -171,19 +174,18 @@ std::vector<HeaderCase> Cases()
         const double seconds = frames * 0.024;
         cases.push_back({label, bytes, frames * 24, int(std::lround(streamBytes * 8 / seconds)), true});
     };
-    // The header frame (64 kbit/s, 192 bytes) and the body's 100 frames.
+    // The header frame (64 kbit/s, 192 bytes), which holds no sound, and the
+    // body's 100 frames.
     const size_t body = 50 * (384 + 192);
     counted("no header", stereo.Frame(128) + Body(stereo), 101, 384 + body);
     counted("frames flag unset", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xE, 0, 1000)) + Body(stereo),
-            101, 192 + body);
-    counted("zero frames", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xF, 0, 0)) + Body(stereo), 101,
-            192 + body);
-    counted("vbri zero frames", stereo.Frame(64, 36, VBRI(0, 0)) + Body(stereo), 101, 192 + body);
+            100, body);
+    counted("zero frames", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 0xF, 0, 0)) + Body(stereo), 100, body);
+    counted("vbri zero frames", stereo.Frame(64, 36, VBRI(0, 0)) + Body(stereo), 100, body);
     // A count far beyond what the bytes could hold, and one far below.
     counted("count too large", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 0xFFFFFFF0u)) + Body(stereo),
-            101, 192 + body);
-    counted("count too small", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 1)) + Body(stereo), 101,
-            192 + body);
+            100, body);
+    counted("count too small", stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 1)) + Body(stereo), 100, body);
     // The marker where a mono frame has it, in a stereo frame.
     counted("xing misplaced", stereo.Frame(64, mono.XingOffset(), Xing("Xing", 1, 100)) + Body(stereo), 101,
             192 + body);
@@ -220,25 +222,27 @@ std::vector<HeaderCase> Cases()
             cbr += stereo.Frame(128);
         plain("constant rate", cbr, 128000);
         plain("constant rate with an ID3v1 tag", cbr + ID3v1(), 128000, 128);
-        // A frame header followed by bytes that are no frames.
-        plain("a lone frame header", stereo.Frame(128) + std::string(5000, '\x11'), 128000);
     }
+    // Bytes where no stream stands: a frame header followed by bytes that
+    // are no frames, a header frame cut off by the end of the file (the
+    // frame starts 46 bytes before it, its count would lie past it).
+    auto none = [&](const char *label, const std::string &bytes) { cases.push_back({label, bytes, -1, 0, false}); };
+    none("a lone frame header", stereo.Frame(128) + std::string(5000, '\x11'));
     {
-        // A header cut off by the end of the file: the frame starts 46 bytes
-        // before it, its count would lie past it.
         std::string bytes = std::string(200, '\0') + stereo.Frame(64, stereo.XingOffset(), Xing("Xing", 1, 100));
         bytes.resize(200 + stereo.XingOffset() + 10);
-        plain("xing cut off", bytes, 64000, 200);
+        none("xing cut off", bytes);
         std::string vbri = std::string(200, '\0') + stereo.Frame(64, 36, VBRI(0, 100));
         vbri.resize(200 + 36 + 16);
-        plain("vbri cut off", vbri, 64000, 200);
+        none("vbri cut off", vbri);
     }
     {
-        // A reserved sample rate leaves no frame duration to count with.
+        // A header of a reserved sample rate is no frame: the stream begins
+        // after it, and its frames are counted.
         Stream reserved;
         reserved.sampleRateIndex = 3;
-        plain("reserved sample rate", reserved.Frame(64, reserved.XingOffset(), Xing("Xing", 1, 100)) + Body(stereo),
-              64000);
+        counted("reserved sample rate", reserved.Frame(64, reserved.XingOffset(), Xing("Xing", 1, 100)) + Body(stereo),
+                100, body);
     }
     return cases;
 }
@@ -252,6 +256,12 @@ TEST(MPEGFrameCountTest, HeaderCountGivesDurationAndAverageRate)
         SCOPED_TRACE(c.label);
         TCalyraMediaFileProperties media;
         media.SetFileName(W(dir.write(std::string(c.label) + ".mp3", c.bytes)));
+        if (c.duration < 0) {
+            EXPECT_FALSE(media.HasAudioFormat());
+            EXPECT_FALSE(media.HasDuration());
+            EXPECT_EQ(media.GetDuration(), 0);
+            continue;
+        }
         ASSERT_TRUE(media.HasAudioFormat());
         int sampleRate = 0, bitRate = 0, bitsPerSample = 0, channels = 0;
         bool vbr = !c.vbr, v1 = false, v2 = false;
@@ -329,7 +339,8 @@ TEST(MPEGFrameCountTest, LameVariableRateFileWithoutItsHeaderIsCounted)
 }
 
 // Every cut of a stream whose frames are counted reads as a stream no longer
-// than the whole, without looking past what the file holds.
+// than the whole, without looking past what the file holds; a cut within its
+// first frame holds no stream.
 TEST(MPEGFrameCountTest, EveryCutOfACountedStreamIsReadSafely)
 {
     TempDir dir;
@@ -346,7 +357,8 @@ TEST(MPEGFrameCountTest, EveryCutOfACountedStreamIsReadSafely)
         SCOPED_TRACE(length);
         TCalyraMediaFileProperties cut;
         cut.SetFileName(W(dir.write("cut.mp3", stream.substr(0, length))));
-        ASSERT_TRUE(cut.HasAudioFormat());
+        // The first frame is of 64 kbit/s: 192 bytes.
+        ASSERT_EQ(cut.HasAudioFormat(), length >= 192);
         EXPECT_LE(cut.GetDuration(), full);
     }
 }

@@ -256,9 +256,9 @@ TEST_F(ProjectPOITest, ExpandedTitleUsesRowRouteAndButton)
 
 TEST_F(ProjectPOITest, ExpandedTitleReadsTheID3v1Tag)
 {
-    // One MPEG 1 Layer III frame header (128 kbit/s, 44.1 kHz), some audio
-    // and an ID3v1.1 tag with a track number.
-    std::string bytes = std::string("\xFF\xFB\x90\x00", 4) + std::string(400, '\0');
+    // One MPEG 1 Layer III frame (128 kbit/s, 44.1 kHz, 417 bytes) and an
+    // ID3v1.1 tag with a track number.
+    std::string bytes = std::string("\xFF\xFB\x90\x00", 4) + std::string(413, '\0');
     std::string tag(128, '\0');
     std::memcpy(&tag[0], "TAG", 3);
     std::memcpy(&tag[3], "Entrance", 8);
