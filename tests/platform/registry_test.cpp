@@ -148,10 +148,16 @@ std::vector<std::string> namesIn(const std::string &Folder)
 // there, then the disk fills up or becomes read-only.
 TEST(RegistryTest, DISABLED_WritesOntoTheMountedDisk)
 {
-    const char *disk = std::getenv("CALYRA_CHILD_DISK");
     const char *how = std::getenv("CALYRA_CHILD_HOW");
-    ASSERT_TRUE(disk && how);
-    const std::string folder = std::string(disk) + "/calyra-registry";
+    ASSERT_TRUE(how);
+    // The store refuses a folder on whose way lies one of another account,
+    // as the system's folders seem in a user namespace: the disk becomes
+    // the root, every folder of the store's path then the test user's.
+    ASSERT_TRUE(std::getenv("CALYRA_CHILD_DISK"));
+    if (!RootAtInChild(std::getenv("CALYRA_CHILD_DISK")))
+        return;
+    const std::string disk = "/";
+    const std::string folder = "/calyra-registry";
     registry::SetFolder(folder);
     {
         TRegistry reg;

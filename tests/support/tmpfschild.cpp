@@ -31,8 +31,8 @@ bool writeProcFile(const char *Path, const std::string &Text)
     return ::close(fd) == 0 && written;
 }
 
-// Keeps the right to mount (CAP_SYS_ADMIN of the child's user namespace)
-// over the start of the test program: a user other than root loses every
+// Keeps the rights to mount and to change the root folder (CAP_SYS_ADMIN and
+// CAP_SYS_CHROOT of the child's user namespace) over the start of the test program: a user other than root loses every
 // right it has in the namespace when it starts a program, unless the right
 // is an ambient one. Plain system calls only.
 bool keepMountRightOverExec()
@@ -41,9 +41,11 @@ bool keepMountRightOverExec()
     __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
     if (::syscall(SYS_capget, &header, data) != 0)
         return false;
-    data[CAP_TO_INDEX(CAP_SYS_ADMIN)].inheritable |= CAP_TO_MASK(CAP_SYS_ADMIN);
+    for (const int right : {CAP_SYS_ADMIN, CAP_SYS_CHROOT})
+        data[CAP_TO_INDEX(right)].inheritable |= CAP_TO_MASK(right);
     return ::syscall(SYS_capset, &header, data) == 0 &&
-           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) == 0;
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) == 0 &&
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_CHROOT, 0, 0) == 0;
 }
 
 // Enters a mount namespace of the child's own (inside a user namespace that
@@ -224,6 +226,17 @@ bool BindInChild(const std::string &Source, const std::string &Target)
 {
     return mountedInChild(::mount(Source.c_str(), Target.c_str(), nullptr, MS_BIND, nullptr),
                           "showing " + Source + " at " + Target);
+}
+
+bool RootAtInChild(const std::string &Folder)
+{
+    if (!mountedInChild(::chroot(Folder.c_str()), "making " + Folder + " the root folder"))
+        return false;
+    if (::chdir("/") != 0) {
+        ADD_FAILURE() << "the new root folder: " << std::strerror(errno);
+        return false;
+    }
+    return true;
 }
 
 ::testing::AssertionResult IsTmpfsOfSize(const std::string &Folder, uint64_t SizeBytes)

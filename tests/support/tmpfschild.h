@@ -80,6 +80,14 @@ bool RemountInChild(const std::string &Folder, unsigned long Flags);
 // mount); false as RemountInChild is.
 bool BindInChild(const std::string &Source, const std::string &Target);
 
+// In a child test: makes Folder the child's root folder (and its working
+// folder), so that every folder from the root on to those the test makes is
+// the test user's own. In a user namespace of a user other than root the
+// system's folders show as belonging to nobody, which code that checks the
+// owners of a path's folders rightly refuses. Paths the test uses from here
+// on start at Folder. False as RemountInChild is.
+bool RootAtInChild(const std::string &Folder);
+
 // Folder is the root of a tmpfs of SizeBytes: a child's look that its mount
 // is the one it was started with.
 ::testing::AssertionResult IsTmpfsOfSize(const std::string &Folder, uint64_t SizeBytes);
