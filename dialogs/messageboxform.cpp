@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -204,9 +205,18 @@ void TMessageBoxForm::buttonClick(TObject *Sender)
         EndModal(this, b->Tag);
 }
 
+void TMessageBoxForm::ShowWaiting(bool Waiting)
+{
+    for (TCalyraManagerButton *b : Buttons)
+        b->SetEnabled(!Waiting);
+    // The keyboard goes where it would have gone as the box showed.
+    if (!Waiting && InitialFocus && InitialFocus->GetVisible())
+        InitialFocus->SetFocus();
+}
+
 void TMessageBoxForm::PressEscape()
 {
-    if (EscapeButton >= 0 && EscapeButton < 3)
+    if (EscapeButton >= 0 && EscapeButton < 3 && Buttons[EscapeButton]->GetEnabled())
         buttonClick(Buttons[EscapeButton]);
 }
 
@@ -302,8 +312,13 @@ int TMessageBoxForm::Execute(const WideString &Text, const WideString &CaptionKe
         if (InitialFocus)
             InitialFocus->SetFocus();
     };
-    // Answered only by keys pressed while it shows.
-    TQuestionKeys keys(Widget());
+    // Answered only by keys pressed while it shows; a question whose answer
+    // cannot be undone takes none in its first moments.
+    std::optional<TQuestionKeys> keys;
+    if (Flags & MB_HOLDANSWER)
+        keys.emplace(Widget(), [this](bool Waiting) { ShowWaiting(Waiting); });
+    else
+        keys.emplace(Widget());
     const int result = ShowModal(this);
     OnShow = previousShow;
     return result;

@@ -32,8 +32,11 @@ public:
     int Execute(const WideString &Text, const WideString &CaptionKey, int Flags);
     // Fills the box without showing it (Execute's first steps).
     void Prepare(const WideString &Text, const WideString &CaptionKey, int Flags);
-    // Escape: presses the button EscapeButton names.
+    // Escape: presses the button EscapeButton names, unless it waits.
     void PressEscape();
+    // The buttons wait (disabled) or take an answer again, the keyboard
+    // then on the button it would have had as the box showed.
+    void ShowWaiting(bool Waiting);
 
     TImage *ImageMessageBox;
     TTntLabel *TntLabelCaption;

@@ -787,7 +787,7 @@ void TEditRouteForm::DeletePack()
     if (pack.IsEmpty() || ProjectPack(pack) || IsMessagePackReadOnly(pack))
         return;
     if (ShowMessageBox(this, TranslateText(u"Warnings", u"DeleteMessagePack"), u"MessagePacks",
-                       MB_OKCANCEL | MB_ICONQUESTION) != IDOK)
+                       MB_OKCANCEL | MB_ICONQUESTION | MB_HOLDANSWER) != IDOK)
         return;
     if (!DeleteMessagePackFile(this, pack))
         return;

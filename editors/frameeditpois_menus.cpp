@@ -238,7 +238,7 @@ void TFrameEditPOIs::DeleteSelection(bool AConfirm, bool ACloseGap)
     if ((AConfirm || unselected) &&
         ShowMessageBox(GetOwner(),
                        TranslateText(u"Warnings", unselected ? u"RemoveRowsWithPOIs" : u"DeleteSelectionConfirmation"),
-                       u"POIs", 36) != IDYES)
+                       u"POIs", MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER) != IDYES)
         return;
     TCalyraManagerProjectSynchronizer *sync = ProjectSynchronizer;
     {
@@ -776,7 +776,8 @@ void TFrameEditPOIs::RemoveMedia(const char16_t *ConfirmKey, const char16_t *Pro
     const TGridRect T = CalyraManagerGridTracks->GetSelection();
     if (!ProjectSynchronizer || !CalyraManagerGridTracks->DoesRectFitGrid(T))
         return;
-    if (ShowMessageBox(GetOwner(), TranslateText(u"Warnings", ConfirmKey), u"POIs", 36) != IDYES)
+    if (ShowMessageBox(GetOwner(), TranslateText(u"Warnings", ConfirmKey), u"POIs",
+                       MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER) != IDYES)
         return;
     TWinControl *parent = GetParent();
     try {

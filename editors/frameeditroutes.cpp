@@ -762,7 +762,7 @@ void TFrameEditRoutes::DeleteRoutes()
         // Only an explicit Yes deletes.
         if (ShowMessageBox(this,
                            TranslateText(u"Warnings", holdsPOIs ? u"DeleteRoutesWithPOIs" : u"DeleteSelectionConfirmation"),
-                           u"Routes", MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+                           u"Routes", MB_YESNO | MB_ICONEXCLAMATION | MB_HOLDANSWER) != IDYES)
             return;
     }
     FBusy = true;

@@ -440,7 +440,7 @@ void TFrameProjectSummary::ChangeProduct()
         return;
     if (chosen == project->GetProduct())
         return;
-    if (ShowMessageBox(this, TranslateText(u"ProductChange", u"LoseSettings"), u"ProductChange", 36) != IDYES)
+    if (ShowMessageBox(this, TranslateText(u"ProductChange", u"LoseSettings"), u"ProductChange", MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER) != IDYES)
         return;
     project->SetProduct(char(chosen));
     project->SetDefaultKeyMap(chosen);

@@ -249,7 +249,7 @@ bool TMessageEditorForm::MayDropChanges()
 {
     return !HasChangedMessages() ||
            ShowMessageBox(this, TranslateText(u"Warnings", u"DropMessageChanges"), u"MessagePacks",
-                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) == IDYES;
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HOLDANSWER) == IDYES;
 }
 
 void TMessageEditorForm::KeyDown(uint16_t &Key, TShiftState Shift)

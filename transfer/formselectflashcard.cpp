@@ -209,7 +209,7 @@ bool FormatDrive(TWinControl *Owner, const AnsiString &Drive, AnsiString *NewRoo
     const WideString text = WideString(u"Formatting erases everything on the card ") + WideString::FromUtf8(root) +
                             u".\r\nFormat it now?";
     if (MessageBoxW(Owner ? Owner->GetHandle() : nullptr, text, u"Format", MB_OKCANCEL | MB_ICONWARNING |
-                                                                           MB_DEFBUTTON2) != IDOK)
+                                                                           MB_DEFBUTTON2 | MB_HOLDANSWER) != IDOK)
         return false;
     std::string mounted;
     if (!volumes::FormatCard(root, mounted))

@@ -202,7 +202,7 @@ bool TTntOpenDialog::Run(TChooserRequest::TKind Kind)
         }
         if (Kind == TChooserRequest::ckSave && (Options & ofOverwritePrompt) && pathExists(hostPath(answer.Files.front()))) {
             const WideString question = answer.Files.front() + u" already exists.\r\nDo you want to replace it?";
-            if (MessageBoxW(nullptr, question, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES) {
+            if (MessageBoxW(nullptr, question, caption, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HOLDANSWER) != IDYES) {
                 request.FileName = answer.Files.front();
                 continue;
             }

@@ -19,6 +19,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -102,8 +103,19 @@ int showPlainBox(const TPlainMessageBox &Box)
     // modality, which sets the window flags anew).
     box.setWindowModality(Qt::ApplicationModal);
     box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    // Answered only by keys pressed while it shows.
-    TQuestionKeys keys(&box);
+    // Answered only by keys pressed while it shows; a question whose answer
+    // cannot be undone takes none in its first moments, its buttons waiting.
+    std::optional<TQuestionKeys> keys;
+    if (Box.Flags & MB_HOLDANSWER)
+        keys.emplace(&box, [&box](bool Waiting) {
+            for (QAbstractButton *b : box.buttons())
+                b->setEnabled(!Waiting);
+            if (!Waiting)
+                if (QPushButton *d = box.defaultButton())
+                    d->setFocus();
+        });
+    else
+        keys.emplace(&box);
     box.exec();
     QAbstractButton *clicked = box.clickedButton();
     for (int i = 0; i < count; ++i)

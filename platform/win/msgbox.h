@@ -40,6 +40,12 @@ enum : int {
     MB_TASKMODAL = 0x2000,
     MB_SETFOREGROUND = 0x10000,
     MB_TOPMOST = 0x40000,
+    // This program's own, beside the system's: a question whose answer
+    // cannot be undone (it deletes, drops unsaved work, downloads or starts
+    // a program, formats a card). Its box takes no answer, neither a key nor
+    // a click, in its first moments (platform/vcl/questionkeys.h), and its
+    // buttons show that they wait.
+    MB_HOLDANSWER = 0x1000000,
 };
 enum : int { IDOK = 1, IDCANCEL = 2, IDABORT = 3, IDRETRY = 4, IDIGNORE = 5, IDYES = 6, IDNO = 7 };
 

@@ -24,7 +24,9 @@ namespace {
 
 constexpr int kErrorOk = MB_OK | MB_ICONERROR;           // 16
 constexpr int kInformationOk = MB_OK | MB_ICONINFORMATION;  // 64
-constexpr int kQuestionYesNo = MB_YESNO | MB_ICONQUESTION;  // 36
+// The questions before a download and an installer: their answers cannot
+// be undone, so their boxes take none in their first moments.
+constexpr int kQuestionYesNo = MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER;
 
 WideString Text(const char16_t *Key)
 {
@@ -137,6 +139,11 @@ TOnlineUpdateForm::TOnlineUpdateForm(TComponent *Owner) : TFramelessForm(Owner, 
 
     OnKeyDown = [this](TObject *s, uint16_t &Key, TShiftState Shift) { FormKeyDown(s, Key, Shift); };
     UseTiledBackground(ImageBkgnd);
+    // The keyboard moves between "Check now" and Cancel as the check runs:
+    // a key held down presses neither a second time, so a Return held on
+    // "Check now" neither stops the check it started nor checks again once
+    // the check is over.
+    FKeys = std::make_unique<TQuestionKeys>(Widget());
 
     if (auto *main = dynamic_cast<TCalyraManagerMainForm *>(Owner)) {
         // The main window's own close, in its two halves: a project handed
@@ -219,9 +226,6 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
     CalyraManagerButtonCancel->SetEnabled(true);
     CalyraManagerButtonCancel->SetFocus();
     Repaint();
-    // The keyboard is on Cancel now: a key held from before (the Return
-    // that pressed "Check now") does not press it.
-    TQuestionKeys keys(Widget());
     // Back to idle at the end of every path, also after an error; closed
     // when that was asked meanwhile.
     struct Idle {

@@ -12,8 +12,10 @@
 #include "platform/vcl/stdctrls.h"
 
 #include <functional>
+#include <memory>
 
 class TCalyraManagerButton;
+class TQuestionKeys;
 class TZerlinOnlineUpdate;
 
 class TOnlineUpdateForm : public TFramelessForm {
@@ -71,6 +73,7 @@ private:
     void CloseWhenStopped();
     bool FBusy = false;
     bool FCloseWhenStopped = false;
+    std::unique_ptr<TQuestionKeys> FKeys;
 };
 
 // The dialog while the update command shows it; null otherwise.

@@ -608,7 +608,7 @@ void TCalyraManagerMainForm::FormCloseQuery(TObject *, bool &CanClose)
     EndPendingTyping();
     if (ProjectFile && ProjectFile->IsModified()) {
         int answer = ShowMessageBox(this, TranslateText(u"Warnings", u"ProjectNotSaved"), u"ProjectHasChanged",
-                                    MB_YESNOCANCEL | MB_ICONQUESTION);
+                                    MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER);
         if (answer == IDCANCEL) {
             CanClose = false;
         } else if (answer == IDYES) {

@@ -14,6 +14,7 @@
 
 #include "../../platform/vcl/thread.h"
 #include "../../platform/win/messages.h"
+#include "../../platform/win/msgbox.h"
 
 #include <atomic>
 #include <functional>
@@ -24,10 +25,12 @@
 constexpr UINT WM_WATCHDOG_PING_MESSAGE = 32869;
 
 // The question, its caption and its box style (Yes and No, error icon,
-// system modal): fixed English texts outside the language packs.
+// system modal): fixed English texts outside the language packs. Yes loses
+// the work of the program, so the box takes no answer in its first moments
+// (MB_HOLDANSWER).
 extern const char *const WatchDogQuestionText;
 extern const char *const WatchDogQuestionCaption;
-constexpr unsigned WatchDogQuestionStyle = 0x1014;
+constexpr unsigned WatchDogQuestionStyle = 0x1014 | MB_HOLDANSWER;
 // The first argument that makes the program the question process; the
 // second is the asking process's identifier.
 extern const char *const WatchDogQuestionFlag;

@@ -3,16 +3,23 @@
 // system delivers them to the window that has the keyboard. A key pressed
 // while the box shows answers it; the repeats of a key held down from
 // before it showed, and that key's release, do not.
+#include "components/calyramanagerbutton.h"
 #include "dialogs/messageboxform.h"
 #include "platform/vcl/dialogctrls.h"
 #include "platform/vcl/dialogs.h"
 #include "platform/vcl/forms.h"
 #include "platform/win/msgbox.h"
+#include "services/translationengine.h"
+#include "tests/support/holdclock.h"
+#include "tests/support/keytally.h"
+#include "tests/support/privatex.h"
 #include "tests/support/shelldoubles.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMessageBox>
 #include <QPointer>
@@ -21,9 +28,13 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 // A key as the window system sends it to Window: pressed (or repeated
@@ -53,16 +64,36 @@ bool StillAsks(QWidget *Box)
     return Box->isVisible();
 }
 
-// Runs Act on the box once it shows and has the keyboard (as a window
-// manager gives it); a box still up 30 s later is closed, so nothing hangs.
-void WhenBoxShows(std::function<void(QWidget *)> Act)
+// Whether the buttons of a box take an answer now: none of them waits.
+bool ButtonsTakeAnswers(QWidget *Box)
+{
+    if (MessageBoxForm && Box == MessageBoxForm->Widget()) {
+        for (TCalyraManagerButton *b : MessageBoxForm->Buttons)
+            if (b->GetVisible() && !b->GetEnabled())
+                return false;
+        return true;
+    }
+    if (auto *plain = qobject_cast<QMessageBox *>(Box))
+        for (QAbstractButton *b : plain->buttons())
+            if (!b->isEnabled())
+                return false;
+    return true;
+}
+
+// Runs Act on the box once it shows (another one than Before, when given)
+// and has the keyboard (as a window manager gives it); a box still up 30 s
+// later is closed, so nothing hangs.
+void WhenBoxShows(std::function<void(QWidget *)> Act, QWidget *Before = nullptr)
 {
     auto *timer = new QTimer;
     auto *since = new QElapsedTimer;
     since->start();
     timer->setInterval(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, since, Act] {
+    QPointer<QWidget> before(Before);
+    QObject::connect(timer, &QTimer::timeout, [timer, since, Act, before] {
         QWidget *box = ShownBox();
+        if (box && before && box == before)
+            box = nullptr;
         if (!box) {
             if (since->elapsed() > 30000) {
                 timer->stop();
@@ -176,4 +207,368 @@ TEST_F(QuestionKeys, OnlyAKeyPressedWhileTheQuestionShowsAnswersIt)
                 KeyEvent(owner->Widget(), false, c.held);
         }
     }
+}
+
+// A question whose answer cannot be undone (it deletes, drops unsaved work,
+// downloads, starts a program or formats a card) takes no answer in its
+// first moments: neither a key (pressed then, or let go of then), nor a
+// click, nor a press of a button let go of after them; its buttons wait
+// meanwhile. Then it is answered as any other, the keyboard on its default
+// button. The test holds the clock.
+TEST_F(QuestionKeys, ANewQuestionWhoseAnswerCannotBeUndoneWaitsBeforeItTakesAnAnswer)
+{
+    // In English, for the pictures of the boxes that wait.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+                               u"0x0809");
+    TranslationEngine = &english;
+    const Entrance held[] = {
+        {"the program's box",
+         [](TForm *Owner) {
+             return ShowMessageBoxForm(Owner, TranslateText(u"Warnings", u"DeleteRoutesWithPOIs"), u"Routes",
+                                       MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
+         }},
+        {"the plain box",
+         [](TForm *Owner) {
+             return MessageBoxW(Owner->GetHandle(),
+                                u"Formatting erases everything on the card /media/CARD.\r\nFormat it now?", u"Format",
+                                MB_YESNO | MB_ICONWARNING | MB_HOLDANSWER);
+         }},
+    };
+    const char *const shots[] = {"question-waits-program-box.png", "question-waits-plain-box.png"};
+    int round = 0;
+    // The Yes button of a box (the default one here).
+    auto yesOf = [](QWidget *Box) -> QWidget * {
+        if (MessageBoxForm && Box == MessageBoxForm->Widget())
+            return MessageBoxForm->Buttons[0]->Widget();
+        return qobject_cast<QMessageBox *>(Box)->button(QMessageBox::Yes);
+    };
+    testsupport::ScriptedHoldClock clock;
+    for (const Entrance &e : held) {
+        SCOPED_TRACE(e.name);
+        struct {
+            bool waiting = false, openAfterEach = true, takesAnswersAfterTime = false, keyboardOnYes = false;
+            size_t waits = 0;
+        } seen;
+        WhenBoxShows([&](QWidget *box) {
+            QPointer<QWidget> alive(box);
+            seen.waits = clock.Pending();
+            seen.waiting = !ButtonsTakeAnswers(box);
+            const QString dir = QString(CALYRA_BINARY_DIR) + "/screenshots";
+            QDir().mkpath(dir);
+            box->grab().save(dir + "/" + shots[round]);
+            QWidget *yes = yesOf(box);
+            const std::function<void()> tries[] = {
+                [&] { KeyEvent(box, true, Qt::Key_Return); KeyEvent(box, false, Qt::Key_Return); },
+                [&] { KeyEvent(box, true, Qt::Key_Space); KeyEvent(box, false, Qt::Key_Space); },
+                [&] { KeyEvent(box, true, Qt::Key_Y); KeyEvent(box, false, Qt::Key_Y); },
+                [&] { QTest::mouseClick(yes, Qt::LeftButton, Qt::NoModifier, yes->rect().center()); },
+                [&] { QTest::mouseDClick(yes, Qt::LeftButton, Qt::NoModifier, yes->rect().center()); },
+            };
+            for (const auto &t : tries) {
+                t();
+                seen.openAfterEach = seen.openAfterEach && alive && StillAsks(alive);
+            }
+            // Pressed while it waits, let go of once it takes answers.
+            QTest::mousePress(yes, Qt::LeftButton, Qt::NoModifier, yes->rect().center());
+            KeyEvent(box, true, Qt::Key_Space);
+            clock.Elapse();
+            QTest::mouseRelease(yes, Qt::LeftButton, Qt::NoModifier, yes->rect().center());
+            KeyEvent(box, false, Qt::Key_Space);
+            seen.openAfterEach = seen.openAfterEach && alive && StillAsks(alive);
+            seen.takesAnswersAfterTime = alive && ButtonsTakeAnswers(alive);
+            QWidget *focus = QApplication::focusWidget();
+            seen.keyboardOnYes = focus && (focus == yes || yes->isAncestorOf(focus));
+            // Pressed now: Return says Yes.
+            if (alive && StillAsks(alive)) {
+                KeyEvent(box, true, Qt::Key_Return);
+                KeyEvent(box, false, Qt::Key_Return);
+            }
+        });
+        const int answer = e.ask(owner.get());
+        EXPECT_EQ(seen.waits, 1u);
+        EXPECT_TRUE(seen.waiting);
+        EXPECT_TRUE(seen.openAfterEach);
+        EXPECT_TRUE(seen.takesAnswersAfterTime);
+        EXPECT_TRUE(seen.keyboardOnYes);
+        EXPECT_EQ(answer, IDYES);
+        QApplication::setActiveWindow(owner->Widget());
+        ++round;
+    }
+    TranslationEngine = &shell.engine;
+    EXPECT_EQ(clock.waits, (std::vector<int>{kQuestionHoldMs, kQuestionHoldMs}));
+
+    // Any other question takes an answer at once.
+    bool waited = true;
+    WhenBoxShows([&](QWidget *box) {
+        waited = clock.Pending() != 0 || !ButtonsTakeAnswers(box);
+        KeyEvent(box, true, Qt::Key_Return);
+        KeyEvent(box, false, Qt::Key_Return);
+    });
+    EXPECT_EQ(ShowMessageBoxForm(owner.get(), u"Convert it?", u"Information", MB_YESNO | MB_ICONQUESTION), IDYES);
+    EXPECT_FALSE(waited);
+}
+
+// ---- Through a real X server ----
+//
+// The same rule with the window system's own keys and clicks: a private X
+// server with its key repeat on, a person's keyboard and mouse through
+// XTest. A held key repeats there as presses marked as repeats, and (when
+// the server's release and press of a repeat reach Qt apart) as a plain
+// release and a plain press that carry one time stamp; neither answers.
+// Each test runs in a child process whose windows are on that server; it
+// waits on what has arrived (counted as it arrives), never on the time.
+
+namespace {
+
+constexpr unsigned long kReturn = 0xff0d, kSpace = 0x20, kEscape = 0xff1b, kShiftL = 0xffe1;
+
+// A key repeat that begins soon and comes often, so that a key held for a
+// short while repeats many times.
+const std::vector<std::string> kFastRepeat = {"-ardelay", "150", "-arinterval", "15"};
+
+// The owner of the questions, with the button that asks them (as "Delete
+// route" does) holding the keyboard.
+class QuestionKeysOnX : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InstallQtDialogs();
+        input = std::make_unique<XTestInput>(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        ASSERT_TRUE(input->Why().empty()) << input->Why();
+        owner = std::make_unique<TForm>(nullptr);
+        owner->SetBounds(10, 10, 300, 200);
+        button = new TCalyraManagerButton(owner.get());
+        button->SetParent(owner.get());
+        button->SetBounds(20, 20, 120, 30);
+        button->SetCaption(u"Delete");
+        owner->Show();
+        owner->Widget()->activateWindow();
+        ASSERT_TRUE(testsupport::InputTally::Until(
+            [&] { return QGuiApplication::focusWindow() == owner->Widget()->windowHandle(); }, 30000));
+        button->SetFocus();
+        ASSERT_TRUE(button->Widget()->hasFocus());
+    }
+    void TearDown() override
+    {
+        SetPlainMessageBoxBackend({});
+        owner.reset();
+    }
+    // Whether Box has the keyboard, as the window system gives it on show.
+    static bool HasKeyboard(QWidget *Box)
+    {
+        return testsupport::InputTally::Until([Box] { return QGuiApplication::focusWindow() == Box->windowHandle(); },
+                                              30000);
+    }
+    // Presses and lets go of a key the boxes take no notice of, and waits
+    // until its release has reached Box: every key sent before it has.
+    bool AllKeysArrived(testsupport::InputTally &Tally)
+    {
+        const int before = Tally.releases;
+        input->Key(kShiftL, true, 1);
+        input->Key(kShiftL, false, 1);
+        return testsupport::InputTally::Until(
+            [&] { return Tally.releases > before && Tally.lastReleasedKey == Qt::Key_Shift; }, 30000);
+    }
+
+    std::unique_ptr<XTestInput> input;
+    std::unique_ptr<TForm> owner;
+    TCalyraManagerButton *button = nullptr;
+    ShellDoubles shell;
+};
+
+class QuestionKeysOnXChild : public QuestionKeysOnX {};
+
+} // namespace
+
+// Return or Space held on the button that asks (Return presses it at once,
+// Space at its first release), well past the question's showing: the
+// question gets the key's repeats in both forms, then its release, and
+// stays; Escape, pressed then, says No.
+TEST(QuestionKeysOnRealX, AHeldKeyAnswersNoQuestionWhateverFormItsRepeatsTake)
+{
+    RunOnPrivateX("QuestionKeysOnXChild.DISABLED_AHeldKeyAnswersNoQuestion", kFastRepeat);
+}
+
+TEST_F(QuestionKeysOnXChild, DISABLED_AHeldKeyAnswersNoQuestion)
+{
+    const struct {
+        const char *name;
+        unsigned long keysym;
+    } keys[] = {{"Return", kReturn}, {"Space", kSpace}};
+    for (const Entrance &e : kEntrances) {
+        for (const auto &k : keys) {
+            SCOPED_TRACE(std::string(e.name) + ", " + k.name + " held");
+            int answer = -1;
+            button->OnClick = [&](TObject *) { answer = e.ask(owner.get()); };
+            struct {
+                int marked = -1, unmarked = -1;
+                bool openAfterRepeats = false, openAfterKeyUp = false;
+            } seen;
+            WhenBoxShows([&](QWidget *box) {
+                QPointer<QWidget> alive(box);
+                testsupport::InputTally tally(box);
+                ASSERT_TRUE(HasKeyboard(box));
+                // The repeats arrive, in both forms.
+                EXPECT_TRUE(testsupport::InputTally::Until(
+                    [&] { return !alive || !StillAsks(alive) || (tally.Repeats() >= 12 && tally.unmarkedRepeats >= 3); }));
+                seen.marked = tally.markedRepeats;
+                seen.unmarked = tally.unmarkedRepeats;
+                seen.openAfterRepeats = alive && StillAsks(alive);
+                input->Key(k.keysym, false);
+                if (alive) {
+                    EXPECT_TRUE(AllKeysArrived(tally));
+                }
+                seen.openAfterKeyUp = alive && StillAsks(alive);
+                if (seen.openAfterKeyUp) {
+                    input->Key(kEscape, true, 1);
+                    input->Key(kEscape, false, 1);
+                }
+            });
+            ASSERT_TRUE(input->Key(k.keysym, true));
+            EXPECT_TRUE(testsupport::InputTally::Until([&] { return answer != -1; }));
+            EXPECT_TRUE(seen.openAfterRepeats) << seen.marked << " marked and " << seen.unmarked << " unmarked repeats";
+            EXPECT_TRUE(seen.openAfterKeyUp);
+            EXPECT_EQ(answer, IDNO);
+            EXPECT_GE(seen.unmarked, 3);
+            // The owner has the keyboard again before the next round.
+            owner->Widget()->activateWindow();
+            ASSERT_TRUE(HasKeyboard(owner->Widget()));
+            button->SetFocus();
+        }
+    }
+}
+
+// Returns typed quickly on the button that asks a question whose answer
+// cannot be undone (as "Check now" leads to "Download?"): the first one
+// asks, the next ones come while the question is new and answer nothing;
+// its buttons wait meanwhile. Once its time has passed, Escape says No.
+TEST(QuestionKeysOnRealX, QuickKeysDoNotAnswerANewQuestionWhoseAnswerCannotBeUndone)
+{
+    RunOnPrivateX("QuestionKeysOnXChild.DISABLED_QuickKeysDoNotAnswerANewQuestion", kFastRepeat);
+}
+
+TEST_F(QuestionKeysOnXChild, DISABLED_QuickKeysDoNotAnswerANewQuestion)
+{
+    const Entrance held[] = {
+        {"the program's box",
+         [](TForm *Owner) {
+             return ShowMessageBoxForm(Owner, u"Download it now?", u"OnlineUpdate",
+                                       MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
+         }},
+        {"the plain box",
+         [](TForm *Owner) {
+             return MessageBoxW(Owner->GetHandle(), u"Format the card?", u"Format",
+                                MB_YESNO | MB_ICONWARNING | MB_HOLDANSWER);
+         }},
+    };
+    testsupport::ScriptedHoldClock clock;
+    for (const Entrance &e : held) {
+        SCOPED_TRACE(e.name);
+        int answer = -1;
+        button->OnClick = [&](TObject *) { answer = e.ask(owner.get()); };
+        struct {
+            bool openAfterKeys = false, waitedAfterKeys = false, takesAnswersAfterTime = false;
+            int presses = 0;
+        } seen;
+        WhenBoxShows([&](QWidget *box) {
+            QPointer<QWidget> alive(box);
+            testsupport::InputTally tally(box);
+            ASSERT_TRUE(HasKeyboard(box));
+            // The first Return comes up; two more follow, each let go.
+            input->Key(kReturn, false);
+            for (int i = 0; i < 2; ++i) {
+                input->Key(kReturn, true, 1);
+                input->Key(kReturn, false, 1);
+            }
+            EXPECT_TRUE(AllKeysArrived(tally));
+            seen.presses = tally.presses;
+            seen.openAfterKeys = alive && StillAsks(alive);
+            seen.waitedAfterKeys = alive && !ButtonsTakeAnswers(alive);
+            clock.Elapse();
+            seen.takesAnswersAfterTime = alive && ButtonsTakeAnswers(alive);
+            if (alive && StillAsks(alive)) {
+                input->Key(kEscape, true, 1);
+                input->Key(kEscape, false, 1);
+            }
+        });
+        ASSERT_TRUE(input->Key(kReturn, true));
+        EXPECT_TRUE(testsupport::InputTally::Until([&] { return answer != -1; }));
+        EXPECT_GE(seen.presses, 3);  // the two Returns and the marker
+        EXPECT_TRUE(seen.openAfterKeys);
+        EXPECT_TRUE(seen.waitedAfterKeys);
+        EXPECT_TRUE(seen.takesAnswersAfterTime);
+        EXPECT_EQ(answer, IDNO);
+        owner->Widget()->activateWindow();
+        ASSERT_TRUE(HasKeyboard(owner->Widget()));
+        button->SetFocus();
+    }
+}
+
+// Three quick clicks on the same place: the first answers "Install now?"
+// with Yes, which asks whether to save the project, in a box of the same
+// size and place whose "No" lies under the pointer; the next two clicks come
+// while that question is new, and answer nothing. Once its time has passed,
+// a click on Cancel answers it.
+TEST(QuestionKeysOnRealX, QuickClicksDoNotAnswerTheNextQuestion)
+{
+    RunOnPrivateX("QuestionKeysOnXChild.DISABLED_QuickClicksDoNotAnswerTheNextQuestion", kFastRepeat);
+}
+
+TEST_F(QuestionKeysOnXChild, DISABLED_QuickClicksDoNotAnswerTheNextQuestion)
+{
+    testsupport::ScriptedHoldClock clock;
+    QPoint where;  // on the screen, under "Yes" of the first box and "No" of the second
+    int install = -1, save = -1;
+    struct {
+        bool openAfterClicks = false, waitedAfterClicks = false;
+        int clicks = 0;
+    } seen;
+    WhenBoxShows([&](QWidget *first) {
+        TMessageBoxForm *box = MessageBoxForm;
+        ASSERT_TRUE(box);
+        clock.Elapse();
+        // "Yes" of two buttons, where "No" of three lies too.
+        const QRect yes = box->Buttons[0]->Widget()->geometry();
+        const QPoint inBox(std::max(yes.left(), 221) + 10, yes.center().y());
+        ASSERT_TRUE(yes.contains(inBox));
+        where = box->Widget()->mapToGlobal(inBox);
+        WhenBoxShows([&](QWidget *) {
+            TMessageBoxForm *next = MessageBoxForm;
+            ASSERT_TRUE(next);
+            QPointer<QWidget> alive(next->Widget());
+            testsupport::InputTally tally(next->Widget());
+            EXPECT_TRUE(next->Widget()->geometry().contains(where));
+            const QPoint local = next->Widget()->mapFromGlobal(where);
+            EXPECT_TRUE(next->Buttons[1]->Widget()->geometry().contains(local));  // "No"
+            for (int i = 0; i < 2; ++i) {
+                input->Button(1, true, 1);
+                input->Button(1, false, 1);
+            }
+            EXPECT_TRUE(testsupport::InputTally::Until([&] { return tally.mouseReleases >= 2; }));
+            seen.clicks = tally.mouseReleases;
+            seen.openAfterClicks = alive && StillAsks(alive);
+            seen.waitedAfterClicks = alive && !ButtonsTakeAnswers(alive);
+            clock.Elapse();
+            if (alive && StillAsks(alive)) {
+                const QWidget *cancel = next->Buttons[2]->Widget();
+                const QPoint c = cancel->mapToGlobal(cancel->rect().center());
+                input->MoveTo(c.x(), c.y());
+                input->Button(1, true, 1);
+                input->Button(1, false, 1);
+            }
+        }, first);
+        input->MoveTo(where.x(), where.y());
+        input->Button(1, true);
+        input->Button(1, false, 1);
+    });
+    install = ShowMessageBoxForm(owner.get(), u"Install now?", u"OnlineUpdate",
+                                 MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
+    if (install == IDYES)
+        save = ShowMessageBoxForm(owner.get(), u"Save the project?", u"ProjectHasChanged",
+                                  MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER);
+    EXPECT_EQ(install, IDYES);
+    EXPECT_EQ(seen.clicks, 2);
+    EXPECT_TRUE(seen.openAfterClicks);
+    EXPECT_TRUE(seen.waitedAfterClicks);
+    EXPECT_EQ(save, IDCANCEL);
 }

@@ -489,7 +489,7 @@ TEST_F(MessageEditorTest, LeavingWithChangedMessagesAsksFirst)
         for (const MessageBoxCall &b : shell.boxes) {
             EXPECT_EQ(b.Text.ToUtf8(), "Drop the changes?");
             EXPECT_EQ(b.CaptionKey.ToUtf8(), "MessagePacks");
-            EXPECT_EQ(b.Flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+            EXPECT_EQ(b.Flags, MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HOLDANSWER);
         }
         EXPECT_EQ(stillOpen, c.questions ? 1 : 0);
     }

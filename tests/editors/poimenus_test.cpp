@@ -177,7 +177,7 @@ TEST_F(POIMenus, DeleteAsksThenDeletesTheBlock)
     Key(Tracks(), Qt::Key_Delete);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(U8(shell.boxes[0].Text), "DeleteSelectionConfirmation");
-    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(shell.boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
     EXPECT_EQ(project->GetPOICount(), 6);
     shell.answers = {IDYES};
     shell.progress.clear();
@@ -210,7 +210,7 @@ TEST_F(POIMenus, TheDeleteQuestionFitsPOIsAndNumbers)
     ASSERT_EQ(shell.boxes.size(), 2u);
     for (const MessageBoxCall &box : shell.boxes) {
         EXPECT_EQ(box.CaptionKey, WideString(u"POIs"));
-        EXPECT_EQ(box.Flags, 36);
+        EXPECT_EQ(box.Flags, MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
         const std::string text = U8(box.Text);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(QString::fromStdString(text).indexOf("route", 0, Qt::CaseInsensitive), -1) << text;
@@ -770,7 +770,7 @@ TEST_F(POIMenus, RemovingAudioDeletesWhatIsLeftWithoutMedia)
     frame->PopupTracksAudioRemove->Click();
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(U8(shell.boxes[0].Text), "DeleteAudioConfirmation");
-    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(shell.boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
     EXPECT_EQ(sync.GetPOI(0, 0), nullptr);
     ASSERT_NE(sync.GetPOI(1, 0), nullptr);
     EXPECT_FALSE(sync.GetPOI(1, 0)->HasAudio());
@@ -843,7 +843,7 @@ TEST_F(POIMenus, EachRemoveQuestionSaysWhatBecomesOfThePoints)
         SetPopupMenuBackend({});
         ASSERT_EQ(shell.boxes.size(), 1u);
         EXPECT_EQ(U8(shell.boxes[0].Text), k.question);
-        EXPECT_EQ(shell.boxes[0].Flags, 36);
+        EXPECT_EQ(shell.boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
         TCalyraProjectPOI *after = sync.GetPOI(0, 0);
         ASSERT_EQ(after != nullptr, k.kept);
         if (after) {

@@ -521,7 +521,7 @@ TEST_F(POIMoves, RemovingNumberRowsSaysThatTheirPointsGoWithThem)
     UserKey(Numbers(), Qt::Key_Delete, Qt::ShiftModifier);
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(U8(shell.boxes[0].Text), "RemoveRowsWithPOIs");
-    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(shell.boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
     EXPECT_EQ(U8(shell.boxes[0].CaptionKey), "POIs");
     for (int s = 0; s < 5; ++s) {
         SCOPED_TRACE(s);

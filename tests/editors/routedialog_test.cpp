@@ -779,7 +779,8 @@ TEST_F(PackFiles, DeleteAsksAndSparesSystemPacks)
     EXPECT_FALSE(TEditRouteForm::MessagePackExists(u"alpha"));
     EXPECT_EQ(form.ComboBoxExVisitorMessages->GetText(), WideString(u"Beta"));
     ASSERT_EQ(shell.boxes.size(), 2u);
-    EXPECT_EQ(shell.boxes[0].Flags, 33);
+    // Its answer deletes a file: held in its first moments.
+    EXPECT_EQ(shell.boxes[0].Flags, MB_OKCANCEL | MB_ICONQUESTION | MB_HOLDANSWER);
     EXPECT_EQ(shell.boxes[1].Text, WideString(u"[Info::MessagePackDeleted]"));
 
     WritePack("System", {u"s"}, true);

@@ -303,7 +303,8 @@ TEST_F(RoutesTab, TheStartupRouteFollowsDeletesAndMoves)
     EXPECT_EQ(frame->TntComboBoxStartupRoute->GetText(), WideString(u"R2"));
     EXPECT_EQ(project->GetStartupRoute(), 1);
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Flags, 52);
+    // Its answer deletes: held in its first moments.
+    EXPECT_EQ(shell.boxes[0].Flags, MB_YESNO | MB_ICONEXCLAMATION | MB_HOLDANSWER);
 
     // Moving it down stores its new place.
     Select({1});
@@ -346,7 +347,7 @@ TEST_F(RoutesTab, DeletingRoutesThatHoldPointsSaysThePointsGoToo)
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[1].Text.ToUtf8(), "[Warnings::DeleteRoutesWithPOIs]");
     EXPECT_EQ(shell.boxes[1].CaptionKey.ToUtf8(), "Routes");
-    EXPECT_EQ(shell.boxes[1].Flags, 52);
+    EXPECT_EQ(shell.boxes[1].Flags, MB_YESNO | MB_ICONEXCLAMATION | MB_HOLDANSWER);
     EXPECT_EQ(Captions(), "R0,R1,R2");
     EXPECT_EQ(project->GetPOICount(), 1);
     shell.answers = {IDYES};

@@ -508,7 +508,8 @@ TEST_F(SummaryProductDialog, ARealChangeAsksAndOnYesResetsTheDefaultsInOrder)
     Click();
     ASSERT_EQ(shell.boxes.size(), 1u);
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"ProductChange"));
-    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    // Yes loses settings: held in its first moments.
+    EXPECT_EQ(shell.boxes[0].Flags, MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER);
     EXPECT_EQ(shell.boxes[0].Text, WideString(u"[ProductChange::LoseSettings]"));
     EXPECT_TRUE(events.empty());
     EXPECT_FALSE(project->IsModified());

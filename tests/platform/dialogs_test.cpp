@@ -196,6 +196,9 @@ TEST(FileChooser, SaveAsksBeforeReplacingAnExistingFile)
     EXPECT_TRUE(shell.boxes[0].Plain);
     EXPECT_EQ(shell.boxes[0].CaptionKey, WideString("Save"));
     EXPECT_EQ(shell.boxes[0].Flags & 0x0F, MB_YESNO);
+    // Yes replaces the file: the question takes no answer in its first
+    // moments.
+    EXPECT_TRUE(shell.boxes[0].Flags & MB_HOLDANSWER);
     EXPECT_NE(shell.boxes[0].Text.Pos(existing), 0);
     ASSERT_EQ(dialogs.choosers.size(), 2u);
     EXPECT_EQ(dialogs.choosers[0].Kind, TChooserRequest::ckSave);

@@ -3,6 +3,7 @@
 // may be there at that time.
 #include "platform/gstreamer/gstreamer.h"
 #include "platform/process/runtimefolder.h"
+#include "tests/support/holdclock.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
             setenv("QT_FONT_DPI", "96", 0);
         runtimefolder::EnsureRuntimeFolder();
         app = std::make_unique<QApplication>(argc, argv);
+        // A question whose answer cannot be undone takes answers at once:
+        // the tests of that wait give its time themselves.
+        testsupport::EndQuestionHoldsAtOnce();
         // As the program does: GStreamer once, here, before any test runs.
         gstreamer::InitGStreamer();
     }

@@ -565,6 +565,10 @@ TEST_F(CardDialogTest, FormatDriveOnlyForAListedCardAfterConfirmation)
     EXPECT_TRUE(fs::exists(dir.file("other/file")));
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_TRUE(shell.boxes[0].Plain);
+    // Formatting erases the card: the question takes no answer in its
+    // first moments; Cancel is its default button.
+    for (const MessageBoxCall &b : shell.boxes)
+        EXPECT_EQ(b.Flags, MB_OKCANCEL | MB_ICONWARNING | MB_DEFBUTTON2 | MB_HOLDANSWER);
     // Hidden entries count; a folder that cannot be read counts as empty.
     dir.write("A/.hidden", "");
     EXPECT_FALSE(IsDriveEmpty(AnsiString(a)));

@@ -12,14 +12,19 @@
 #include "shell/appforms/onlineupdateform.h"
 #include "dialogs/messageboxform.h"
 #include "tests/components/onlineupdate/testserver.h"
+#include "tests/support/holdclock.h"
+#include "tests/support/keytally.h"
 #include "tests/support/modalrun.h"
 #include "tests/support/mouseclick.h"
+#include "tests/support/privatex.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tmpfschild.h"
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QCryptographicHash>
 #include <QKeyEvent>
 #include <QTest>
@@ -37,6 +42,11 @@
 using namespace appforms_test;
 
 namespace {
+
+// The questions before the download and the installer: Yes and No with the
+// question's picture (36), held in their first moments, as their answers
+// cannot be undone.
+constexpr int kHeldQuestion = MB_YESNO | MB_ICONQUESTION | MB_HOLDANSWER;
 
 std::string Sha256(const std::string &Data)
 {
@@ -198,7 +208,7 @@ TEST_F(UpdateDialog, AnAddressFileEndingWithALineBreakIsRead)
     shell.answers = {IDNO};
     Check();
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(shell.boxes[0].Flags, kHeldQuestion);
     ExpectIdle();
 }
 
@@ -260,7 +270,10 @@ TEST_F(UpdateDialog, AHeldReturnAnswersNoQuestion)
                       openAfterHeldKey.push_back(!IsModalEnding(MessageBoxForm));
                       if (openAfterHeldKey.back())
                           key(box, true, Qt::Key_Escape);
-                      if (openAfterHeldKey.size() < 3)
+                      // A question the key answered leads to the next one;
+                      // one answered No leads to none, and no watch is left
+                      // behind for a later test's box.
+                      else if (openAfterHeldKey.size() < 3)
                           watch();
                   });
     };
@@ -355,7 +368,7 @@ TEST_F(UpdateDialog, VersionsComparedPartByPartAsNumbers)
         Check();
         ASSERT_EQ(shell.boxes.size(), 1u);
         if (c.outcome == Offered) {
-            EXPECT_EQ(shell.boxes[0].Flags, 36);
+            EXPECT_EQ(shell.boxes[0].Flags, kHeldQuestion);
             EXPECT_NE(shell.boxes[0].Text.ToUtf8().find(std::string("==> V") + c.shown + "   "), std::string::npos);
         } else if (c.outcome == NoNewVersion) {
             EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NoNewVersion]", 64}}));
@@ -436,7 +449,7 @@ TEST_F(UpdateDialog, TheSizeIsOfferedOnlyWhenTheServerTellsIt)
     const std::string size = FormatByteSize(12345).ToUtf8();
     EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NewVersionAvailable]\r\n\r\n==> V5.0.0.10   (" + size +
                                    ")\r\n\r\n[OnlineUpdate::AskForDownload]",
-                               36}}));
+                               kHeldQuestion}}));
 
     shell.boxes.clear();
     env.server.routes["/files/Setup.exe"].headSendsLength = false;
@@ -444,7 +457,7 @@ TEST_F(UpdateDialog, TheSizeIsOfferedOnlyWhenTheServerTellsIt)
     Check();
     EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NewVersionAvailable]\r\n\r\n==> V5.0.0.10   "
                                "\r\n\r\n[OnlineUpdate::AskForDownload]",
-                               36}}));
+                               kHeldQuestion}}));
 }
 
 TEST_F(UpdateDialog, ProgressWhileDownloading)
@@ -488,7 +501,7 @@ TEST_F(UpdateDialog, ProgressWhileDownloading)
     }
     EXPECT_EQ(seen.back().position, int(payload.size()));
     EXPECT_EQ(Boxes().back(), (std::pair<std::string, int>{
-                                  "[OnlineUpdate::DownloadSucceeded]\r\n\r\n[OnlineUpdate::AskForInstall]", 36}));
+                                  "[OnlineUpdate::DownloadSucceeded]\r\n\r\n[OnlineUpdate::AskForInstall]", kHeldQuestion}));
     EXPECT_EQ(closeQueries, 0);
     EXPECT_TRUE(env.started.empty());
 }
@@ -680,7 +693,7 @@ TEST_F(UpdateDialogNoExecChild, DISABLED_OnTheMountedDisk)
         shell.answers = {IDYES};
         Check();
         ASSERT_EQ(shell.boxes.size(), 2u);
-        EXPECT_EQ(shell.boxes[0].Flags, 36);
+        EXPECT_EQ(shell.boxes[0].Flags, kHeldQuestion);
         EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::NoExecFolder] '" + folder +
                                                                "'.\r\n\r\n[OnlineUpdate::RunFromAnotherFolder]",
                                                            16}));
@@ -819,7 +832,7 @@ TEST_F(UpdateDialog, ADownloadCanBeStoppedEveryWay)
         EXPECT_EQ(openAfterStop, way == CancelButton);
         // Only the question before the download: nothing after the stop.
         ASSERT_EQ(shell.boxes.size(), 1u);
-        EXPECT_EQ(shell.boxes[0].Flags, 36);
+        EXPECT_EQ(shell.boxes[0].Flags, kHeldQuestion);
         EXPECT_TRUE(DownloadsBelow(env.temp.path()).empty());
         const auto answer = env.server.last("GET /files/Setup.exe");
         ASSERT_TRUE(answer);
@@ -1023,7 +1036,7 @@ TEST_F(UpdateCommand, NoSecondDialogWhileADownloadRuns)
     EXPECT_EQ(OnlineUpdateForm, nullptr);
     // Only the question before the download; one download, stopped.
     ASSERT_EQ(shell.boxes.size(), 1u);
-    EXPECT_EQ(shell.boxes[0].Flags, 36);
+    EXPECT_EQ(shell.boxes[0].Flags, kHeldQuestion);
     EXPECT_EQ(std::count(env.server.requests.begin(), env.server.requests.end(), "GET /files/Setup.exe"), 1);
     const auto answer = env.server.last("GET /files/Setup.exe");
     ASSERT_TRUE(answer);
@@ -1032,4 +1045,242 @@ TEST_F(UpdateCommand, NoSecondDialogWhileADownloadRuns)
     EXPECT_TRUE(std::filesystem::is_empty(env.temp.path()));
     EXPECT_TRUE(env.started.empty());
     EXPECT_TRUE(form->GetVisible());
+}
+
+// ---- Through a real X server ----
+//
+// Return held or typed quickly on "Check now", as the window system sends
+// it: a private X server with its key repeat on, the keys and clicks of a
+// person through XTest. The program's own boxes ask. Each test runs in a
+// child process whose windows are on that server and waits on what has
+// arrived, counted as it arrives, never on the time.
+
+namespace {
+
+constexpr unsigned long kXReturn = 0xff0d, kXEscape = 0xff1b, kXShiftL = 0xffe1;
+// A key repeat that begins soon and comes often.
+const std::vector<std::string> kFastRepeat = {"-ardelay", "150", "-arinterval", "15"};
+
+class UpdateDialogOnX : public UpdateDialog {
+protected:
+    void SetUp() override
+    {
+        UpdateDialog::SetUp();
+        SetMessageBoxBackend(ShowMessageBoxForm);
+        input = std::make_unique<XTestInput>(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        ASSERT_TRUE(input->Why().empty()) << input->Why();
+    }
+    static bool Until(const std::function<bool()> &Done) { return testsupport::InputTally::Until(Done); }
+    static bool HasKeyboard(QWidget *Window)
+    {
+        return Until([Window] { return QGuiApplication::focusWindow() == Window->windowHandle(); });
+    }
+    static bool BoxAsks() { return MessageBoxForm && IsModal(MessageBoxForm) && !IsModalEnding(MessageBoxForm); }
+    static bool BoxButtonsWait()
+    {
+        for (TCalyraManagerButton *b : MessageBoxForm->Buttons)
+            if (b->GetVisible() && b->GetEnabled())
+                return false;
+        return true;
+    }
+    // Presses and lets go of a key nothing takes notice of, and waits until
+    // its release has arrived: every key sent before it has.
+    bool AllKeysArrived(testsupport::InputTally &Tally)
+    {
+        const int before = Tally.releases;
+        input->Key(kXShiftL, true, 1);
+        input->Key(kXShiftL, false, 1);
+        return Until([&] { return Tally.releases > before && Tally.lastReleasedKey == Qt::Key_Shift; });
+    }
+    // Shows the dialog with the keyboard on "Check now" and runs Act; the
+    // dialog is closed after it.
+    int RunWithKeyboardOnCheck(const std::function<void()> &Act)
+    {
+        return testsupport::RunModalActing(
+            dialog,
+            [&] {
+                dialog->Widget()->activateWindow();
+                EXPECT_TRUE(HasKeyboard(dialog->Widget()));
+                dialog->CalyraManagerButtonCheck->SetFocus();
+                Act();
+                if (IsModal(dialog) && !IsModalEnding(dialog))
+                    EndModal(dialog, mrCancel);
+            },
+            110000);
+    }
+    int InfoRequests() const
+    {
+        return int(std::count(env.server.requests.begin(), env.server.requests.end(), "GET /CalyraManager5000/info.txt"));
+    }
+
+    std::unique_ptr<XTestInput> input;
+};
+
+class UpdateDialogOnXChild : public UpdateDialogOnX {};
+
+} // namespace
+
+// Return held on "Check now" (a fast server): the check runs, and the
+// question "Download it now?" gets the key's repeats, in both forms, once
+// its first moments are over, then the key's release. It stays; Escape,
+// pressed then, says No: nothing is downloaded.
+TEST(UpdateDialogOnRealX, AHeldReturnOnCheckNowAnswersNoQuestion)
+{
+    RunOnPrivateX("UpdateDialogOnXChild.DISABLED_AHeldReturnOnCheckNowAnswersNoQuestion", kFastRepeat);
+}
+
+TEST_F(UpdateDialogOnXChild, DISABLED_AHeldReturnOnCheckNowAnswersNoQuestion)
+{
+    env.Serve("5.0.0.10", "setup");
+    testsupport::ScriptedHoldClock clock;
+    struct {
+        bool asked = false, openAfterRepeats = false, openAfterKeyUp = false;
+        int marked = -1, unmarked = -1;
+    } seen;
+    RunWithKeyboardOnCheck([&] {
+        WhenReady(BoxAsks, [&] {
+            seen.asked = true;
+            QPointer<QWidget> box(MessageBoxForm->Widget());
+            // Its first moments are over: only the held key is left to answer it.
+            clock.Elapse();
+            testsupport::InputTally tally(box);
+            EXPECT_TRUE(HasKeyboard(box));
+            EXPECT_TRUE(Until([&] { return !BoxAsks() || (tally.Repeats() >= 12 && tally.unmarkedRepeats >= 3); }));
+            seen.marked = tally.markedRepeats;
+            seen.unmarked = tally.unmarkedRepeats;
+            seen.openAfterRepeats = BoxAsks();
+            input->Key(kXReturn, false);
+            if (box) {
+                EXPECT_TRUE(AllKeysArrived(tally));
+            }
+            seen.openAfterKeyUp = BoxAsks();
+            if (seen.openAfterKeyUp) {
+                input->Key(kXEscape, true, 1);
+                input->Key(kXEscape, false, 1);
+            }
+        });
+        ASSERT_TRUE(input->Key(kXReturn, true));
+        EXPECT_TRUE(Until([&] { return seen.asked && !BoxAsks() && !dialog->IsBusy(); }));
+    });
+    EXPECT_TRUE(seen.asked);
+    EXPECT_TRUE(seen.openAfterRepeats) << seen.marked << " marked and " << seen.unmarked << " unmarked repeats";
+    EXPECT_TRUE(seen.openAfterKeyUp);
+    EXPECT_GE(seen.unmarked, 3);
+    EXPECT_EQ(InfoRequests(), 1);
+    EXPECT_FALSE(env.Downloaded());
+    EXPECT_TRUE(env.started.empty());
+    EXPECT_EQ(ownerClosed, 0);
+}
+
+// Return held on "Check now" while the server keeps the check waiting: the
+// keyboard is on Cancel then, and the key's repeats, in both forms, do not
+// press it. Once the check is stopped with the mouse, the keyboard is on
+// "Check now" again, the key still held: its repeats do not check again.
+TEST(UpdateDialogOnRealX, AHeldReturnPressesNeitherCancelNorCheckNowAgain)
+{
+    RunOnPrivateX("UpdateDialogOnXChild.DISABLED_AHeldReturnPressesNeitherCancelNorCheckNowAgain", kFastRepeat);
+}
+
+TEST_F(UpdateDialogOnXChild, DISABLED_AHeldReturnPressesNeitherCancelNorCheckNowAgain)
+{
+    env.Serve("5.0.0.10", "setup");
+    env.server.routes["/CalyraManager5000/info.txt"].silent = true;
+    dialog->ZerlinOnlineUpdate->RequestTimeoutMs = 600000;
+    int cancels = 0;
+    const auto cancel = dialog->CalyraManagerButtonCancel->OnClick;
+    dialog->CalyraManagerButtonCancel->OnClick = [&](TObject *Sender) {
+        ++cancels;
+        cancel(Sender);
+    };
+    struct {
+        int cancelsWhileHeld = -1, requestsWhileHeld = -1, requestsAfterStop = -1;
+        bool checkNowHasKeyboard = false;
+    } seen;
+    RunWithKeyboardOnCheck([&] {
+        testsupport::InputTally tally(dialog->Widget());
+        // While the check runs (in its own loop, inside the key's press).
+        bool stopped = false;
+        WhenReady([&] { return InfoRequests() >= 1 && tally.Repeats() >= 12 && tally.unmarkedRepeats >= 3; },
+                  [&] {
+                      seen.cancelsWhileHeld = cancels;
+                      seen.requestsWhileHeld = InfoRequests();
+                      // A click stops the check, the key still held.
+                      QWidget *c = dialog->CalyraManagerButtonCancel->Widget();
+                      const QPoint at = c->mapToGlobal(c->rect().center());
+                      input->MoveTo(at.x(), at.y());
+                      input->Button(1, true, 1);
+                      input->Button(1, false, 1);
+                      stopped = true;
+                  });
+        ASSERT_TRUE(input->Key(kXReturn, true));
+        EXPECT_TRUE(Until([&] { return stopped && !dialog->IsBusy(); }));
+        seen.checkNowHasKeyboard = dialog->CalyraManagerButtonCheck->Widget()->hasFocus();
+        const int repeats = tally.Repeats(), unmarked = tally.unmarkedRepeats;
+        EXPECT_TRUE(Until([&] { return tally.Repeats() >= repeats + 12 && tally.unmarkedRepeats >= unmarked + 3; }));
+        seen.requestsAfterStop = InfoRequests();
+        input->Key(kXReturn, false);
+        EXPECT_TRUE(AllKeysArrived(tally));
+        EXPECT_TRUE(Until([&] { return !dialog->IsBusy(); }));
+    });
+    EXPECT_EQ(seen.cancelsWhileHeld, 0);
+    EXPECT_EQ(seen.requestsWhileHeld, 1);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(seen.checkNowHasKeyboard);
+    EXPECT_EQ(seen.requestsAfterStop, 1);
+    EXPECT_EQ(InfoRequests(), 1);
+}
+
+// Three Returns typed quickly on "Check now" (a fast server): the first
+// checks, and the next two reach the question "Download it now?" in its
+// first moments, while its buttons wait: they answer nothing. Once its time
+// has passed, its buttons take answers; Escape says No.
+TEST(UpdateDialogOnRealX, QuickReturnsOnCheckNowDoNotAnswerTheDownloadQuestion)
+{
+    RunOnPrivateX("UpdateDialogOnXChild.DISABLED_QuickReturnsOnCheckNowDoNotAnswerTheDownloadQuestion", kFastRepeat);
+}
+
+TEST_F(UpdateDialogOnXChild, DISABLED_QuickReturnsOnCheckNowDoNotAnswerTheDownloadQuestion)
+{
+    env.Serve("5.0.0.10", "setup");
+    testsupport::ScriptedHoldClock clock;
+    struct {
+        bool asked = false, openAfterKeys = false, waitedAfterKeys = false, takesAnswersAfterTime = false;
+        int presses = 0;
+    } seen;
+    RunWithKeyboardOnCheck([&] {
+        WhenReady(BoxAsks, [&] {
+            seen.asked = true;
+            QPointer<QWidget> box(MessageBoxForm->Widget());
+            testsupport::InputTally tally(box);
+            EXPECT_TRUE(HasKeyboard(box));
+            input->Key(kXReturn, false);
+            for (int i = 0; i < 2; ++i) {
+                input->Key(kXReturn, true, 1);
+                input->Key(kXReturn, false, 1);
+            }
+            EXPECT_TRUE(AllKeysArrived(tally));
+            seen.presses = tally.presses;
+            seen.openAfterKeys = BoxAsks();
+            seen.waitedAfterKeys = seen.openAfterKeys && BoxButtonsWait();
+            if (seen.openAfterKeys)
+                Screenshot(MessageBoxForm, "onlineupdate-question-waits.png");
+            clock.Elapse();
+            seen.takesAnswersAfterTime = BoxAsks() && !BoxButtonsWait();
+            if (BoxAsks()) {
+                input->Key(kXEscape, true, 1);
+                input->Key(kXEscape, false, 1);
+            }
+        });
+        ASSERT_TRUE(input->Key(kXReturn, true));
+        EXPECT_TRUE(Until([&] { return seen.asked && !BoxAsks() && !dialog->IsBusy(); }));
+    });
+    EXPECT_TRUE(seen.asked);
+    EXPECT_GE(seen.presses, 3);
+    EXPECT_TRUE(seen.openAfterKeys);
+    EXPECT_TRUE(seen.waitedAfterKeys);
+    EXPECT_TRUE(seen.takesAnswersAfterTime);
+    EXPECT_EQ(clock.waits, std::vector<int>{kQuestionHoldMs});
+    EXPECT_EQ(kQuestionHoldMs, 500);
+    EXPECT_FALSE(env.Downloaded());
+    EXPECT_TRUE(env.started.empty());
 }

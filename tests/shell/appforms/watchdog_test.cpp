@@ -8,12 +8,15 @@
 #include "platform/win/msgbox.h"
 #include "shell/startup/watchdog.h"
 #include "shell/startup/programservices.h"
+#include "tests/support/holdclock.h"
 #include "tests/support/inheriteddescriptors.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 
 #include <condition_variable>
 #include <filesystem>
@@ -307,4 +310,36 @@ TEST(WatchDog, TheQuestionBoxScreenshot)
     EXPECT_EQ(MessageBoxA(nullptr, WatchDogQuestionText, WatchDogQuestionCaption, WatchDogQuestionStyle), IDNO);
     RemoveDialogBackends();
     EXPECT_TRUE(shot);
+}
+
+// Yes ends the program and loses its work: the question takes no answer in
+// its first moments, its buttons waiting; a click on Yes then does nothing.
+// The test holds the clock.
+TEST(WatchDog, TheQuestionTakesNoAnswerInItsFirstMoments)
+{
+    InstallQtDialogs();
+    testsupport::ScriptedHoldClock clock;
+    struct {
+        bool waited = false, openAfterClick = false, takesAnswersAfterTime = false;
+    } seen;
+    WhenReady([] { return qobject_cast<QMessageBox *>(QApplication::activeModalWidget()) != nullptr; },
+              [&] {
+                  QPointer<QMessageBox> box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                  QAbstractButton *yes = box->button(QMessageBox::Yes);
+                  seen.waited = !yes->isEnabled() && !box->button(QMessageBox::No)->isEnabled();
+                  QTest::mouseClick(yes, Qt::LeftButton, Qt::NoModifier, yes->rect().center());
+                  seen.openAfterClick = box && box->isVisible();
+                  clock.Elapse();
+                  seen.takesAnswersAfterTime = box && yes->isEnabled();
+                  if (box) {
+                      QAbstractButton *no = box->button(QMessageBox::No);
+                      QTest::mouseClick(no, Qt::LeftButton, Qt::NoModifier, no->rect().center());
+                  }
+              });
+    EXPECT_EQ(MessageBoxA(nullptr, WatchDogQuestionText, WatchDogQuestionCaption, WatchDogQuestionStyle), IDNO);
+    RemoveDialogBackends();
+    EXPECT_TRUE(seen.waited);
+    EXPECT_TRUE(seen.openAfterClick);
+    EXPECT_TRUE(seen.takesAnswersAfterTime);
+    EXPECT_EQ(clock.waits, std::vector<int>{kQuestionHoldMs});
 }

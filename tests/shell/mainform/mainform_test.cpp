@@ -298,7 +298,8 @@ TEST_F(MainForm, CloseQueryProtectsATransferAndUnsavedChanges)
     EXPECT_FALSE(form->IsLocked());
     ASSERT_EQ(shell.boxes.size(), 3u);
     EXPECT_EQ(shell.boxes[2].CaptionKey, WideString(u"ProjectHasChanged"));
-    EXPECT_EQ(shell.boxes[2].Flags, 35);
+    // No drops the changes: held in its first moments.
+    EXPECT_EQ(shell.boxes[2].Flags, MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER);
 
     // No: close without saving.
     shell.answers = {IDNO};

@@ -8,13 +8,10 @@
 #include "services/persistentparameters.h"
 #include "shell/startup/winmain.h"
 #include "tests/shell/startup/startedprogram.h"
+#include "tests/support/privatex.h"
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -46,139 +43,6 @@ void NotTheFirstLaunch()
     registry::SetFolder(std::string());
 }
 
-// A private X server of its own display number, ended with the test.
-class PrivateXServer {
-public:
-    // The clients it takes; one of these places is its own.
-    static constexpr int kMaxClients = 64;
-    static constexpr int kPlaces = kMaxClients - 1;
-
-    PrivateXServer()
-    {
-        int fds[2];
-        if (pipe2(fds, O_CLOEXEC) != 0)
-            return;
-        const int writeEnd = fds[1];
-        // The server writes its display number there once it takes clients.
-        m_server = std::make_unique<ChildProcess>(
-            "/usr/bin/Xvfb",
-            std::vector<std::string>{"-displayfd", std::to_string(writeEnd), "-maxclients", std::to_string(kMaxClients),
-                                     "-nolisten", "tcp", "-screen", "0", "640x480x24"},
-            ChildProcess::TEnvironment{}, m_log.file("xvfb.log"), std::string(),
-            [writeEnd] { return fcntl(writeEnd, F_SETFD, 0) == 0 ? 0 : 125; });
-        close(writeEnd);
-        std::string number;
-        pollfd p {fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        close(fds[0]);
-        if (!number.empty())
-            m_display = ":" + number;
-    }
-    ~PrivateXServer()
-    {
-        if (m_server && m_server->Running()) {
-            kill(m_server->Pid(), SIGTERM);
-            m_server->WaitFor(10000);
-        }
-    }
-    // ":N", empty when the server did not start.
-    const std::string &Display() const { return m_display; }
-    std::string Log() const { return TempDir::read(m_log.file("xvfb.log")); }
-
-    // How many more clients the server takes now: connections are opened
-    // until it refuses one, then all of them are closed (the server frees
-    // their places soon after, not at once).
-    int FreePlaces() const
-    {
-        void *xcb = dlopen("libxcb.so.1", RTLD_NOW | RTLD_LOCAL);
-        if (!xcb)
-            return -1;
-        using Connect = void *(*)(const char *, int *);
-        using HasError = int (*)(void *);
-        using Disconnect = void (*)(void *);
-        auto connect = reinterpret_cast<Connect>(dlsym(xcb, "xcb_connect"));
-        auto hasError = reinterpret_cast<HasError>(dlsym(xcb, "xcb_connection_has_error"));
-        auto disconnect = reinterpret_cast<Disconnect>(dlsym(xcb, "xcb_disconnect"));
-        if (!connect || !hasError || !disconnect)
-            return -1;
-        std::vector<void *> open;
-        // Far more than any server takes by default.
-        for (int i = 0; i < 4096; ++i) {
-            void *c = connect(m_display.c_str(), nullptr);
-            const bool refused = hasError(c) != 0;
-            if (refused) {
-                disconnect(c);
-                break;
-            }
-            open.push_back(c);
-        }
-        for (void *c : open)
-            disconnect(c);
-        return int(open.size());
-    }
-
-private:
-    TempDir m_log;
-    std::unique_ptr<ChildProcess> m_server;
-    std::string m_display;
-};
-
-// A keyboard of the test on Display, pressing keys as a person does. The
-// server lets go of its keys when it goes.
-class FakeKeyboard {
-public:
-    explicit FakeKeyboard(const std::string &Display)
-    {
-        void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!x11) {
-            m_why = dlerror();
-            return;
-        }
-        void *xtst = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
-        if (!xtst) {
-            m_why = std::string(dlerror()) + " (package libxtst6, which scripts/install-deps installs)";
-            return;
-        }
-        auto open = reinterpret_cast<void *(*)(const char *)>(dlsym(x11, "XOpenDisplay"));
-        m_close = reinterpret_cast<int (*)(void *)>(dlsym(x11, "XCloseDisplay"));
-        m_keycode = reinterpret_cast<unsigned char (*)(void *, unsigned long)>(dlsym(x11, "XKeysymToKeycode"));
-        m_sync = reinterpret_cast<int (*)(void *, int)>(dlsym(x11, "XSync"));
-        m_fake = reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(dlsym(xtst, "XTestFakeKeyEvent"));
-        if (open && m_close && m_keycode && m_sync && m_fake)
-            m_display = open(Display.c_str());
-        if (!m_display)
-            m_why = "cannot open the display " + Display;
-    }
-    ~FakeKeyboard()
-    {
-        if (m_display)
-            m_close(m_display);
-    }
-    // Presses or lets go of the key of Keysym; done by the server when this
-    // returns true.
-    bool Key(unsigned long Keysym, bool Down)
-    {
-        if (!m_display)
-            return false;
-        const unsigned char code = m_keycode(m_display, Keysym);
-        const bool sent = code != 0 && m_fake(m_display, code, Down ? 1 : 0, 0) != 0;
-        m_sync(m_display, 0);
-        return sent;
-    }
-    // Why no key can be pressed ("" when keys can be).
-    const std::string &Why() const { return m_why; }
-
-private:
-    std::string m_why;
-    void *m_display = nullptr;
-    int (*m_close)(void *) = nullptr;
-    unsigned char (*m_keycode)(void *, unsigned long) = nullptr;
-    int (*m_sync)(void *, int) = nullptr;
-    int (*m_fake)(void *, unsigned int, int, unsigned long) = nullptr;
-};
-
 } // namespace
 
 // The left Ctrl key is read from the display (a start holding it runs beside
@@ -190,7 +54,7 @@ TEST(KeptStarts, TheLeftCtrlKeyIsReadFromTheDisplayWhichIsLetGoAgain)
     ScopedEnv display("DISPLAY", x.Display());
     constexpr unsigned long ControlL = 0xffe3;
     {
-        FakeKeyboard keyboard(x.Display());
+        XTestInput keyboard(x.Display());
         ASSERT_TRUE(keyboard.Key(ControlL, true)) << keyboard.Why();
         EXPECT_LT(GetAsyncKeyState(VKS_LCONTROL), 0);
         EXPECT_LT(GetAsyncKeyState(VKS_CONTROL), 0);
