@@ -249,6 +249,8 @@ TUpdateError downloadFailure(THTTPFailure Kind)
     case hfTooLong:
     case hfNoLength:
     case hfLengthMismatch: return ueDownloadMismatch;
+    case hfWrite: return ueCannotSaveDownload;
+    case hfConnect: return ueCannotConnect;
     default: return ueDownloadFailed;
     }
 }
@@ -390,12 +392,18 @@ AnsiString TZerlinOnlineUpdate::GetFullLocalFileName()
         for (int attempt = 0; attempt < 8 && m_privateFolder.empty(); ++attempt) {
             std::string folder = hostpath::Join(base.empty() ? std::string(".") : base,
                                                 std::string(kFolderPrefix) + "XXXXXX");
-            if (!::mkdtemp(folder.data()))
+            if (!::mkdtemp(folder.data())) {
+                m_lastSystemError = errno;
                 return AnsiString();
+            }
             const int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-            if (folderFd < 0)
+            if (folderFd < 0) {
+                m_lastSystemError = errno;
                 continue;
+            }
             m_folderLock = takeFolderLock(folderFd);
+            if (m_folderLock < 0)
+                m_lastSystemError = errno;
             ::close(folderFd);
             if (m_folderLock >= 0)
                 m_privateFolder = folder;
@@ -528,7 +536,7 @@ bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
     RemoveDownload();
     if (m_updateURL.IsEmpty())
         return Fail(ueDownloadFailed);
-    if (m_updateFileSize == 0 || !isSha256Text(m_latestSHA256.str()))
+    if (!CanVerifyDownload())
         return Fail(ueCannotVerify);
     // A file system that lets no program start would take the download and
     // refuse the start, at every try: that is told before any byte comes.
@@ -536,8 +544,12 @@ bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
     struct statvfs volume {};
     if (::statvfs(base.empty() ? "." : base.c_str(), &volume) == 0 && (volume.f_flag & ST_NOEXEC))
         return Fail(ueNoExecFolder);
+    // The folder that should take the download cannot (it does not exist,
+    // cannot be written, is full): the system's reason is kept.
     const std::string path = GetFullLocalFileName().str();
-    if (path.empty() || path.back() == '/')
+    if (path.empty())
+        return Fail(ueCannotSaveDownload);
+    if (path.back() == '/')
         return Fail(ueDownloadFailed);
     try {
         std::unique_ptr<TNMHTTP> http(new TNMHTTP(GetOwner()));
@@ -552,6 +564,8 @@ bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
         http->OnPacketRecvd = [this](TObject *Sender) { OnNMHTTPPacketReceived(Sender); };
         http->Get(m_updateURL);
     } catch (const ENMHTTPError &e) {
+        if (e.Kind() == hfWrite)
+            m_lastSystemError = e.SystemError();
         return Fail(downloadFailure(e.Kind()), errorStatus(e));
     } catch (const std::exception &) {
         return Fail(ueDownloadFailed);
@@ -564,9 +578,14 @@ bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
     return true;
 }
 
+bool TZerlinOnlineUpdate::CanVerifyDownload() const
+{
+    return m_updateFileSize != 0 && isSha256Text(m_latestSHA256.str());
+}
+
 bool TZerlinOnlineUpdate::DownloadIsGenuine(const std::string &Path) const
 {
-    if (!isSha256Text(m_latestSHA256.str()) || m_updateFileSize == 0)
+    if (!CanVerifyDownload())
         return false;
     QFile file(QString::fromStdString(Path));
     if (!file.open(QIODevice::ReadOnly) || file.size() != qint64(m_updateFileSize))

@@ -43,6 +43,7 @@ enum TUpdateError {
     ueCannotVerify,      // the check gave no size or no SHA-256 to check a download against
     ueDownloadFailed,    // the download was not received whole (GetLastStatus when the server refused it)
     ueDownloadMismatch,  // the download is not what the server announced: another length, size or SHA-256
+    ueCannotSaveDownload, // the download folder does not exist, cannot be written or is full (GetLastSystemError)
     ueNoExecFolder,      // programs cannot be started from the download folder (its file system is mounted noexec)
     ueCannotStart,       // no genuine download to start, or the start failed (GetLastSystemError)
 };
@@ -87,6 +88,10 @@ public:
     // blanks trimmed), UpdateURL and UpdateFileSize hold the server's answer.
     // Removes the download folders that earlier runs left behind.
     bool CheckForUpdate(TObject *Sender);
+    // Whether the last check gave what a download is checked against: the
+    // update's size and a SHA-256 of 64 hexadecimal digits ("LatestSHA256").
+    // Without them DownloadUpdate downloads nothing (ueCannotVerify).
+    bool CanVerifyDownload() const;
     // Downloads UpdateURL to FullLocalFileName; true when the file is whole
     // and matches the size and SHA-256 the check announced. False (nothing
     // is left then) when there is no UpdateURL, nothing to check the file
@@ -110,8 +115,9 @@ public:
     TUpdateError GetLastError() const { return m_lastError; }
     // The HTTP status of the answer that refused the request; 0 when none did.
     int GetLastStatus() const { return m_lastStatus; }
-    // Why the system refused to start the update (an errno value); 0 when
-    // it did not say or nothing was refused.
+    // Why the system refused to start the update, or to make or write the
+    // download in its folder (an errno value); 0 when it did not say or
+    // nothing was refused.
     int GetLastSystemError() const { return m_lastSystemError; }
     // The folder below which downloads are kept: LocalPath expanded, as a
     // host path.
@@ -134,7 +140,8 @@ public:
     AnsiString GetFileNameFromURL(const AnsiString &URL) const;
     // The download's local path: the expanded LocalPath, the private folder
     // (made on first use, readable by the user only) and the safe form of
-    // UpdateURL's file name. Empty when the private folder cannot be made.
+    // UpdateURL's file name. Empty when the private folder cannot be made
+    // (GetLastSystemError then says why).
     AnsiString GetFullLocalFileName();
     // Progress of the HTTP component during a download.
     void OnNMHTTPPacketReceived(TObject *Sender);

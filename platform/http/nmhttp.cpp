@@ -29,9 +29,9 @@ namespace {
 
 constexpr qint64 kReadAheadBytes = 1 << 20;
 
-[[noreturn]] void fail(THTTPFailure kind, int status, const std::string &what)
+[[noreturn]] void fail(THTTPFailure kind, int status, const std::string &what, int systemError = 0)
 {
-    throw ENMHTTPError(kind, status, WideString::FromUtf8(what));
+    throw ENMHTTPError(kind, status, WideString::FromUtf8(what), systemError);
 }
 
 // How far an HTTPS request got with its secure connection.
@@ -171,8 +171,10 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     int fd = -1;
     if (toFile) {
         fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd < 0)
-            fail(hfWrite, 0, "Cannot create " + fileName + ": " + std::strerror(errno));
+        if (fd < 0) {
+            const int error = errno;
+            fail(hfWrite, 0, "Cannot create " + fileName + ": " + std::strerror(error), error);
+        }
     }
     BytesRecvd = 0;
     BytesTotal = -1;
@@ -202,12 +204,14 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     bool stopped = false;
     THTTPFailure stopKind = hfCancelled;
     std::string stopWhy;
-    auto stop = [&](THTTPFailure kind, const std::string &why) {
+    int stopErrno = 0;
+    auto stop = [&](THTTPFailure kind, const std::string &why, int systemError = 0) {
         if (stopped)
             return;
         stopped = true;
         stopKind = kind;
         stopWhy = why;
+        stopErrno = systemError;
         // From the event loop's next turn: Qt may be inside the reply's own
         // signal here.
         QMetaObject::invokeMethod(reply, [reply] { reply->abort(); }, Qt::QueuedConnection);
@@ -256,7 +260,8 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
         got += chunk.size();
         if (toFile) {
             if (!WriteAll(fd, chunk.constData(), size_t(chunk.size()))) {
-                stop(hfWrite, "Cannot write " + fileName + ": " + std::strerror(errno));
+                const int error = errno;
+                stop(hfWrite, "Cannot write " + fileName + ": " + std::strerror(error), error);
                 return false;
             }
         } else {
@@ -303,8 +308,10 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
         sent = true;
         traffic();
     });
+    bool redirected = false;
     QObject::connect(reply, &QNetworkReply::redirected, [&](const QUrl &To) {
         // A new request, on a connection of its own.
+        redirected = true;
         tls = SecureState{};
         tls.secure = To.scheme().toLower() == "https";
         tls.port = To.port(443);
@@ -354,10 +361,20 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     checkHead();
     if (!stopped && take(reply->readAll()) && OnPacketRecvd)
         OnPacketRecvd(this);
-    if (toFile && ::close(fd) != 0 && !stopped)
-        stop(hfWrite, "Cannot write " + fileName + ": " + std::strerror(errno));
+    if (toFile && ::close(fd) != 0 && !stopped) {
+        const int error = errno;
+        stop(hfWrite, "Cannot write " + fileName + ": " + std::strerror(error), error);
+    }
 
-    const int code = status();
+    // After a redirection the status stays the redirection's own until the
+    // new address answers: one that gave no answer (it refused the
+    // connection, say) leaves no status of its own, and the server of the
+    // new address was not reached. Too many redirections are the answers'
+    // own fault.
+    int code = status();
+    if (redirected && code >= 300 && code <= 399 && reply->error() != QNetworkReply::NoError &&
+        reply->error() != QNetworkReply::TooManyRedirectsError)
+        code = 0;
     StatusCode = code;
     std::string header;
     for (const auto &pair : reply->rawHeaderPairs()) {
@@ -369,9 +386,11 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
 
     THTTPFailure kind = hfConnect;
     std::string error;
+    int systemError = 0;
     if (stopped) {
         kind = stopKind;
         error = stopWhy;
+        systemError = stopErrno;
     } else if (reply->error() != QNetworkReply::NoError) {
         kind = failureOf(reply->error(), code, sent, tls);
         error = kind == hfStatus ? "HTTP status " + std::to_string(code) : reply->errorString().toStdString();
@@ -390,7 +409,7 @@ void TNMHTTP::Request(const AnsiString &URL, bool head)
     if (!error.empty()) {
         if (toFile)
             ::unlink(fileName.c_str());
-        fail(kind, code, error + " (" + URL.str() + ")");
+        fail(kind, code, error + " (" + URL.str() + ")", systemError);
     }
     if (!head && !toFile)
         Body = AnsiString(memory);

@@ -38,17 +38,22 @@ enum THTTPFailure {
 
 class ENMHTTPError : public Exception {
 public:
-    ENMHTTPError(THTTPFailure Kind, int Status, const WideString &Message)
-        : Exception(Message), m_kind(Kind), m_status(Status)
+    ENMHTTPError(THTTPFailure Kind, int Status, const WideString &Message, int SystemError = 0)
+        : Exception(Message), m_kind(Kind), m_status(Status), m_systemError(SystemError)
     {
     }
     THTTPFailure Kind() const { return m_kind; }
-    // The answer's HTTP status; 0 when none came.
+    // The answer's HTTP status; 0 when none came (also when a redirection
+    // led to an address that gave no answer).
     int Status() const { return m_status; }
+    // Why the body file could not be made or written (an errno value, for
+    // hfWrite); 0 otherwise.
+    int SystemError() const { return m_systemError; }
 
 private:
     THTTPFailure m_kind;
     int m_status;
+    int m_systemError;
 };
 
 class TNMHTTP : public TComponent {
@@ -70,7 +75,8 @@ public:
     AnsiString Body;
     // The response's header lines, "Name: value", separated by CR LF.
     AnsiString Header;
-    // The last answer's HTTP status; 0 when none came.
+    // The last answer's HTTP status; 0 when none came (a redirection that
+    // led to an address that gave no answer counts as none).
     int StatusCode = 0;
     // During and after a request: bytes of the body received so far and the
     // total announced by Content-Length (-1 when none was given).

@@ -190,6 +190,14 @@ WideString TOnlineUpdateForm::FailureText() const
     case ueCannotVerify: return Text(u"CannotVerify");
     case ueDownloadFailed: return Text(u"ErrorUpdating") + http;
     case ueDownloadMismatch: return Text(u"DownloadMismatch");
+    case ueCannotSaveDownload: {
+        // The folder and the system's reason: it does not exist, cannot be
+        // written, or is full.
+        WideString text = Text(u"CannotSaveDownload") + quoted(update->GetDownloadFolder().str());
+        if (const int error = update->GetLastSystemError())
+            text += u"\r\n\r\n" + WideString::FromUtf8(std::strerror(error));
+        return text;
+    }
     case ueNoExecFolder:
         return Text(u"NoExecFolder") + quoted(update->GetDownloadFolder().str()) + u"\r\n\r\n" +
                Text(u"RunFromAnotherFolder");
@@ -264,6 +272,11 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
     // Compared part by part as numbers: 5.0.0.10 is newer than 5.0.0.9.
     if (projectxml::CompareVersions(ZerlinOnlineUpdate->GetLatestVersion(), AnsiString(GetProductVersion())) <= 0) {
         message(u"NoNewVersion", kInformationOk);
+        return;
+    }
+    // An update that could not be checked once downloaded is not offered.
+    if (!ZerlinOnlineUpdate->CanVerifyDownload()) {
+        ShowMessageBox(this, Text(u"CannotVerify"), u"OnlineUpdate", kErrorOk);
         return;
     }
     if (ShowMessageBox(this, DownloadQuestion(ZerlinOnlineUpdate->GetLatestVersion(), ZerlinOnlineUpdate->GetUpdateFileSize()),

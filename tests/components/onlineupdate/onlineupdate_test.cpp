@@ -432,6 +432,74 @@ TEST_F(OnlineUpdateTest, FailedDownloadsLeaveNothing)
     EXPECT_TRUE(started.empty());
 }
 
+// A redirection to an address whose server takes no connection: that
+// server was not reached, and the redirection's own status (302) is no
+// answer of it. A redirection to an address that answers with an error
+// gives that answer.
+TEST_F(OnlineUpdateTest, ARedirectionToAServerThatTakesNoConnectionIsAServerNotReached)
+{
+    const std::string refused = "http://127.0.0.1:1/elsewhere";
+    struct Case {
+        const char *name;
+        std::function<void()> set;
+        bool duringDownload;  // else during the check
+        TUpdateError error;
+        int status;
+    } cases[] = {
+        {"the version text", [&] {
+             server.routes["/CalyraManager5000/info.txt"].status = 302;
+             server.routes["/CalyraManager5000/info.txt"].location = refused;
+         }, false, ueCannotConnect, 0},
+        {"the update's size", [&] {
+             server.routes["/files/Update.bin"].status = 301;
+             server.routes["/files/Update.bin"].location = refused;
+         }, false, ueCannotConnect, 0},
+        {"the update itself", [&] {
+             server.routes["/files/Update.bin"].status = 307;
+             server.routes["/files/Update.bin"].location = refused;
+         }, true, ueCannotConnect, 0},
+        {"the version text, to an address that is not there", [&] {
+             server.routes["/CalyraManager5000/info.txt"].status = 302;
+             server.routes["/CalyraManager5000/info.txt"].location = server.url("/moved");
+         }, false, ueServerError, 404},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        server.routes.clear();
+        serveUpdate(pattern(3000));
+        if (c.duringDownload) {
+            ASSERT_TRUE(update.CheckForUpdate(nullptr));
+            c.set();
+            EXPECT_FALSE(update.DownloadUpdate(nullptr));
+        } else {
+            c.set();
+            EXPECT_FALSE(update.CheckForUpdate(nullptr));
+        }
+        EXPECT_EQ(update.GetLastError(), c.error);
+        EXPECT_EQ(update.GetLastStatus(), c.status);
+        EXPECT_TRUE(downloadsBelow(temp.path()).empty());
+    }
+}
+
+// The download folder (TEMP) is not there: the download stops before a
+// byte is asked for, with the system's reason; the folder is the one named.
+TEST_F(OnlineUpdateTest, ADownloadFolderThatIsNotThereIsToldWithTheSystemsReason)
+{
+    serveUpdate(pattern(5000));
+    const std::string missing = temp.file("no such folder");
+    setenv("TEMP", missing.c_str(), 1);
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    server.requests.clear();
+    EXPECT_FALSE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueCannotSaveDownload);
+    EXPECT_EQ(update.GetLastSystemError(), ENOENT) << std::strerror(update.GetLastSystemError());
+    EXPECT_EQ(fs::path(update.GetDownloadFolder().str()).lexically_normal(), (fs::path(missing) / "").lexically_normal());
+    EXPECT_TRUE(server.requests.empty());
+    EXPECT_FALSE(fs::exists(missing));
+    EXPECT_FALSE(update.UpdateNow(nullptr));
+    EXPECT_TRUE(started.empty());
+}
+
 TEST_F(OnlineUpdateTest, OnlyAGenuineDownloadIsKeptAndStarted)
 {
     const std::string good = pattern(4000);
@@ -829,6 +897,47 @@ TEST(OnlineUpdateNoExec, ADiskThatRunsNoProgramIsToldBeforeEachDownload)
                          4 << 20);
     if (!child.ExpectPassed(120000))
         GTEST_SKIP() << child.WhyNotRun();
+}
+
+// The download folder on a disk that fills up: a 3 MB update into a 1 MB
+// tmpfs that a child test mounts for itself. The download stops with the
+// system's reason, and what it had written is gone.
+TEST(OnlineUpdateFullDisk, AFullDownloadFolderIsToldWithTheSystemsReason)
+{
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    fs::create_directories(disk);
+    TmpfsChildTest child("OnlineUpdateFullDiskChild.DISABLED_OnTheMountedDisk",
+                         {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk, 1 << 20);
+    if (!child.ExpectPassed(120000))
+        GTEST_SKIP() << child.WhyNotRun();
+}
+
+TEST(OnlineUpdateFullDiskChild, DISABLED_OnTheMountedDisk)
+{
+    const char *disk = std::getenv("CALYRA_CHILD_DISK");
+    ASSERT_TRUE(disk);
+    ASSERT_TRUE(IsTmpfsOfSize(disk, 1 << 20));
+    TempDir program;
+    setenv("CALYRA_PROGRAM_DIR", program.path().c_str(), 1);
+    setenv("TEMP", disk, 1);
+    TestServer server;
+    const std::string payload = pattern(3 << 20);
+    server.routes["/files/Update.bin"].body = payload;
+    server.routes["/CalyraManager5000/info.txt"].body = "ApplicationName=CalyraManager5000\r\nLatestVersion=5.0.1.0\r\n"
+                                                        "LatestURL=" + server.url("/files/Update.bin") +
+                                                        "\r\nLatestSHA256=" + sha256(payload) + "\r\n";
+    program.write("URL.txt", server.url("/{APP}/info.txt"));
+    TZerlinOnlineUpdate update(nullptr);
+    update.SetApplicationName("CalyraManager5000");
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    EXPECT_FALSE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(update.GetLastError(), ueCannotSaveDownload);
+    EXPECT_EQ(update.GetLastSystemError(), ENOSPC) << std::strerror(update.GetLastSystemError());
+    EXPECT_EQ(fs::path(update.GetDownloadFolder().str()).lexically_normal(), (fs::path(disk) / "").lexically_normal());
+    EXPECT_TRUE(downloadsBelow(disk).empty());
+    unsetenv("CALYRA_PROGRAM_DIR");
+    unsetenv("TEMP");
 }
 
 TEST(OnlineUpdateNoExecChild, DISABLED_OnTheMountedDisk)

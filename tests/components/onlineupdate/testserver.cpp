@@ -129,6 +129,8 @@ void TestServer::serve(QTcpSocket *socket)
         const bool head = method == "HEAD";
         std::string header = "HTTP/1.1 " + std::to_string(route.status) + (route.status == 200 ? " OK" : " Error") + "\r\n";
         header += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
+        if (!route.location.empty())
+            header += "Location: " + route.location + "\r\n";
         if (head && !route.headSendsLength) {
         } else if (head && !route.headLength.empty()) {
             header += "Content-Length: " + route.headLength + "\r\n";

@@ -46,6 +46,9 @@ struct TestRoute {
     // closes the connection.
     bool notHttp = false;
     std::string raw;
+    // Sent as the answer's Location (with a status of 301 to 308: a
+    // redirection to that address).
+    std::string location;
 };
 
 // One answer as the server saw it go.

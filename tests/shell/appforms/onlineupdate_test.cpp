@@ -399,6 +399,12 @@ TEST_F(UpdateDialog, EachFailedCheckSaysWhatWentWrong)
          "[OnlineUpdate::NoUpdateAddress] '" + urlFile + "'."},
         {"the server is down", [&] { env.program.write("URL.txt", "http://127.0.0.1:1/{APP}/info.txt\n"); },
          "[OnlineUpdate::CannotConnect]"},
+        {"a redirection to a server that takes no connection",
+         [&] {
+             env.server.routes["/CalyraManager5000/info.txt"].status = 302;
+             env.server.routes["/CalyraManager5000/info.txt"].location = "http://127.0.0.1:1/info.txt";
+         },
+         "[OnlineUpdate::CannotConnect]"},
         {"no version text there", [&] { env.server.routes.erase("/CalyraManager5000/info.txt"); },
          "[OnlineUpdate::ServerError]\r\n\r\nHTTP 404"},
         {"a server error", [&] { env.server.routes["/CalyraManager5000/info.txt"].status = 500; },
@@ -441,7 +447,7 @@ TEST_F(UpdateDialog, EachFailedCheckSaysWhatWentWrong)
     }
 }
 
-TEST_F(UpdateDialog, TheSizeIsOfferedOnlyWhenTheServerTellsIt)
+TEST_F(UpdateDialog, TheQuestionGivesTheSizeTheServerTells)
 {
     env.Serve("5.0.0.10", Pattern(12345));
     shell.answers = {IDNO};
@@ -451,13 +457,12 @@ TEST_F(UpdateDialog, TheSizeIsOfferedOnlyWhenTheServerTellsIt)
                                    ")\r\n\r\n[OnlineUpdate::AskForDownload]",
                                kHeldQuestion}}));
 
+    // Without a size nothing is offered: the download could not be checked.
     shell.boxes.clear();
     env.server.routes["/files/Setup.exe"].headSendsLength = false;
     shell.answers = {IDNO};
     Check();
-    EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::NewVersionAvailable]\r\n\r\n==> V5.0.0.10   "
-                               "\r\n\r\n[OnlineUpdate::AskForDownload]",
-                               kHeldQuestion}}));
+    EXPECT_EQ(Boxes(), (BoxList{{"[OnlineUpdate::CannotVerify]", 16}}));
 }
 
 TEST_F(UpdateDialog, ProgressWhileDownloading)
@@ -758,16 +763,157 @@ TEST_F(UpdateDialog, ADownloadIsCheckedBeforeItIsSaidToBeThere)
     ExpectIdle();
 }
 
-TEST_F(UpdateDialog, AnUpdateWithoutSizeOrChecksumIsNotDownloaded)
+// A newer update whose download could not be checked (no size, or no
+// usable SHA-256) is told so at once: no download is offered.
+TEST_F(UpdateDialog, AnUpdateWithoutSizeOrUsableChecksumIsToldBeforeAnyDownloadIsOffered)
+{
+    const std::string good = Sha256("setup");
+    const struct {
+        const char *name;
+        const char *version;
+        std::function<void(TestRoute &Info, TestRoute &File)> set;
+        std::string box;
+        int flags;
+    } cases[] = {
+        {"no size", "5.0.0.10", [](TestRoute &, TestRoute &File) { File.headSendsLength = false; },
+         "[OnlineUpdate::CannotVerify]", 16},
+        {"no LatestSHA256", "5.0.0.10",
+         [&](TestRoute &Info, TestRoute &) { Info.body.erase(Info.body.find("LatestSHA256=")); },
+         "[OnlineUpdate::CannotVerify]", 16},
+        {"an empty LatestSHA256", "5.0.0.10",
+         [&](TestRoute &Info, TestRoute &) { Info.body.replace(Info.body.find(good), good.size(), ""); },
+         "[OnlineUpdate::CannotVerify]", 16},
+        {"a LatestSHA256 a digit short", "5.0.0.10",
+         [&](TestRoute &Info, TestRoute &) { Info.body.replace(Info.body.find(good), good.size(), good.substr(1)); },
+         "[OnlineUpdate::CannotVerify]", 16},
+        {"a LatestSHA256 that is no hexadecimal number", "5.0.0.10",
+         [&](TestRoute &Info, TestRoute &) { Info.body.replace(Info.body.find(good), 1, "g"); },
+         "[OnlineUpdate::CannotVerify]", 16},
+        // Nothing newer: nothing to check.
+        {"the running version", "5.0.0.9",
+         [&](TestRoute &Info, TestRoute &) { Info.body.replace(Info.body.find(good), good.size(), "x"); },
+         "[OnlineUpdate::NoNewVersion]", 64},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.boxes.clear();
+        env.server.requests.clear();
+        env.Serve(c.version, "setup");
+        c.set(env.server.routes["/CalyraManager5000/info.txt"], env.server.routes["/files/Setup.exe"]);
+        shell.answers = {IDYES};
+        Check();
+        EXPECT_EQ(Boxes(), (BoxList{{c.box, c.flags}}));
+        EXPECT_FALSE(env.Downloaded());
+        EXPECT_TRUE(DownloadsBelow(env.temp.path()).empty());
+        ExpectIdle();
+    }
+    // In the program's own box, in English, for a look.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-cannot-verify.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, TranslateText(u"OnlineUpdate", u"CannotVerify"), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
+}
+
+// The download folder (TEMP) is not there: the message names it and gives
+// the system's reason; nothing is downloaded, and the dialog can check
+// again.
+TEST_F(UpdateDialog, ADownloadFolderThatIsNotThereIsNamedWithTheReason)
 {
     env.Serve("5.0.0.10", "setup");
-    env.server.routes["/files/Setup.exe"].headSendsLength = false;
+    const std::string missing = env.temp.file("gone");
+    ScopedEnv temp("TEMP", missing);
     shell.answers = {IDYES};
     Check();
     ASSERT_EQ(shell.boxes.size(), 2u);
-    EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::CannotVerify]", 16}));
+    EXPECT_EQ(shell.boxes[0].Flags, kHeldQuestion);
+    const std::string folder = dialog->ZerlinOnlineUpdate->GetDownloadFolder().str();
+    EXPECT_EQ(folder.rfind(missing, 0), 0u);
+    EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::CannotSaveDownload] '" + folder + "'.\r\n\r\n" +
+                                                           std::strerror(ENOENT),
+                                                       16}));
     EXPECT_FALSE(env.Downloaded());
+    EXPECT_EQ(closeQueries, 0);
     ExpectIdle();
+
+    // In the program's own box, in English, for a look.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    EXPECT_EQ(dialog->FailureText().ToUtf8(), "The update could not be saved in the download folder '" + folder +
+                                                  "'.\r\n\r\n" + std::strerror(ENOENT));
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-no-download-folder.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
+}
+
+// The download folder on a disk that fills up (a 3 MB update, a 1 MB tmpfs
+// that a child test mounts for itself): the message names the folder and
+// the system's reason, and nothing of the download is left.
+TEST(UpdateDialogFullDisk, TheFolderAndTheReasonAreTold)
+{
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    std::filesystem::create_directories(disk);
+    TmpfsChildTest child("UpdateDialogFullDiskChild.DISABLED_OnTheMountedDisk",
+                         {{"CALYRA_CHILD_DISK", disk}, {"TMPDIR", dir.path()}}, dir.file("child.out"), disk, 1 << 20);
+    if (!child.ExpectPassed(120000))
+        GTEST_SKIP() << child.WhyNotRun();
+}
+
+class UpdateDialogFullDiskChild : public UpdateDialog {};
+
+TEST_F(UpdateDialogFullDiskChild, DISABLED_OnTheMountedDisk)
+{
+    const char *disk = std::getenv("CALYRA_CHILD_DISK");
+    ASSERT_TRUE(disk);
+    ASSERT_TRUE(IsTmpfsOfSize(disk, 1 << 20));
+    ScopedEnv temp("TEMP", disk);
+    env.Serve("5.0.0.10", Pattern(3 << 20));
+    shell.answers = {IDYES};
+    Check();
+    ASSERT_EQ(shell.boxes.size(), 2u);
+    const std::string folder = dialog->ZerlinOnlineUpdate->GetDownloadFolder().str();
+    EXPECT_EQ(folder.rfind(disk, 0), 0u);
+    EXPECT_EQ(Boxes()[1], (std::pair<std::string, int>{"[OnlineUpdate::CannotSaveDownload] '" + folder + "'.\r\n\r\n" +
+                                                           std::strerror(ENOSPC),
+                                                       16}));
+    EXPECT_TRUE(DownloadsBelow(disk).empty());
+    EXPECT_EQ(closeQueries, 0);
+    ExpectIdle();
+
+    // In the program's own box, in English, for a look.
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                               u"0x0809");
+    TTranslationEngine *recording = TranslationEngine;
+    TranslationEngine = &english;
+    bool shown = false;
+    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+              [&] {
+                  shown = true;
+                  Screenshot(MessageBoxForm, "onlineupdate-full-download-folder.png");
+                  PressEscape(MessageBoxForm);
+              });
+    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
+    EXPECT_TRUE(shown);
+    TranslationEngine = recording;
 }
 
 TEST_F(UpdateDialog, ADownloadThatIsNotInstalledGoesWithTheDialog)
@@ -945,7 +1091,7 @@ TEST_F(UpdateDialog, TranslatedWithTheEnglishPackKeepsItsCaptions)
                                 u"NoUpdateAddress", u"ServerTimeout", u"ServerError", u"WrongApplication",
                                 u"NotUnderstood", u"CannotVerify", u"DownloadMismatch", u"NotHttp", u"NotTrusted",
                                 u"AnswerCut", u"NoExecFolder", u"RunFromAnotherFolder", u"MissingInterpreter",
-                                u"HandshakeFailed"})
+                                u"HandshakeFailed", u"CannotSaveDownload"})
         EXPECT_FALSE(english.Translate(u"OnlineUpdate", key).IsEmpty()) << WideString(key).ToUtf8();
     dialog->Show();
     Screenshot(dialog, "onlineupdate.png");
