@@ -1373,7 +1373,8 @@ void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
                                           TranslateText(u"Warnings", u"ProjectFileChangedOnDisk") + u" '" + name +
                                               u"'.\r\n\r\n" +
                                               TranslateText(u"Warnings", u"ReplaceChangedProjectFile"),
-                                          u"ProjectFileChanged", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+                                          u"ProjectFileChanged",
+                                          MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3 | MB_HOLDANSWER);
         if (answer == IDNO) {
             ActionFileSaveAs->Execute();
             return;

@@ -115,7 +115,9 @@ protected:
         EXPECT_EQ(shell.boxes[0].Text.str(),
                   u"ProjectFileChangedOnDisk '" + W(File).str() + u"'.\r\n\r\nReplaceChangedProjectFile");
         EXPECT_EQ(shell.boxes[0].CaptionKey.str(), u"ProjectFileChanged");
-        EXPECT_EQ(shell.boxes[0].Flags, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3);
+        // Yes replaces what the other one saved: the question takes no
+        // answer in its first moments.
+        EXPECT_EQ(shell.boxes[0].Flags, MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3 | MB_HOLDANSWER);
     }
 
     TempDir config;
