@@ -195,6 +195,14 @@ public:
     // nor wrote under its name (a new name, a project never saved), and for
     // a file that is gone.
     bool IsFileChangedOnDisk() const;
+    // True when the project's name names a file (or a folder) that this
+    // project neither read nor wrote under that name, so that a Save would
+    // replace what it never held: the new name of a converted older
+    // project where an earlier conversion is, or the name a new project
+    // starts under where a file of it is. False for the file this project
+    // last read or wrote (see IsFileChangedOnDisk), for an unnamed project
+    // and where nothing is.
+    bool IsOtherFileAtName() const;
     // Reads the project file (".calyra") or device configuration (".xml")
     // named by FileName, asking and warning through the message box; false on
     // any failure or refusal, with the project as it was before and nothing

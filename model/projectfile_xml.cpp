@@ -221,6 +221,12 @@ bool TCalyraProjectFile::IsFileChangedOnDisk() const
     return hostpath::FileStampAt(file, now) && !(now == m_fileStamp);
 }
 
+bool TCalyraProjectFile::IsOtherFileAtName() const
+{
+    const std::string file = hostpath::Local(m_fileName);
+    return !file.empty() && file != m_stampedFile && hostpath::Exists(file);
+}
+
 bool TCalyraProjectFile::ExportDeviceConfiguration(const WideString &Folder, WideString &ErrorText,
                                                    std::shared_ptr<const TTargetRoot> Root)
 {
@@ -528,11 +534,13 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
 
     WideString value;
     if (P.Find(u"/CALYRA_PROJECT/Product", value, true) == xpeSuccess) {
-        // The record holds the product in a byte.
+        // The keypad map is read and written for the products 1 to 5
+        // alone (this program writes 5): another product would leave the
+        // file's map unread and the next save would write none.
         int product = 0;
-        if (!ReadNumberAt(value, 0, 255, LineOf(P), u"Product", product))
+        if (!ReadNumberAt(value, 1, 5, LineOf(P), u"Product", product))
             return false;
-        SetProduct(char(uint8_t(product)));
+        SetProduct(char(product));
     } else {
         SetProduct(1);
     }
@@ -950,6 +958,10 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
     try {
         const WideString folder = hostpath::LocalFolder(m_fileName);
         WideString value, name;
+        // The document names no product; it is read as a project file that
+        // names none, so that the keypad map it holds is written by the
+        // next save and into the players' configuration.
+        SetProduct(1);
         if (!ReadSettingsElement(*Parser, u"/CALYRA_PROJECT/CFG", true, folder))
             return false;
         if (Parser->Rewind() != xpeSuccess)

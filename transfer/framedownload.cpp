@@ -1007,8 +1007,8 @@ void TFrameDownload::ImportSucceeded()
     ProjectFile->SetFileName(projectFile);
     try {
         if (!written) {
-            if (OnSaveProject)
-                OnSaveProject();
+            if (OnSaveImportedProject)
+                OnSaveImportedProject();
             else if (!ProjectFile->Save())
                 throw Exception("Error while saving project !");
         }

@@ -112,6 +112,10 @@ public:
     std::function<bool(const AnsiString &FileName)> OnOpenProject;
     std::function<void()> OnRefreshProjectTitle;
     std::function<void()> OnSaveAsFromImport;
+    // Writes the imported project beside its copied configuration: a
+    // project an earlier import left there is replaced as part of the copy,
+    // as its configuration and media are, unasked.
+    std::function<void()> OnSaveImportedProject;
     // Lays the controls out; the progress panel takes the lower part.
     void FrameResize(TObject *Sender);
 

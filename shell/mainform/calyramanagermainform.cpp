@@ -364,6 +364,11 @@ TCalyraManagerMainForm::TCalyraManagerMainForm(TComponent *Owner) : TForm(Owner)
     };
     FrameDownload->OnRefreshProjectTitle = [this] { RefreshProjectTitle(this); };
     FrameDownload->OnSaveAsFromImport = [this] { ActionFileSaveAsFromImportExecute(this); };
+    FrameDownload->OnSaveImportedProject = [this] {
+        if (!SaveProjectFile())
+            throw Exception(SaveErrorMessage());
+        RefreshProjectTitle(this);
+    };
     FileCopyManager->OnDirectoryDone = [this](TObject *s) { FileCopyManagerDirectoryDone(s); };
     FileCopyManager->OnFileDone = [this](TObject *s) { FileCopyManagerFileDone(s); };
     FileCopyManager->OnDirectoryError = [this](TObject *s, int c) { FileCopyManagerDirectoryError(s, c); };
@@ -579,8 +584,9 @@ void TCalyraManagerMainForm::FormShow(TObject *)
         ApplyNormalBounds();
     AnsiString argument = FirstCommandLineArgument();
     if (!argument.IsEmpty()) {
-        if (OpenProjectOrReport(argument.ToWide(), u"ProjectError", 0))
-            ProjectFile->SetFileName(argument.ToWide());
+        // The project keeps the name the open gave it: a converted older
+        // project is named "<name> Updated", and its older file stays.
+        OpenProjectOrReport(argument.ToWide(), u"ProjectError", 0);
     } else {
         ProjectFile->SetFileName(PersistentParameters->DefaultProject.ToWide());
     }
@@ -1366,12 +1372,16 @@ void TCalyraManagerMainForm::ActionFileSaveExecute(TObject *)
                                   name == PersistentParameters->DefaultProject.ToWide() &&
                                   !hostpath::IsRegularFile(hostpath::Local(name));
     // Another window of the program, or another program, has written the
-    // file since this window read or saved it: replacing it would lose what
-    // that one saved, so the person decides.
-    if (ProjectFile->IsFileChangedOnDisk()) {
+    // file since this window read or saved it, or the file is one this
+    // window never read nor wrote (the new name of a converted older
+    // project meets an earlier conversion): replacing it would lose what it
+    // holds, so the person decides.
+    const bool changed = ProjectFile->IsFileChangedOnDisk();
+    if (changed || ProjectFile->IsOtherFileAtName()) {
         const int answer = ShowMessageBox(this,
-                                          TranslateText(u"Warnings", u"ProjectFileChangedOnDisk") + u" '" + name +
-                                              u"'.\r\n\r\n" +
+                                          TranslateText(u"Warnings", changed ? u"ProjectFileChangedOnDisk"
+                                                                             : u"ProjectFileExists") +
+                                              u" '" + name + u"'.\r\n\r\n" +
                                               TranslateText(u"Warnings", u"ReplaceChangedProjectFile"),
                                           u"ProjectFileChanged",
                                           MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3 | MB_HOLDANSWER);

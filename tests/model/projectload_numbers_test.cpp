@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 using namespace xmltest;
@@ -100,9 +101,18 @@ TEST_F(ProjectLoadNumbers, ANumberTheProgramCannotTakeRefusesTheFileNamingItsTex
         {"a column width of letters", u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n<Width>wide</Width>\r\n</Route>\r\n",
          u"ErrorAtLine 7\n\r==>NumberNotTaken" + kInt32 + u"wide\" (Width)"},
         {"a product of letters", u"<Product>Quill</Product>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (0 ... 255): \"Quill\" (Product)"},
+         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"Quill\" (Product)"},
         {"a product of 261", u"<Product>261</Product>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (0 ... 255): \"261\" (Product)"},
+         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"261\" (Product)"},
+        // The keypad map is read and written for the products 1 to 5 alone:
+        // another product would leave the file's map unread, and the next
+        // save would write none.
+        {"a product of 0", u"<Product>0</Product>\r\n<Settings>\r\n<Keyboard>\r\n<Key5>[7]</Key5>\r\n</Keyboard>\r\n</Settings>\r\n",
+         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"0\" (Product)"},
+        {"a product of 6", u"<Product>6</Product>\r\n",
+         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"6\" (Product)"},
+        {"a product of 255", u"<Product>255</Product>\r\n",
+         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"255\" (Product)"},
         // A long text is shown by its beginning.
         {"a route index of 60 letters", u"<Route>\r\n<Index>" + std::u16string(60, u'x') + u"</Index>\r\n</Route>\r\n",
          u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"" + std::u16string(40, u'x') + u"\u2026\" (Route)"},
@@ -193,6 +203,55 @@ TEST_F(ProjectLoadNumbers, NumbersTheFormatReadsAreReadAsBefore)
     EXPECT_EQ(int(s.SMPTEOffset), int(-2147483647 - 1));
     EXPECT_EQ(int(s.RemoteControlMode), 9);
     EXPECT_EQ(q.GetButtonNumber(10).str(), "100");
+}
+
+// The keypad map a file holds is kept over a save and into the players'
+// configuration: for every product the format names, for a file that names
+// none, and for a document of version 4.2.0.0, which names none either and
+// whose map the conversion reads.
+TEST_F(ProjectLoadNumbers, TheKeypadMapOfAFileIsKeptOverASave)
+{
+    struct Case {
+        const char *what;
+        std::u16string body;
+        bool legacy = false;
+    } cases[] = {
+        {"product 1", u"<Product>1</Product>\r\n<Settings>\r\n<Keyboard>\r\n<KeyCancel>[x]</KeyCancel>\r\n"
+                      u"<KeyAsterisk>[y]</KeyAsterisk>\r\n</Keyboard>\r\n</Settings>\r\n"},
+        {"product 5", u"<Product>5</Product>\r\n<Settings>\r\n<Keyboard>\r\n<KeyCancel>[x]</KeyCancel>\r\n"
+                      u"<KeyAsterisk>[y]</KeyAsterisk>\r\n</Keyboard>\r\n</Settings>\r\n"},
+        {"no product", u"<Settings>\r\n<Keyboard>\r\n<KeyCancel>[x]</KeyCancel>\r\n"
+                       u"<KeyAsterisk>[y]</KeyAsterisk>\r\n</Keyboard>\r\n</Settings>\r\n"},
+        {"version 4.2.0.0", u"<CFG>\r\n<Keyboard>\r\n<Cancel>[x]</Cancel>\r\n<Asterisk>[y]</Asterisk>\r\n"
+                            u"</Keyboard>\r\n</CFG>\r\n", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto keys = [](const TCalyraProjectFile &p) {
+            const TTableOfContentsRecord &r = *p.GetTableOfContents()->Record;
+            return std::string{r.KeyMap[10], r.KeyMap[11]};
+        };
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString::FromUtf8(project.write("keys.calyra", Document(c.body, c.legacy))));
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load());
+        ASSERT_EQ(keys(p), "xy");
+        ASSERT_TRUE(p.Save());
+        TCalyraProjectFile saved(nullptr);
+        saved.SetFileName(p.GetFileName());
+        ASSERT_TRUE(saved.Load());
+        EXPECT_EQ(keys(saved), "xy");
+
+        // The players read the map from the configuration a transfer writes.
+        const std::string card = project.file("card");
+        std::filesystem::create_directories(card);
+        WideString error;
+        ASSERT_TRUE(p.ExportDeviceConfiguration(WideString::FromUtf8(card), error)) << error.ToUtf8();
+        TCalyraProjectFile device(nullptr);
+        device.SetFileName(WideString::FromUtf8(card + "/calyra.xml"));
+        ASSERT_TRUE(device.Load());
+        EXPECT_EQ(keys(device), "xy");
+    }
 }
 
 // The one reading of a number: whole decimal numbers within the bounds, a

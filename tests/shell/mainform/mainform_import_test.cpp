@@ -362,6 +362,34 @@ TEST_F(MainFormImport, ACardIsCopiedOpenedAndSavedAsAProject)
     EXPECT_EQ(Summary(ProjectFile), before);
 }
 
+// An import into a folder that holds an earlier import, whose project was
+// edited since: the project beside the copy is part of the copy, replaced
+// as its configuration and media are, with no question.
+TEST_F(MainFormImport, AnEarlierImportsProjectIsReplacedAsPartOfTheCopy)
+{
+    form->SetVisible(true);
+    ProcessMessages();
+    makeCard();
+    const std::string projectPath = out + "/app/calyra.calyra";
+    fs::create_directories(out + "/app");
+    {
+        TCalyraProjectFile earlier(nullptr);
+        earlier.SetFileName(W(projectPath));
+        ASSERT_TRUE(earlier.SetRoute(0, new TCalyraProjectRoute(&earlier, u"Edited")));
+        ASSERT_TRUE(earlier.Save());
+    }
+    // The Save as after the import is cancelled.
+    saveAnswer.clear();
+    ASSERT_TRUE(importToEnd());
+    ASSERT_EQ(shell.boxes.size(), 1u) << ::testing::PrintToString(boxTexts());
+    EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Info::CFImportSuccess]"));
+    EXPECT_EQ(ProjectFile->GetFileName(), W(projectPath));
+    EXPECT_FALSE(ProjectFile->IsModified());
+    const auto imported = Summary(ProjectFile);
+    ASSERT_TRUE(form->OpenProject(AnsiString(projectPath)));
+    EXPECT_EQ(Summary(ProjectFile), imported);
+}
+
 TEST_F(MainFormImport, EveryOtherEndLeavesTheCardsProjectOpen)
 {
     makeCard();
