@@ -32,10 +32,17 @@ struct TMediaCheck {
     TMediaFileContent Holds;
 };
 
-// The check, in that order. Reads the file once, at most its first bytes
-// and as far as a decoder looks for the first frame of MPEG audio, never
-// waits (a FIFO is no file), and changes nothing. Editing refuses files by
-// it; a project that names files which are gone or hold something else
+// The check, in that order. It opens the file once and reads: the 10-byte
+// headers of the ID3v2 tags at its start, if any; without such a tag its
+// first 4 KB and, where they tell no format, the 16-byte headers of up to 64
+// atoms a QuickTime file may start with; then, for a file that starts with
+// ID3v2 tags (and holds no FLAC after them) or is of no other format, the
+// tags at its end (its last 128 bytes, the footers of APEv2, Lyrics3 and an
+// appended ID3v2 tag, up to 5 KB for Lyrics3 v1) and as far as a decoder
+// looks for the first frame of MPEG audio (64 KB after the tags at the
+// start, with the frames that must follow it), in reads of up to 16 KB. It
+// never waits (a FIFO is no file) and changes nothing. Editing refuses files
+// by it; a project that names files which are gone or hold something else
 // still opens with them (they show as missing, and the transfer checks
 // them).
 TMediaCheck CheckMediaFile(const WideString &File, TMediaKind Kind);

@@ -67,6 +67,7 @@ uint8_t ClampByte(unsigned v) { return uint8_t(std::min(v, 255u)); }
 struct StreamInfo {
     unsigned maxBlock;     // samples
     uint32_t minFrame;     // bytes; 0: not known
+    uint32_t maxFrame;     // bytes; 0: not known
     uint32_t sampleRate;
     unsigned channels;
     unsigned bitsPerSample;
@@ -77,6 +78,7 @@ StreamInfo ReadStreamInfo(const uint8_t *info)
     StreamInfo s;
     s.maxBlock = unsigned(info[2]) << 8 | info[3];
     s.minFrame = uint32_t(info[4]) << 16 | uint32_t(info[5]) << 8 | info[6];
+    s.maxFrame = uint32_t(info[7]) << 16 | uint32_t(info[8]) << 8 | info[9];
     s.sampleRate = uint32_t(info[10]) << 12 | uint32_t(info[11]) << 4 | uint32_t(info[12]) >> 4;
     s.channels = ((info[12] >> 1) & 7) + 1;
     s.bitsPerSample = (((info[12] & 1) << 4) | (info[13] >> 4)) + 1;
@@ -94,6 +96,130 @@ uint64_t MostFLACSamples(const StreamInfo &info, uint64_t bytes)
     const uint64_t block = info.maxBlock >= 16 ? info.maxBlock : 65535;
     const uint64_t frame = std::max<uint64_t>(info.minFrame, 6 + info.channels + 2);
     return (bytes / frame + 1) * block;
+}
+
+// The sample rates of a FLAC frame header's rate code 1 to 11.
+const uint32_t kFLACRates[12] = {0, 88200, 176400, 192000, 8000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
+
+// A FLAC frame header of the stream Info describes at B (N bytes there): the
+// first sample of its block and the block's size. False for bytes that are
+// no such header (sync code, reserved values, a number coded wrongly, a rate
+// or channel count other than the stream's, the header's CRC-8).
+bool ReadFLACFrameHeader(const uint8_t *b, size_t n, const StreamInfo &info, uint64_t &first, uint32_t &block,
+                         size_t &headerLength)
+{
+    if (n < 6 || b[0] != 0xFF || (b[1] & 0xFE) != 0xF8 || (b[3] & 1))
+        return false;
+    const bool variable = b[1] & 1;
+    const unsigned blockCode = b[2] >> 4, rateCode = b[2] & 0x0F, channelCode = b[3] >> 4;
+    if (blockCode == 0 || rateCode == 15 || channelCode > 10 || ((b[3] >> 1) & 7) == 3)
+        return false;
+    if ((channelCode < 8 ? channelCode + 1 : 2) != info.channels)
+        return false;
+    // The frame's (or, with variable blocks, the sample's) number, coded as
+    // UTF-8 is, in up to 7 bytes.
+    size_t at = 4;
+    unsigned extra = 0;
+    uint64_t number = b[at];
+    if (b[at] >= 0x80) {
+        unsigned lead = b[at];
+        while (lead & 0x80) {
+            ++extra;
+            lead = (lead << 1) & 0xFF;
+        }
+        if (extra < 2 || extra > 7 || (extra == 7 && !variable))
+            return false;
+        --extra;
+        number = lead >> (extra + 1);
+    }
+    ++at;
+    for (unsigned i = 0; i < extra; ++i, ++at) {
+        if (at >= n || (b[at] & 0xC0) != 0x80)
+            return false;
+        number = number << 6 | (b[at] & 0x3F);
+    }
+    // The block size and the rate where the codes put them after the number.
+    if (blockCode == 1)
+        block = 192;
+    else if (blockCode <= 5)
+        block = 576u << (blockCode - 2);
+    else if (blockCode >= 8)
+        block = 256u << (blockCode - 8);
+    uint32_t rate = rateCode == 0 ? info.sampleRate : kFLACRates[rateCode < 12 ? rateCode : 0];
+    const size_t blockBytes = blockCode == 6 ? 1 : blockCode == 7 ? 2 : 0;
+    const size_t rateBytes = rateCode == 12 ? 1 : rateCode == 13 || rateCode == 14 ? 2 : 0;
+    if (at + blockBytes + rateBytes + 1 > n)
+        return false;
+    if (blockBytes)
+        block = (blockBytes == 1 ? b[at] : uint32_t(b[at]) << 8 | b[at + 1]) + 1;
+    at += blockBytes;
+    if (rateBytes) {
+        const uint32_t v = rateBytes == 1 ? b[at] : uint32_t(b[at]) << 8 | b[at + 1];
+        rate = rateCode == 12 ? v * 1000 : rateCode == 13 ? v : v * 10;
+    }
+    at += rateBytes;
+    if (rate != info.sampleRate || (info.maxBlock >= 16 && block > info.maxBlock))
+        return false;
+    uint8_t crc = 0;
+    for (size_t i = 0; i < at; ++i) {
+        crc ^= b[i];
+        for (int k = 0; k < 8; ++k)
+            crc = uint8_t(crc & 0x80 ? (crc << 1) ^ 0x07 : crc << 1);
+    }
+    if (crc != b[at])
+        return false;
+    first = variable ? number : number * (info.maxBlock >= 16 ? info.maxBlock : block);
+    headerLength = at + 1;
+    return true;
+}
+
+// Whether the CRC-16 at the end of the N bytes at B (polynomial 0x8005,
+// from 0) is theirs: a FLAC frame that is whole.
+bool FLACFrameWhole(const uint8_t *b, size_t n)
+{
+    if (n < 2)
+        return false;
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= uint16_t(b[i]) << 8;
+        for (int k = 0; k < 8; ++k)
+            crc = uint16_t(crc & 0x8000 ? (crc << 1) ^ 0x8005 : crc << 1);
+    }
+    return crc == 0;
+}
+
+// How many samples the FLAC frames from AudioStart to the file's end give a
+// decoder: the first sample of the last frame header among the file's last
+// bytes, and that frame's block when the frame is whole up to the end (a cut
+// leaves it short). -1 when no frame header lies there.
+int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart)
+{
+    const int64_t size = file.Size();
+    if (audioStart < 0 || audioStart >= size)
+        return -1;
+    // A frame is at most the largest frame the header gives (or 64 KB where
+    // it gives none); twice that finds the header of a last frame cut short.
+    const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    const int64_t from = std::max(audioStart, size - 2 * most - 16);
+    // Every frame of a stream has the first one's kind of numbering (of
+    // frames or of samples).
+    uint8_t start[2];
+    if (file.ReadAt(audioStart, start, 2) != 2 || start[0] != 0xFF || (start[1] & 0xFE) != 0xF8)
+        return -1;
+    std::vector<uint8_t> tail(size_t(size - from));
+    const size_t got = file.ReadAt(from, tail.data(), tail.size());
+    for (size_t at = got; at-- > 0;) {
+        uint64_t first = 0;
+        uint32_t block = 0;
+        size_t headerLength = 0;
+        if (tail[at] != 0xFF || at + 1 >= got || tail[at + 1] != start[1] ||
+            !ReadFLACFrameHeader(tail.data() + at, got - at, info, first, block, headerLength))
+            continue;
+        const bool whole = FLACFrameWhole(tail.data() + at, got - at);
+        const uint64_t held = first + (whole ? block : 0);
+        return held > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(held);
+    }
+    return -1;
 }
 
 // The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
@@ -544,15 +670,23 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
         }
     }
     const int64_t audioBytes = audioStart >= 0 && audioStart <= size ? size - audioStart : 0;
-    // A count of samples more than the frames the file holds can carry
-    // belongs to a damaged header.
-    if (info.samples > MostFLACSamples(info, uint64_t(audioBytes)))
+    // The header's count is believed where the frames reach it. Frames that
+    // end before it (a file cut short, a damaged count) last as long as
+    // they reach; without a frame to tell, a count more than the file's
+    // bytes can carry belongs to a damaged header.
+    uint64_t samples = info.samples;
+    const int64_t held = FLACSamplesHeld(file, info, audioStart);
+    if (held >= 0)
+        samples = std::min(samples, uint64_t(held));
+    else if (info.samples > MostFLACSamples(info, uint64_t(audioBytes)))
+        return false;
+    if (samples == 0)
         return false;
     Analysis &a = FreshAnalysis();
     a.formatText = "FLAC";
-    a.duration = SampleMilliseconds(info.samples, info.sampleRate);
+    a.duration = SampleMilliseconds(samples, info.sampleRate);
     a.sampleRate = ClampInt(info.sampleRate);
-    const double seconds = double(info.samples) / info.sampleRate;
+    const double seconds = double(samples) / info.sampleRate;
     a.bitRate = ClampInt(double(audioBytes) * 8 / seconds);
     a.vbr = true;
     a.bitsPerSample = ClampByte(info.bitsPerSample);

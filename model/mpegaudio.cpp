@@ -170,6 +170,13 @@ FrameCount WalkFrames(FrameReader &reader, int64_t start, uint32_t first, int64_
                 pos += length;
                 continue;
             }
+            // A last frame that a cut left short still plays as a frame.
+            if (length > 0) {
+                ++count.frames;
+                count.bytes += uint64_t(reader.End() - pos);
+                count.mixedRates = count.mixedRates || BitRateKbps(h) != firstKbps;
+                break;
+            }
         }
         if (!resync)
             break;
@@ -215,7 +222,16 @@ struct StreamHeader {
     uint32_t frames = 0;   // 0: not given
     uint32_t bytes = 0;    // 0: not given
     bool vbr = false;      // Xing and VBRI; an Info header's stream has one rate
+    // What the encoder's tag after a Xing or Info header ("LAME", "Lavc",
+    // "Lavf") says of the samples that are no sound: its delay at the start
+    // and its padding at the end. Decoders leave them out, with the 529
+    // samples a decoder itself puts before the first one.
+    bool gapless = false;
+    unsigned delay = 0, padding = 0;
 };
+
+// The samples a decoder puts before the first one of the stream.
+constexpr unsigned kDecoderDelay = 529;
 
 StreamHeader ReadStreamHeader(const TReadOnlyMediaFile &file, int64_t frameStart, uint32_t h)
 {
@@ -224,10 +240,11 @@ StreamHeader ReadStreamHeader(const TReadOnlyMediaFile &file, int64_t frameStart
         return s;
     const bool mpeg1 = ((h >> 19) & 3) == 3, mono = ((h >> 6) & 3) == 3;
     const unsigned length = FrameLength(h);
-    // Header (4), side information (up to 32), then the VBRI fields up to
-    // its frame count: the farthest any header reaches. Only what lies in
-    // the frame counts.
-    uint8_t b[4 + 32 + 18];
+    // Header (4), side information (up to 32), then a Xing header with
+    // every field (8 + 4 + 4 + 100 + 4) and the encoder's tag up to its
+    // delay and padding (24): the farthest any header reaches. Only what
+    // lies in the frame counts.
+    uint8_t b[4 + 32 + 120 + 24];
     const size_t got = std::min<size_t>(file.ReadAt(frameStart, b, sizeof(b)), length);
     const size_t xing = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17));
     // Marker, flags (bit 0: the frame count follows, bit 1: the byte count).
@@ -241,8 +258,21 @@ StreamHeader ReadStreamHeader(const TReadOnlyMediaFile &file, int64_t frameStart
                 s.frames = BigEndian32(b + at);
             at += 4;
         }
-        if ((flags & 2) && got >= at + 4)
-            s.bytes = BigEndian32(b + at);
+        if (flags & 2) {
+            if (got >= at + 4)
+                s.bytes = BigEndian32(b + at);
+            at += 4;
+        }
+        // The table of contents, the quality, then the encoder's tag: its
+        // name (9 bytes), 12 bytes of settings and levels, then the delay
+        // and the padding in 12 bits each.
+        at += ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+        if (got >= at + 24 && (std::memcmp(b + at, "LAME", 4) == 0 || std::memcmp(b + at, "Lavc", 4) == 0 ||
+                               std::memcmp(b + at, "Lavf", 4) == 0)) {
+            s.gapless = true;
+            s.delay = unsigned(b[at + 21]) << 4 | b[at + 22] >> 4;
+            s.padding = unsigned(b[at + 22] & 0x0F) << 8 | b[at + 23];
+        }
         return s;
     }
     // Marker, version, delay, quality, byte count, frame count.
@@ -455,7 +485,11 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
         return length;
     // The frame that counts the stream holds no sound: the sound begins
     // with the next one.
-    const StreamHeader counted = ReadStreamHeader(File, Stream.Start, Stream.Header);
+    StreamHeader counted = ReadStreamHeader(File, Stream.Start, Stream.Header);
+    // Decoders look for the encoder's tag only in a first frame right after
+    // the tags at the start; where anything else stands before it, they play
+    // the delay and the padding as sound.
+    counted.gapless = counted.gapless && Stream.Start == LeadingTagsEnd(File);
     int64_t start = Stream.Start;
     uint32_t first = Stream.Header;
     if (counted.present) {
@@ -469,9 +503,20 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
     const int rate = SampleRate(first);
     const int64_t bytes = std::max<int64_t>(0, Stream.End - start);
 
+    const int spf = SamplesPerFrame(first);
+    // The samples a decoder plays of Frames frames: without the encoder's
+    // delay and the decoder's own at the start and, where the stream is
+    // whole, the encoder's padding at the end.
+    auto played = [&](double frames, bool whole) {
+        double samples = frames * spf;
+        if (counted.gapless)
+            samples -= double(counted.delay) + (whole ? double(counted.padding) : double(kDecoderDelay));
+        return std::max(0.0, samples) / rate;
+    };
+
     if (counted.frames > 0 && CountAgrees(counted, first, bytes, Stream.End - Stream.Start)) {
-        const double seconds = double(counted.frames) * SamplesPerFrame(first) / rate;
-        length.Milliseconds = Milliseconds(seconds);
+        const double seconds = double(counted.frames) * spf / rate;
+        length.Milliseconds = Milliseconds(played(counted.frames, true));
         length.VBR = counted.vbr;
         // A variable rate's average over what the file holds of the stream,
         // the counting frame with it, as the header's own byte count has it.
@@ -480,10 +525,13 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
         return length;
     }
 
-    // One rate: the bytes at that rate.
+    // One rate: the bytes at that rate, in frames of the average length
+    // (padding bytes come and go); a last frame cut short plays as a frame
+    // once its header is there.
     length.BitRate = BitRateKbps(first) * 1000;
-    const uint64_t perSecond = uint64_t(length.BitRate / 8);
-    length.Milliseconds = int64_t(uint64_t(bytes) / perSecond * 1000 + uint64_t(bytes) % perSecond * 1000 / perSecond);
+    const double frameBytes = double(spf) / 8 * length.BitRate / rate;
+    const double frames = bytes < 4 ? 0 : std::floor((double(bytes) - 4) / frameBytes + 1e-9) + 1;
+    length.Milliseconds = Milliseconds(played(frames, false));
 
     // A stream whose rate changes is measured by counting its frames: the
     // first frame's rate over the whole stream can be far off (a quiet
@@ -495,9 +543,9 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
     if (probe.mixedRates || RateChangesLater(reader, start, first)) {
         FrameReader whole(File, Stream.End, 256 * 1024);
         const FrameCount all = WalkFrames(whole, start, first, INT64_MAX, true);
-        const double seconds = double(all.frames) * SamplesPerFrame(first) / rate;
+        const double seconds = double(all.frames) * spf / rate;
         if (all.mixedRates && seconds > 0) {
-            length.Milliseconds = Milliseconds(seconds);
+            length.Milliseconds = Milliseconds(played(double(all.frames), false));
             length.VBR = true;
             length.BitRate = int(std::lround(double(all.bytes) * 8 / seconds));
         }

@@ -69,7 +69,12 @@ struct TLength {
 // (the average rate it gives is one the stream's frames can have, an Info
 // stream's own rate, and the stream's byte count when the header gives one).
 // Otherwise a stream whose rate changes is measured by counting its frames,
-// and one of one rate by its bytes at that rate. The length is never longer
+// and one of one rate by its bytes at that rate; a last frame cut short
+// counts as a frame, as a decoder plays it. The length is what a decoder
+// plays: where the encoder's tag after a Xing or Info header gives its delay
+// and padding, they are left out (the padding only where the count is
+// believed, i.e. the stream is whole), as long as that first frame stands
+// right after the tags at the start, where decoders look for the tag. The length is never longer
 // than the stream's bytes at the least rate its frames can have (give or
 // take the rounding of frame lengths and a count off by a frame or two).
 TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream);

@@ -197,6 +197,16 @@ std::vector<int64_t> FfmpegMilliseconds(const std::vector<std::string> &paths)
     return ms;
 }
 
+bool MakeWithFfmpeg(const std::string &path, const std::vector<std::string> &args)
+{
+    TempDir dir;
+    std::vector<std::string> all = {"-nostdin", "-v", "error", "-y"};
+    all.insert(all.end(), args.begin(), args.end());
+    all.push_back(path);
+    ChildProcess ffmpeg("/usr/bin/ffmpeg", all, {}, dir.file("ffmpeg.log"));
+    return ffmpeg.WaitFor(60000) && ffmpeg.Succeeded() && !TempDir::read(path).empty();
+}
+
 int64_t FfmpegMilliseconds(const std::string &path)
 {
     return FfmpegMilliseconds(std::vector<std::string>{path})[0];

@@ -68,6 +68,13 @@ int64_t FfmpegMilliseconds(const std::string &path);
 // fails), as a run starts slowly.
 std::vector<int64_t> FfmpegMilliseconds(const std::vector<std::string> &paths);
 
+// A file written by ffmpeg (the tests' dependencies install it) from the
+// inputs and options in Args ("-f", "lavfi", "-i", "sine=duration=1", "-c:a",
+// "libmp3lame"), as encoders other than GStreamer's write it: LAME's tag of
+// its delay and padding, ffmpeg's FLAC padding block. False when ffmpeg is
+// not there, fails or takes more than a minute.
+bool MakeWithFfmpeg(const std::string &path, const std::vector<std::string> &args);
+
 // While it lives, no decoder that takes any of the given caps ("video/x-h264")
 // is chosen for playback, as on a machine where none is installed: their
 // ranks are lowered to none and given back at the end.

@@ -266,14 +266,15 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MPEGAnalysisTest, ConstantBitRateFileOf1600000BytesLasts100Seconds)
 {
     TempDir dir;
-    // Frames of 128 kbit/s at 48 kHz, 384 bytes each, the last one cut.
+    // Frames of 128 kbit/s at 48 kHz, 384 bytes each, the last one cut: it
+    // plays as a frame of 24 ms, as a decoder plays it.
     const Frame frame{3, 1, 9, 1, 0};
     std::string bytes = Frames(frame, 1600000 / 384 + 1, 384);
     bytes.resize(1600000);
     TCalyraMediaFileProperties media;
     media.SetFileName(W(dir.write("long.mp3", bytes)));
     EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III"));
-    EXPECT_EQ(media.GetDuration(), 100000);
+    EXPECT_EQ(media.GetDuration(), (1600000 / 384 + 1) * 24);
 }
 
 TEST(MPEGAnalysisTest, AudioStartsAfterTheID3v2TagAndItsFooter)
@@ -505,9 +506,12 @@ TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
         EXPECT_EQ(media.HasAudioFormat(), n >= 60 + 417) << n;
         if (media.HasAudioFormat()) {
             EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III")) << n;
-            // The frames after the 60 bytes of the ID3v2 tag, without the ID3v1 tag.
+            // The frames after the 60 bytes of the ID3v2 tag, without the
+            // ID3v1 tag, of 417.96 bytes on average and 1152 samples at
+            // 44.1 kHz each: a last one cut short plays as a frame.
             const int64_t audio = int64_t(n) - 60 - (n == full.size() ? 128 : 0);
-            EXPECT_EQ(media.GetDuration(), int(audio * 1000 / 16000)) << n;
+            const int64_t frames = (audio - 4) * 44100 / (1152 * 16000) + 1;
+            EXPECT_EQ(media.GetDuration(), int(double(frames) * 1152 / 44100 * 1000)) << n;
         } else {
             EXPECT_EQ(media.GetDuration(), 0) << n;
             EXPECT_EQ(media.GetFormatText(), AnsiString("")) << n;

@@ -157,10 +157,10 @@ uint32_t OggCrc(const std::string &page)
 } // namespace
 
 // A count of samples in a header is believed only where the file's bytes
-// can carry it: a FLAC header of 42 bytes that claims 2^36 samples, a real
-// FLAC whose header claims them, and an Ogg stream whose last page (its
-// checksum right) claims 2^40 have a duration that cannot be read, not days
-// of sound. Their true counts read as before.
+// can carry it: a FLAC header of 42 bytes that claims 2^36 samples and an
+// Ogg stream whose last page (its checksum right) claims 2^40 have a
+// duration that cannot be read, not days of sound; a real FLAC whose header
+// claims them lasts as long as its frames reach. True counts read as before.
 TEST(MediaStreams, ACountTheBytesCannotCarryIsNotBelieved)
 {
     TempDir dir;
@@ -187,7 +187,7 @@ TEST(MediaStreams, ACountTheBytesCannotCarryIsNotBelieved)
         int duration;  // -1: cannot be read
     } cases[] = {
         {"header only.flac", claim(flac.substr(0, 42)), -1},
-        {"claims 2^36.flac", claim(flac), -1},
+        {"claims 2^36.flac", claim(flac), 4700},
         {"claims 2^40.ogg", huge, -1},
         {"tone.flac", flac, 4700},
         {"tone.ogg", ogg, 4700},
@@ -218,4 +218,86 @@ TEST(MediaStreams, AnRF64WaveIsWaveOfItsLength)
     EXPECT_TRUE(media.HasDuration());
     EXPECT_NEAR(media.GetDuration(), decoded.Milliseconds(), 1);
     EXPECT_EQ(media.GetDuration(), 4700);
+}
+
+namespace {
+
+// Sources of 750 ms as ffmpeg's encoders write them, short enough that a
+// frame, the encoder's delay or a count believed wrongly is more than a
+// tenth of the sound.
+struct ShortSource {
+    const char *name;
+    std::vector<std::string> args;
+};
+
+const std::vector<ShortSource> &ShortSources()
+{
+    static const std::vector<ShortSource> sources = {
+        // An "Info" header with LAME's tag of the encoder's delay and padding.
+        {"cbr.mp3", {"-f", "lavfi", "-i", "sine=duration=0.75", "-c:a", "libmp3lame", "-b:a", "128k"}},
+        // A "Xing" header and LAME's tag over frames of changing rates.
+        {"vbr.mp3",
+         {"-f", "lavfi", "-i", "anoisesrc=d=0.75:a=0.3", "-af", "volume=eval=frame:volume='if(lt(t,0.3),0.02,1)'",
+          "-c:a", "libmp3lame", "-q:a", "2"}},
+        // MPEG 2.5, whose frames of 52 ms make the delay a sixth of the sound.
+        {"mpeg25.mp3", {"-f", "lavfi", "-i", "sine=duration=0.75:sample_rate=11025", "-c:a", "libmp3lame", "-b:a", "32k"}},
+        {"layer2.mp3", {"-f", "lavfi", "-i", "sine=duration=0.75:sample_rate=48000", "-c:a", "mp2", "-b:a", "192k", "-f", "mp2"}},
+        // Frames of noise are large: a cut leaves some of them whole.
+        {"noise.flac", {"-f", "lavfi", "-i", "anoisesrc=d=0.75:a=0.3", "-c:a", "flac"}},
+    };
+    return sources;
+}
+
+} // namespace
+
+// Short MP3 and FLAC files, whole, cut and tagged, last within a tenth of
+// what ffmpeg decodes of them: LAME's delay and padding are no sound, a
+// decoder looks for that tag only right after the tags at the start, a last
+// frame cut short plays as a frame, and a cut FLAC lasts as long as its last
+// frame header reaches, not as long as its header's count says.
+TEST(MediaStreams, ShortFilesLastWithinATenthOfWhatADecoderPlays)
+{
+    TempDir dir;
+    const struct {
+        const char *name;
+        std::function<std::string(const std::string &)> make;
+        bool mp3Only;
+    } variants[] = {
+        {"whole", [](const std::string &s) { return s; }, false},
+        {"cut inside a frame at the end", [](const std::string &s) { return s.substr(0, s.size() * 37 / 100 + 101); }, false},
+        {"cut to a quarter", [](const std::string &s) { return s.substr(0, s.size() / 4 + 77); }, false},
+        {"after two ID3v2 tags in a row", [](const std::string &s) { return ID3v2(false) + ID3v2(true) + s; }, false},
+        {"before APEv2 with a cover", [](const std::string &s) { return s + APEv2(); }, true},
+        {"before Lyrics3 v2 and ID3v1", [](const std::string &s) { return s + Lyrics3v2() + ID3v1(); }, true},
+        {"after three bytes of 0xFF", [](const std::string &s) { return std::string(3, '\xFF') + s; }, true},
+        {"after 5000 zero bytes", [](const std::string &s) { return std::string(5000, '\0') + s; }, true},
+    };
+    struct File {
+        std::string label, path;
+    };
+    std::vector<File> files;
+    std::vector<std::string> paths;
+    for (const ShortSource &source : ShortSources()) {
+        const std::string made = dir.file(std::string("source ") + source.name);
+        ASSERT_TRUE(testmedia::MakeWithFfmpeg(made, source.args)) << source.name << ": ffmpeg (scripts/install-deps)";
+        const std::string bytes = TempDir::read(made);
+        const bool mp3 = std::string(source.name).find(".mp3") != std::string::npos;
+        for (const auto &variant : variants) {
+            if (variant.mp3Only && !mp3)
+                continue;
+            const std::string label = std::string(variant.name) + " " + source.name;
+            files.push_back({label, dir.write(label, variant.make(bytes))});
+            paths.push_back(files.back().path);
+        }
+    }
+    const std::vector<int64_t> decoded = testmedia::FfmpegMilliseconds(paths);
+    for (size_t i = 0; i < files.size(); ++i) {
+        SCOPED_TRACE(files[i].label);
+        ASSERT_GT(decoded[i], 0);
+        TCalyraMediaFileProperties media;
+        media.SetFileName(W(files[i].path));
+        ASSERT_TRUE(media.HasDuration());
+        EXPECT_LE(std::llabs(media.GetDuration() - decoded[i]), decoded[i] / 10)
+            << "read " << media.GetDuration() << " ms, decoded " << decoded[i] << " ms";
+    }
 }
