@@ -346,7 +346,8 @@ TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesIt
 {
     struct English {
         TTranslationEngine engine{u"CalyraManager",
-                                  WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"), u"0x0809"};
+                                  WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
+                                  u"0x0809"};
         TTranslationEngine *was = TranslationEngine;
         English() { TranslationEngine = &engine; }
         ~English() { TranslationEngine = was; }
