@@ -63,6 +63,27 @@ std::vector<std::string> Arguments(const std::string &Record)
     return args;
 }
 
+// dpkg-query -W as a stand-in: each package it is asked about has the
+// status CALYRA_STATUS, written in the format it is given (-f=...); without
+// a status it knows no package.
+const char kDpkgQuery[] = R"(fmt='${Package}\n'
+status=0
+for a in "$@"; do
+  case $a in
+    -f=*|--showformat=*) fmt=${a#*=} ;;
+    -*) ;;
+    *) if [ -n "${CALYRA_STATUS:-}" ]; then
+         line=${fmt//'${Package}'/$a}
+         printf "${line//'${Status}'/$CALYRA_STATUS}"
+       else
+         echo "dpkg-query: no packages found matching $a" >&2
+         status=1
+       fi ;;
+  esac
+done
+exit $status
+)";
+
 } // namespace
 
 // `make run ARGS=path` hands the program the path as one argument, whatever
@@ -191,7 +212,10 @@ TEST(SettingUp, BothCommandsWorkOnABareDebianAsRootOrThroughSudo)
             // A package counts as installed once apt-get has installed it;
             // installing brings make.
             const std::string record = dir.file("record");
-            Script(dir, "bin/dpkg-query", "[ -e \"$CALYRA_STATE/installed\" ]\n");
+            Script(dir, "bin/dpkg-query",
+                   "[ -e \"$CALYRA_STATE/installed\" ] && export CALYRA_STATUS='install ok installed'\n"
+                   "exec bash \"$CALYRA_DPKG_QUERY\" \"$@\"\n");
+            const std::string dpkgQuery = dir.write("dpkg-query.bash", kDpkgQuery);
             Script(dir, "bin/id", user.root ? "echo 0\n" : "echo \"${CALYRA_UID:-1000}\"\n");
             Script(dir, "bin/apt-get",
                    "echo \"apt-get $* as $(id -u)\" >> \"$CALYRA_STATE/record\"\n"
@@ -209,6 +233,7 @@ TEST(SettingUp, BothCommandsWorkOnABareDebianAsRootOrThroughSudo)
             env.insert(QStringLiteral("PATH"), QString::fromStdString(bin));
             env.insert(QStringLiteral("HOME"), QString::fromStdString(dir.path()));
             env.insert(QStringLiteral("CALYRA_STATE"), QString::fromStdString(dir.path()));
+            env.insert(QStringLiteral("CALYRA_DPKG_QUERY"), QString::fromStdString(dpkgQuery));
             const Ran r = RunCommand(QString::fromStdString(bin + "/bash"),
                                      {QStringLiteral("-c"), QString::fromStdString(commands[c])}, env);
             ASSERT_TRUE(r.ended);
@@ -239,6 +264,64 @@ TEST(SettingUp, BothCommandsWorkOnABareDebianAsRootOrThroughSudo)
             EXPECT_EQ(done.substr(done.size() - 6 - std::string(target).size()), std::string("make ") + target + "\n")
                 << done;
         }
+    }
+}
+
+// install-deps takes a package for installed by its state alone, whatever
+// its selection: one held at its version ("hold ok installed") or marked
+// for removal is there, and neither apt-get nor sudo (which would ask the
+// user's password at every `make test`) is called for it. A package that is
+// not whole or not there is installed.
+TEST(InstallDeps, TakesAPackageForInstalledWhateverItsSelection)
+{
+    const struct {
+        const char *status;  // nullptr: dpkg knows no such package
+        bool installed;
+    } rows[] = {
+        {"install ok installed", true},
+        {"hold ok installed", true},
+        {"deinstall ok installed", true},
+        {"purge ok installed", true},
+        {"install ok not-installed", false},
+        {"unknown ok not-installed", false},
+        {"deinstall ok config-files", false},
+        {"install ok unpacked", false},
+        {"hold ok half-configured", false},
+        {"hold reinstreq half-installed", false},
+        {nullptr, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.status ? row.status : "unknown to dpkg");
+        TempDir dir;
+        const std::string record = dir.file("record");
+        dir.write("bin/dpkg-query", std::string("#!/bin/bash\n") + kDpkgQuery);
+        ::chmod(dir.file("bin/dpkg-query").c_str(), 0755);
+        Script(dir, "bin/apt-get", "echo \"apt-get $*\" >> \"$CALYRA_RECORD\"\n");
+        Script(dir, "bin/sudo", "echo sudo >> \"$CALYRA_RECORD\"\nexec \"$@\"\n");
+        // A user who may use sudo.
+        Script(dir, "bin/id", "echo 1000\n");
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), QString::fromStdString(dir.file("bin")) + QStringLiteral(":") +
+                                                env.value(QStringLiteral("PATH")));
+        env.insert(QStringLiteral("CALYRA_RECORD"), QString::fromStdString(record));
+        if (row.status)
+            env.insert(QStringLiteral("CALYRA_STATUS"), QString::fromLatin1(row.status));
+        else
+            env.remove(QStringLiteral("CALYRA_STATUS"));
+        const Ran r = RunCommand(QStringLiteral("scripts/install-deps"), {}, env);
+        ASSERT_TRUE(r.ended);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        const std::string done = fs::exists(record) ? TempDir::read(record) : std::string();
+        if (row.installed) {
+            EXPECT_EQ(done, "");
+            continue;
+        }
+        const size_t install = done.find("apt-get install ");
+        ASSERT_NE(install, std::string::npos) << done;
+        EXPECT_EQ(done.rfind("sudo\napt-get update", 0), 0u) << done;
+        const std::string line = done.substr(install, done.find('\n', install) - install) + " ";
+        for (const char *needed : {" cmake ", " ccache ", " g++ ", " qt6-base-dev ", " xvfb "})
+            EXPECT_NE(line.find(needed), std::string::npos) << needed << " in " << line;
     }
 }
 

@@ -1,0 +1,287 @@
+// The CI script that runs the tests as a user who may use sudo, run for real
+// as root (or through a password-less sudo): it makes a real account and a
+// real sudo rule, each test under a name of its own, and must leave neither
+// behind, also after a run that was killed. Each run is given a short
+// command in place of the test command.
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <grp.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kScript = std::string(CALYRA_SOURCE_DIR) + "/.ci/run-as-sudo-user";
+const std::string kMarker = "made by .ci/run-as-sudo-user of Calyra Manager for one run of the tests";
+
+struct Ran {
+    bool ended = false;
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+// The words that run a command as root here: none as root, "sudo -n" for a
+// user who may use sudo without a password. Empty with Why set where
+// neither is given, or where the system has no sudo (the script would
+// install it).
+bool AsRoot(std::vector<std::string> &Prefix, std::string &Why)
+{
+    if (::access("/usr/sbin/visudo", X_OK) != 0) {
+        Why = "this system has no sudo; the script would install it";
+        return false;
+    }
+    if (::geteuid() == 0) {
+        Prefix.clear();
+        return true;
+    }
+    QProcess probe;
+    probe.start(QStringLiteral("sudo"), {QStringLiteral("-n"), QStringLiteral("true")});
+    if (probe.waitForFinished(30000) && probe.exitStatus() == QProcess::NormalExit && probe.exitCode() == 0) {
+        Prefix = {"sudo", "-n"};
+        return true;
+    }
+    Why = "it makes a user: run as root or as a user who may use sudo without a password";
+    return false;
+}
+
+class RunAsSudoUser : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!AsRoot(m_root, why))
+            GTEST_SKIP() << why;
+    }
+
+    // A command as root, with Env set (through env(1), which sudo keeps).
+    void startAsRoot(QProcess &Process, const std::vector<std::string> &Command,
+                     const std::vector<std::string> &Env = {}) const
+    {
+        std::vector<std::string> words = m_root;
+        words.push_back("env");
+        words.insert(words.end(), Env.begin(), Env.end());
+        words.insert(words.end(), Command.begin(), Command.end());
+        QStringList args;
+        for (size_t i = 1; i < words.size(); ++i)
+            args << QString::fromStdString(words[i]);
+        Process.start(QString::fromStdString(words[0]), args);
+    }
+
+    Ran runAsRoot(const std::vector<std::string> &Command, const std::vector<std::string> &Env = {},
+                  int LimitMs = 180000) const
+    {
+        QProcess process;
+        startAsRoot(process, Command, Env);
+        Ran r;
+        r.ended = process.waitForFinished(LimitMs);
+        if (!r.ended) {
+            process.kill();
+            process.waitForFinished();
+        }
+        r.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        r.output = process.readAllStandardOutput().toStdString();
+        r.errors = process.readAllStandardError().toStdString();
+        return r;
+    }
+
+    // One run of the script for User, with Command as that user's work.
+    Ran runScript(const std::string &User, const std::string &Command, const std::string &Script = kScript,
+                  const std::vector<std::string> &Env = {}) const
+    {
+        std::vector<std::string> env = Env;
+        env.push_back("CALYRA_CI_USER=" + User);
+        return runAsRoot({Script, Command}, env);
+    }
+
+    bool existsAsRoot(const std::string &Path) const { return runAsRoot({"test", "-e", Path}).status == 0; }
+
+    // Nothing of User is left: no account, no group, no sudo rule, no
+    // process and no file of its uid in the temporary folders, no home.
+    void expectNothingLeftOf(const std::string &User, uid_t Uid) const
+    {
+        EXPECT_EQ(::getpwnam(User.c_str()), nullptr) << User;
+        EXPECT_EQ(::getgrnam(User.c_str()), nullptr) << User;
+        EXPECT_FALSE(existsAsRoot("/etc/sudoers.d/" + User));
+        EXPECT_FALSE(existsAsRoot("/etc/sudoers.d/" + User + ".new"));
+        EXPECT_FALSE(fs::exists("/home/" + User));
+        const Ran processes = runAsRoot({"pgrep", "-u", std::to_string(Uid)});
+        EXPECT_NE(processes.status, 0) << processes.output;
+        const Ran files = runAsRoot({"find", "/tmp", "/var/tmp", "/dev/shm", "-xdev", "-uid", std::to_string(Uid)});
+        EXPECT_EQ(files.output, "");
+    }
+
+    // Where a test failed half-way: a later run removes what is left.
+    void removeLeftovers(const std::string &User) const
+    {
+        if (::getpwnam(User.c_str()) || existsAsRoot("/etc/sudoers.d/" + User))
+            runScript(User, "true");
+    }
+
+    std::vector<std::string> m_root;
+};
+
+uid_t UidOf(const std::string &User)
+{
+    const passwd *pw = ::getpwnam(User.c_str());
+    return pw ? pw->pw_uid : uid_t(-1);
+}
+
+} // namespace
+
+// A run killed by SIGKILL (a time limit, a reboot) leaves its user, its
+// password-less sudo rule, its clone and the user's processes; the next run
+// removes them before it starts and leaves nothing of its own either.
+TEST_F(RunAsSudoUser, AKilledRunLeavesNothingOnceTheNextRunEnds)
+{
+    const std::string user = "calyra-ci-killed";
+    removeLeftovers(user);
+    QProcess first;
+    // The user's shell names the script (its parent's parent) and then
+    // waits for input that never comes.
+    startAsRoot(first, {kScript, "echo \"script $(ps -o ppid= -p $PPID)\"; exec cat"}, {"CALYRA_CI_USER=" + user});
+    std::string said;
+    while (said.find('\n') == std::string::npos && first.waitForReadyRead(180000))
+        said += first.readAllStandardOutput().toStdString();
+    ASSERT_EQ(said.rfind("script ", 0), 0u) << said << first.readAllStandardError().toStdString();
+    const std::string script = said.substr(7, said.find('\n') - 7);
+    const uid_t uid = UidOf(user);
+    ASSERT_NE(uid, uid_t(-1));
+    ASSERT_EQ(runAsRoot({"kill", "-KILL", std::to_string(std::stol(script))}).status, 0) << script;
+    ASSERT_TRUE(first.waitForFinished(60000));
+
+    // What the killed run left: the user and its rule, both marked.
+    const passwd *pw = ::getpwnam(user.c_str());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(std::string(pw->pw_gecos), kMarker);
+    const Ran rule = runAsRoot({"cat", "/etc/sudoers.d/" + user});
+    EXPECT_EQ(rule.output, "# " + kMarker + "\n" + user + " ALL=(ALL) NOPASSWD:ALL\n");
+
+    const Ran second = runScript(user, "echo \"as $(id -un)\"");
+    ASSERT_TRUE(second.ended);
+    EXPECT_EQ(second.status, 0) << second.errors;
+    EXPECT_EQ(second.output, "as " + user + "\n");
+    expectNothingLeftOf(user, uid);
+    removeLeftovers(user);
+}
+
+// A run whose user cannot be removed at its end fails, naming what stays:
+// here the user made its sudo rule immutable.
+TEST_F(RunAsSudoUser, ARunThatCannotRemoveItsRuleFails)
+{
+    const std::string user = "calyra-ci-stays";
+    const std::string rule = "/etc/sudoers.d/" + user;
+    removeLeftovers(user);
+    const Ran r = runScript(user, "sudo -n chattr +i " + rule + " && echo immutable");
+    if (r.output != "immutable\n")
+        GTEST_SKIP() << "the rule's file system keeps no immutable files: " << r.errors;
+    EXPECT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.errors.find("run-as-sudo-user: could not remove the sudo rule " + rule), std::string::npos)
+        << r.errors;
+    EXPECT_TRUE(existsAsRoot(rule));
+    runAsRoot({"chattr", "-i", rule});
+    // Once it can be removed, the next run does.
+    const Ran again = runScript(user, "true");
+    EXPECT_EQ(again.status, 0) << again.errors;
+    EXPECT_FALSE(existsAsRoot(rule));
+    EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
+}
+
+// An account or a rule of the script's user name that the script did not
+// make is neither used nor removed.
+TEST_F(RunAsSudoUser, AnAccountItDidNotMakeIsLeftAlone)
+{
+    const std::string user = "calyra-ci-other";
+    removeLeftovers(user);
+    ASSERT_EQ(runAsRoot({"useradd", "--no-create-home", "--comment", "someone else", user}).status, 0);
+    const Ran r = runScript(user, "echo ran");
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.output, "");
+    EXPECT_NE(r.errors.find("not made by this script"), std::string::npos) << r.errors;
+    const passwd *pw = ::getpwnam(user.c_str());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(std::string(pw->pw_gecos), "someone else");
+    EXPECT_FALSE(existsAsRoot("/etc/sudoers.d/" + user));
+    EXPECT_EQ(runAsRoot({"userdel", user}).status, 0);
+}
+
+// Run as root from a checkout that another account owns, the script clones
+// it all the same (git refuses such a repository unless told it is safe).
+TEST_F(RunAsSudoUser, ClonesACheckoutThatAnotherAccountOwns)
+{
+    const std::string user = "calyra-ci-owned";
+    removeLeftovers(user);
+    TempDir dir;
+    const std::string checkout = dir.file("checkout");
+    QProcess clone;
+    clone.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("--quiet"),
+                                        QStringLiteral(CALYRA_SOURCE_DIR), QString::fromStdString(checkout)});
+    ASSERT_TRUE(clone.waitForFinished(120000));
+    ASSERT_EQ(clone.exitCode(), 0) << clone.readAllStandardError().toStdString();
+    QProcess head;
+    head.start(QStringLiteral("git"), {QStringLiteral("-C"), QString::fromStdString(checkout), QStringLiteral("rev-parse"),
+                                       QStringLiteral("HEAD")});
+    ASSERT_TRUE(head.waitForFinished(60000));
+    const std::string commit = head.readAllStandardOutput().toStdString();
+    // The checkout is given to "nobody"; given back before it is removed.
+    const std::shared_ptr<void> giveBack(nullptr, [&](void *) {
+        runAsRoot({"chown", "-R", std::to_string(::geteuid()) + ":" + std::to_string(::getegid()), checkout});
+    });
+    ASSERT_EQ(runAsRoot({"chown", "-R", "65534:65534", checkout}).status, 0);
+
+    const Ran r = runScript(user, "pwd; git log -1 --format=%H", checkout + "/.ci/run-as-sudo-user");
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output.rfind("/tmp/calyra sources ", 0), 0u) << r.output;
+    EXPECT_EQ(r.output.substr(r.output.find('\n') + 1), commit);
+    EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
+    removeLeftovers(user);
+}
+
+// On a system without git the script installs it (apt-get is a stand-in
+// here that "installs" the system's own git) before it clones.
+TEST_F(RunAsSudoUser, BringsGitWhereTheSystemHasNone)
+{
+    const std::string user = "calyra-ci-nogit";
+    removeLeftovers(user);
+    TempDir dir;
+    // The system's commands, but git.
+    const std::string bin = dir.file("bin");
+    fs::create_directories(bin);
+    for (const char *folder : {"/usr/local/sbin", "/usr/local/bin", "/usr/sbin", "/usr/bin", "/sbin", "/bin"}) {
+        std::error_code ec;
+        for (const fs::directory_entry &e : fs::directory_iterator(folder, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name != "git" && name != "apt-get" && !fs::exists(fs::symlink_status(bin + "/" + name)))
+                fs::create_symlink(e.path(), bin + "/" + name);
+        }
+    }
+    const std::string record = dir.file("record");
+    dir.write("bin/apt-get", "#!/bin/sh\n"
+                             "echo \"apt-get $*\" >> '" + record + "'\n"
+                             "case \" $* \" in *' git '*) ln -s /usr/bin/git '" + bin + "/git' ;; esac\n");
+    ::chmod((bin + "/apt-get").c_str(), 0755);
+
+    const Ran r = runScript(user, "test -f README.md && echo cloned", kScript, {"PATH=" + bin});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output, "cloned\n");
+    EXPECT_EQ(TempDir::read(record), "apt-get update -qq\napt-get install -y -qq --no-install-recommends git\n");
+    EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
+    removeLeftovers(user);
+}
