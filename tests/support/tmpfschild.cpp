@@ -31,23 +31,6 @@ bool writeProcFile(const char *Path, const std::string &Text)
     return ::close(fd) == 0 && written;
 }
 
-// Keeps the rights to mount and to change the root folder (CAP_SYS_ADMIN and
-// CAP_SYS_CHROOT of the child's user namespace) over the start of the test program: a user other than root loses every
-// right it has in the namespace when it starts a program, unless the right
-// is an ambient one. Plain system calls only.
-bool keepMountRightOverExec()
-{
-    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
-    if (::syscall(SYS_capget, &header, data) != 0)
-        return false;
-    for (const int right : {CAP_SYS_ADMIN, CAP_SYS_CHROOT})
-        data[CAP_TO_INDEX(right)].inheritable |= CAP_TO_MASK(right);
-    return ::syscall(SYS_capset, &header, data) == 0 &&
-           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) == 0 &&
-           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_CHROOT, 0, 0) == 0;
-}
-
 // Enters a mount namespace of the child's own (inside a user namespace that
 // maps the child's user onto itself where a plain one is not allowed) whose
 // mounts the rest of the system does not see. The test program the child
@@ -62,7 +45,7 @@ bool privateMounts(const std::string &UidMap, const std::string &GidMap)
         writeProcFile("/proc/self/setgroups", "deny");
         if (!writeProcFile("/proc/self/uid_map", UidMap) || !writeProcFile("/proc/self/gid_map", GidMap))
             return false;
-        keepMountRightOverExec();
+        KeepMountRightOverExec();
     }
     // Mounts made from here on stay in this namespace.
     return ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
@@ -136,20 +119,18 @@ bool inUserNamespace()
     return map >> inside >> outside >> count && !(inside == 0 && outside == 0 && count == 4294967295UL);
 }
 
-// After a mount call in a child test that returned Result: true when it
-// worked; otherwise false, with the test marked skipped where a user
-// namespace was refused it, and failed for any other reason.
-bool mountedInChild(int Result, const std::string &What)
+// Whether the system refuses this process, in its user namespace, the
+// mounts of a call with Flags as such: the same kind of call for Target
+// that keeps the flags its mount has, locked ones too, and changes nothing
+// (a remount as the call makes it; for a new mount, a remount of Target's
+// own mount) is refused as well.
+bool mountsRefused(const std::string &Target, unsigned long Flags)
 {
-    if (Result == 0)
-        return true;
-    const int error = errno;
-    const std::string reason = What + ": " + std::strerror(error);
-    if (error == EPERM && inUserNamespace())
-        [&] { GTEST_SKIP() << "this system lets no user namespace make this mount (" << reason << ")"; }();
-    else
-        ADD_FAILURE() << reason;
-    return false;
+    unsigned long kept = 0;
+    if (!mountFlags(Target, kept))
+        return false;
+    const unsigned long how = (Flags & MS_REMOUNT) ? Flags & (MS_REMOUNT | MS_BIND) : MS_REMOUNT | MS_BIND;
+    return ::mount(nullptr, Target.c_str(), nullptr, how | kept, nullptr) != 0 && errno == EPERM;
 }
 
 } // namespace
@@ -211,6 +192,32 @@ ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const 
 {
 }
 
+bool KeepMountRightOverExec()
+{
+    __user_cap_header_struct header {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] {};
+    if (::syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int right : {CAP_SYS_ADMIN, CAP_SYS_CHROOT})
+        data[CAP_TO_INDEX(right)].inheritable |= CAP_TO_MASK(right);
+    return ::syscall(SYS_capset, &header, data) == 0 &&
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_ADMIN, 0, 0) == 0 &&
+           ::prctl(PR_CAP_AMBIENT, PR_CAP_AMBIENT_RAISE, CAP_SYS_CHROOT, 0, 0) == 0;
+}
+
+bool MountInChild(const char *Source, const std::string &Target, unsigned long Flags, const std::string &What)
+{
+    if (::mount(Source, Target.c_str(), nullptr, Flags, nullptr) == 0)
+        return true;
+    const int error = errno;
+    const std::string reason = What + ": " + std::strerror(error);
+    if (error == EPERM && inUserNamespace() && mountsRefused(Target, Flags))
+        [&] { GTEST_SKIP() << "this system lets no user namespace make this mount (" << reason << ")"; }();
+    else
+        ADD_FAILURE() << reason;
+    return false;
+}
+
 bool RemountInChild(const std::string &Folder, unsigned long Flags)
 {
     unsigned long kept = 0;
@@ -218,22 +225,18 @@ bool RemountInChild(const std::string &Folder, unsigned long Flags)
         ADD_FAILURE() << Folder << ": " << std::strerror(errno);
         return false;
     }
-    return mountedInChild(::mount(nullptr, Folder.c_str(), nullptr, MS_REMOUNT | kept | Flags, nullptr),
-                          "mounting " + Folder + " again");
+    return MountInChild(nullptr, Folder, MS_REMOUNT | kept | Flags, "mounting " + Folder + " again");
 }
 
 bool BindInChild(const std::string &Source, const std::string &Target)
 {
-    return mountedInChild(::mount(Source.c_str(), Target.c_str(), nullptr, MS_BIND, nullptr),
-                          "showing " + Source + " at " + Target);
+    return MountInChild(Source.c_str(), Target, MS_BIND, "showing " + Source + " at " + Target);
 }
 
 bool RootAtInChild(const std::string &Folder)
 {
-    if (!mountedInChild(::chroot(Folder.c_str()), "making " + Folder + " the root folder"))
-        return false;
-    if (::chdir("/") != 0) {
-        ADD_FAILURE() << "the new root folder: " << std::strerror(errno);
+    if (::chroot(Folder.c_str()) != 0 || ::chdir("/") != 0) {
+        ADD_FAILURE() << "making " << Folder << " the root folder: " << std::strerror(errno);
         return false;
     }
     return true;

@@ -66,18 +66,26 @@ public:
                             const std::string &Folder);
 };
 
+// In a child test: mount(2) of Source on Target with Flags as they stand
+// (no file system type, no data), saying What in a failure. True once done.
+// Otherwise false, the running test marked skipped where the system refuses
+// such mounts to a user namespace as such: the call failed with EPERM in a
+// user namespace, and so does the same kind of call that keeps the flags
+// Target's mount has and changes nothing (the parent passes the reason on,
+// see WhyNotRun). Any other failure fails the test, also an EPERM that came
+// from the call's own flags (a remount that drops a flag the kernel locked
+// when the namespace was made). The caller returns at once when false.
+bool MountInChild(const char *Source, const std::string &Target, unsigned long Flags, const std::string &What);
+
 // In a child test: mounts the file system whose root is Folder again with
 // Flags added (MS_RDONLY, MS_NOEXEC), keeping the flags it has (nosuid,
 // nodev, noexec, read-only, the atime flags), which a mount namespace made
-// inside a user namespace may not drop. True once done. Otherwise false:
-// where the system refuses it to a user namespace (EPERM there), the running
-// test is marked skipped with the system's reason, which the parent passes
-// on (WhyNotRun); any other failure fails the test. The caller returns at
-// once when false.
+// inside a user namespace may not drop. True once done; false as
+// MountInChild is.
 bool RemountInChild(const std::string &Folder, unsigned long Flags);
 
 // In a child test: shows the folder Source a second time at Target (a bind
-// mount); false as RemountInChild is.
+// mount); false as MountInChild is.
 bool BindInChild(const std::string &Source, const std::string &Target);
 
 // In a child test: makes Folder the child's root folder (and its working
@@ -85,8 +93,17 @@ bool BindInChild(const std::string &Source, const std::string &Target);
 // the test user's own. In a user namespace of a user other than root the
 // system's folders show as belonging to nobody, which code that checks the
 // owners of a path's folders rightly refuses. Paths the test uses from here
-// on start at Folder. False as RemountInChild is.
+// on start at Folder. True once done; false, the test failed, otherwise
+// (the right to is kept with the right to mount).
 bool RootAtInChild(const std::string &Folder);
+
+// In a child's setup, once it is in a user namespace of its own (plain
+// system calls only): keeps the rights to mount and to change the root
+// folder there (CAP_SYS_ADMIN and CAP_SYS_CHROOT of that namespace) over
+// the start of the test program, as ambient rights; a
+// user other than root loses every right it has in the namespace when it
+// starts a program otherwise. True once done.
+bool KeepMountRightOverExec();
 
 // Folder is the root of a tmpfs of SizeBytes: a child's look that its mount
 // is the one it was started with.
