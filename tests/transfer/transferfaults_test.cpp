@@ -16,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -388,18 +392,55 @@ TEST_F(TransferFaults, TheConfigurationFileThatFailsIsNamed)
     }
 }
 
+// The media of a card's audio folder: how many lie under their final names,
+// and whether one lies under a temporary name (a copy on its way). Read by
+// the copy thread of a child too: a folder not made yet holds none.
+struct AudioFolder {
+    int finals = 0;
+    bool partial = false;
+    explicit AudioFolder(const std::string &Audio)
+    {
+        std::error_code ec;
+        for (fs::directory_iterator it(Audio, ec), end; !ec && it != end; it.increment(ec)) {
+            if (it->path().filename().string().rfind(kPartialCopyPrefix, 0) == 0)
+                partial = true;
+            else
+                ++finals;
+        }
+    }
+};
+
 // Run in a child process by the next test: a whole transfer of the media in
-// CALYRA_CHILD_SRC into CALYRA_CHILD_ROOT on a slow medium, until the
-// parent kills it.
+// CALYRA_CHILD_SRC into CALYRA_CHILD_ROOT. Where CALYRA_CHILD_HOLD_AT names
+// a medium (counting from 0), the transfer is held in the middle of its copy
+// (after its first chunk, the media before it whole under their names), and
+// the child says so by a byte through the named pipe CALYRA_CHILD_HELD; it
+// stays there until the parent kills it.
 TEST_F(TransferFaults, DISABLED_ChildTransfer)
 {
     const char *src = std::getenv("CALYRA_CHILD_SRC");
     const char *root = std::getenv("CALYRA_CHILD_ROOT");
     ASSERT_TRUE(src && root);
-    SetMediumHook([](const std::atomic<uint32_t> *) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        return 0;
-    });
+    if (const char *holdAt = std::getenv("CALYRA_CHILD_HOLD_AT")) {
+        const char *held = std::getenv("CALYRA_CHILD_HELD");
+        ASSERT_TRUE(held);
+        const int medium = std::stoi(holdAt);
+        const std::string audio = std::string(root) + "/app/R/audio", pipe = held;
+        SetMediumHook([medium, audio, pipe](const std::atomic<uint32_t> *Cancel) {
+            const AudioFolder now(audio);
+            if (!Cancel || now.finals < medium || !now.partial)
+                return 0;
+            const int fd = ::open(pipe.c_str(), O_WRONLY | O_CLOEXEC);
+            if (fd >= 0) {
+                [[maybe_unused]] const ssize_t told = ::write(fd, "h", 1);
+                ::close(fd);
+            }
+            // Held: the parent kills the process (bounded, so that a faulty
+            // test cannot hang the run).
+            std::this_thread::sleep_for(std::chrono::seconds(60));
+            return 0;
+        });
+    }
     std::vector<std::string> names;
     for (const auto &e : fs::directory_iterator(src))
         names.push_back(e.path().filename().string());
@@ -421,13 +462,7 @@ TEST_F(TransferFaults, AKilledTransferLeavesNoCutFileAndNoConfigurationBeforeThe
     for (int k = 0; k < count; ++k)
         fixture.media(dir, "m" + std::to_string(k) + ".mp3", (3 << 20) + 1000 * k);
     const std::string root = dir.file("card");
-    // The media under their final names (each read back: whole or a fault).
-    auto finals = [&](const std::string &audio) {
-        int n = 0;
-        for (const auto &e : fs::directory_iterator(audio))
-            n += e.path().filename().string().rfind(kPartialCopyPrefix, 0) != 0;
-        return n;
-    };
+    // The media under their final names, each read back: whole or a fault.
     auto whole = [&](const std::string &audio) {
         int n = 0;
         if (!fs::exists(audio))
@@ -443,30 +478,41 @@ TEST_F(TransferFaults, AKilledTransferLeavesNoCutFileAndNoConfigurationBeforeThe
     };
     // Killed while the k-th medium is on its way, each run into a card of
     // its own; then a run to the end on the first card.
-    bool sawPartial = false;
     for (int k = 0; k <= count; ++k) {
         SCOPED_TRACE(k);
         const std::string card = k < count ? root + std::to_string(k) : root + "0";
         fs::create_directories(card);
         const std::string audio = card + "/app/R/audio";
-        ChildTest child("TransferFaults.DISABLED_ChildTransfer",
-                        {{"CALYRA_CHILD_SRC", dir.file("src")}, {"CALYRA_CHILD_ROOT", card}, {"TMPDIR", dir.path()}},
-                        dir.file("child.out"));
+        ChildTest::TEnvironment env = {
+            {"CALYRA_CHILD_SRC", dir.file("src")}, {"CALYRA_CHILD_ROOT", card}, {"TMPDIR", dir.path()}};
         if (k < count) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-            bool partial = false;
-            while (!child.WaitFor(0) && std::chrono::steady_clock::now() < until) {
-                partial = fs::exists(audio) && !partialCopies(audio).empty();
-                if (partial && finals(audio) >= k)
-                    break;
-            }
+            // The child says through the pipe when it holds the copy.
+            Fifo pipe(dir.file("held" + std::to_string(k)));
+            const int told = ::open(pipe.path().c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            ASSERT_GE(told, 0);
+            env.push_back({"CALYRA_CHILD_HOLD_AT", std::to_string(k)});
+            env.push_back({"CALYRA_CHILD_HELD", pipe.path()});
+            ChildTest child("TransferFaults.DISABLED_ChildTransfer", env, dir.file("child.out"));
+            // Until the child says it holds the copy, or ends without.
+            const int ended = int(::syscall(SYS_pidfd_open, child.Pid(), 0));
+            pollfd waits[] = {{told, POLLIN, 0}, {ended, POLLIN, 0}};
+            const int ready = ::poll(waits, ended >= 0 ? 2 : 1, 60000);
+            const bool held = ready > 0 && (waits[0].revents & POLLIN);
             child.Kill();
-            sawPartial = sawPartial || partial;
+            ::close(told);
+            if (ended >= 0)
+                ::close(ended);
+            ASSERT_TRUE(held) << "the child did not hold its copy\n" << child.Output();
+            // Killed with k media whole and the next one on its way.
+            const AudioFolder left(audio);
+            EXPECT_EQ(left.finals, k);
+            EXPECT_TRUE(left.partial);
         } else {
+            ChildTest child("TransferFaults.DISABLED_ChildTransfer", env, dir.file("child.out"));
             EXPECT_TRUE(child.WaitFor(60000));
             EXPECT_TRUE(child.Succeeded()) << child.Output();
         }
-        // Whatever lies under a final name is whole; the configuration is
+    // Whatever lies under a final name is whole; the configuration is
         // there only when every medium is.
         const int n = whole(audio);
         if (fs::exists(card + "/app/calyra.xml")) {
@@ -479,5 +525,4 @@ TEST_F(TransferFaults, AKilledTransferLeavesNoCutFileAndNoConfigurationBeforeThe
             EXPECT_TRUE(fs::exists(card + "/app/calyra.xml"));
         }
     }
-    EXPECT_TRUE(sawPartial);
 }

@@ -189,8 +189,8 @@ bool RunMakeHelp(const fs::path &Program, const fs::path &Record, const fs::path
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(TmpDir));
     maker.setProcessEnvironment(env);
-    maker.start(QStringLiteral(CALYRA_MAKEHELP),
-                {QString::fromStdString(Program.string()), QStringLiteral(CALYRA_HELP_TEXT),
+    maker.start(QString::fromUtf8(CALYRA_MAKEHELP),
+                {QString::fromStdString(Program.string()), QString::fromUtf8(CALYRA_HELP_TEXT),
                  QString::fromStdString(Record.string()), QStringLiteral("1.0"),
                  QString::fromStdString(Pictures.string())});
     const bool ended = maker.waitForFinished(180000);
@@ -241,33 +241,44 @@ void ExpectOnlyTheDemosFolders(const fs::path &Record)
     }
 }
 
+// The pictures that Pictures holds are those the build took (the build's own
+// run of the generator, for its program folder): each whole and the same.
+void ExpectTheBuildsPictures(const fs::path &Pictures)
+{
+    for (const char *name : kComparedPictures) {
+        const std::string file = std::string(name) + ".png";
+        const std::string built = TempDir::read((fs::path(CALYRA_HELP_PICTURES) / file).string());
+        EXPECT_FALSE(built.empty()) << name;
+        EXPECT_TRUE(built == TempDir::read((Pictures / file).string())) << name;
+    }
+}
+
 } // namespace
 
+// Another build (the generator run again, for a program folder of its own in
+// the build tree) takes the same pictures as the build did, shows only the
+// demo's folders, and leaves nothing in the temporary folder.
 TEST(Manual, ThePicturesAreTheSameInEveryBuildAndTheBuildLeavesNoTemporaryFiles)
 {
+    ExpectOnlyTheDemosFolders(CALYRA_HELP_RECORD);
     ProgramCopy copy;
     // The builder's temporary folder.
     TempDir tmp;
     std::string errors;
-    ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "first", tmp.path(), errors)) << errors;
+    ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "pictures", tmp.path(), errors))
+        << errors;
     if (errors.find(kTemporaryPictures) != std::string::npos)
         GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
     ExpectOnlyTheDemosFolders(copy.Root / "record.txt");
-    ASSERT_TRUE(RunMakeHelp(copy.Program, copy.Root / "record.txt", copy.Root / "second", tmp.path(), errors)) << errors;
-    for (const char *name : kComparedPictures) {
-        const std::string file = std::string(name) + ".png";
-        const std::string first = TempDir::read((copy.Root / "first" / file).string());
-        EXPECT_FALSE(first.empty()) << name;
-        EXPECT_TRUE(first == TempDir::read((copy.Root / "second" / file).string())) << name;
-    }
+    ExpectTheBuildsPictures(copy.Root / "pictures");
     EXPECT_TRUE(fs::is_regular_file(copy.Program / "Help" / "0x0809.pdf"));
     EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
 }
 
 // A build that lies under /tmp (its program folder, the record and the
 // pictures), which the generator's own /tmp hides, gets its manual and the
-// same pictures as a build anywhere else, showing nothing of the builder's
-// /tmp, and leaves nothing in the temporary folder.
+// same pictures as the build did, showing nothing of the builder's /tmp, and
+// leaves nothing in the temporary folder.
 TEST(Manual, ABuildUnderTmpGetsTheSamePicturesAsAnyOther)
 {
     char under[] = "/tmp/calyra manual XXXXXX";
@@ -284,17 +295,6 @@ TEST(Manual, ABuildUnderTmpGetsTheSamePicturesAsAnyOther)
         GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
     EXPECT_EQ(errors.find(kTemporaryPictures), std::string::npos) << errors;
     ExpectOnlyTheDemosFolders(copy.Root / "record.txt");
-
-    // The same generator for a program folder in the build tree.
-    ProgramCopy elsewhere;
-    ASSERT_TRUE(RunMakeHelp(elsewhere.Program, elsewhere.Root / "record.txt", elsewhere.Root / "pictures", tmp.path(),
-                            errors))
-        << errors;
-    for (const char *name : kComparedPictures) {
-        const std::string file = std::string(name) + ".png";
-        const std::string underTmp = TempDir::read((copy.Root / "pictures" / file).string());
-        EXPECT_FALSE(underTmp.empty()) << name;
-        EXPECT_TRUE(underTmp == TempDir::read((elsewhere.Root / "pictures" / file).string())) << name;
-    }
+    ExpectTheBuildsPictures(copy.Root / "pictures");
 }
 #endif
