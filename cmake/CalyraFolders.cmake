@@ -32,6 +32,9 @@ function(calyra_test_folder name)
   add_executable(tests_${name} ${srcs})
   target_link_libraries(tests_${name} PRIVATE calyra_testsupport ${ARG_LIBS})
   target_compile_definitions(tests_${name} PRIVATE CALYRA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
+  # Once the folder has added what it adds, the paths move out of the
+  # command lines.
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL calyra_paths_apart [[tests_${name}]])")
   gtest_discover_tests(tests_${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -42,4 +45,46 @@ function(calyra_test_folder name)
       LABELS "${name}"
       TIMEOUT 300
       ${extra_properties})
+endfunction()
+
+# calyra_paths_apart(<target>): the definitions of <target> whose value is a
+# path (NAME="/..." or NAME="$<...>", as the test folders give the build's
+# and the sources' folders and files) reach its sources through one source
+# that CMake writes for it: NAME stands for a `const char *` declared in a
+# header that every source of the target includes first. The compiler's
+# command lines then hold no folder of this build, so a build of the same
+# sources in another folder (another clone, another user) finds the objects
+# of the first in the compiler cache. NAME is no string literal: it is not
+# joined to another literal ("a" "b") nor given to QStringLiteral.
+function(calyra_paths_apart target)
+  get_target_property(definitions ${target} COMPILE_DEFINITIONS)
+  if(NOT definitions)
+    return()
+  endif()
+  set(kept)
+  set(names)
+  set(header "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.h")
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${target}_paths.cpp")
+  set(declared "// The paths that the sources of ${target} name, written by CMake.\n#pragma once\n")
+  set(defined "#include \"${target}_paths.h\"\n")
+  foreach(definition IN LISTS definitions)
+    if(definition MATCHES "^([A-Za-z_][A-Za-z0-9_]*)=(\"(/|\\$<).*\")$")
+      set(name "${CMAKE_MATCH_1}")
+      list(APPEND kept "${name}=calyra_path_${name}")
+      if(name IN_LIST names)
+        continue()
+      endif()
+      list(APPEND names ${name})
+      string(APPEND declared "extern const char *const calyra_path_${name};\n")
+      string(APPEND defined "const char *const calyra_path_${name} = ${CMAKE_MATCH_2};\n")
+    else()
+      list(APPEND kept "${definition}")
+    endif()
+  endforeach()
+  file(GENERATE OUTPUT "${header}" CONTENT "${declared}")
+  file(GENERATE OUTPUT "${source}" CONTENT "${defined}")
+  list(REMOVE_DUPLICATES kept)
+  set_property(TARGET ${target} PROPERTY COMPILE_DEFINITIONS "${kept}")
+  target_sources(${target} PRIVATE "${source}")
+  target_compile_options(${target} PRIVATE "SHELL:-include \"${header}\"")
 endfunction()

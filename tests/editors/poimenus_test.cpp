@@ -195,7 +195,7 @@ TEST_F(POIMenus, DeleteAsksThenDeletesTheBlock)
 // speaks of what is selected, not of routes.
 TEST_F(POIMenus, TheDeleteQuestionFitsPOIsAndNumbers)
 {
-    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
                                u"0x0809");
     TranslationEngine = &english;
     AddRoutes(1);
@@ -795,7 +795,7 @@ TEST_F(POIMenus, RemovingAudioDeletesWhatIsLeftWithoutMedia)
 // with the English texts.
 TEST_F(POIMenus, EachRemoveQuestionSaysWhatBecomesOfThePoints)
 {
-    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
                                u"0x0809");
     struct Case {
         const char *name;

@@ -190,7 +190,7 @@ TEST_F(ProjectLoadPacks, TheBoxOfACopiedPackNamesTheMessagesItsFileChanges)
 // the 31 letters alone: never half of the emoji.
 TEST_F(ProjectLoadPacks, TheCopiedPackBoxShowsTheBarsAndWholeCharacters)
 {
-    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+    TTranslationEngine english(u"CalyraManager", WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
                                u"0x0809");
     TTranslationEngine *previous = TranslationEngine;
     TranslationEngine = &english;

@@ -211,7 +211,7 @@ TEST(HtmlLabel, Screenshot)
     form.Show();
     QApplication::processEvents();
     const QImage shot = form.Widget()->grab().toImage();
-    const QString dir = QStringLiteral(CALYRA_BINARY_DIR "/shots");
+    const QString dir = QString::fromUtf8(CALYRA_BINARY_DIR) + QStringLiteral("/shots");
     QDir().mkpath(dir);
     EXPECT_TRUE(shot.save(dir + QStringLiteral("/htmllabel.png")));
     // Text reached the picture: not every pixel is white.

@@ -39,7 +39,7 @@ Ran RunCommand(const QString &Program, const QStringList &Arguments, const QProc
 {
     QProcess process;
     process.setProcessEnvironment(Environment);
-    process.setWorkingDirectory(QStringLiteral(CALYRA_SOURCE_DIR));
+    process.setWorkingDirectory(QString::fromUtf8(CALYRA_SOURCE_DIR));
     process.start(Program, Arguments);
     Ran r;
     r.ended = process.waitForFinished(60000);

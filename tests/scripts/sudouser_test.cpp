@@ -230,7 +230,7 @@ TEST_F(RunAsSudoUser, ClonesACheckoutThatAnotherAccountOwns)
     const std::string checkout = dir.file("checkout");
     QProcess clone;
     clone.start(QStringLiteral("git"), {QStringLiteral("clone"), QStringLiteral("--quiet"),
-                                        QStringLiteral(CALYRA_SOURCE_DIR), QString::fromStdString(checkout)});
+                                        QString::fromUtf8(CALYRA_SOURCE_DIR), QString::fromStdString(checkout)});
     ASSERT_TRUE(clone.waitForFinished(120000));
     ASSERT_EQ(clone.exitCode(), 0) << clone.readAllStandardError().toStdString();
     QProcess head;
@@ -284,4 +284,25 @@ TEST_F(RunAsSudoUser, BringsGitWhereTheSystemHasNone)
     EXPECT_EQ(TempDir::read(record), "apt-get update -qq\napt-get install -y -qq --no-install-recommends git\n");
     EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
     removeLeftovers(user);
+}
+
+// Given the compiler cache of the first build (a folder of root's), the
+// user's build reads it and cannot write into it.
+TEST_F(RunAsSudoUser, TheUsersBuildOnlyReadsTheFirstBuildsCache)
+{
+    const std::string user = "calyra-ci-cache";
+    removeLeftovers(user);
+    TempDir dir;
+    const std::string cache = dir.file("cache");
+    ASSERT_EQ(runAsRoot({"install", "-d", "-m", "0755", "-o", "root", "-g", "root", cache}).status, 0);
+    ASSERT_EQ(runAsRoot({"chmod", "0755", dir.path()}).status, 0);
+    const Ran r = runScript(user,
+                            "printf '%s\\n' \"$CCACHE_DIR\" \"$CCACHE_READONLY\"; "
+                            "touch \"$CCACHE_DIR/x\" 2>/dev/null && echo written || echo refused",
+                            kScript, {"CALYRA_CI_CCACHE=" + cache});
+    runAsRoot({"rm", "-rf", cache});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_EQ(r.output, cache + "\n1\nrefused\n");
+    EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
 }

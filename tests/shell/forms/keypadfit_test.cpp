@@ -60,7 +60,7 @@ QRect PictureRect(TFrameSettingsEditorKeyboard *Editor)
 
 void Save(TCalyraManagerMainForm *Main, const std::string &Name)
 {
-    QDir().mkpath(QStringLiteral(CALYRA_SCREENSHOT_DIR));
+    QDir().mkpath(QString::fromUtf8(CALYRA_SCREENSHOT_DIR));
     Main->Widget()->grab().save(QString::fromStdString(std::string(CALYRA_SCREENSHOT_DIR) + "/" + Name));
 }
 

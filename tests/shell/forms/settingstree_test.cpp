@@ -80,7 +80,7 @@ TEST(SettingsTree, EveryItemShowsWholeAtTheDesignSizeInEveryShippedPack)
             const int shown = std::min(cell.right() + 1, viewWidth) - cell.left();
             EXPECT_GE(shown, NeededWidth(tree, item)) << "cell from " << cell.left() << ", view " << viewWidth;
         }
-        QDir().mkpath(QStringLiteral(CALYRA_SCREENSHOT_DIR));
+        QDir().mkpath(QString::fromUtf8(CALYRA_SCREENSHOT_DIR));
         windows.Main()->Widget()->grab().save(
             QString::fromStdString(std::string(CALYRA_SCREENSHOT_DIR) + "/settings-tree-" + id + ".png"));
         TranslationEngine = previous;
