@@ -31,6 +31,7 @@ function(calyra_test_folder name)
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(tests_${name} ${srcs})
   target_link_libraries(tests_${name} PRIVATE calyra_testsupport ${ARG_LIBS})
+  target_compile_options(tests_${name} PRIVATE ${CALYRA_TEST_COMPILE_OPTIONS})
   target_compile_definitions(tests_${name} PRIVATE CALYRA_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
   # Once the folder has added what it adds, the paths move out of the
   # command lines.
