@@ -218,7 +218,7 @@ TEST_F(QuestionKeys, OnlyAKeyPressedWhileTheQuestionShowsAnswersIt)
 TEST_F(QuestionKeys, ANewQuestionWhoseAnswerCannotBeUndoneWaitsBeforeItTakesAnAnswer)
 {
     // In English, for the pictures of the boxes that wait.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(CALYRA_SOURCE_DIR "/resources/Language Packs"),
+    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
                                u"0x0809");
     TranslationEngine = &english;
     const Entrance held[] = {
