@@ -27,6 +27,11 @@ int main(int argc, char **argv)
             setenv("QT_QPA_PLATFORM", "offscreen", 0);
         if (!std::getenv("QT_FONT_DPI"))
             setenv("QT_FONT_DPI", "96", 0);
+        // Sound plays into no device, in real time, unless a test chooses
+        // a sink itself: the automatic sink would ask every sound server in
+        // turn, and JACK's client waits for ever on a lock in /dev/shm that
+        // a process killed inside it left (tests kill children on purpose).
+        setenv("CALYRA_AUDIO_SINK", "fakesink sync=true", 0);
         runtimefolder::EnsureRuntimeFolder();
         app = std::make_unique<QApplication>(argc, argv);
         // A question whose answer cannot be undone takes answers at once:
