@@ -288,6 +288,37 @@ TEST_F(RunAsSudoUser, BringsGitWhereTheSystemHasNone)
 
 // Given the compiler cache of the first build (a folder of root's), the
 // user's build reads it and cannot write into it.
+// The user's build, in a login of its own whose locale is not the first
+// build's, takes from the cache what the first build (root's, under
+// C.UTF-8, as .ci/run makes it) put there: the same source compiled in its
+// own clone is a hit.
+TEST_F(RunAsSudoUser, TheUsersBuildFindsWhatTheFirstBuildCompiled)
+{
+    const std::string user = "calyra-ci-hits";
+    removeLeftovers(user);
+    TempDir dir;
+    const std::string cache = dir.file("cache");
+    const std::string first = dir.file("first");
+    ASSERT_EQ(runAsRoot({"install", "-d", "-m", "0755", "-o", "root", "-g", "root", cache, first}).status, 0);
+    ASSERT_EQ(runAsRoot({"chmod", "0755", dir.path()}).status, 0);
+    // Made and compiled the same way in both builds, each in its own folder.
+    const std::string compile = "printf 'int answer() { return 42; }\\n' > hit.cpp && "
+                                "CCACHE_BASEDIR=\"$PWD\" CCACHE_DEBUG=1 ccache c++ -O2 -c hit.cpp -o hit.o && "
+                                "cat hit.o.*.ccache-log";
+    const Ran made = runAsRoot({"env", "LANG=C.UTF-8", "CCACHE_DIR=" + cache, "CCACHE_UMASK=022",
+                                "CCACHE_SLOPPINESS=locale", "sh", "-c", "cd '" + first + "' && " + compile});
+    ASSERT_EQ(made.status, 0) << made.errors;
+    ASSERT_NE(made.output.find("Result: cache_miss"), std::string::npos) << made.output;
+    // A login may get another locale from the system's settings.
+    const Ran r = runScript(user, "export LANG=en_US.UTF-8; unset LC_ALL; " + compile, kScript,
+                            {"CALYRA_CI_CCACHE=" + cache});
+    runAsRoot({"rm", "-rf", cache, first});
+    ASSERT_TRUE(r.ended);
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_NE(r.output.find("Result: direct_cache_hit"), std::string::npos) << r.output;
+    EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
+}
+
 TEST_F(RunAsSudoUser, TheUsersBuildOnlyReadsTheFirstBuildsCache)
 {
     const std::string user = "calyra-ci-cache";
