@@ -135,6 +135,18 @@ private:
     std::unique_ptr<ScopedEnv> m_program, m_temp;
 };
 
+// The English pack in place of the recording one while it lives, for a look
+// at a box in the program's own words.
+struct EnglishPack {
+    TTranslationEngine engine{u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
+                              u"0x0809"};
+    TTranslationEngine *was = TranslationEngine;
+    EnglishPack() { TranslationEngine = &engine; }
+    ~EnglishPack() { TranslationEngine = was; }
+    EnglishPack(const EnglishPack &) = delete;
+    EnglishPack &operator=(const EnglishPack &) = delete;
+};
+
 class UpdateDialog : public ::testing::Test {
 protected:
     void SetUp() override
@@ -160,6 +172,20 @@ protected:
         EXPECT_TRUE(dialog->CalyraManagerButtonClose->GetEnabled());
         EXPECT_TRUE(dialog->TntLabelPosition->GetCaption().IsEmpty());
         EXPECT_EQ(dialog->ProgressBarDownload->GetPosition(), 0);
+    }
+    // Text in the program's own failure box over the dialog, kept as the
+    // screenshot Shot for a look, then closed with Escape.
+    void ShowForALook(const WideString &Text, const char *Shot)
+    {
+        bool shown = false;
+        WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
+                  [&] {
+                      shown = true;
+                      Screenshot(MessageBoxForm, Shot);
+                      PressEscape(MessageBoxForm);
+                  });
+        ShowMessageBoxForm(dialog, Text, u"OnlineUpdate", 16);
+        EXPECT_TRUE(shown);
     }
     // Runs the dialog modally; During acts on it once it shows.
     int RunModal(const std::function<void()> &During)
@@ -541,22 +567,10 @@ TEST_F(UpdateDialog, AnInstallerTheSystemWillNotStartIsToldWithTheReason)
     ExpectIdle();
 
     // The same failure in the program's own box, in English.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
+    EnglishPack english;
     const std::string text = dialog->FailureText().ToUtf8();
     EXPECT_EQ(text, "Unable to start the update '" + setup + "'.\r\n\r\n" + std::strerror(ENOEXEC));
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-cannot-start.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    ShowForALook(dialog->FailureText(), "onlineupdate-cannot-start.png");
 }
 
 // An https address whose server takes the connection and hangs up in the
@@ -573,20 +587,8 @@ TEST_F(UpdateDialog, AFailedHandshakeIsToldInItsOwnWords)
     ExpectIdle();
 
     // In the program's own box, in English, for a look.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-handshake-failed.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    EnglishPack english;
+    ShowForALook(dialog->FailureText(), "onlineupdate-handshake-failed.png");
 }
 
 // An installer script that is there but cannot be run, since the program
@@ -622,23 +624,11 @@ TEST_F(UpdateDialog, AnInstallerScriptWhoseInterpreterIsMissingNamesIt)
     }
 
     // The last one in the program's own box, in English, for a look.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
+    EnglishPack english;
     const std::string text = dialog->FailureText().ToUtf8();
     EXPECT_NE(text.find("the program that its first line names to run it is missing '/bin/sh\\r'."), std::string::npos)
         << text;
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-missing-interpreter.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    ShowForALook(dialog->FailureText(), "onlineupdate-missing-interpreter.png");
 }
 
 // TEMP on a disk mounted noexec (a small tmpfs that a child test mounts
@@ -707,20 +697,8 @@ TEST_F(UpdateDialogNoExecChild, DISABLED_OnTheMountedDisk)
         ExpectIdle();
     }
     // The program's own box in English, for a look.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-noexec.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    EnglishPack english;
+    ShowForALook(dialog->FailureText(), "onlineupdate-noexec.png");
 }
 
 TEST_F(UpdateDialog, TheOwnerRefusingToCloseStopsBeforeTheInstaller)
@@ -808,20 +786,8 @@ TEST_F(UpdateDialog, AnUpdateWithoutSizeOrUsableChecksumIsToldBeforeAnyDownloadI
         ExpectIdle();
     }
     // In the program's own box, in English, for a look.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-cannot-verify.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, TranslateText(u"OnlineUpdate", u"CannotVerify"), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    EnglishPack english;
+    ShowForALook(TranslateText(u"OnlineUpdate", u"CannotVerify"), "onlineupdate-cannot-verify.png");
 }
 
 // The download folder (TEMP) is not there: the message names it and gives
@@ -846,22 +812,10 @@ TEST_F(UpdateDialog, ADownloadFolderThatIsNotThereIsNamedWithTheReason)
     ExpectIdle();
 
     // In the program's own box, in English, for a look.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
+    EnglishPack english;
     EXPECT_EQ(dialog->FailureText().ToUtf8(), "The update could not be saved in the download folder '" + folder +
                                                   "'.\r\n\r\n" + std::strerror(ENOENT));
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-no-download-folder.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    ShowForALook(dialog->FailureText(), "onlineupdate-no-download-folder.png");
 }
 
 // The download folder on a disk that fills up (a 3 MB update, a 1 MB tmpfs
@@ -900,20 +854,8 @@ TEST_F(UpdateDialogFullDiskChild, DISABLED_OnTheMountedDisk)
     ExpectIdle();
 
     // In the program's own box, in English, for a look.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                               u"0x0809");
-    TTranslationEngine *recording = TranslationEngine;
-    TranslationEngine = &english;
-    bool shown = false;
-    WhenReady([] { return MessageBoxForm && MessageBoxForm->Widget()->isVisible(); },
-              [&] {
-                  shown = true;
-                  Screenshot(MessageBoxForm, "onlineupdate-full-download-folder.png");
-                  PressEscape(MessageBoxForm);
-              });
-    ShowMessageBoxForm(dialog, dialog->FailureText(), u"OnlineUpdate", 16);
-    EXPECT_TRUE(shown);
-    TranslationEngine = recording;
+    EnglishPack english;
+    ShowForALook(dialog->FailureText(), "onlineupdate-full-download-folder.png");
 }
 
 TEST_F(UpdateDialog, ADownloadThatIsNotInstalledGoesWithTheDialog)
