@@ -10,6 +10,7 @@
 #include "platform/vcl/forms.h"
 #include "platform/win/msgbox.h"
 #include "services/translationengine.h"
+#include "tests/support/englishpack.h"
 #include "tests/support/holdclock.h"
 #include "tests/support/keytally.h"
 #include "tests/support/privatex.h"
@@ -218,9 +219,9 @@ TEST_F(QuestionKeys, OnlyAKeyPressedWhileTheQuestionShowsAnswersIt)
 TEST_F(QuestionKeys, ANewQuestionWhoseAnswerCannotBeUndoneWaitsBeforeItTakesAnAnswer)
 {
     // In English, for the pictures of the boxes that wait.
-    TTranslationEngine english(u"Calyra Manager", WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
-                               u"0x0809");
-    TranslationEngine = &english;
+    std::optional<testsupport::EnglishPack> english(
+        std::in_place, u"Calyra Manager",
+        WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"));
     const Entrance held[] = {
         {"the program's box",
          [](TForm *Owner) {
@@ -294,7 +295,7 @@ TEST_F(QuestionKeys, ANewQuestionWhoseAnswerCannotBeUndoneWaitsBeforeItTakesAnAn
         QApplication::setActiveWindow(owner->Widget());
         ++round;
     }
-    TranslationEngine = &shell.engine;
+    english.reset();
     EXPECT_EQ(clock.waits, (std::vector<int>{kQuestionHoldMs, kQuestionHoldMs}));
 
     // Any other question takes an answer at once.

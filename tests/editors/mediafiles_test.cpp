@@ -11,6 +11,7 @@
 #include "platform/clipboard/clipboard.h"
 #include "tests/mediaplayer/offeredmedia.h"
 #include "tests/mediaplayer/taggedmedia.h"
+#include "tests/support/englishpack.h"
 #include "tests/support/windowkeys.h"
 
 #include <QApplication>
@@ -344,14 +345,8 @@ TEST_F(MediaFileDrops, TheAudioRowsShowWaveFlacAndOggSound)
 // words. The picture is kept in the build's screenshot folder.
 TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesItOut)
 {
-    struct English {
-        TTranslationEngine engine{u"CalyraManager",
-                                  WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"),
-                                  u"0x0809"};
-        TTranslationEngine *was = TranslationEngine;
-        English() { TranslationEngine = &engine; }
-        ~English() { TranslationEngine = was; }
-    } english;
+    testsupport::EnglishPack english(u"CalyraManager",
+                                     WideString::FromUtf8(std::string(CALYRA_SOURCE_DIR) + "/resources/Language Packs"));
     english.engine.TranslateComponent(frame);
     frame->UpdateTranslation();
     const std::string wav = Renamed(dir, "tone.wav", "Hall.wav");

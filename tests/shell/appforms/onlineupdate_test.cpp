@@ -12,6 +12,7 @@
 #include "shell/appforms/onlineupdateform.h"
 #include "dialogs/messageboxform.h"
 #include "tests/components/onlineupdate/testserver.h"
+#include "tests/support/englishpack.h"
 #include "tests/support/holdclock.h"
 #include "tests/support/keytally.h"
 #include "tests/support/modalrun.h"
@@ -135,17 +136,7 @@ private:
     std::unique_ptr<ScopedEnv> m_program, m_temp;
 };
 
-// The English pack in place of the recording one while it lives, for a look
-// at a box in the program's own words.
-struct EnglishPack {
-    TTranslationEngine engine{u"Calyra Manager", WideString::FromUtf8(hostpath::ProgramFile("Language Packs")),
-                              u"0x0809"};
-    TTranslationEngine *was = TranslationEngine;
-    EnglishPack() { TranslationEngine = &engine; }
-    ~EnglishPack() { TranslationEngine = was; }
-    EnglishPack(const EnglishPack &) = delete;
-    EnglishPack &operator=(const EnglishPack &) = delete;
-};
+using testsupport::EnglishPack;
 
 class UpdateDialog : public ::testing::Test {
 protected:
