@@ -61,9 +61,11 @@ bool underTmp(const std::string &Path) { return Path == "/tmp" || Path.rfind("/t
 
 // Gives this process a /tmp of its own: an empty file system that no other
 // program sees and that goes with the process. The files the generator reads
-// and writes (Used) may lie under the builder's /tmp, as a build made there
-// does: that /tmp is then kept under kBuilderTmp, and such paths are changed
-// to lead there. Returns why it cannot, or "" when it did: a path cannot be
+// and writes (Used) are then reached by their resolved paths, as a link
+// under /tmp that leads elsewhere (a clone reached through one) is hidden
+// with the builder's /tmp. They may lie under the builder's /tmp, as a build
+// made there does: that /tmp is then kept under kBuilderTmp, and such paths
+// lead there. Returns why it cannot, or "" when it did: a path cannot be
 // resolved, or the system allows no private mount namespace.
 std::string privateTmp(std::vector<std::string> &Used)
 {
@@ -111,10 +113,9 @@ std::string privateTmp(std::vector<std::string> &Used)
             umount2("/tmp", MNT_DETACH);
             return refused;
         }
-        for (size_t i = 0; i < Used.size(); ++i)
-            if (underTmp(full[i]))
-                Used[i] = kBuilderTmp + full[i].substr(4);
     }
+    for (size_t i = 0; i < Used.size(); ++i)
+        Used[i] = underTmp(full[i]) ? kBuilderTmp + full[i].substr(4) : full[i];
     return std::string();
 }
 

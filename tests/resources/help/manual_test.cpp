@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -179,18 +180,36 @@ struct ProgramCopy {
     }
 };
 
-// Runs the generator as the build does, for Program, writing Record and
-// keeping the pictures in Pictures, with TMPDIR as the builder's temporary
-// folder. True when it ended well; Errors gets what it said.
+// A folder of its own below Parent, gone with the object.
+struct MadeFolder {
+    fs::path Path;
+    explicit MadeFolder(const std::string &Parent)
+    {
+        std::string pattern = Parent + "/calyra manual XXXXXX";
+        if (mkdtemp(pattern.data()))
+            Path = pattern;
+    }
+    ~MadeFolder()
+    {
+        std::error_code ec;
+        if (!Path.empty())
+            fs::remove_all(Path, ec);
+    }
+};
+
+// Runs the generator as the build does, for Program, from the text Text,
+// writing Record and keeping the pictures in Pictures, with TMPDIR as the
+// builder's temporary folder. True when it ended well; Errors gets what it
+// said.
 bool RunMakeHelp(const fs::path &Program, const fs::path &Record, const fs::path &Pictures, const std::string &TmpDir,
-                 std::string &Errors)
+                 std::string &Errors, const fs::path &Text = CALYRA_HELP_TEXT)
 {
     QProcess maker;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("TMPDIR"), QString::fromStdString(TmpDir));
     maker.setProcessEnvironment(env);
     maker.start(QString::fromUtf8(CALYRA_MAKEHELP),
-                {QString::fromStdString(Program.string()), QString::fromUtf8(CALYRA_HELP_TEXT),
+                {QString::fromStdString(Program.string()), QString::fromStdString(Text.string()),
                  QString::fromStdString(Record.string()), QStringLiteral("1.0"),
                  QString::fromStdString(Pictures.string())});
     const bool ended = maker.waitForFinished(180000);
@@ -296,5 +315,47 @@ TEST(Manual, ABuildUnderTmpGetsTheSamePicturesAsAnyOther)
     EXPECT_EQ(errors.find(kTemporaryPictures), std::string::npos) << errors;
     ExpectOnlyTheDemosFolders(copy.Root / "record.txt");
     ExpectTheBuildsPictures(copy.Root / "pictures");
+}
+
+// A build whose sources and build folder are reached through symbolic links
+// (a clone outside /tmp reached through a link under /tmp, as a home folder
+// may be, or one under /tmp reached from elsewhere) gets its manual and the
+// build's pictures: the generator's own /tmp hides neither the link nor the
+// folder it leads to.
+TEST(Manual, ABuildReachedThroughLinksGetsItsManual)
+{
+    const struct {
+        const char *layout;
+        const char *files;  // where the sources' text and the build lie
+        const char *links;  // where the links to them lie
+    } layouts[] = {
+        {"folders outside /tmp reached through links under /tmp", "/var/tmp", "/tmp"},
+        {"folders under /tmp reached through links outside /tmp", "/tmp", "/var/tmp"},
+    };
+    for (const auto &l : layouts) {
+        SCOPED_TRACE(l.layout);
+        const MadeFolder files(l.files), links(l.links);
+        ASSERT_FALSE(files.Path.empty() || links.Path.empty()) << l.files << ", " << l.links;
+        const ProgramCopy copy(files.Path / "build");
+        const fs::path text = files.Path / "sources" / "resources" / "help" / "manual-en.md";
+        fs::create_directories(text.parent_path());
+        fs::copy_file(CALYRA_HELP_TEXT, text);
+        fs::create_directory_symlink(files.Path / "sources", links.Path / "sources");
+        fs::create_directory_symlink(copy.Root, links.Path / "build");
+        const fs::path build = links.Path / "build";
+        TempDir tmp;
+        std::string errors;
+        ASSERT_TRUE(RunMakeHelp(build / "program", build / "record.txt", build / "pictures", tmp.path(), errors,
+                                links.Path / "sources" / "resources" / "help" / "manual-en.md"))
+            << errors;
+        EXPECT_TRUE(fs::is_regular_file(copy.Program / "Help" / "0x0809.pdf"));
+        EXPECT_TRUE(fs::is_regular_file(copy.Root / "record.txt"));
+        EXPECT_TRUE(fs::is_empty(tmp.path())) << "left in " << tmp.path();
+        if (errors.find(kNoPrivateTmp) != std::string::npos)
+            GTEST_SKIP() << "this system gives the generator no private /tmp: " << errors;
+        EXPECT_EQ(errors.find(kTemporaryPictures), std::string::npos) << errors;
+        ExpectOnlyTheDemosFolders(copy.Root / "record.txt");
+        ExpectTheBuildsPictures(copy.Root / "pictures");
+    }
 }
 #endif
