@@ -53,10 +53,14 @@ endfunction()
 # and the sources' folders and files) reach its sources through one source
 # that CMake writes for it: NAME stands for a `const char *` declared in a
 # header that every source of the target includes first. The compiler's
-# command lines then hold no folder of this build, so a build of the same
-# sources in another folder (another clone, another user) finds the objects
-# of the first in the compiler cache. NAME is no string literal: it is not
-# joined to another literal ("a" "b") nor given to QStringLiteral.
+# command lines then hold no folder of this build but the path of that
+# header (`-include <build>/<target>_paths.h`); the compiler cache rewrites
+# a path below the sources' folder (its base folder) to one relative to the
+# compiling folder. So, with the build folder inside the sources (as `make`
+# makes it), a build of the same sources in another folder (another clone,
+# another user) finds the objects of the first in the compiler cache. NAME
+# is no string literal: it is not joined to another literal ("a" "b") nor
+# given to QStringLiteral.
 function(calyra_paths_apart target)
   get_target_property(definitions ${target} COMPILE_DEFINITIONS)
   if(NOT definitions)
