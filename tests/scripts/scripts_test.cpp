@@ -259,7 +259,10 @@ TEST(SettingUp, BothCommandsWorkOnABareDebianAsRootOrThroughSudo)
             installLine += done.substr(install, done.find('\n', install) - install);
             installLine += ' ';
             EXPECT_NE(installLine.find(" as 0 "), std::string::npos) << installLine;
-            for (const char *needed : {" make ", " cmake ", " ninja-build ", " g++ ", " xvfb "})
+            // The tests clone the sources (git), end and look for processes
+            // (procps) and run the CI script through sudo.
+            for (const char *needed : {" make ", " cmake ", " ninja-build ", " g++ ", " xvfb ", " git ", " procps ",
+                                       " sudo "})
                 EXPECT_NE(installLine.find(needed), std::string::npos) << needed << " in " << installLine;
             EXPECT_EQ(done.substr(done.size() - 6 - std::string(target).size()), std::string("make ") + target + "\n")
                 << done;

@@ -2,16 +2,21 @@
 // as root (or through a password-less sudo): it makes a real account and a
 // real sudo rule, each test under a name of its own, and must leave neither
 // behind, also after a run that was killed. Each run is given a short
-// command in place of the test command.
+// command in place of the test command. As they change the machine's
+// accounts and sudo rules, these tests run only where CALYRA_CI_MACHINE_TESTS
+// is 1 (.ci/run sets it; a person may too) and are skipped elsewhere.
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,6 +32,12 @@ namespace {
 
 const std::string kScript = std::string(CALYRA_SOURCE_DIR) + "/.ci/run-as-sudo-user";
 const std::string kMarker = "made by .ci/run-as-sudo-user of Calyra Manager for one run of the tests";
+
+// The variable that asks for the tests that change the machine's accounts
+// and sudo rules, and what a test says where it is not set so.
+const char kMachineTests[] = "CALYRA_CI_MACHINE_TESTS";
+const std::string kNotAsked = std::string("it makes system accounts and sudo rules: run only where ") +
+                              kMachineTests + "=1 asks for such tests, as .ci/run does";
 
 struct Ran {
     bool ended = false;
@@ -63,6 +74,12 @@ class RunAsSudoUser : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        const char *asked = std::getenv(kMachineTests);
+        if (!asked || std::string(asked) != "1")
+            GTEST_SKIP() << kNotAsked;
+        // The script clones the committed sources.
+        if (!fs::exists(fs::path(CALYRA_SOURCE_DIR) / ".git"))
+            GTEST_SKIP() << "the sources are no git clone: the script clones the committed sources";
         std::string why;
         if (!AsRoot(m_root, why))
             GTEST_SKIP() << why;
@@ -336,4 +353,52 @@ TEST_F(RunAsSudoUser, TheUsersBuildOnlyReadsTheFirstBuildsCache)
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.output, cache + "\n1\nrefused\n");
     EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
+}
+
+// Run by `make test` where nobody asked for them (a museum's or a
+// developer's machine, as root or with sudo at hand), the tests of the CI
+// script make no account: each is skipped, saying why and how to ask.
+TEST(MachineTests, AreSkippedWhereNobodyAskedForThem)
+{
+    const struct {
+        const char *given;
+        const char *value;  // nullptr: not set
+    } rows[] = {
+        {"not set", nullptr},
+        {"empty", ""},
+        {"0", "0"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.given);
+        QProcess tests;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (row.value)
+            env.insert(QString::fromLatin1(kMachineTests), QString::fromLatin1(row.value));
+        else
+            env.remove(QString::fromLatin1(kMachineTests));
+        tests.setProcessEnvironment(env);
+        tests.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=RunAsSudoUser.*")});
+        ASSERT_TRUE(tests.waitForFinished(120000));
+        const std::string output = tests.readAllStandardOutput().toStdString();
+        EXPECT_EQ(tests.exitCode(), 0) << output;
+        // Each test's lines, from "[ RUN      ] name" to the line with its
+        // verdict, which must be a skip that gives the reason.
+        int ran = 0;
+        std::istringstream lines(output);
+        std::string name, said;
+        for (std::string line; std::getline(lines, line);) {
+            if (line.rfind("[ RUN      ] ", 0) == 0) {
+                name = line.substr(13);
+                said.clear();
+                ++ran;
+            } else if (!name.empty() && line.rfind("[ ", 0) == 0 && line.find("] " + name) != std::string::npos) {
+                EXPECT_EQ(line.rfind("[  SKIPPED ] " + name, 0), 0u) << line;
+                EXPECT_NE(said.find(kNotAsked), std::string::npos) << name << ": " << said;
+                name.clear();
+            } else {
+                said += line + "\n";
+            }
+        }
+        EXPECT_GE(ran, 8);
+    }
 }
