@@ -355,6 +355,53 @@ TEST_F(RunAsSudoUser, TheUsersBuildOnlyReadsTheFirstBuildsCache)
     EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
 }
 
+// A second run for the same user, started while the first one runs (two
+// clones on one build host), neither removes the first run's account nor
+// ends its processes: it says that it waits, and goes on once the first has
+// ended. Both pass, and nothing of either stays.
+TEST_F(RunAsSudoUser, ASecondRunBesideALiveOneWaitsForItAndBothPass)
+{
+    const std::string user = "calyra-ci-beside";
+    removeLeftovers(user);
+    QProcess first;
+    // The first run's user says so once it runs, then waits for a word.
+    startAsRoot(first, {kScript, "echo started; read -r word; echo \"first $word as $(id -un)\""},
+                {"CALYRA_CI_USER=" + user});
+    std::string said;
+    while (said.find('\n') == std::string::npos && first.waitForReadyRead(180000))
+        said += first.readAllStandardOutput().toStdString();
+    ASSERT_EQ(said, "started\n") << first.readAllStandardError().toStdString();
+    const uid_t uid = UidOf(user);
+    ASSERT_NE(uid, uid_t(-1));
+
+    QProcess second;
+    startAsRoot(second, {kScript, "echo \"second as $(id -un)\""}, {"CALYRA_CI_USER=" + user});
+    second.setReadChannel(QProcess::StandardError);
+    std::string told;
+    while (told.find("waits") == std::string::npos && second.state() != QProcess::NotRunning &&
+           second.waitForReadyRead(180000))
+        told += second.readAllStandardError().toStdString();
+    EXPECT_NE(told.find("run-as-sudo-user: another run of the tests as " + user +
+                        " is going on; this one waits until it ends"),
+              std::string::npos)
+        << told;
+
+    // The first run's user is still there and gets the word.
+    first.write("done\n");
+    first.closeWriteChannel();
+    ASSERT_TRUE(first.state() == QProcess::NotRunning || first.waitForFinished(180000));
+    EXPECT_EQ(first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(first.exitCode(), 0) << first.readAllStandardError().toStdString();
+    EXPECT_EQ(said + first.readAllStandardOutput().toStdString(), "started\nfirst done as " + user + "\n");
+
+    ASSERT_TRUE(second.state() == QProcess::NotRunning || second.waitForFinished(180000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << told << second.readAllStandardError().toStdString();
+    EXPECT_EQ(second.readAllStandardOutput().toStdString(), "second as " + user + "\n");
+    expectNothingLeftOf(user, UidOf(user) == uid_t(-1) ? uid : UidOf(user));
+    removeLeftovers(user);
+}
+
 // Run by `make test` where nobody asked for them (a museum's or a
 // developer's machine, as root or with sudo at hand), the tests of the CI
 // script make no account: each is skipped, saying why and how to ask.
