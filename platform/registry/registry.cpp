@@ -498,13 +498,13 @@ void removeEarlierTemporaries(int Folder, const std::string &Name)
 }
 
 // Writes Data as the store file Name (called with s_mutex held) through the
-// safe writer, into the folder the walk opened, or, while a write batch
-// lives, holds it back for the batch's end (its folder looked at all the
-// same): a temporary file made anew
+// safe writer, into the folder the walk opened: a temporary file made anew
 // beside it (never one that is there, nor through a link), flushed to disk
 // and renamed over it once whole; what a killed run left there is removed.
-// Raises when its folder may not be used or the write fails; the old store
-// then stays as it was, with nothing beside it.
+// While a write batch lives, Data is held back for the batch's end instead,
+// its folder looked at all the same. Raises when its folder may not be used
+// or the write fails; the old store then stays as it was, with nothing
+// beside it.
 void writeStore(const std::string &Name, const std::string &Data)
 {
     TFolderState state;
