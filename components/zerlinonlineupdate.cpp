@@ -381,9 +381,32 @@ std::string TZerlinOnlineUpdate::DownloadBase() const
     return hostpath::ToHost(AnsiString(ExpandEnvironmentStrings(m_localPath.str())));
 }
 
+namespace {
+
+// Whether the download folder Folder, whose lock this component holds
+// (Lock), still stands at its name: something that cleans the temporary
+// folder may have removed it, or put another folder there since.
+bool folderStands(const std::string &Folder, int Lock)
+{
+    struct stat held, found;
+    return ::fstat(Lock, &held) == 0 &&
+           ::fstatat(AT_FDCWD, hostpath::Join(Folder, kLockName).c_str(), &found, AT_SYMLINK_NOFOLLOW) == 0 &&
+           held.st_dev == found.st_dev && held.st_ino == found.st_ino && held.st_nlink > 0;
+}
+
+} // namespace
+
 AnsiString TZerlinOnlineUpdate::GetFullLocalFileName()
 {
     const std::string base = DownloadBase();
+    if (!m_privateFolder.empty() && !folderStands(m_privateFolder, m_folderLock)) {
+        // Gone: what stands at its name now is not ours to empty.
+        ::close(m_folderLock);
+        m_folderLock = -1;
+        m_privateFolder.clear();
+        m_download.clear();
+        m_started = false;
+    }
     if (m_privateFolder.empty() || base != m_privateBase) {
         ReleaseFolder();
         m_privateBase = base;

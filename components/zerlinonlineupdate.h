@@ -69,7 +69,8 @@ public:
     void SetURLTemplate(const AnsiString &Value) { m_urlTemplate = Value; }
     // The update file's size from the server's Content-Length, 0 when none.
     uint32_t GetUpdateFileSize() const { return m_updateFileSize; }
-    // The folder below which downloads are kept; "%NAME%" variables allowed.
+    // The folder below which downloads are kept; "%NAME%" variables allowed
+    // (an empty TEMP is the host's temporary folder, see environment.h).
     const AnsiString &GetLocalPath() const { return m_localPath; }
     void SetLocalPath(const AnsiString &Value) { m_localPath = Value; }
 
@@ -139,9 +140,10 @@ public:
     // the result is what follows the last "\" or ":".
     AnsiString GetFileNameFromURL(const AnsiString &URL) const;
     // The download's local path: the expanded LocalPath, the private folder
-    // (made on first use, readable by the user only) and the safe form of
-    // UpdateURL's file name. Empty when the private folder cannot be made
-    // (GetLastSystemError then says why).
+    // (made on first use, readable by the user only, and made anew where it
+    // was removed meanwhile) and the safe form of UpdateURL's file name.
+    // Empty when the private folder cannot be made (GetLastSystemError then
+    // says why).
     AnsiString GetFullLocalFileName();
     // Progress of the HTTP component during a download.
     void OnNMHTTPPacketReceived(TObject *Sender);

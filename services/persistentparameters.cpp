@@ -84,10 +84,14 @@ bool TPersistentParameters::Load()
 bool TPersistentParameters::Save()
 {
     try {
+        // The store is written (and flushed to disk) once, with every value;
+        // values written before a failure are written all the same.
+        registry::TWriteBatch batch;
         TRegistryIniFile ini("Software");
         if (!openKey(ini))
             return false;
-        return WriteTo(&ini);
+        const bool written = WriteTo(&ini);
+        return batch.Commit() && written;
     } catch (...) {
         return false;
     }

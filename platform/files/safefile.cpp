@@ -119,6 +119,11 @@ TSafeFileWriter::TSafeFileWriter(std::shared_ptr<const TTargetRoot> Root, const 
 {
 }
 
+TSafeFileWriter::TSafeFileWriter(THeldFolder, int FolderFd, const std::string &Name, mode_t NewFileMode)
+    : m_target(Name), m_heldFolder(FolderFd), m_newFileMode(NewFileMode)
+{
+}
+
 TSafeFileWriter::~TSafeFileWriter()
 {
     Discard();
@@ -134,6 +139,13 @@ bool TSafeFileWriter::OpenFolder()
         return Fail(ENOENT);
     if (m_name.empty() || m_name == "." || m_name == "..")
         return Fail(EISDIR);
+    if (m_heldFolder >= 0) {
+        if (slash != std::string::npos)
+            return Fail(EINVAL);
+        // A folder of its own, which also takes the flush of the rename.
+        m_folder = ::openat(m_heldFolder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        return m_folder >= 0 || Fail(errno);
+    }
     if (!m_root) {
         // The folder is followed as the person named it.
         m_folder = ::open(FolderOf(m_target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -177,7 +189,8 @@ bool TSafeFileWriter::Open()
     int fd = -1;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         std::string candidate = TemporaryName(m_name, ::getpid(), counter++);
-        fd = ::openat(m_folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        fd = ::openat(m_folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                      m_newFileMode);
         if (fd >= 0)
             m_temp = candidate;
         else if (errno != EEXIST)

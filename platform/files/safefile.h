@@ -14,6 +14,8 @@
 #include "../vcl/streams.h"
 #include "hostpath.h"
 
+#include <sys/types.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,6 +35,13 @@ public:
     // opened and again before it takes its name: a root that is no longer
     // the folder it was fails the write (ENOENT) and nothing is left.
     TSafeFileWriter(std::shared_ptr<const TTargetRoot> Root, const std::string &RelativeName);
+    // The file Name (no folder in it) in a folder that the caller opened
+    // after checking the way to it (FolderFd, which stays the caller's):
+    // the write goes into that folder whatever its path leads to meanwhile.
+    // A file made anew gets NewFileMode (less the umask), as a replaced file
+    // keeps its own.
+    enum THeldFolder { HeldFolder };
+    TSafeFileWriter(THeldFolder, int FolderFd, const std::string &Name, mode_t NewFileMode = 0666);
     ~TSafeFileWriter();
     TSafeFileWriter(const TSafeFileWriter &) = delete;
     TSafeFileWriter &operator=(const TSafeFileWriter &) = delete;
@@ -79,6 +88,8 @@ private:
     // The file as the host names it (for messages), or its path below m_root.
     std::string m_target;
     std::shared_ptr<const TTargetRoot> m_root;
+    int m_heldFolder = -1;
+    mode_t m_newFileMode = 0666;
     int m_error = 0;
     // The folder held open from Open to the end, and the names in it.
     int m_folder = -1;

@@ -1,5 +1,7 @@
 #include "runtimefolder.h"
 
+#include "../win/environment.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -22,8 +24,9 @@ namespace {
 
 std::string tempFolder()
 {
-    const char *tmp = std::getenv("TMPDIR");
-    std::string folder = tmp && tmp[0] == '/' ? tmp : "/tmp";
+    std::string folder = HostTemporaryFolder();
+    if (folder[0] != '/')
+        folder = "/tmp";
     while (folder.size() > 1 && folder.back() == '/')
         folder.pop_back();
     return folder == "/" ? std::string() : folder;

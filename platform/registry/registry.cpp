@@ -1,5 +1,7 @@
 #include "registry.h"
 
+#include "../files/safefile.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
@@ -16,6 +18,7 @@
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <sstream>
 
 // The store file of a root, one key per section, in the spirit of an
@@ -37,7 +40,9 @@
 
 namespace {
 
-std::mutex s_mutex;        // guards every read-modify-write
+std::mutex s_mutex;        // guards every read-modify-write, and the two below
+int s_batches = 0;         // registry::TWriteBatch objects alive
+std::vector<std::pair<std::string, std::string>> s_pending;  // store files they hold back, by name
 std::mutex s_folderMutex;  // guards the folder set for tests
 std::string s_folder;
 
@@ -226,12 +231,56 @@ std::string joined(const std::string &Folder, const std::string &Name)
     return Folder == "/" ? "/" + Name : Folder + "/" + Name;
 }
 
+// The number of the first line of a /proc file; Default when there is none.
+unsigned long procNumber(const char *Path, unsigned long Default)
+{
+    unsigned long n = Default;
+    if (FILE *f = std::fopen(Path, "re")) {
+        if (std::fscanf(f, "%lu", &n) != 1)
+            n = Default;
+        std::fclose(f);
+    }
+    return n;
+}
+
+// The owner as which the system's folders show, besides root: in a user
+// namespace that maps no root (a rootless container, a sandbox, "unshare
+// --user --map-current-user"), every user outside that the namespace does
+// not map, root among them, shows as the overflow user; where that user is
+// mapped (no user namespace, or one that maps it) it is a user of its own
+// and nothing shows as it: then none.
+std::optional<uid_t> unmappedOwner()
+{
+    static const std::optional<uid_t> owner = []() -> std::optional<uid_t> {
+        const unsigned long overflow = procNumber("/proc/sys/kernel/overflowuid", 65534);
+        FILE *f = std::fopen("/proc/self/uid_map", "re");
+        if (!f)
+            return std::nullopt;
+        unsigned long inside = 0, outside = 0, count = 0;
+        bool mapped = false;
+        while (std::fscanf(f, "%lu %lu %lu", &inside, &outside, &count) == 3)
+            mapped = mapped || (overflow >= inside && overflow - inside < count);
+        std::fclose(f);
+        if (mapped)
+            return std::nullopt;
+        return uid_t(overflow);
+    }();
+    return owner;
+}
+
+// Whether Owner, of a folder or link on the way to the store, is the
+// system: root, or the owner the system's folders show in a user namespace.
+bool systemOwner(uid_t Owner)
+{
+    return Owner == 0 || Owner == unmappedOwner();
+}
+
 // Whether a folder on the way to the store (Store: the store's own) may
 // hold it.
 TFolderProblem judge(const struct stat &Folder, bool Store)
 {
     const uid_t me = ::geteuid();
-    if (Folder.st_uid != me && (Store || Folder.st_uid != 0))
+    if (Folder.st_uid != me && (Store || !systemOwner(Folder.st_uid)))
         return TFolderProblem::OtherAccount;
     // In a sticky folder others may add names but not take or change ours.
     if (!Store && (Folder.st_mode & S_ISVTX))
@@ -321,7 +370,7 @@ int openFolder(const std::string &Path, bool Create, TFolderState &State)
             if ((error == ELOOP || error == ENOTDIR) &&
                 ::fstatat(fd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(link.st_mode)) {
                 const std::string at = joined(shown, name);
-                if (link.st_uid != ::geteuid() && link.st_uid != 0) {
+                if (link.st_uid != ::geteuid() && !systemOwner(link.st_uid)) {
                     ::close(fd);
                     return fail(TFolderProblem::OtherAccount, at, 0);
                 }
@@ -367,10 +416,22 @@ std::string problemText(const TFolderState &State)
     }
 }
 
-// The bytes of the store file Name; "" when there is none, or its folder
-// may not be used.
+// The store file Name held back by a write batch; null when none is.
+std::string *pendingStore(const std::string &Name)
+{
+    for (auto &[name, data] : s_pending)
+        if (name == Name)
+            return &data;
+    return nullptr;
+}
+
+// The bytes of the store file Name (called with s_mutex held), as a write
+// batch holds them back; "" when there is none, or its folder may not be
+// used.
 std::string readStore(const std::string &Name)
 {
+    if (const std::string *pending = pendingStore(Name))
+        return *pending;
     TFolderState state;
     const int folder = openFolder(registry::Folder(), false, state);
     if (folder < 0)
@@ -400,10 +461,11 @@ std::string readStore(const std::string &Name)
     return data;
 }
 
-// Temporary names beside the store file Name that no running program
-// writes any more (a run killed while it saved), and the one name of
-// earlier versions: removed (the names themselves, never what they link to).
-void removeStaleTemporaries(int Folder, const std::string &Name)
+// The temporary files that earlier versions made beside the store file
+// Name ("Name.tmp", "Name.PID.tmp") and a killed run of theirs left, or
+// whose name this process had: removed (the names themselves, never what
+// they link to). Those of a version that still runs are left to it.
+void removeEarlierTemporaries(int Folder, const std::string &Name)
 {
     const int fd = ::openat(Folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -426,7 +488,8 @@ void removeStaleTemporaries(int Folder, const std::string &Name)
         const std::string pid = entry.substr(Name.size() + 1, entry.size() - Name.size() - 5);
         if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos)
             continue;
-        if (::kill(pid_t(std::stol(pid)), 0) != 0 && errno == ESRCH)
+        const pid_t owner = pid_t(std::stol(pid));
+        if (owner == ::getpid() || (::kill(owner, 0) != 0 && errno == ESRCH))
             stale.push_back(entry);
     }
     for (const std::string &entry : stale)
@@ -434,51 +497,44 @@ void removeStaleTemporaries(int Folder, const std::string &Name)
     ::closedir(dir);
 }
 
-// Writes Data as the store file Name (called with s_mutex held): into a
-// temporary file made anew
-// beside it (never one that is there, nor through a link), renamed over it
-// once whole. Raises when its folder may not be used or the write fails;
-// the old store then stays as it was, with nothing beside it.
+// Writes Data as the store file Name (called with s_mutex held) through the
+// safe writer, into the folder the walk opened: a temporary file made anew
+// beside it (never one that is there, nor through a link), flushed to disk
+// and renamed over it once whole; what a killed run left there is removed.
+// While a write batch lives, Data is held back for the batch's end instead,
+// its folder looked at all the same. Raises when its folder may not be used
+// or the write fails; the old store then stays as it was, with nothing
+// beside it.
 void writeStore(const std::string &Name, const std::string &Data)
 {
     TFolderState state;
     const int folder = openFolder(registry::Folder(), true, state);
     if (folder < 0)
         throw ERegistryException("Failed to write the registry store: " + problemText(state));
-    const std::string temporary = Name + "." + std::to_string(::getpid()) + ".tmp";
-    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC;
-    int fd = ::openat(folder, temporary.c_str(), flags, 0600);
-    if (fd < 0 && errno == EEXIST) {
-        // Left by a killed run that had this process number.
-        ::unlinkat(folder, temporary.c_str(), 0);
-        fd = ::openat(folder, temporary.c_str(), flags, 0600);
-    }
-    int error = fd < 0 ? errno : 0;
-    for (size_t done = 0; error == 0 && done < Data.size();) {
-        const ssize_t n = ::write(fd, Data.data() + done, Data.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            error = n < 0 ? errno : EIO;
+    if (s_batches > 0) {
+        ::close(folder);
+        if (std::string *pending = pendingStore(Name))
+            *pending = Data;
         else
-            done += size_t(n);
+            s_pending.emplace_back(Name, Data);
+        return;
     }
-    if (fd >= 0 && ::close(fd) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && ::renameat(folder, temporary.c_str(), folder, Name.c_str()) != 0)
-        error = errno;
+    int error = 0;
+    {
+        TSafeFileWriter writer(TSafeFileWriter::HeldFolder, folder, Name, 0600);
+        if (!writer.Open() || !writer.WriteAll(Data.data(), int64_t(Data.size())) || !writer.Commit())
+            error = writer.GetError();
+    }
     if (error != 0) {
-        if (fd >= 0)
-            ::unlinkat(folder, temporary.c_str(), 0);
         ::close(folder);
         throw ERegistryException("Failed to write the registry store '" + Name + "': " + std::strerror(error));
     }
-    // Once a run for each store: what a killed one left.
+    // Once a run for each store: what earlier versions left.
     static std::vector<std::string> cleaned;
     const std::string store = registry::Folder() + "/" + Name;
     if (std::find(cleaned.begin(), cleaned.end(), store) == cleaned.end()) {
         cleaned.push_back(store);
-        removeStaleTemporaries(folder, Name);
+        removeEarlierTemporaries(folder, Name);
     }
     ::close(folder);
 }
@@ -615,6 +671,35 @@ void SetFolder(const std::string &folder)
 {
     std::lock_guard<std::mutex> lock(s_folderMutex);
     s_folder = folder;
+}
+
+TWriteBatch::TWriteBatch()
+{
+    std::lock_guard<std::mutex> lock(s_mutex);
+    ++s_batches;
+}
+
+TWriteBatch::~TWriteBatch() { Commit(); }
+
+bool TWriteBatch::Commit()
+{
+    if (m_ended)
+        return m_written;
+    m_ended = true;
+    std::lock_guard<std::mutex> lock(s_mutex);
+    if (--s_batches > 0)
+        return m_written = true;
+    std::vector<std::pair<std::string, std::string>> pending;
+    pending.swap(s_pending);
+    m_written = true;
+    for (const auto &[name, data] : pending) {
+        try {
+            writeStore(name, data);
+        } catch (const ERegistryException &) {
+            m_written = false;
+        }
+    }
+    return m_written;
 }
 
 TFolderState CheckFolder()

@@ -3,7 +3,8 @@
 // Stands in for the system registry the program keeps its preferences in.
 // Each root key is one text file in the registry folder (below
 // $XDG_CONFIG_HOME, else ~/.config), which is used only while no other
-// account can change it (registry::CheckFolder); key paths are kept as written
+// account can change it (registry::CheckFolder), and is written through the
+// safe writer (platform/files/safefile.h); key paths are kept as written
 // ("Software\Zerlin Zavirevi\...") and compared without regard to case, as
 // are value names. A value keeps its type: string, 32-bit number, or binary
 // data (only kept, so that a value of an unexpected type is still one).
@@ -59,13 +60,36 @@ struct TFolderState {
 };
 // Whether the store can be kept in its folder. Every folder on the way is
 // looked at as the system resolves it, links included: each must belong to
-// this account or to the system (root), and none may be open to others
+// this account or to the system (root; in a user namespace that maps no
+// root, as a rootless container or a sandbox makes, the overflow user that
+// the system's folders show as there), and none may be open to others
 // (writable by the group, unless the group is this account's own private
 // group, or by everyone, unless sticky and the system's), the store's own
 // folder belonging to this account. Nothing is made. Where the store cannot
 // be kept there, it reads as empty and every write fails: the program's
 // preferences then stay in memory.
 TFolderState CheckFolder();
+
+// While one lives, what the registry objects write reaches the store files
+// when the outermost one ends, each file written once, and not at each
+// write: a pass that writes many values (the preferences' save) writes and
+// flushes its store once. Meanwhile reads see what was written, and a write
+// into a folder that may not be used raises as ever.
+class TWriteBatch {
+public:
+    TWriteBatch();
+    // Commits, unless done.
+    ~TWriteBatch();
+    TWriteBatch(const TWriteBatch &) = delete;
+    TWriteBatch &operator=(const TWriteBatch &) = delete;
+    // Ends the batch; the outermost one writes what was held back. False
+    // when a store file could not be written (it then stays as it was).
+    bool Commit();
+
+private:
+    bool m_ended = false;
+    bool m_written = false;
+};
 } // namespace registry
 
 // One open key of one root, like the class library's registry object.
@@ -97,7 +121,8 @@ public:
     AnsiString ReadString(const AnsiString &Name) const;
     // Raises for an absent value or one that is not a 32-bit number.
     int ReadInteger(const AnsiString &Name) const;
-    // Each write reaches the store file at once; raises when no key is open,
+    // Each write reaches the store file at once (at the end of a
+    // registry::TWriteBatch while one lives); raises when no key is open,
     // the object may only read, or the file cannot be written.
     void WriteString(const AnsiString &Name, const AnsiString &Value);
     void WriteInteger(const AnsiString &Name, int Value);

@@ -6,22 +6,31 @@ namespace {
 
 bool lookup(const std::string &name, std::string &value)
 {
-    if (const char *v = std::getenv(name.c_str())) {
-        value = v;
-        return true;
-    }
     std::string upper;
     for (char c : name)
         upper += (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c;
-    if (upper == "TEMP" || upper == "TMP") {
-        const char *t = std::getenv("TMPDIR");
-        value = (t && *t) ? t : "/tmp";
+    const bool temporary = upper == "TEMP" || upper == "TMP";
+    const char *v = std::getenv(name.c_str());
+    // An empty temporary folder would be the current one, or the root
+    // folder once a "\" follows.
+    if (v && !(temporary && !*v)) {
+        value = v;
+        return true;
+    }
+    if (temporary) {
+        value = HostTemporaryFolder();
         return true;
     }
     return false;
 }
 
 } // namespace
+
+std::string HostTemporaryFolder()
+{
+    const char *t = std::getenv("TMPDIR");
+    return (t && *t) ? t : "/tmp";
+}
 
 std::string ExpandEnvironmentStrings(const std::string &Text)
 {

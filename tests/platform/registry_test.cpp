@@ -1,14 +1,20 @@
+#include "platform/files/safefile.h"
 #include "platform/registry/registry.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/tmpfschild.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <signal.h>
 #include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 namespace {
 // Points the store at a private folder for one test.
@@ -196,4 +202,81 @@ TEST(RegistryTest, AStoreThatCannotBeWrittenStaysAsItWasWithNothingBesideIt)
         if (!child.ExpectPassed(60000))
             GTEST_SKIP() << child.WhyNotRun();
     }
+}
+
+namespace {
+
+// Passes the first write on to the store's file, then tells the test and
+// waits to be killed.
+class HeldWrite : public TStream {
+public:
+    HeldWrite(TStream *Inner, int Ready) : m_inner(Inner), m_ready(Ready) {}
+    int64_t Read(void *b, int64_t n) override { return m_inner->Read(b, n); }
+    int64_t Write(const void *b, int64_t n) override
+    {
+        const int64_t written = m_inner->Write(b, n);
+        (void)!::write(m_ready, "1", 1);
+        for (;;)
+            ::pause();
+        return written;
+    }
+    int64_t Seek(int64_t o, TSeekOrigin w) override { return m_inner->Seek(o, w); }
+
+private:
+    TStream *m_inner;
+    int m_ready;
+};
+
+} // namespace
+
+// A run killed while it wrote the store leaves its temporary file beside
+// it; the next write of the store removes it, and the store holds what was
+// written before and since.
+TEST(RegistryTest, TheNextWriteRemovesWhatAKilledWriteLeft)
+{
+    PrivateStore store;
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("Software\\Maker\\App", true));
+        reg.WriteString("Kept", "the old value");
+    }
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t writer = ::fork();
+    if (writer == 0) {
+        ::close(ready[0]);
+        TSafeFileWriter::SetStreamFilter([&](TStream *File) { return std::make_unique<HeldWrite>(File, ready[1]); });
+        try {
+            TRegistry reg;
+            if (reg.OpenKey("Software\\Maker\\App", false))
+                reg.WriteString("Lost", "half written");
+        } catch (...) {
+        }
+        // The write was not held: it did not go through the safe writer.
+        (void)!::write(ready[1], "0", 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    pollfd p{ready[0], POLLIN, 0};
+    char held = 0;
+    const bool told = ::poll(&p, 1, 10000) == 1 && ::read(ready[0], &held, 1) == 1;
+    ::close(ready[0]);
+    ::kill(writer, SIGKILL);
+    int status = 0;
+    ::waitpid(writer, &status, 0);
+    ASSERT_TRUE(told) << "the writer did not start";
+    ASSERT_EQ(held, '1') << "the store's write could not be held in the middle";
+    const std::vector<std::string> left = namesIn(store.dir.path());
+    ASSERT_EQ(left.size(), 2u);
+    EXPECT_EQ(left[0].rfind(".HKEY_CURRENT_USER.reg.tmp-" + std::to_string(writer) + "-", 0), 0u) << left[0];
+
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("Software\\Maker\\App", false));
+    reg.WriteString("New", "the new value");
+    EXPECT_EQ(namesIn(store.dir.path()), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+    TRegistry again;
+    ASSERT_TRUE(again.OpenKey("Software\\Maker\\App", false));
+    EXPECT_EQ(again.ReadString("Kept").str(), "the old value");
+    EXPECT_EQ(again.ReadString("New").str(), "the new value");
+    EXPECT_FALSE(again.ValueExists("Lost"));
 }

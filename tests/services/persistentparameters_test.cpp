@@ -1,3 +1,4 @@
+#include "platform/files/safefile.h"
 #include "platform/registry/registry.h"
 #include "platform/vcl/controls.h"
 #include "services/persistentparameters.h"
@@ -6,6 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
+#include <memory>
+
+namespace fs = std::filesystem;
 
 namespace {
 const char *const kKey = "Calyra Manager 5.0\\Main Application";
@@ -253,4 +259,70 @@ TEST_F(PrefsTest, SavingTakesTheWindowBoundsUnlessMaximised)
     ASSERT_TRUE(p.Load());
     EXPECT_EQ(p.NormalSizeLeft, 30);
     EXPECT_EQ(p.NormalSizeWidth, 800);
+}
+
+namespace {
+
+// Passes everything on to the store's file, counting the flushes to disk;
+// the flush can be made to fail, as on a disk that fails.
+class FlushCounter : public TStream {
+public:
+    FlushCounter(TStream *Inner, int &Flushes, bool Fail) : m_inner(Inner), m_flushes(Flushes), m_fail(Fail) {}
+    int64_t Read(void *b, int64_t n) override { return m_inner->Read(b, n); }
+    int64_t Write(const void *b, int64_t n) override { return m_inner->Write(b, n); }
+    int64_t Seek(int64_t o, TSeekOrigin w) override { return m_inner->Seek(o, w); }
+    bool FlushToDisk() override
+    {
+        ++m_flushes;
+        return !m_fail && m_inner->FlushToDisk();
+    }
+
+private:
+    TStream *m_inner;
+    int &m_flushes;
+    bool m_fail;
+};
+
+} // namespace
+
+// A save writes the store once, with every value, and flushes it to disk
+// before it takes the store's name; where that fails the store stays as it
+// was, with nothing beside it, and the save says so.
+TEST_F(PrefsTest, ASaveWritesTheStoreOnceFlushedToDisk)
+{
+    const struct {
+        const char *name;
+        bool failFlush;
+    } cases[] = {{"a disk that takes it", false}, {"a disk that fails the flush", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir folder;
+        registry::SetFolder(folder.path());
+        {
+            TPersistentParameters before(nullptr, kKey);
+            before.Language = "0x0407";
+            ASSERT_TRUE(before.Save());
+        }
+        const std::string store = folder.file("HKEY_CURRENT_USER.reg");
+        const std::string old = TempDir::read(store);
+        int opened = 0, flushed = 0;
+        TSafeFileWriter::SetStreamFilter([&](TStream *File) {
+            ++opened;
+            return std::make_unique<FlushCounter>(File, flushed, c.failFlush);
+        });
+        TPersistentParameters p(nullptr, kKey);
+        p.Language = "0x0C0A";
+        const bool saved = p.Save();
+        TSafeFileWriter::SetStreamFilter(nullptr);
+        EXPECT_EQ(saved, !c.failFlush);
+        EXPECT_EQ(opened, 1);
+        EXPECT_EQ(flushed, 1);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 1);
+        TPersistentParameters q(nullptr, kKey);
+        ASSERT_TRUE(q.Load());
+        EXPECT_EQ(q.Language.str(), c.failFlush ? "0x0407" : "0x0C0A");
+        if (c.failFlush) {
+            EXPECT_EQ(TempDir::read(store), old);
+        }
+    }
 }

@@ -8,6 +8,7 @@
 #include "platform/registry/registry.h"
 #include "services/persistentparameters.h"
 #include "tests/support/tempdir.h"
+#include "tests/support/tmpfschild.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -316,4 +319,123 @@ TEST(PreferencesFolder, WithoutHomeTheAccountsOwnHomeIsUsed)
         else
             ::unsetenv(s.name);
     }
+}
+
+namespace {
+
+// The account a test run by root becomes in its user namespace: a number no
+// account of the system has, nor the overflow user.
+constexpr uid_t kNamespaceAccount = 1999999999;
+
+// The owner the system's folders show in a user namespace that maps no root.
+uid_t overflowUser()
+{
+    unsigned long uid = 65534;
+    if (FILE *f = std::fopen("/proc/sys/kernel/overflowuid", "r")) {
+        if (std::fscanf(f, "%lu", &uid) != 1)
+            uid = 65534;
+        std::fclose(f);
+    }
+    return uid_t(uid);
+}
+
+} // namespace
+
+// Run in a child process by the next test, in a user namespace that maps
+// only the test's account: "/" and the system's folders show as the
+// overflow user's, as they do in a rootless container or a sandbox. Those
+// above the store are the system's; the store's own folder must still be
+// this account's, and a folder that others may change is still refused.
+TEST(PreferencesFolder, DISABLED_InAUserNamespace)
+{
+    const char *root = std::getenv("CALYRA_CHILD_FOLDER");
+    ASSERT_TRUE(root);
+    const std::string dir = root;
+    const bool rootMade = std::getenv("CALYRA_CHILD_ROOT_MADE") != nullptr;
+    struct stat top {};
+    ASSERT_EQ(::stat("/", &top), 0);
+    ASSERT_EQ(top.st_uid, overflowUser()) << "the system's folders do not show as the overflow user's";
+    using P = registry::TFolderProblem;
+    const struct {
+        const char *name;
+        bool needsRootMade;  // made by root outside the namespace
+        std::string folder;
+        P problem;
+        std::string judged;
+    } cases[] = {
+        {"below the system's folders", false, dir + "/home/.config/calyra-registry", P::None, ""},
+        {"not made yet", false, dir + "/fresh/.config/calyra-registry", P::None, ""},
+        {"through a link the system made", true, dir + "/system-link/.config/calyra-registry", P::None, ""},
+        {"the system's root folder as the store's own", false, "/", P::OtherAccount, "/"},
+        {"the system's folder as the store's own", true, dir + "/system/calyra-registry", P::OtherAccount,
+         dir + "/system/calyra-registry"},
+        {"below a folder of the system's that everyone may write into", true, dir + "/open/calyra-registry",
+         P::OpenToOthers, dir + "/open"},
+    };
+    const std::string victim = dir + "/home/.profile";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsRootMade && !rootMade)
+            continue;
+        ScopedFolder store(c.folder);
+        const registry::TFolderState state = registry::CheckFolder();
+        EXPECT_EQ(int(state.Problem), int(c.problem));
+        EXPECT_EQ(state.Folder, c.judged);
+        TPersistentParameters prefs(nullptr, kKey);
+        prefs.Language = "0x0C0A";
+        if (c.problem != P::None) {
+            EXPECT_FALSE(prefs.Save());
+            EXPECT_FALSE(fs::exists(c.folder + "/HKEY_CURRENT_USER.reg"));
+            continue;
+        }
+        ASSERT_TRUE(prefs.Load());
+        prefs.Language = "0x0C0A";
+        ASSERT_TRUE(prefs.Save());
+        // The links planted where earlier versions made their temporary
+        // file are gone, never written through.
+        EXPECT_EQ(namesIn(c.folder), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+        EXPECT_EQ(TempDir::read(victim), "PATH=$HOME/bin:$PATH\n");
+        TPersistentParameters again(nullptr, kKey);
+        ASSERT_TRUE(again.Load());
+        EXPECT_EQ(again.Language, "0x0C0A");
+        EXPECT_FALSE(again.FirstLaunch);
+    }
+}
+
+TEST(PreferencesFolder, InAUserNamespaceTheFoldersAboveTheStoreMayBeTheSystems)
+{
+    const bool root = ::geteuid() == 0;
+    TempDir dir;
+    const std::string victim = dir.write("home/.profile", "PATH=$HOME/bin:$PATH\n");
+    makeFolder(dir.file("home/.config/calyra-registry"), 0700);
+    ASSERT_EQ(::symlink(victim.c_str(), dir.file("home/.config/calyra-registry/HKEY_CURRENT_USER.reg.tmp").c_str()), 0);
+    makeFolder(dir.file("fresh"), 0700);
+    makeFolder(dir.file("tmp"), 0700);
+    makeFolder(dir.file("run"), 0700);
+    if (root) {
+        // What the child, another account, finds made by the system.
+        makeFolder(dir.file("linked/.config/calyra-registry"), 0700);
+        ASSERT_EQ(::symlink("linked", dir.file("system-link").c_str()), 0);
+        makeFolder(dir.file("system/calyra-registry"), 0755);
+        makeFolder(dir.file("open/calyra-registry"), 0700);
+        ASSERT_EQ(::chmod(dir.file("open").c_str(), 0777), 0);
+        const std::vector<std::string> systems = {"system-link", "system", "system/calyra-registry", "open"};
+        for (const auto &e : fs::recursive_directory_iterator(dir.path())) {
+            const std::string below = fs::relative(e.path(), dir.path()).string();
+            if (std::find(systems.begin(), systems.end(), below) == systems.end()) {
+                ASSERT_EQ(::lchown(e.path().c_str(), kNamespaceAccount, kNamespaceAccount), 0) << below;
+            }
+        }
+        ASSERT_EQ(::chown(dir.path().c_str(), kNamespaceAccount, kNamespaceAccount), 0);
+    }
+    ChildProcess::TEnvironment env = {{"CALYRA_CHILD_FOLDER", dir.path()},
+                                      {"HOME", dir.file("home")},
+                                      {"TMPDIR", dir.file("tmp")},
+                                      {"XDG_RUNTIME_DIR", dir.file("run")}};
+    if (root)
+        env.emplace_back("CALYRA_CHILD_ROOT_MADE", "1");
+    UserNamespaceChildTest child("PreferencesFolder.DISABLED_InAUserNamespace", env, dir.file("child.out"),
+                                 kNamespaceAccount);
+    if (!child.ExpectPassed(60000))
+        GTEST_SKIP() << child.WhyNotRun();
 }

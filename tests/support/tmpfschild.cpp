@@ -1,6 +1,7 @@
 #include "tmpfschild.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/capability.h>
 #include <linux/magic.h>
 #include <sched.h>
@@ -94,6 +95,31 @@ bool mountFlags(const std::string &Folder, unsigned long &Flags)
     return true;
 }
 
+// Enters a user namespace that maps one account (the child's own, or
+// AccountIfRoot when run by root) onto itself.
+ChildProcess::TSetup ownUserNamespace(uid_t AccountIfRoot)
+{
+    const bool root = ::geteuid() == 0;
+    const uid_t uid = root ? AccountIfRoot : ::geteuid();
+    const gid_t gid = root ? gid_t(AccountIfRoot) : ::getegid();
+    const std::string uids = std::to_string(uid) + " " + std::to_string(uid) + " 1";
+    const std::string gids = std::to_string(gid) + " " + std::to_string(gid) + " 1";
+    return [=]() -> int {
+        if (root && (::setgroups(0, nullptr) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                     ::setresuid(uid, uid, uid) != 0))
+            return MountChildTest::kNoNamespace;
+        // A process that changed its user may not write its own maps
+        // unless it is made dumpable again.
+        ::prctl(PR_SET_DUMPABLE, 1, 0, 0, 0);
+        if (::unshare(CLONE_NEWUSER) != 0)
+            return MountChildTest::kNoNamespace;
+        writeProcFile("/proc/self/setgroups", "deny");
+        if (!writeProcFile("/proc/self/uid_map", uids) || !writeProcFile("/proc/self/gid_map", gids))
+            return MountChildTest::kNoNamespace;
+        return 0;
+    };
+}
+
 ChildProcess::TSetup mountReadOnly(const std::string &Folder)
 {
     const std::string uids = uidMap();
@@ -136,8 +162,8 @@ bool mountsRefused(const std::string &Target, unsigned long Flags)
 } // namespace
 
 MountChildTest::MountChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
-                               const TSetup &Setup)
-    : ChildTest(Name, Env, OutputFile, Setup), m_name(Name)
+                               const TSetup &Setup, const char *Cannot)
+    : ChildTest(Name, Env, OutputFile, Setup), m_name(Name), m_cannot(Cannot)
 {
 }
 
@@ -167,7 +193,7 @@ bool MountChildTest::ExpectPassed(int LimitMs)
 std::string MountChildTest::WhyNotRun() const
 {
     if (NoNamespace())
-        return kCannotMount;
+        return m_cannot;
     // GoogleTest writes a skip as "<file>:<line>: Skipped", the message,
     // then the test's end ("[  SKIPPED ] <name>").
     const std::string output = Output();
@@ -189,6 +215,12 @@ TmpfsChildTest::TmpfsChildTest(const std::string &Name, const TEnvironment &Env,
 ReadOnlyFolderChildTest::ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env,
                                                  const std::string &OutputFile, const std::string &Folder)
     : MountChildTest(Name, Env, OutputFile, mountReadOnly(Folder))
+{
+}
+
+UserNamespaceChildTest::UserNamespaceChildTest(const std::string &Name, const TEnvironment &Env,
+                                               const std::string &OutputFile, uid_t AccountIfRoot)
+    : MountChildTest(Name, Env, OutputFile, ownUserNamespace(AccountIfRoot), kCannotEnter)
 {
 }
 

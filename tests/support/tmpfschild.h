@@ -38,11 +38,13 @@ public:
     std::string WhyNotRun() const;
 
 protected:
+    // Cannot: what WhyNotRun says where the child ended with kNoNamespace.
     MountChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
-                   const TSetup &Setup);
+                   const TSetup &Setup, const char *Cannot = kCannotMount);
 
 private:
     std::string m_name;
+    const char *m_cannot;
 };
 
 class TmpfsChildTest : public MountChildTest {
@@ -64,6 +66,23 @@ class ReadOnlyFolderChildTest : public MountChildTest {
 public:
     ReadOnlyFolderChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
                             const std::string &Folder);
+};
+
+// A child test in a user namespace of its own that maps one account onto
+// itself and no other user, as `unshare --user --map-current-user` makes
+// one: the system's folders (root's) then show as belonging to the overflow
+// user (/proc/sys/kernel/overflowuid). The child mounts nothing. Run by
+// root, the child first becomes the account AccountIfRoot (its group of the
+// same number, no other group), since root mapped onto itself would see its
+// own folders as its own; the folders the child uses must then be that
+// account's. Where the system lets no user namespace be made the child runs
+// nothing and ends with kNoNamespace.
+class UserNamespaceChildTest : public MountChildTest {
+public:
+    static constexpr const char *kCannotEnter = "this system lets no test make a user namespace";
+
+    UserNamespaceChildTest(const std::string &Name, const TEnvironment &Env, const std::string &OutputFile,
+                           uid_t AccountIfRoot);
 };
 
 // In a child test: mount(2) of Source on Target with Flags as they stand

@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -498,6 +499,115 @@ TEST_F(OnlineUpdateTest, ADownloadFolderThatIsNotThereIsToldWithTheSystemsReason
     EXPECT_FALSE(fs::exists(missing));
     EXPECT_FALSE(update.UpdateNow(nullptr));
     EXPECT_TRUE(started.empty());
+}
+
+// An empty TEMP (or TMPDIR) counts as one not set: the download goes where
+// TEMP names, else TMPDIR, else /tmp, never into the root folder.
+TEST_F(OnlineUpdateTest, AnEmptyTempIsAsOneNotSet)
+{
+    TempDir tmpdir;
+    // The variables as they were, whatever way the test ends.
+    struct Kept {
+        std::string value;
+        bool had = false;
+        Kept()
+        {
+            if (const char *v = std::getenv("TMPDIR")) {
+                value = v;
+                had = true;
+            }
+        }
+        ~Kept()
+        {
+            if (had)
+                setenv("TMPDIR", value.c_str(), 1);
+            else
+                unsetenv("TMPDIR");
+        }
+    } kept;
+    enum Holds { Unset, Empty, AFolder };
+    const struct {
+        Holds temp, tmpdir;
+        std::string folder;
+    } cases[] = {
+        {AFolder, AFolder, temp.path()},
+        {Empty, AFolder, tmpdir.path()},
+        {Unset, AFolder, tmpdir.path()},
+        {Empty, Empty, "/tmp"},
+        {Empty, Unset, "/tmp"},
+        {Unset, Empty, "/tmp"},
+    };
+    for (const auto &c : cases) {
+        const char *const holds[] = {"not set", "empty", "a folder"};
+        SCOPED_TRACE(std::string("TEMP ") + holds[c.temp] + ", TMPDIR " + holds[c.tmpdir]);
+        for (const auto &[name, holds, folder] : {std::tuple{"TEMP", c.temp, temp.path()},
+                                                  std::tuple{"TMPDIR", c.tmpdir, tmpdir.path()}}) {
+            if (holds == Unset)
+                unsetenv(name);
+            else
+                setenv(name, holds == Empty ? "" : folder.c_str(), 1);
+        }
+        EXPECT_EQ(fs::path(update.GetDownloadFolder().str()).lexically_normal(),
+                  (fs::path(c.folder) / "").lexically_normal());
+    }
+
+    // The download itself, with TEMP empty: below TMPDIR.
+    serveUpdate(pattern(5000));
+    setenv("TEMP", "", 1);
+    setenv("TMPDIR", tmpdir.path().c_str(), 1);
+    ASSERT_EQ(fs::path(update.GetDownloadFolder().str()).lexically_normal(),
+              (fs::path(tmpdir.path()) / "").lexically_normal());
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    ASSERT_TRUE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(downloadsBelow(tmpdir.path()).size(), 1u);
+    EXPECT_EQ(fs::path(update.GetFullLocalFileName().str()).parent_path().parent_path(), fs::path(tmpdir.path()));
+}
+
+// The private download folder removed while the dialog stays open (a
+// cleaner of the temporary folder): the next download makes it anew, and
+// the update found there is started.
+TEST_F(OnlineUpdateTest, ADownloadFolderRemovedMeanwhileIsMadeAnew)
+{
+    serveUpdate(pattern(5000));
+    ASSERT_TRUE(update.CheckForUpdate(nullptr));
+    ASSERT_TRUE(update.DownloadUpdate(nullptr));
+    const struct {
+        const char *name;
+        std::function<void(const std::string &Folder)> remove;
+    } cases[] = {
+        {"the whole folder", [](const std::string &Folder) { fs::remove_all(Folder); }},
+        {"its files, then the folder", [](const std::string &Folder) {
+             for (const auto &e : fs::directory_iterator(Folder))
+                 fs::remove(e.path());
+             fs::remove(Folder);
+         }},
+        {"the folder, and another one made at its name", [](const std::string &Folder) {
+             fs::remove_all(Folder);
+             fs::create_directory(Folder);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = fs::path(update.GetFullLocalFileName().str()).parent_path().string();
+        c.remove(folder);
+        ASSERT_TRUE(update.CheckForUpdate(nullptr));
+        ASSERT_TRUE(update.DownloadUpdate(nullptr)) << update.GetLastError() << " "
+                                                    << std::strerror(update.GetLastSystemError());
+        const std::string path = update.GetFullLocalFileName().str();
+        EXPECT_EQ(TempDir::read(path), payload);
+        EXPECT_EQ(fs::path(path).parent_path().parent_path(), fs::path(temp.path()));
+        struct stat st;
+        ASSERT_EQ(::stat(fs::path(path).parent_path().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        ASSERT_TRUE(update.UpdateNow(nullptr));
+        ASSERT_EQ(started.size(), 1u);
+        EXPECT_EQ(started.back(), path);
+        started.clear();
+    }
+    // Without a new check too: the download right after the removal.
+    fs::remove_all(fs::path(update.GetFullLocalFileName().str()).parent_path());
+    ASSERT_TRUE(update.DownloadUpdate(nullptr));
+    EXPECT_EQ(TempDir::read(update.GetFullLocalFileName().str()), payload);
 }
 
 TEST_F(OnlineUpdateTest, OnlyAGenuineDownloadIsKeptAndStarted)
