@@ -128,13 +128,16 @@ WideString TEditRouteForm::GetDefaultMessagePack()
 
 bool TEditRouteForm::IsMessagePackReadOnly(const WideString &Name) { return IsMessagePackFileReadOnly(Name); }
 
-bool TEditRouteForm::LoadMessagePack(const WideString &Name, TTntStringList *List)
+bool TEditRouteForm::LoadMessagePack(const WideString &Name, TTntStringList *List, hostpath::TFileStamp *Read)
 {
     if (Name.IsEmpty() || !List)
         return false;
     TCalyraProjectMessagePack pack(nullptr, Name);
-    if (!pack.LoadFromFile(Name))
+    hostpath::TFileStamp stamp;
+    if (!pack.LoadFromFile(Name, stamp))
         return false;
+    if (Read)
+        *Read = stamp;
     List->Clear();
     for (const WideString &m : pack.Messages)
         List->Add(m);
@@ -800,7 +803,8 @@ void TEditRouteForm::DeletePack()
     ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackDeleted"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
 }
 
-bool TEditRouteForm::EditMessages(const WideString &Name, std::vector<WideString> &Texts, bool ReadOnly, bool Modified)
+bool TEditRouteForm::EditMessages(const WideString &Name, std::vector<WideString> &Texts, bool ReadOnly, bool Modified,
+                                  const std::function<bool(const std::vector<WideString> &)> &MayClose)
 {
     auto *editor = new TMessageEditorForm(this);
     MessageEditorForm = editor;
@@ -819,16 +823,80 @@ bool TEditRouteForm::EditMessages(const WideString &Name, std::vector<WideString
         editor->TntButtonOk->SetVisible(false);
     editor->SetModified(Modified);
     editor->UpdateCaption();
-    const int result = s_editorHook ? s_editorHook(editor) : ShowModal(editor);
-    const bool ok = result == mrOk && !ReadOnly;
-    if (ok) {
-        Texts.clear();
+    bool ok = false;
+    for (;;) {
+        const int result = s_editorHook ? s_editorHook(editor) : ShowModal(editor);
+        ok = result == mrOk && !ReadOnly;
+        if (!ok)
+            break;
+        std::vector<WideString> edited;
         for (int k = 0; k < values->Count(); ++k)
-            Texts.push_back(values->Get(k));
+            edited.push_back(values->Get(k));
+        if (!MayClose || MayClose(edited)) {
+            Texts = std::move(edited);
+            break;
+        }
+        // Back to the messages, which have not been written.
+        editor->SetModified(true);
+        editor->UpdateCaption();
     }
     MessageEditorForm = nullptr;
     delete editor;
     return ok;
+}
+
+TEditRouteForm::TPackStore TEditRouteForm::StoreEditedPack(WideString &Name, const std::vector<WideString> &Texts,
+                                                           const hostpath::TFileStamp *Read)
+{
+    TTntStringList list;
+    for (const WideString &t : Texts)
+        list.Add(t);
+    for (;;) {
+        // The rule of the project file's save (hostpath::ChangedSince): the
+        // file read, changed since or put in another's place, is not
+        // replaced unasked; nor is a file that came at a new name.
+        const std::string path = MessagePackFilePath(Name);
+        const bool other = Read ? hostpath::ChangedSince(path, *Read) : hostpath::IsRegularFile(path);
+        if (other) {
+            const int answer =
+                ShowMessageBox(this,
+                               TranslateText(u"Warnings", Read ? u"MessagePackChangedOnDisk" : u"MessagePackFileExists") +
+                                   u" '" + Name + u"'.\r\n\r\n" + TranslateText(u"Warnings", u"ReplaceChangedMessagePack"),
+                               u"MessagePackChanged", MB_YESNOCANCEL | MB_ICONWARNING | MB_DEFBUTTON3 | MB_HOLDANSWER);
+            if (answer == IDNO) {
+                WideString another = FreePackName(Name);
+                if (!AskPackName(u"DuplicateMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"),
+                                 another, WideString()))
+                    return TPackStore::Kept;
+                Name = another;
+                Read = nullptr;
+                continue;
+            }
+            if (answer != IDYES)
+                return TPackStore::Kept;
+        }
+        if (!SaveMessagePack(this, Name, &list))
+            return TPackStore::Failed;
+        FPackTexts->Assign(&list);
+        return TPackStore::Written;
+    }
+}
+
+bool TEditRouteForm::EditAndStorePack(WideString &Name, std::vector<WideString> Texts, bool Modified,
+                                      const hostpath::TFileStamp *Read)
+{
+    bool written = false;
+    EditMessages(Name, Texts, false, Modified, [&](const std::vector<WideString> &Edited) {
+        WideString target = Name;
+        const TPackStore stored = StoreEditedPack(target, Edited, Read);
+        if (stored == TPackStore::Kept)
+            return false;
+        written = stored == TPackStore::Written;
+        if (written)
+            Name = target;
+        return true;
+    });
+    return written;
 }
 
 void TEditRouteForm::SelectNewPack(const WideString &Name)
@@ -852,13 +920,8 @@ void TEditRouteForm::AddPack()
     WideString name;
     if (!AskPackName(u"AddNewMessagePack", TranslateText(u"EditRouteForm", u"InputMessagePackName"), name, WideString()))
         return;
-    std::vector<WideString> texts(static_cast<size_t>(TCalyraProjectMessagePack::MessageCount));
-    if (!EditMessages(name, texts, false, true))
-        return;
-    FPackTexts->Clear();
-    for (const WideString &t : texts)
-        FPackTexts->Add(t);
-    if (!SaveMessagePack(this, name, FPackTexts))
+    const std::vector<WideString> texts(static_cast<size_t>(TCalyraProjectMessagePack::MessageCount));
+    if (!EditAndStorePack(name, texts, true, nullptr))
         return;
     SelectNewPack(name);
     ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackSaved"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
@@ -881,12 +944,7 @@ void TEditRouteForm::DuplicatePack()
     std::vector<WideString> texts;
     for (int i = 0; i < FPackTexts->Count(); ++i)
         texts.push_back(FPackTexts->Get(i));
-    if (!EditMessages(name, texts, false, true))
-        return;
-    FPackTexts->Clear();
-    for (const WideString &t : texts)
-        FPackTexts->Add(t);
-    if (!SaveMessagePack(this, name, FPackTexts))
+    if (!EditAndStorePack(name, texts, true, nullptr))
         return;
     SelectNewPack(name);
     ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackRenamed"), u"MessagePacks", MB_OK | MB_ICONASTERISK);
@@ -897,17 +955,22 @@ void TEditRouteForm::ModifyPack()
     const WideString current = ComboBoxExVisitorMessages->GetText();
     if (current.IsEmpty() || ProjectPack(current) || IsMessagePackReadOnly(current))
         return;
-    if (LoadMessagePack(current, FPackTexts)) {
+    // The file as it is read now: the write asks before it replaces the
+    // file another window or program saved meanwhile.
+    hostpath::TFileStamp read;
+    if (LoadMessagePack(current, FPackTexts, &read)) {
         std::vector<WideString> texts;
         for (int i = 0; i < FPackTexts->Count(); ++i)
             texts.push_back(FPackTexts->Get(i));
-        if (EditMessages(current, texts, false, false)) {
-            TTntStringList edited;
-            for (const WideString &t : texts)
-                edited.Add(t);
-            if (SaveMessagePack(this, current, &edited)) {
-                FPackTexts->Assign(&edited);
+        WideString name = current;
+        if (EditAndStorePack(name, texts, false, &read)) {
+            if (name == current) {
                 ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackModified"), u"MessagePacks",
+                               MB_OK | MB_ICONASTERISK);
+            } else {
+                // Saved under another name: that pack is the one chosen now.
+                SelectNewPack(name);
+                ShowMessageBox(nullptr, TranslateText(u"Info", u"MessagePackRenamed"), u"MessagePacks",
                                MB_OK | MB_ICONASTERISK);
             }
         }

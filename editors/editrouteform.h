@@ -24,6 +24,9 @@ class TMessageEditorForm;
 class TPopupMenu;
 class TMenuItem;
 struct TCarriedMessagePack;
+namespace hostpath {
+struct TFileStamp;
+}
 
 // Route labels hold at most this many code units.
 constexpr int MaxRouteNameLength = 20;
@@ -134,7 +137,8 @@ public:
     // Every pack name, sorted ignoring case (folder order is arbitrary).
     static bool ListMessagePacks(std::vector<WideString> &Names);
     // Reads the eight texts of pack Name into List ("||" for line breaks).
-    static bool LoadMessagePack(const WideString &Name, TTntStringList *List);
+    // Read, when given, receives the stamp of the file as it was read.
+    static bool LoadMessagePack(const WideString &Name, TTntStringList *List, hostpath::TFileStamp *Read = nullptr);
     // Writes the first eight texts of List; messages owned by Owner.
     static bool SaveMessagePack(TComponent *Owner, const WideString &Name, TTntStringList *List);
     static bool DeleteMessagePackFile(TComponent *Owner, const WideString &Name);
@@ -185,8 +189,28 @@ private:
     bool FChangesSeen = false;
     TFormScreenEmu *FScreenEmu = nullptr;
     // Runs the message editor on Texts for pack Name; true after OK, Texts
-    // then holding the edited texts.
-    bool EditMessages(const WideString &Name, std::vector<WideString> &Texts, bool ReadOnly, bool Modified);
+    // then holding the edited texts. MayClose, when given, is asked after
+    // OK with the edited texts: false shows the editor again with them.
+    bool EditMessages(const WideString &Name, std::vector<WideString> &Texts, bool ReadOnly, bool Modified,
+                      const std::function<bool(const std::vector<WideString> &)> &MayClose = nullptr);
+    // What StoreEditedPack did.
+    enum class TPackStore { Written, Failed, Kept };
+    // Writes Texts, edited in the message editor, as pack Name. Read is the
+    // stamp of the pack file as the command read it, null when it read none
+    // (a new name). Where the file at the name is not that file as it was
+    // read - another window of the program, or another program, saved it
+    // since, or saved a pack under the new name - the person is asked
+    // first: Yes replaces it, No asks for another name (Name then holds it)
+    // and writes there, Cancel writes nothing (Kept, as is a name question
+    // cancelled). Written: the pack texts are Texts. Failed: told why.
+    TPackStore StoreEditedPack(WideString &Name, const std::vector<WideString> &Texts,
+                               const hostpath::TFileStamp *Read);
+    // The editor on Texts for pack Name, whose OK writes them
+    // (StoreEditedPack); a question of the write answered Cancel, or a
+    // name question cancelled, shows the editor again with them. True when
+    // they were written, Name then the name they were written under.
+    bool EditAndStorePack(WideString &Name, std::vector<WideString> Texts, bool Modified,
+                          const hostpath::TFileStamp *Read);
     // Appends Name to the pack combo, selects it and reads it.
     void SelectNewPack(const WideString &Name);
 };

@@ -223,8 +223,10 @@ void TMessageEditorForm::PaintBoxPaint(TObject *)
 
 void TMessageEditorForm::SetVisible(bool v)
 {
-    if (v && !GetVisible()) {
-        m_shownTexts.clear();
+    // Shown again (its owner could not write the messages), the editor
+    // still compares them with those it was first shown with.
+    if (v && !GetVisible() && !m_shown) {
+        m_shown = true;
         TTntStringList *values = CalyraValueEditor->GetValues();
         for (int k = 0; k < values->Count(); ++k)
             m_shownTexts.push_back(values->Get(k));

@@ -57,8 +57,8 @@ public:
 
     // Set at the first change of a message; the owner may preset it.
     bool GetModified() const { return m_modified; }
-    // The messages differ from those the editor was shown with (never in
-    // read-only viewing, which keeps nothing).
+    // The messages differ from those the editor was first shown with (never
+    // in read-only viewing, which keeps nothing).
     bool HasChangedMessages() const;
     void SetModified(bool Value) { m_modified = Value; }
     const WideString &GetPackName() const { return m_packName; }
@@ -89,8 +89,9 @@ private:
     bool MayDropChanges();
 
     TFormScreenEmu *m_screenEmu = nullptr;
-    // The messages as the editor was shown with them.
+    // The messages as the editor was first shown with them.
     std::vector<WideString> m_shownTexts;
+    bool m_shown = false;
     int m_product = 0;
     bool m_modified = false;
     WideString m_baseCaption;

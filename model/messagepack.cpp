@@ -69,8 +69,9 @@ private:
 };
 
 // Reads the first 512 bytes of a pack file; a shorter file leaves the rest
-// zero. False for anything but a readable regular file.
-bool readPackBytes(const std::string &path, PackBytes &bytes)
+// zero. False for anything but a readable regular file. Stamp, when given,
+// receives the stamp of the file read, taken before its bytes are.
+bool readPackBytes(const std::string &path, PackBytes &bytes, hostpath::TFileStamp *stamp = nullptr)
 {
     bytes.fill(0);
     if (path.empty())
@@ -80,6 +81,8 @@ bool readPackBytes(const std::string &path, PackBytes &bytes)
         return false;
     struct stat st;
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && stamp)
+        *stamp = hostpath::FileStampOf(st);
     size_t got = 0;
     while (ok && got < bytes.size()) {
         ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
@@ -214,12 +217,20 @@ void TCalyraProjectMessagePack::Clear()
 
 bool TCalyraProjectMessagePack::LoadFromFile(const WideString &AName)
 {
+    hostpath::TFileStamp ignored;
+    return LoadFromFile(AName, ignored);
+}
+
+bool TCalyraProjectMessagePack::LoadFromFile(const WideString &AName, hostpath::TFileStamp &Read)
+{
     const std::string path = MessagePackFilePath(AName);
     if (!hostpath::IsRegularFile(path))
         return false;
     PackBytes bytes;
-    if (!readPackBytes(path, bytes))
+    hostpath::TFileStamp stamp;
+    if (!readPackBytes(path, bytes, &stamp))
         return false;
+    Read = stamp;
     std::vector<WideString> loaded;
     loaded.reserve(MessageCount);
     for (int j = 0; j < MessageCount; ++j)

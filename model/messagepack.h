@@ -14,6 +14,9 @@
 class TCalyraProjectFile;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
+namespace hostpath {
+struct TFileStamp;
+}
 
 class TCalyraProjectMessagePack : public TObject {
 public:
@@ -35,6 +38,10 @@ public:
     // with zeros; bytes after the first 512 are ignored; a message never ends
     // in the first half of a character of two units. Name is not stored.
     bool LoadFromFile(const WideString &Name);
+    // The same, Read then holding the stamp of the file as it was read
+    // (untouched on failure), for a writer that must not replace a file
+    // that changed since (hostpath::ChangedSince).
+    bool LoadFromFile(const WideString &Name, hostpath::TFileStamp &Read);
     // Writes the first 8 messages (cut to 32 units between characters, "||"
     // as CR LF) as the file of Name. The file is replaced whole or not at
     // all: the data goes to a temporary file that is renamed over it once it

@@ -217,8 +217,7 @@ bool TCalyraProjectFile::IsFileChangedOnDisk() const
     const std::string file = hostpath::Local(m_fileName);
     if (m_stampedFile.empty() || file != m_stampedFile)
         return false;
-    hostpath::TFileStamp now;
-    return hostpath::FileStampAt(file, now) && !(now == m_fileStamp);
+    return hostpath::ChangedSince(file, m_fileStamp);
 }
 
 bool TCalyraProjectFile::IsOtherFileAtName() const

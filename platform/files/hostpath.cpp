@@ -274,4 +274,10 @@ bool FileStampAt(const std::string &path, TFileStamp &stamp)
     return true;
 }
 
+bool ChangedSince(const std::string &path, const TFileStamp &stamp)
+{
+    TFileStamp now;
+    return FileStampAt(path, now) && !(now == stamp);
+}
+
 } // namespace hostpath

@@ -98,5 +98,10 @@ TFileStamp FileStampOf(const struct stat &status);
 // The stamp of the file `path` names (a link is followed); false, `stamp`
 // untouched, when nothing is there.
 bool FileStampAt(const std::string &path, TFileStamp &stamp);
+// True when `path` names a file (a link is followed) that is not the file
+// `stamp` was taken of, or that has changed since: another file was put in
+// its place (a save through a temporary file, a rename, a link), or its size
+// or modification time differ. False when nothing is there.
+bool ChangedSince(const std::string &path, const TFileStamp &stamp);
 
 } // namespace hostpath

@@ -584,6 +584,100 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
     }
 }
 
+// An import that stops before its copy starts, tried on a folder standing
+// in for a card while a project of the person's own is open, with a change
+// that the first question of the import saves (Yes). A card not chosen, or
+// one without a configuration that can be read, leaves that project open;
+// a stop once the card's configuration is open - a medium the card lacks,
+// the folder choice cancelled or refused - leaves the card's configuration
+// open as the project, its media on the card: the project file of the
+// person's own holds what was saved, the card what it held, and a save of
+// the card's project asks for a name instead of writing onto the card.
+TEST_F(MainFormImport, AnImportStoppedBeforeItsCopyLeavesOpenWhatTheManualSays)
+{
+    const std::string configuration = dir.file("cards/CARD/app/calyra.xml");
+    const std::string cardLogo = dir.file("cards/CARD/app/_INTRO_/my logo.bmp");
+    const struct Row {
+        const char *name;
+        std::function<void()> prepare;  // after the card is made
+        bool ownStaysOpen;
+    } rows[] = {
+        {"card not chosen", [&] { cardAnswer = false; }, true},
+        {"no configuration", [&] { fs::remove(configuration); }, true},
+        {"a medium the card lacks", [&] { fs::remove(dir.file("cards/CARD/app/Tour 1/video/clip.mp4")); }, false},
+        {"a start-up medium the card lacks", [&] { fs::remove(cardLogo); }, false},
+        {"folder choice cancelled", [&] { folderAnswer.clear(); }, false},
+        {"partition root chosen", [&] { folderAnswer = cardRoot; }, false},
+    };
+    const std::string mine = dir.file("own/mine.calyra");
+    fs::create_directories(dir.file("own"));
+    auto labels = [](const std::string &Path) {
+        TCalyraProjectFile p(nullptr);
+        std::vector<std::string> l;
+        if (!p.LoadFrom(W(Path)))
+            return std::vector<std::string>{"(unreadable)"};
+        for (int i = 0; i < p.GetRouteCount(); ++i)
+            l.push_back(p.GetRoute(i)->GetLabel().ToUtf8());
+        return l;
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.name);
+        fs::remove_all(dir.file("cards/CARD"));
+        fs::create_directories(dir.file("cards/CARD"));
+        fs::remove_all(dir.file("src"));
+        ProjectFile->New();
+        ProjectSynchronizer->Clear();
+        cardAnswer = true;
+        folderAnswer = out;
+        saveAnswer.clear();
+        fixture = Fixture();
+        makeCard();
+        // The person's own project, saved, then changed.
+        {
+            TCalyraProjectFile own(nullptr);
+            own.SetFileName(W(mine));
+            ASSERT_TRUE(own.SetRoute(0, new TCalyraProjectRoute(&own, u"Mine")));
+            ASSERT_TRUE(own.Save());
+        }
+        ASSERT_TRUE(form->OpenProject(AnsiString(mine)));
+        ASSERT_EQ(ProjectSynchronizer->AddRoute(u"Unsaved"), 1);
+        r.prepare();
+        cardTree = Fixture::tree(cardRoot);
+        shell.boxes.clear();
+        shell.answers = {IDYES};
+        requests.clear();
+        messages.clear();
+        userinput::Key(form->Widget(), Qt::Key_I, Qt::ControlModifier);
+        ASSERT_FALSE(shell.boxes.empty());
+        EXPECT_EQ(shell.boxes[0].Text, WideString(u"[Warnings::ProjectNotSaved]"));
+        EXPECT_FALSE(FrameDownload->TransferInProgress);
+        EXPECT_TRUE(fs::is_empty(out));
+        expectUnlocked(r.name);
+        EXPECT_EQ(labels(mine), (std::vector<std::string>{"Mine", "Unsaved"}));
+        if (r.ownStaysOpen) {
+            EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), mine);
+            EXPECT_FALSE(ProjectFile->IsImported());
+            EXPECT_EQ(ProjectFile->GetRouteCount(), 2);
+            EXPECT_EQ(ProjectFile->GetRoute(1)->GetLabel(), WideString(u"Unsaved"));
+        } else {
+            EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), configuration);
+            EXPECT_TRUE(ProjectFile->IsImported());
+            EXPECT_EQ(ProjectFile->GetRoute(0)->GetLabel(), WideString(u"Tour 1"));
+            EXPECT_EQ(FrameEditRoutes->TntListViewRoutes->GetItems()->Count(), ProjectFile->GetRouteCount());
+            // Ctrl+S names the project first; cancelled, nothing is written.
+            shell.boxes.clear();
+            requests.clear();
+            userinput::Key(form->Widget(), Qt::Key_S, Qt::ControlModifier);
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0].Kind, TChooserRequest::ckSave);
+            EXPECT_EQ(ProjectFile->GetFileName().ToUtf8(), configuration);
+        }
+        expectCardAsItWas();
+        shell.boxes.clear();
+        messages.clear();
+    }
+}
+
 // A card whose configuration names files and holds texts that no XML
 // document holds as they stand (U+FFFF, U+FFFE), or that read as markup:
 // the Import reads the configuration the transfer wrote, and the project it
