@@ -506,6 +506,10 @@ bool TCalyraValueEditor::StartsAnItem(const WideString &Text) const
 
 int TCalyraValueEditor::OnlyItemStartedBy(const WideString &Text) const
 {
+    // The empty text begins every item, but it is no entry: it completes to
+    // none, also where the list offers a single item.
+    if (Text.IsEmpty())
+        return -1;
     const std::u16string upper = Text.UpperCase().str();
     const TTntStringList *items = m_comboBox->GetItems();
     int found = -1;

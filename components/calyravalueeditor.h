@@ -21,7 +21,8 @@
 // A text that is no value yet - one that only begins an item of a list row,
 // or one the owner calls incomplete (OnGetIsValue) - waits for the rest;
 // when the typing ends on it, a list row's text that begins one item only
-// is completed to it, and any other is refused with the error beep. A
+// is completed to it, and any other is refused with the error beep, the
+// empty text too, whatever the number of items. A
 // refused text, here or by the owner's veto, leaves the row holding and
 // showing the value it had when the typing began: what a typing stored at
 // every change left on the way is stored over again.
@@ -212,7 +213,7 @@ private:
     // case ignored); the empty text begins every list.
     bool StartsAnItem(const WideString &Text) const;
     // The one non-empty item that Text begins (letter case ignored); -1 when
-    // none or several do.
+    // none or several do, and for the empty text, which is no entry.
     int OnlyItemStartedBy(const WideString &Text) const;
     bool HasValue(int idx) const { return idx >= 0 && idx < m_values->Count(); }
     void RepaintRows();

@@ -2,14 +2,28 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
+
+namespace {
+// A key as its events name it: the window system's scan code, or, for a
+// key event made by a program (none), its Qt key.
+using KeyId = std::pair<quint32, int>;
+KeyId IdOf(const QKeyEvent *Key)
+{
+    return Key->nativeScanCode() != 0 ? KeyId(Key->nativeScanCode(), 0) : KeyId(0, Key->key());
+}
+} // namespace
 
 struct TQuestionKeys::Guard {
     QPointer<QWidget> window;
@@ -18,6 +32,16 @@ struct TQuestionKeys::Guard {
     bool holdStarted = false;
     bool holding = false;
     std::function<void(bool)> showWaiting;
+    // The window has shown (or showed already when the guard began).
+    bool shown = false;
+    // The keys that were down as it showed and are still down (their Qt
+    // keys), and of those let go of since, the time stamp of the release:
+    // a repeat's press with that stamp brings the key back.
+    std::map<KeyId, int> heldBefore;
+    std::map<KeyId, quint64> releasedAt;
+    // The last press on the window came while it took no click: its
+    // release and the double click the next press makes of it go too.
+    bool clickHeld = false;
 };
 
 namespace {
@@ -44,6 +68,12 @@ public:
     }
 
     void Add(const std::shared_ptr<Guard> &G) { m_guards.push_back(G); }
+    // The window of G shows now: the keys down now were pressed before.
+    void Shown(const std::shared_ptr<Guard> &G)
+    {
+        G->shown = true;
+        G->heldBefore = m_held;
+    }
     void Remove(const Guard *G)
     {
         std::erase_if(m_guards, [G](const std::shared_ptr<Guard> &g) { return g.get() == G; });
@@ -80,13 +110,18 @@ protected:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-            if (const std::shared_ptr<Guard> g = guardOf(Receiver); g && g->holding)
-                return drop(Event);
-            return false;
+            return mouse(Receiver, static_cast<QMouseEvent *>(Event));
+        case QEvent::Close:
+            return close(Receiver, Event);
         case QEvent::Show:
-            for (const std::shared_ptr<Guard> &g : std::vector<std::shared_ptr<Guard>>(m_guards))
-                if (g->hold && !g->holdStarted && g->window == Receiver)
+            for (const std::shared_ptr<Guard> &g : std::vector<std::shared_ptr<Guard>>(m_guards)) {
+                if (g->window != Receiver)
+                    continue;
+                if (!g->shown)
+                    Shown(g);
+                if (g->hold && !g->holdStarted)
                     StartHold(g);
+            }
             return false;
         default:
             return false;
@@ -110,6 +145,7 @@ private:
         }
         if (type == QEvent::KeyRelease && stamped)
             m_lastRelease[scan] = Key->timestamp();
+        track(Key, repeat);
 
         const std::shared_ptr<Guard> g = guardOf(Receiver);
         if (!g)
@@ -124,6 +160,115 @@ private:
                 return drop(Key);
         }
         return false;
+    }
+
+    // Keeps the keys that are down, whatever window their presses and
+    // releases go to, and for each guard those that were down as its
+    // window showed. A release marked as a repeat lets go of nothing; an
+    // unmarked repeat's release does for a moment, until its press.
+    void track(const QKeyEvent *Key, bool Repeat)
+    {
+        const KeyId id = IdOf(Key);
+        if (Key->type() == QEvent::KeyRelease) {
+            if (Key->isAutoRepeat())
+                return;
+            m_held.erase(id);
+            for (const std::shared_ptr<Guard> &g : m_guards)
+                if (g->heldBefore.erase(id))
+                    g->releasedAt[id] = Key->timestamp();
+            return;
+        }
+        m_held[id] = Key->key();
+        if (!Repeat)
+            return;
+        for (const std::shared_ptr<Guard> &g : m_guards) {
+            const auto it = g->releasedAt.find(id);
+            if (it != g->releasedAt.end() && it->second == Key->timestamp())
+                g->heldBefore[id] = Key->key();
+        }
+    }
+
+    // The clicks: at the window first, before Qt gives the widget under
+    // the pointer the keyboard for a press, which it does before the
+    // widget's own filters see it. A press while the window takes no click
+    // goes whole: its release, and the double click that a quick second
+    // press makes of it, also once the window takes clicks again.
+    bool mouse(QObject *Receiver, QMouseEvent *Mouse)
+    {
+        if (auto *window = qobject_cast<QWindow *>(Receiver)) {
+            const std::shared_ptr<Guard> g = guardOfWindow(window);
+            if (!g)
+                return false;
+            switch (Mouse->type()) {
+            case QEvent::MouseButtonPress:
+                if (g->holding) {
+                    g->clickHeld = true;
+                    return drop(Mouse);
+                }
+                if (g->clickHeld && (Mouse->flags() & Qt::MouseEventCreatedDoubleClick))
+                    return drop(Mouse);
+                g->clickHeld = false;
+                return false;
+            case QEvent::MouseButtonDblClick:
+                if (g->holding)
+                    g->clickHeld = true;
+                return g->clickHeld ? drop(Mouse) : false;
+            default:
+                return g->holding || g->clickHeld ? drop(Mouse) : false;
+            }
+        }
+        // Sent to a widget itself.
+        if (const std::shared_ptr<Guard> g = guardOf(Receiver); g && g->holding)
+            return drop(Mouse);
+        return false;
+    }
+
+    // The window system's request to close a window that asks (Alt+F4, its
+    // close box) is no answer while it takes none, nor while a key that was
+    // down as it showed is still down: a desktop turns each repeat of a
+    // held Alt+F4 into such a request. The desktop may take a key's
+    // release for itself (Alt let go of while F4 is down); a modifier key
+    // therefore counts as down only while the window system says it is.
+    bool close(QObject *Receiver, QEvent *Close)
+    {
+        if (!Close->spontaneous())
+            return false;
+        const std::shared_ptr<Guard> g = guardOf(Receiver);
+        if (!g || g->window != Receiver)
+            return false;
+        if (!g->holding) {
+            const Qt::KeyboardModifiers down = QGuiApplication::queryKeyboardModifiers();
+            std::erase_if(g->heldBefore, [down](const auto &Held) {
+                const Qt::KeyboardModifier m = ModifierOf(Held.second);
+                return m != Qt::NoModifier && !(down & m);
+            });
+            if (g->heldBefore.empty())
+                return false;
+        }
+        Close->ignore();
+        return true;
+    }
+
+    static Qt::KeyboardModifier ModifierOf(int Key)
+    {
+        switch (Key) {
+        case Qt::Key_Shift: return Qt::ShiftModifier;
+        case Qt::Key_Control: return Qt::ControlModifier;
+        case Qt::Key_Alt: return Qt::AltModifier;
+        case Qt::Key_Meta:
+        case Qt::Key_Super_L:
+        case Qt::Key_Super_R: return Qt::MetaModifier;
+        default: return Qt::NoModifier;
+        }
+    }
+
+    // The innermost guard whose window is shown in Window; null when none.
+    std::shared_ptr<Guard> guardOfWindow(const QWindow *Window) const
+    {
+        for (auto it = m_guards.rbegin(); it != m_guards.rend(); ++it)
+            if ((*it)->window && (*it)->window->windowHandle() == Window)
+                return *it;
+        return nullptr;
     }
 
     // The innermost guard of the window of Receiver; null when none.
@@ -149,6 +294,7 @@ private:
 
     std::vector<std::shared_ptr<Guard>> m_guards;  // innermost last
     std::unordered_map<quint32, quint64> m_lastRelease;  // by scan code
+    std::map<KeyId, int> m_held;  // the keys down now, with their Qt keys
 };
 
 // From the start of every application, so that no release goes unseen.
@@ -161,8 +307,11 @@ Q_COREAPP_STARTUP_FUNCTION(InstallKeyWatch)
 TQuestionKeys::TQuestionKeys(QWidget *Window) : m_guard(std::make_shared<Guard>())
 {
     m_guard->window = Window;
-    if (KeyWatch *watch = KeyWatch::Instance())
+    if (KeyWatch *watch = KeyWatch::Instance()) {
         watch->Add(m_guard);
+        if (Window && Window->isVisible())
+            watch->Shown(m_guard);
+    }
 }
 
 TQuestionKeys::TQuestionKeys(QWidget *Window, std::function<void(bool Waiting)> ShowWaiting)

@@ -16,11 +16,20 @@
 // own key events, which carry the key's scan code; a key event made by a
 // program without one is judged by its repeat mark alone.
 //
+// The window system's request to close such a window (Alt+F4, which a
+// desktop sends again at each repeat of the key while it is held) is no
+// answer either while a key that was down as the window showed is still
+// down.
+//
 // A question whose answer cannot be undone (it deletes, drops unsaved work,
 // downloads or starts a program, formats a card) moreover takes no answer
-// at all, neither a key nor a click, in its first kQuestionHoldMs after it
-// shows: a quick second click or key meant for the window before it does
-// not answer it. Its buttons show meanwhile that they wait.
+// at all, neither a key nor a click nor the window system's close, in its
+// first kQuestionHoldMs after it shows: a quick second click or key meant
+// for the window before it does not answer it. A click that began then goes
+// whole, before it reaches any of the window's buttons, so it moves the
+// keyboard nowhere: its release, and the double click a quick next press
+// makes of it after that time, go too. Its buttons show meanwhile that they
+// wait.
 #pragma once
 
 #include <functional>

@@ -258,6 +258,16 @@ void TOnlineUpdateForm::CalyraManagerButtonCheckClick(TObject *)
             }
         }
     } idle{this};
+    // Cancel stands where "Check now" was, under the pointer: the rest of a
+    // quick burst of clicks meant for "Check now" does not stop the check
+    // without a word. In Cancel's first moments the dialog takes no click
+    // and no key, as a new question, Cancel greyed meanwhile; then the
+    // keyboard is on Cancel.
+    const TQuestionKeys cancelWaits(Widget(), [this](bool Waiting) {
+        CalyraManagerButtonCancel->SetEnabled(!Waiting);
+        if (!Waiting && CalyraManagerButtonCancel->GetVisible())
+            CalyraManagerButtonCancel->SetFocus();
+    });
 
     // A failure the user did not cause by stopping is told.
     auto failed = [this] {

@@ -3,8 +3,9 @@
 // once the main window has agreed to close. The update component does the
 // HTTP work; the dialog asks, tells and shows the download's progress.
 // While the check or the download runs, the Cancel button in place of
-// "Check now" stops it; the close box, Escape and the window system's close
-// stop it and then close the dialog.
+// "Check now" stops it (not in its first moments, so that a quick burst of
+// clicks on "Check now" does not stop the check it started); the close box,
+// Escape and the window system's close stop it and then close the dialog.
 #pragma once
 
 #include "dialogs/framelessform.h"

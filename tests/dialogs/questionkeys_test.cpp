@@ -61,7 +61,7 @@ QWidget *ShownBox()
 bool StillAsks(QWidget *Box)
 {
     if (MessageBoxForm && Box == MessageBoxForm->Widget())
-        return IsModal(MessageBoxForm) && !IsModalEnding(MessageBoxForm);
+        return IsModal(MessageBoxForm) && !IsModalEnding(MessageBoxForm) && Box->isVisible();
     return Box->isVisible();
 }
 
@@ -572,4 +572,266 @@ TEST_F(QuestionKeysOnXChild, DISABLED_QuickClicksDoNotAnswerTheNextQuestion)
     EXPECT_TRUE(seen.openAfterClicks);
     EXPECT_TRUE(seen.waitedAfterClicks);
     EXPECT_EQ(save, IDCANCEL);
+}
+
+namespace {
+
+// The buttons of a box of either kind by their answer: Yes, No, Cancel.
+QWidget *ButtonOf(QWidget *Box, int Answer)
+{
+    if (MessageBoxForm && Box == MessageBoxForm->Widget()) {
+        for (TCalyraManagerButton *b : MessageBoxForm->Buttons)
+            if (b->GetVisible() && b->Tag == Answer)
+                return b->Widget();
+        return nullptr;
+    }
+    auto *plain = qobject_cast<QMessageBox *>(Box);
+    const QMessageBox::StandardButton which = Answer == IDYES ? QMessageBox::Yes
+                                              : Answer == IDNO ? QMessageBox::No
+                                                               : QMessageBox::Cancel;
+    return plain ? plain->button(which) : nullptr;
+}
+
+// Whether the keyboard is on Button (or a widget inside it).
+bool KeyboardOn(QWidget *Button)
+{
+    QWidget *focus = QApplication::focusWidget();
+    return Button && focus && (focus == Button || Button->isAncestorOf(focus));
+}
+
+
+// Ends the time of the questions' waits as the first release of a mouse
+// button reaches Window, before the program sees it: the next click of a
+// quick pair comes once the question takes answers.
+class ElapseAtFirstRelease : public QObject {
+public:
+    ElapseAtFirstRelease(QWidget *Window, testsupport::ScriptedHoldClock &Clock) : m_window(Window), m_clock(Clock)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~ElapseAtFirstRelease() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *Receiver, QEvent *Event) override
+    {
+        if (m_done || Event->type() != QEvent::MouseButtonRelease || !m_window)
+            return false;
+        auto *window = qobject_cast<QWindow *>(Receiver);
+        auto *widget = qobject_cast<QWidget *>(Receiver);
+        if ((window && window == m_window->windowHandle()) || (widget && widget->window() == m_window)) {
+            m_done = true;
+            m_clock.Elapse();
+        }
+        return false;
+    }
+
+private:
+    QPointer<QWidget> m_window;
+    testsupport::ScriptedHoldClock &m_clock;
+    bool m_done = false;
+};
+
+} // namespace
+
+// Two quick clicks on "No" of a question whose answer cannot be undone,
+// while it is new, or the first while it is new and the second (which
+// makes a double click of the two) once it takes answers: they answer
+// nothing, and they do not take the keyboard either. Once its time has
+// passed the keyboard is on its default button, Yes: a Return then says
+// Yes, not what the clicks pointed at.
+TEST(QuestionKeysOnRealX, QuickClicksOnANewQuestionLeaveTheKeyboardOnItsDefaultButton)
+{
+    RunOnPrivateX("QuestionKeysOnXChild.DISABLED_QuickClicksOnANewQuestionLeaveTheKeyboardOnItsDefaultButton",
+                  kFastRepeat);
+}
+
+TEST_F(QuestionKeysOnXChild, DISABLED_QuickClicksOnANewQuestionLeaveTheKeyboardOnItsDefaultButton)
+{
+    const Entrance held[] = {
+        {"the program's box",
+         [](TForm *Owner) {
+             return ShowMessageBoxForm(Owner, u"Save the changes to the project?", u"ProjectHasChanged",
+                                       MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER);
+         }},
+        {"the plain box",
+         [](TForm *Owner) {
+             return MessageBoxW(Owner->GetHandle(), u"Save the changes to the project?", u"Calyra Manager",
+                                MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER);
+         }},
+    };
+    const struct {
+        const char *name;
+        bool endsAtFirstRelease;  // the second click comes once it takes answers
+    } timings[] = {{"both clicks while it is new", false}, {"the second click once it takes answers", true}};
+    testsupport::ScriptedHoldClock clock;
+    for (const Entrance &e : held) {
+        for (const auto &t : timings) {
+            SCOPED_TRACE(std::string(e.name) + ", " + t.name);
+            struct {
+                bool openAfterClicks = false, noHasKeyboardAfterClicks = true, yesHasKeyboardAfterTime = false;
+                int clicks = 0;
+            } seen;
+            WhenBoxShows([&](QWidget *box) {
+                QPointer<QWidget> alive(box);
+                ASSERT_TRUE(HasKeyboard(box));
+                testsupport::InputTally tally(box);
+                std::optional<ElapseAtFirstRelease> elapse;
+                if (t.endsAtFirstRelease)
+                    elapse.emplace(box, clock);
+                QWidget *no = ButtonOf(box, IDNO);
+                ASSERT_NE(no, nullptr);
+                const QPoint at = no->mapToGlobal(no->rect().center());
+                input->MoveTo(at.x(), at.y());
+                // Two clicks 180 ms apart, as quick hands give them: a
+                // double click.
+                for (int i = 0; i < 2; ++i) {
+                    input->Button(1, true, i == 0 ? 1 : 120);
+                    input->Button(1, false, 60);
+                }
+                EXPECT_TRUE(AllKeysArrived(tally));
+                seen.clicks = tally.mousePresses;
+                seen.openAfterClicks = alive && StillAsks(alive);
+                seen.noHasKeyboardAfterClicks = KeyboardOn(no);
+                clock.Elapse();
+                seen.yesHasKeyboardAfterTime = KeyboardOn(ButtonOf(box, IDYES));
+                // A Return pressed now answers with the button that has the
+                // keyboard.
+                if (alive && StillAsks(alive)) {
+                    input->Key(kReturn, true, 1);
+                    input->Key(kReturn, false, 1);
+                }
+            });
+            const int answer = e.ask(owner.get());
+            EXPECT_GE(seen.clicks, 2);
+            EXPECT_TRUE(seen.openAfterClicks);
+            EXPECT_FALSE(seen.noHasKeyboardAfterClicks);
+            EXPECT_TRUE(seen.yesHasKeyboardAfterTime);
+            EXPECT_EQ(answer, IDYES);
+            owner->Widget()->activateWindow();
+            ASSERT_TRUE(HasKeyboard(owner->Widget()));
+            button->SetFocus();
+        }
+    }
+}
+
+namespace {
+
+constexpr unsigned long kAltL = 0xffe9, kF4 = 0xffc1;
+
+// The window system's requests to close Window, counted as they reach it.
+class CloseTally : public QObject {
+public:
+    explicit CloseTally(QWidget *Window) : m_window(Window->windowHandle()) { qApp->installEventFilter(this); }
+    ~CloseTally() override { qApp->removeEventFilter(this); }
+    int requests = 0;
+
+protected:
+    bool eventFilter(QObject *Receiver, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::Close && Event->spontaneous() && m_window && Receiver == m_window)
+            ++requests;
+        return false;
+    }
+
+private:
+    QPointer<QWindow> m_window;
+};
+
+} // namespace
+
+// The window system's request to close the window that asks (Alt+F4: a
+// desktop sends one for the window that has the keyboard, and another at
+// each repeat of the key while it is held): it answers no question while
+// the question is new, nor while a key that was down before it showed is
+// still down (its repeats reaching the question meanwhile). Once the key is
+// up and the question no longer new, a request answers it as before:
+// Cancel.
+TEST(QuestionKeysOnRealX, TheWindowSystemsCloseAnswersNoQuestionWhileItIsNewOrAKeyHeldFromBeforeIsDown)
+{
+    RunOnPrivateX("QuestionKeysOnXChild.DISABLED_TheWindowSystemsCloseAnswersNoQuestionWhileNewOrAKeyIsHeld",
+                  kFastRepeat);
+}
+
+TEST_F(QuestionKeysOnXChild, DISABLED_TheWindowSystemsCloseAnswersNoQuestionWhileNewOrAKeyIsHeld)
+{
+    const struct {
+        const char *name;
+        int flags;
+        std::vector<unsigned long> held;  // pressed on the owner before it asks
+    } cases[] = {
+        {"a question whose answer cannot be undone, new", MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER, {}},
+        {"Alt+F4 held, the question no longer new", MB_YESNOCANCEL | MB_ICONQUESTION | MB_HOLDANSWER,
+         {kAltL, kF4}},
+        {"F4 held, a question that takes an answer at once", MB_YESNOCANCEL | MB_ICONQUESTION, {kF4}},
+    };
+    const struct {
+        const char *name;
+        std::function<int(TForm *Owner, int Flags)> ask;
+    } entrances[] = {
+        {"the program's box",
+         [](TForm *Owner, int Flags) {
+             return ShowMessageBoxForm(Owner, u"Save the changes to the project?", u"ProjectHasChanged", Flags);
+         }},
+        {"the plain box",
+         [](TForm *Owner, int Flags) {
+             return MessageBoxW(Owner->GetHandle(), u"Save the changes to the project?", u"Calyra Manager", Flags);
+         }},
+    };
+    testsupport::ScriptedHoldClock clock;
+    for (const auto &e : entrances) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.name);
+            // The keys are down, and the program has seen them go down.
+            testsupport::InputTally ownerTally(owner->Widget());
+            for (unsigned long k : c.held)
+                ASSERT_TRUE(input->Key(k, true, 1));
+            ASSERT_TRUE(testsupport::InputTally::Until([&] { return ownerTally.presses >= int(c.held.size()); }));
+            struct {
+                bool openAfterFirst = false, openAfterSecond = true;
+                int repeats = -1;
+            } seen;
+            WhenBoxShows([&](QWidget *box) {
+                QPointer<QWidget> alive(box);
+                ASSERT_TRUE(HasKeyboard(box));
+                testsupport::InputTally tally(box);
+                CloseTally closes(box);
+                const bool isNew = c.held.empty();
+                if (!isNew) {
+                    clock.Elapse();
+                    // The held key repeats, in both forms, at the question.
+                    EXPECT_TRUE(testsupport::InputTally::Until(
+                        [&] { return tally.Repeats() >= 12 && tally.unmarkedRepeats >= 3; }));
+                    seen.repeats = tally.Repeats();
+                }
+                ASSERT_TRUE(input->CloseRequest(box->winId()));
+                EXPECT_TRUE(testsupport::InputTally::Until([&] { return closes.requests >= 1; }));
+                seen.openAfterFirst = alive && StillAsks(alive);
+                // The keys come up, the question's time passes: the next
+                // request answers it.
+                for (auto k = c.held.rbegin(); k != c.held.rend(); ++k)
+                    input->Key(*k, false, 1);
+                if (alive && StillAsks(alive)) {
+                    EXPECT_TRUE(AllKeysArrived(tally));
+                }
+                if (isNew)
+                    clock.Elapse();
+                if (alive && StillAsks(alive)) {
+                    ASSERT_TRUE(input->CloseRequest(box->winId()));
+                    EXPECT_TRUE(testsupport::InputTally::Until([&] { return closes.requests >= 2; }));
+                }
+                seen.openAfterSecond = alive && StillAsks(alive);
+                if (seen.openAfterSecond) {
+                    input->Key(kEscape, true, 1);
+                    input->Key(kEscape, false, 1);
+                }
+            });
+            const int answer = e.ask(owner.get(), c.flags);
+            EXPECT_TRUE(seen.openAfterFirst) << seen.repeats << " repeats";
+            EXPECT_FALSE(seen.openAfterSecond);
+            EXPECT_EQ(answer, IDCANCEL);
+            owner->Widget()->activateWindow();
+            ASSERT_TRUE(HasKeyboard(owner->Widget()));
+            button->SetFocus();
+        }
+    }
 }

@@ -5,6 +5,8 @@
 // POI's own value is never the sign of differing values; and a choice made
 // with the wheel on the field that holds the keyboard is a typed value.
 #include "tests/editors/poitabfixture.h"
+#include "tests/support/keytally.h"
+#include "tests/support/privatex.h"
 #include "tests/support/windowkeys.h"
 
 #include "editors/poiproperties.h"
@@ -19,7 +21,9 @@
 #include <QWheelEvent>
 #include <QXmlStreamReader>
 
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -625,4 +629,175 @@ TEST_F(POIEntries, TheWheelStepsFromTheValueTheFieldShows)
     }
 }
 
+// ---- Through a real X server ----
+//
+// The keys and clicks of a person through XTest, on a private X server with
+// its key repeat on. The test runs in a child process whose windows are on
+// that server and waits on what has arrived, counted as it arrives.
+
+constexpr unsigned long kXTab = 0xff09, kXReturn = 0xff0d, kXDelete = 0xffff, kXDown = 0xff54, kXControlL = 0xffe3,
+                        kXShiftL = 0xffe1, kXa = 0x61, kXF12 = 0xffc9;
+// A key repeat that begins soon and comes often; a screen the tab fits on.
+const std::vector<std::string> kRepeatAndRoom = {"-screen", "0", "1400x900x24", "-ardelay", "150", "-arinterval", "15"};
+
+class POIEntriesOnX : public POIEntries {
+protected:
+    void SetUp() override
+    {
+        POIEntries::SetUp();
+        input = std::make_unique<XTestInput>(std::getenv("DISPLAY") ? std::getenv("DISPLAY") : "");
+        ASSERT_TRUE(input->Why().empty()) << input->Why();
+        form->Widget()->activateWindow();
+        ASSERT_TRUE(testsupport::InputTally::Until(
+            [this] { return QGuiApplication::focusWindow() == form->Widget()->windowHandle(); }, 30000));
+        tally = std::make_unique<testsupport::InputTally>(form->Widget());
+    }
+    void TearDown() override
+    {
+        tally.reset();
+        input.reset();
+        POIEntries::TearDown();
+    }
+    // Presses and lets go of a key nothing takes notice of (F12: no
+    // modifier, whose release would leave Qt's keyboard state holding it),
+    // and waits until its release has arrived: every key and click sent
+    // before it has; then the messages they posted are handled.
+    void AllArrived()
+    {
+        const int before = tally->releases;
+        ASSERT_TRUE(input->Key(kXF12, true, 1));
+        ASSERT_TRUE(input->Key(kXF12, false, 1));
+        EXPECT_TRUE(testsupport::InputTally::Until(
+            [&] { return tally->releases > before && tally->lastReleasedKey == Qt::Key_F12; }, 30000));
+        Settle();
+    }
+    // Key, with the left Ctrl or Shift held when told.
+    void Tap(unsigned long Keysym, unsigned long Modifier = 0)
+    {
+        if (Modifier)
+            input->Key(Modifier, true, 1);
+        input->Key(Keysym, true, 1);
+        input->Key(Keysym, false, 1);
+        if (Modifier)
+            input->Key(Modifier, false, 1);
+        AllArrived();
+    }
+    // A click of the left button at Pos of Widget.
+    void ClickAt(QWidget *Widget, QPoint Pos)
+    {
+        const QPoint at = Widget->mapToGlobal(Pos);
+        input->MoveTo(at.x(), at.y());
+        input->Button(1, true, 1);
+        input->Button(1, false, 1);
+        AllArrived();
+    }
+    void ClickCell(int Col, int Row)
+    {
+        const TRect rc = Tracks()->CellRect(Col, Row);
+        ClickAt(Tracks()->Widget(), QPoint((rc.Left + rc.Right) / 2, (rc.Top + rc.Bottom) / 2));
+    }
+    // The first Count POIs chosen with a click and Shift+Down, the row's
+    // label clicked (scrolled into view first, as the person scrolls) and
+    // the keyboard given to the field with a click into it.
+    void ChooseWithClicks(int Count, int Row)
+    {
+        ClickCell(0, 1);
+        for (int i = 1; i < Count; ++i)
+            Tap(kXDown, kXShiftL);
+        ASSERT_EQ(Tracks()->GetSelection(), (TGridRect{0, 1, 0, Count}));
+        TCalyraValueEditor *ed = Editor();
+        const int rh = ed->GetRowHeight();
+        ed->VertScrollBar()->SetPosition(Row * rh);
+        Settle();
+        ClickAt(ed->Widget(), QPoint(20, Row * rh - ed->VertScrollBar()->GetPosition() + rh / 2));
+        ASSERT_EQ(ed->GetSelectedIndex(), Row);
+        QWidget *field = userinput::Inner<QComboBox>(ed->ComboBox());
+        ASSERT_NE(field, nullptr);
+        ClickAt(field, QPoint(field->width() / 3, field->height() / 2));
+        ASSERT_TRUE(Field()->Focused());
+    }
+
+    std::unique_ptr<XTestInput> input;
+    std::unique_ptr<testsupport::InputTally> tally;
+};
+
+class POIEntriesOnXChild : public POIEntriesOnX {};
+
 } // namespace
+
+// A project that sends by no remote sensing offers "None" alone in the
+// remote device and mode lists; POIs hold another value (Infrared, manual
+// sync) from their file. The field emptied (Ctrl+A, Delete) and left with
+// Tab, Return or a click on another POI is refused with the error beep: the
+// empty entry begins "None" as it begins every item, but it is no entry,
+// and a list of one item does not complete it. Each POI keeps its value, for
+// one POI as for two, and the saved file holds it.
+TEST(POIEntriesOnRealX, AnEmptiedListFieldIsRefusedWhateverTheNumberOfItems)
+{
+    RunOnPrivateX("POIEntriesOnXChild.DISABLED_AnEmptiedListFieldIsRefused", kRepeatAndRoom);
+}
+
+TEST_F(POIEntriesOnXChild, DISABLED_AnEmptiedListFieldIsRefused)
+{
+    const struct {
+        const char *what;
+        int row, count;
+        const char *end;  // "Tab", "Return", or "click": on the next POI
+        const char *held;  // what the field shows of the POIs' value
+        const char *element;
+        std::vector<std::string> saved;
+    } cases[] = {
+        {"Infrared, Tab", prRemoteDevice, 1, "Tab", "Infrared", "RemoteControlIRDevice", {"Enabled"}},
+        {"Infrared, Return", prRemoteDevice, 1, "Return", "Infrared", "RemoteControlIRDevice", {"Enabled"}},
+        {"Infrared, a click on another POI", prRemoteDevice, 1, "click", "Infrared", "RemoteControlIRDevice",
+         {"Enabled"}},
+        {"Infrared of two POIs, Tab", prRemoteDevice, 2, "Tab", "Infrared", "RemoteControlIRDevice",
+         {"Enabled", "Enabled"}},
+        {"Infrared of two POIs, a click on another POI", prRemoteDevice, 2, "click", "Infrared",
+         "RemoteControlIRDevice", {"Enabled", "Enabled"}},
+        {"manual sync, Return", prRemoteMode, 1, "Return", "ManualSync", "RemoteControlMode", {"1"}},
+        {"manual sync of two POIs, Tab", prRemoteMode, 2, "Tab", "ManualSync", "RemoteControlMode", {"1", "1"}},
+    };
+    TTableOfContentsRecord *toc = project->GetTableOfContents()->Record;
+    toc->RemoteSendingRF = 0;
+    toc->RemoteSendingIR = 0;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        for (int i = 0; i < 3; ++i) {
+            P(i)->SetRemoteControlDevice(i < k.count && k.row == prRemoteDevice ? prcdInfrared : prcdNone);
+            P(i)->SetRemoteControlMode(i < k.count && k.row == prRemoteMode ? 1 : 0);
+        }
+        frame->RefreshValueEditor();
+        ChooseWithClicks(k.count, k.row);
+        auto *combo = userinput::Inner<QComboBox>(Editor()->ComboBox());
+        ASSERT_EQ(combo->count(), 1);
+        ASSERT_EQ(Shown(), k.held);
+        events.clear();
+        beeps.clear();
+        Tap(kXa, kXControlL);
+        Tap(kXDelete);
+        ASSERT_EQ(Shown(), "");
+        const std::string end = k.end;
+        if (end == "Tab")
+            Tap(kXTab);
+        else if (end == "Return")
+            Tap(kXReturn);
+        else
+            ClickCell(0, 3);
+        EXPECT_EQ(beeps, std::vector<UINT>{MB_ICONHAND});
+        EXPECT_FALSE(Editor()->IsEditing());
+        EXPECT_EQ(Count("state"), 0);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(P(i)->GetRemoteControlDevice(), i < k.count && k.row == prRemoteDevice ? prcdInfrared : prcdNone)
+                << i;
+            EXPECT_EQ(P(i)->GetRemoteControlMode(), i < k.count && k.row == prRemoteMode ? 1 : 0) << i;
+        }
+        // The field shows what the POIs hold, where the keyboard stays on it.
+        if (end != "click") {
+            EXPECT_EQ(Editor()->GetSelectedIndex(), k.row);
+            EXPECT_EQ(Shown(), k.held);
+            EXPECT_EQ(Value(k.row).ToUtf8(), k.held);
+        }
+        EXPECT_EQ(Saved(QString::fromLatin1(k.element)), k.saved);
+    }
+}

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QPointer>
 #include <QWidget>
+#include <QWindow>
 
 namespace testsupport {
 
@@ -45,9 +46,20 @@ protected:
         if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::MouseButtonPress &&
             type != QEvent::MouseButtonDblClick && type != QEvent::MouseButtonRelease)
             return false;
-        auto *widget = qobject_cast<QWidget *>(Receiver);
-        if (!widget || !m_window || widget->window() != m_window)
+        // The mouse is counted where the window system gives it, at the
+        // window, before Qt hands it to the widget under the pointer (or a
+        // program drops it); the keys at the widget that has the keyboard.
+        const bool mouse = type != QEvent::KeyPress && type != QEvent::KeyRelease;
+        if (!m_window)
             return false;
+        if (auto *window = qobject_cast<QWindow *>(Receiver)) {
+            if (!mouse || window != m_window->windowHandle())
+                return false;
+        } else {
+            auto *widget = qobject_cast<QWidget *>(Receiver);
+            if (mouse || !widget || widget->window() != m_window)
+                return false;
+        }
         // An event that goes on to a parent widget is counted once.
         const quint64 stamp = Event->isInputEvent() ? static_cast<QInputEvent *>(Event)->timestamp() : 0;
         if (Event == m_last && type == m_lastType && stamp == m_lastStamp)

@@ -90,6 +90,8 @@ XTestInput::XTestInput(const std::string &Display)
         reinterpret_cast<int (*)(void *, unsigned int, int, unsigned long)>(dlsym(xtst, "XTestFakeButtonEvent"));
     m_fakeMotion =
         reinterpret_cast<int (*)(void *, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
+    m_internAtom = reinterpret_cast<unsigned long (*)(void *, const char *, int)>(dlsym(x11, "XInternAtom"));
+    m_sendEvent = reinterpret_cast<int (*)(void *, unsigned long, int, long, void *)>(dlsym(x11, "XSendEvent"));
     if (open && m_close && m_keycode && m_sync && m_fakeKey && m_fakeButton && m_fakeMotion)
         m_display = open(Display.c_str());
     if (!m_display)
@@ -124,6 +126,34 @@ bool XTestInput::MoveTo(int X, int Y)
 bool XTestInput::Button(unsigned Button, bool Down, unsigned long DelayMs)
 {
     return m_display && Sync(m_fakeButton(m_display, Button, Down ? 1 : 0, DelayMs) != 0);
+}
+
+bool XTestInput::CloseRequest(unsigned long Window)
+{
+    if (!m_display || !m_internAtom || !m_sendEvent)
+        return false;
+    // Xlib's XClientMessageEvent, inside the XEvent union of 24 longs.
+    union {
+        struct {
+            int type;
+            unsigned long serial;
+            int send_event;
+            void *display;
+            unsigned long window;
+            unsigned long message_type;
+            int format;
+            long l[5];
+        } message;
+        long pad[24];
+    } event{};
+    constexpr int ClientMessage = 33, CurrentTime = 0;
+    event.message.type = ClientMessage;
+    event.message.window = Window;
+    event.message.message_type = m_internAtom(m_display, "WM_PROTOCOLS", 0);
+    event.message.format = 32;
+    event.message.l[0] = long(m_internAtom(m_display, "WM_DELETE_WINDOW", 0));
+    event.message.l[1] = CurrentTime;
+    return Sync(m_sendEvent(m_display, Window, 0, 0, &event) != 0);
 }
 
 void RunOnPrivateX(const std::string &Name, const std::vector<std::string> &ServerArgs,

@@ -60,6 +60,11 @@ public:
     bool MoveTo(int X, int Y);
     // Presses or lets go of mouse button Button (1 the left one).
     bool Button(unsigned Button, bool Down, unsigned long DelayMs = 0);
+    // Asks the top-level window Window (its X id) to close, as a window
+    // manager does for Alt+F4 or the close box: the client message
+    // WM_PROTOCOLS with WM_DELETE_WINDOW. Done by the server when this
+    // returns true.
+    bool CloseRequest(unsigned long Window);
     // Why no key can be pressed ("" when keys can be).
     const std::string &Why() const { return m_why; }
 
@@ -73,6 +78,8 @@ private:
     int (*m_fakeKey)(void *, unsigned int, int, unsigned long) = nullptr;
     int (*m_fakeButton)(void *, unsigned int, int, unsigned long) = nullptr;
     int (*m_fakeMotion)(void *, int, int, int, unsigned long) = nullptr;
+    unsigned long (*m_internAtom)(void *, const char *, int) = nullptr;
+    int (*m_sendEvent)(void *, unsigned long, int, long, void *) = nullptr;
 };
 
 // Runs the test Name of this program (a disabled one, see ChildTest) in a

@@ -1358,8 +1358,78 @@ TEST_F(UpdateDialogOnXChild, DISABLED_QuickReturnsOnCheckNowDoNotAnswerTheDownlo
     EXPECT_TRUE(seen.openAfterKeys);
     EXPECT_TRUE(seen.waitedAfterKeys);
     EXPECT_TRUE(seen.takesAnswersAfterTime);
-    EXPECT_EQ(clock.waits, std::vector<int>{kQuestionHoldMs});
+    // Cancel's first moments in place of "Check now", then the question's.
+    EXPECT_EQ(clock.waits, (std::vector<int>{kQuestionHoldMs, kQuestionHoldMs}));
     EXPECT_EQ(kQuestionHoldMs, 500);
     EXPECT_FALSE(env.Downloaded());
     EXPECT_TRUE(env.started.empty());
+}
+
+// Four quick clicks on "Check now" (120 ms apart) while the server takes its
+// time to answer the check: the first starts the check and puts Cancel in
+// its place, under the pointer, where the next ones land. Cancel takes no
+// click in its first moments, greyed meanwhile, so the check is not stopped
+// without a word: it runs to its end and says what it found. Once its time
+// has passed, Cancel takes clicks, the keyboard on it.
+TEST(UpdateDialogOnRealX, AClickBurstOnCheckNowDoesNotStopTheCheck)
+{
+    RunOnPrivateX("UpdateDialogOnXChild.DISABLED_AClickBurstOnCheckNowDoesNotStopTheCheck", kFastRepeat);
+}
+
+TEST_F(UpdateDialogOnXChild, DISABLED_AClickBurstOnCheckNowDoesNotStopTheCheck)
+{
+    ShellDoubles recorded;  // the boxes of the check, recorded
+    env.Serve("5.0.0.9", "setup");
+    testsupport::ScriptedHoldClock clock;
+    int cancels = 0;
+    const auto cancel = dialog->CalyraManagerButtonCancel->OnClick;
+    dialog->CalyraManagerButtonCancel->OnClick = [&](TObject *Sender) {
+        ++cancels;
+        cancel(Sender);
+    };
+    struct {
+        bool asked = false, busyAfterClicks = false, cancelWaited = false, cancelTakesClicksAfterTime = false,
+             keyboardOnCancel = false;
+        int clicks = 0;
+    } seen;
+    RunWithKeyboardOnCheck([&] {
+        testsupport::InputTally tally(dialog->Widget());
+        // The server answers the check once every click has reached the
+        // dialog.
+        env.server.onRequest = [&](const std::string &Request) {
+            if (Request != "GET /CalyraManager5000/info.txt" || seen.asked)
+                return;
+            seen.asked = true;
+            EXPECT_TRUE(AllKeysArrived(tally));
+            seen.clicks = tally.mouseReleases;
+            seen.busyAfterClicks = dialog->IsBusy();
+            seen.cancelWaited = !dialog->CalyraManagerButtonCancel->GetEnabled();
+            if (seen.cancelWaited)
+                Screenshot(dialog, "onlineupdate-cancel-waits.png");
+            clock.Elapse();
+            seen.cancelTakesClicksAfterTime = dialog->CalyraManagerButtonCancel->GetEnabled();
+            seen.keyboardOnCancel = dialog->CalyraManagerButtonCancel->Widget()->hasFocus();
+        };
+        QWidget *check = dialog->CalyraManagerButtonCheck->Widget();
+        const QPoint at = check->mapToGlobal(check->rect().center());
+        input->MoveTo(at.x(), at.y());
+        for (int i = 0; i < 4; ++i) {
+            input->Button(1, true, i == 0 ? 1 : 60);
+            input->Button(1, false, 60);
+        }
+        EXPECT_TRUE(Until([&] { return seen.asked && !dialog->IsBusy(); }));
+        env.server.onRequest = nullptr;
+    });
+    EXPECT_TRUE(seen.asked);
+    EXPECT_EQ(seen.clicks, 4);
+    EXPECT_TRUE(seen.busyAfterClicks);
+    EXPECT_TRUE(seen.cancelWaited);
+    EXPECT_TRUE(seen.cancelTakesClicksAfterTime);
+    EXPECT_TRUE(seen.keyboardOnCancel);
+    EXPECT_EQ(cancels, 0);
+    EXPECT_EQ(InfoRequests(), 1);
+    // The check said what it found.
+    ASSERT_EQ(recorded.boxes.size(), 1u);
+    EXPECT_EQ(recorded.boxes[0].Text, WideString(u"[OnlineUpdate::NoNewVersion]"));
+    EXPECT_EQ(clock.waits, std::vector<int>{kQuestionHoldMs});
 }
