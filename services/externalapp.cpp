@@ -3,6 +3,7 @@
 #include "../platform/files/hostpath.h"
 #include "../platform/process/launcher.h"
 #include "../platform/vcl/controls.h"
+#include "../platform/vcl/modalwindows.h"
 #include "../platform/win/environment.h"
 #include "messagebox.h"
 #include "translationengine.h"
@@ -437,10 +438,17 @@ bool OpenWithExternalApp(TWinControl *Owner, const AnsiString &Target, const Ans
                          TOpenFailed OnFailed)
 {
     const HWND owner = Owner ? Owner->GetHandle() : nullptr;
-    const bool started = ExecuteExternalApp(Target, Argument, [owner, OnFailed](bool Succeeded) {
-        // Told only to a window that is still there.
-        if (!Succeeded && OnFailed && owner && TWinControl::FindControl(owner))
-            OnFailed(TOpenFailure::Failed);
+    // The program may end at any moment, over whatever was asked or told
+    // since it was started: its failure waits until that has been answered.
+    const TModalWindows since = TModalWindows::Now();
+    const bool started = ExecuteExternalApp(Target, Argument, [owner, OnFailed, since](bool Succeeded) {
+        if (Succeeded || !OnFailed)
+            return;
+        AfterModalWindowsSince(since, [owner, OnFailed] {
+            // Told only to a window that is still there.
+            if (owner && TWinControl::FindControl(owner))
+                OnFailed(TOpenFailure::Failed);
+        });
     });
     if (!started && OnFailed)
         OnFailed(TOpenFailure::NotStarted);

@@ -52,8 +52,10 @@ using TOpenFailed = std::function<void(TOpenFailure Why)>;
 // Opens Argument with the program for Target (as ExecuteExternalApp) on
 // behalf of Owner, and calls OnFailed where that fails: at once when no
 // program could be started, and from the event loop when the program
-// started ended with a failure, as long as Owner still exists. True when a
-// program was started.
+// started ended with a failure, as long as Owner still exists. That report
+// waits until no modal window is up that was not up at the call (a message
+// or a question shown meanwhile): it never comes up over one of them. True
+// when a program was started.
 bool OpenWithExternalApp(TWinControl *Owner, const AnsiString &Target, const AnsiString &Argument,
                          TOpenFailed OnFailed);
 

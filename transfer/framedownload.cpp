@@ -578,6 +578,7 @@ bool TFrameDownload::Start(const WideString &Root, bool Settings, bool ToDirecto
     FPlanOnCard = WideString();
     FPendingExport = WideString();
     FFolderNotOpened = WideString();
+    FFolderNotOpenedKey = WideString();
     const WideString root = WithSeparator(Root);
     FRoot = Root;
 
@@ -846,17 +847,23 @@ bool TFrameDownload::ExecuteNextCommand(TObject *)
         }
         return true;
     case dcRunProgram:
-        // A folder that no program could be started to show is named in the
-        // message at the end instead; one whose program fails, in a message
-        // of its own whenever that program ends (it may still run when the
-        // transfer has ended, or end before).
+        // A folder that could not be shown is named in the message at the
+        // end when that is known before the end (no program could be
+        // started, or the one started has failed already); a program that
+        // fails later is told in a message of its own, which comes only once
+        // the message at the end has been answered (the launcher holds it
+        // back meanwhile), so that neither hides the other.
         if (DownloadDestination == ddCompactFlash)
-            OpenWithExternalApp(this, source.ToAnsi(), target.ToAnsi(), [this, target](TOpenFailure Why) {
-                if (Why == TOpenFailure::NotStarted)
-                    FFolderNotOpened = target;
-                else
-                    FolderOpenFailed(target);
-            });
+            OpenWithExternalApp(this, source.ToAnsi(), target.ToAnsi(),
+                                [this, target, number = FTransferNumber](TOpenFailure Why) {
+                                    if (TransferInProgress && FTransferNumber == number) {
+                                        FFolderNotOpened = target;
+                                        FFolderNotOpenedKey = Why == TOpenFailure::NotStarted ? u"FolderNotOpened"
+                                                                                               : u"FolderOpenFailed";
+                                    } else {
+                                        FolderOpenFailed(target);
+                                    }
+                                });
         PostMessage(GetHandle(), WM_TRANSFER_NEXT_COMMAND, 0, 0);
         return true;
     case dcExportConfiguration:
@@ -937,7 +944,7 @@ void TFrameDownload::Flushed(WPARAM Transfer, LPARAM Error)
     }
     WideString text = TranslateText(u"Info", u"CFTransferSuccess");
     if (!FFolderNotOpened.IsEmpty())
-        text = text + u"\r\n\r\n" + TranslateText(u"Info", u"FolderNotOpened") + u" '" +
+        text = text + u"\r\n\r\n" + TranslateText(u"Info", FFolderNotOpenedKey) + u" '" +
                hostpath::Shown(FFolderNotOpened) + u"'.";
     EndTransfer(nullptr);
     ImageWispDisabled->SetVisible(false);

@@ -168,7 +168,8 @@ private:
     // The import's copy is complete and on the medium: open it, name it,
     // save it, tell.
     void ImportSucceeded();
-    // The program started to show the folder of a transfer failed.
+    // The program started to show the folder of a transfer failed once the
+    // transfer had ended.
     void FolderOpenFailed(const WideString &Folder);
     // Queues one command of the plan into Root; a target that does not lie
     // below Root is not queued and is kept as the plan's error.
@@ -210,9 +211,11 @@ private:
     // The folder of the device configuration, written once the flush that
     // runs now has put every medium on the target.
     WideString FPendingExport;
-    // The folder of a transfer into a folder that no program could be
-    // started to show at its end ("" when one was, or when there is none).
+    // The folder of a transfer into a folder that could not be shown, as
+    // learnt before the transfer has told its end ("" when none), and the
+    // key (section "Info") of the words that say why.
     WideString FFolderNotOpened;
+    WideString FFolderNotOpenedKey;
     // 1846 was sent and 1847 not yet.
     bool FImportOpen = false;
     // The Stop button's question is shown.

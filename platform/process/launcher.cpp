@@ -5,7 +5,8 @@
 // shell; a pipe that the exec closes tells whether it started, or carries
 // the system's reason when it did not. A watched program is a child of this
 // process instead, in a session of its own: the event loop learns of its end
-// through a process descriptor, so nothing waits for it.
+// through a process descriptor, so nothing waits for it (but a thread that
+// reaps a child for which no descriptor could be had).
 #include "launcher.h"
 
 #include <QAbstractEventDispatcher>

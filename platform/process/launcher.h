@@ -39,9 +39,12 @@ using TProgramEnded = std::function<void(int Status)>;
 // it ended. False when the system refused to start it (Error as for
 // StartProgram); OnEnded is then never called. With a backend installed,
 // the backend starts it and nothing is watched. Where the system cannot
-// watch a child from the event loop (a kernel without process descriptors,
-// a thread without an event loop), the program is started as StartProgram
-// starts it and OnEnded is never called.
+// watch a child from the event loop at all (a kernel without process
+// descriptors, a thread without an event loop), the program is started as
+// StartProgram starts it, detached, and OnEnded is never called. Where it
+// was started as a child but no process descriptor can be had for it (none
+// left to this process), a thread of its own waits for it and reaps it,
+// unwatched: true, and OnEnded is never called either.
 bool StartWatchedProgram(const std::string &Program, const std::vector<std::string> &Arguments, TProgramEnded OnEnded,
                          int *Error = nullptr);
 

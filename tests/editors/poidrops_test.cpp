@@ -659,7 +659,8 @@ TEST_F(POIDrops, AFileDraggedFromTheListIsDroppedOnTheGrid)
 
 // A double click on a file of the explorer list opens it with the desktop's
 // program for it; where none can be started, or the one started fails, the
-// message names the file.
+// message names the file (once a question or a message shown meanwhile has
+// gone).
 TEST_F(POIDrops, AFileOfTheListThatNoProgramOpensIsNamed)
 {
     testsupport::StubDesktop desktop;
@@ -678,15 +679,17 @@ TEST_F(POIDrops, AFileOfTheListThatNoProgramOpensIsNamed)
         int status;  // of the program for MP3 files; -1: none
         const char *message;
         const char *caption;
+        bool meanwhile = false;  // it ends while a modal window shown since is up
     } cases[] = {
         {"no program", -1, "NoProgramToOpen", "ResourceMissing"},
         {"a program that fails", 2, "ProgramCouldNotOpen", "ResourceError"},
+        {"a program that fails while a question is up", 2, "ProgramCouldNotOpen", "ResourceError", true},
         {"a program that opens it", 0, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.status >= 0)
-            desktop.SetProgramFor("audio/mpeg", c.status);
+            desktop.SetProgramFor("audio/mpeg", c.status, c.meanwhile);
         desktop.Forget();
         shell.boxes.clear();
         // A double click on the file's row, as the window system gives it.
@@ -698,6 +701,9 @@ TEST_F(POIDrops, AFileOfTheListThatNoProgramOpensIsNamed)
             QMouseEvent event(type, at, port->mapToGlobal(at), Qt::LeftButton, down ? Qt::LeftButton : Qt::NoButton,
                               Qt::NoModifier);
             QCoreApplication::sendEvent(port, &event);
+        }
+        if (c.meanwhile) {
+            EXPECT_FALSE(desktop.LetGoWhileAModalWindowIsUp([&] { return !shell.boxes.empty(); }));
         }
         ASSERT_TRUE(testsupport::OpenersEnded());
         EXPECT_EQ(desktop.Given(), c.status >= 0 ? song + "\n" : "(none)");

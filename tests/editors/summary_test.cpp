@@ -392,7 +392,8 @@ TEST_F(SummaryTest, AClickOnALabelsLinkGoesThroughTheHandler)
 
 // A web or mail link that the desktop's program cannot open is named: a
 // click of the mouse on the link's text, and the message once that program
-// has ended (at once where none can be started).
+// has ended and a question or a message shown meanwhile has gone (at once
+// where none can be started).
 TEST_F(SummaryTest, ALinkTheDesktopCannotOpenIsNamed)
 {
     testsupport::StubDesktop desktop;
@@ -403,15 +404,20 @@ TEST_F(SummaryTest, ALinkTheDesktopCannotOpenIsNamed)
         int status;  // of the desktop's opener; -1: none
         const char16_t *message;
         const char16_t *caption;
+        bool meanwhile = false;  // it ends while a modal window shown since is up
     } cases[] = {
         {"no opener", "https://example.org/tour?a=1", -1, u"[Errors::NoProgramToOpen]", u"ResourceMissing"},
         {"an opener that finds no program", "mailto:guide@example.org", 3, u"[Errors::ProgramCouldNotOpen]",
          u"ResourceError"},
+        {"an opener that finds no program while a question is up", "mailto:guide@example.org", 3,
+         u"[Errors::ProgramCouldNotOpen]", u"ResourceError", true},
         {"an opener that opens it", "https://example.org/", 0, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.status >= 0)
+        if (c.meanwhile)
+            desktop.SetHeldOpener(c.status);
+        else if (c.status >= 0)
             desktop.SetOpener(c.status);
         desktop.Forget();
         shell.boxes.clear();
@@ -420,6 +426,9 @@ TEST_F(SummaryTest, ALinkTheDesktopCannotOpenIsNamed)
         ASSERT_NE(text, nullptr);
         const QFontMetrics metrics(text->font());
         testsupport::ClickAt(text, QPointF(metrics.averageCharWidth() * 3, metrics.height() / 2.0));
+        if (c.meanwhile) {
+            EXPECT_FALSE(desktop.LetGoWhileAModalWindowIsUp([&] { return !shell.boxes.empty(); }));
+        }
         ASSERT_TRUE(testsupport::OpenersEnded());
         EXPECT_EQ(desktop.Given(), c.status >= 0 ? c.link + "\n" : "(none)");
         if (!c.message) {

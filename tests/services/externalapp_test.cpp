@@ -1,6 +1,7 @@
 #include "platform/process/launcher.h"
 #include "services/externalapp.h"
 #include "platform/vcl/controls.h"
+#include "tests/support/modalrun.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/stubdesktop.h"
 #include "tests/support/tempdir.h"
@@ -263,6 +264,73 @@ TEST(OpenWithExternalApp, AFailureIsToldToTheWindowStillThere)
     }
     ASSERT_TRUE(testsupport::OpenersEnded());
     EXPECT_FALSE(told);
+}
+
+// A failure learnt once the program has ended waits for the modal windows
+// shown since the program was started (a message, a question) and is told
+// once the last of them has gone, never while one is up, where it would
+// take a key meant for that one; the modal window that it was started from
+// holds nothing back. The program ends while the windows are up.
+TEST(OpenWithExternalApp, AFailureWaitsForTheModalWindowsShownSince)
+{
+    testsupport::StubDesktop desktop;
+    desktop.SetHeldOpener(3);
+    struct Case {
+        const char *name;
+        bool fromAModalWindow;  // started from a modal window, up until the failure is told
+        bool shownSince;        // a modal window shown after the start, up when the program ends
+    } cases[] = {
+        {"from a window, nothing shown since", false, false},
+        {"from a window, a modal window shown since", false, true},
+        {"from a modal window, nothing shown since", true, false},
+        {"from a modal window, another shown over it since", true, true},
+    };
+    // Runs Inside in the modal loop of Form, then ends it.
+    auto modal = [](TForm &Form, const std::function<void()> &Inside) {
+        testsupport::RunModalActing(
+            &Form,
+            [&] {
+                Inside();
+                EndModal(&Form, mrOk);
+            },
+            60000);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TForm owner(nullptr), from(nullptr), since(nullptr);
+        owner.Show();
+        int told = 0;
+        bool toldWhileShownSince = false, toldWhileFrom = false;
+        // The program ends, and its end is handled, while what was shown
+        // since is up.
+        auto endTheProgram = [&] {
+            EXPECT_TRUE(desktop.LetGo());
+            EXPECT_TRUE(testsupport::OpenersEnded());
+        };
+        auto start = [&] {
+            EXPECT_TRUE(OpenWithExternalApp(&owner, "explorer.exe", "/a folder", [&](TOpenFailure Why) {
+                EXPECT_EQ(Why, TOpenFailure::Failed);
+                ++told;
+                toldWhileShownSince = since.GetVisible();
+                toldWhileFrom = from.GetVisible();
+            }));
+            if (c.shownSince)
+                modal(since, [&] {
+                    endTheProgram();
+                    EXPECT_EQ(told, 0);
+                });
+            else
+                endTheProgram();
+            testsupport::PumpUntil([&] { return told > 0; }, 10000);
+        };
+        if (c.fromAModalWindow)
+            modal(from, start);
+        else
+            start();
+        EXPECT_EQ(told, 1);
+        EXPECT_FALSE(toldWhileShownSince);
+        EXPECT_EQ(toldWhileFrom, c.fromAModalWindow);
+    }
 }
 
 // OpenWithDesktop words the failure in the message box and names what was

@@ -142,11 +142,11 @@ TEST_F(FrameDownloadTest, WholeProjectIntoADirectory)
 
 // The folder of a transfer into a folder is opened at the end through the
 // real launcher, on a desktop of the test's own that associates no program
-// with folders; where no program can be started to show it, the message at
-// the end says where the transfer wrote; where the program started ends
-// with a failure (an "xdg-open" that finds no file manager ends with 3), a
-// message of its own names the folder, whether that program ends before the
-// transfer or after it.
+// with folders. Where no program can be started to show it, or the program
+// started has ended with a failure (an "xdg-open" that finds no file manager
+// ends with 3) before the transfer tells its end, the message at the end
+// names the folder and says why; where that program fails later, a message
+// of its own names it.
 TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
 {
     TempDir desktop;
@@ -158,15 +158,24 @@ TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
         const char *name;
         // The "xdg-open" on the path; null: none.
         const char *opener;
-        bool noted;   // the message at the end names the folder
-        bool failed;  // a message of its own names it
+        // The key of the words on the folder that the message at the end
+        // adds; null: none.
+        const char16_t *noted;
     };
     const Case cases[] = {
-        {"no opener on the path", nullptr, true, false},
-        {"an opener whose interpreter is missing", "#!/nonexistent/calyra-interpreter\n", true, false},
-        {"an opener that starts", "#!/bin/sh\n", false, false},
-        {"an opener that finds no program", "#!/bin/sh\nexit 3\n", false, true},
+        {"no opener on the path", nullptr, u"FolderNotOpened"},
+        {"an opener whose interpreter is missing", "#!/nonexistent/calyra-interpreter\n", u"FolderNotOpened"},
+        {"an opener that starts", "#!/bin/sh\n", nullptr},
+        {"an opener that finds no program", "#!/bin/sh\nexit 3\n", u"FolderOpenFailed"},
     };
+    // The end of the transfer waits until the opener's end has been handled.
+    const TWndMethod inner = frame->GetWindowProc();
+    frame->SetWindowProc([inner](TMessage &m) {
+        if (m.Msg == WM_TRANSFER_FLUSHED) {
+            EXPECT_TRUE(testsupport::OpenersEnded());
+        }
+        inner(m);
+    });
     const std::string opener = dir.file("bin/xdg-open");
     int n = 0;
     for (const Case &c : cases) {
@@ -183,20 +192,14 @@ TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
         endWithin(30000);
         ASSERT_TRUE(testsupport::OpenersEnded());
         EXPECT_TRUE(fs::exists(out + "/app/calyra.xml"));
-        ASSERT_EQ(shell.boxes.size(), c.failed ? 2u : 1u);
-        // The opener may end before the transfer or after it.
-        const size_t end = shell.boxes[0].Text.str().rfind(success, 0) == 0 ? 0 : 1;
-        EXPECT_EQ(shell.boxes[end].Text.str(),
-                  c.noted ? success + u"\r\n\r\n[Info::FolderNotOpened] '" + W(out).str() + u"'." : success);
-        EXPECT_EQ(shell.boxes[end].CaptionKey, WideString(u"Transfer"));
-        EXPECT_EQ(shell.boxes[end].Flags, 0x40);
-        if (c.failed) {
-            const MessageBoxCall &told = shell.boxes[1 - end];
-            EXPECT_EQ(told.Text.str(), u"[Info::FolderOpenFailed] '" + W(out).str() + u"'.");
-            EXPECT_EQ(told.CaptionKey, WideString(u"ResourceError"));
-            EXPECT_EQ(told.Flags, 0);
-        }
+        ASSERT_EQ(shell.boxes.size(), 1u);
+        EXPECT_EQ(shell.boxes[0].Text.str(), c.noted ? success + u"\r\n\r\n[Info::" + c.noted + u"] '" +
+                                                           W(out).str() + u"'."
+                                                     : success);
+        EXPECT_EQ(shell.boxes[0].CaptionKey, WideString(u"Transfer"));
+        EXPECT_EQ(shell.boxes[0].Flags, 0x40);
     }
+    frame->SetWindowProc(inner);
 
     // An opener that fails only once the transfer has told its end: the
     // folder is named then. It waits for a line on a FIFO that the test
@@ -221,6 +224,8 @@ TEST_F(FrameDownloadTest, AFolderThatCannotBeShownIsNamedAtTheEnd)
     ASSERT_TRUE(testsupport::OpenersEnded());
     ASSERT_EQ(shell.boxes.size(), 2u);
     EXPECT_EQ(shell.boxes[1].Text.str(), u"[Info::FolderOpenFailed] '" + W(out).str() + u"'.");
+    EXPECT_EQ(shell.boxes[1].CaptionKey, WideString(u"ResourceError"));
+    EXPECT_EQ(shell.boxes[1].Flags, 0);
 
     // A transfer onto a card opens nothing and names no folder.
     const std::string root = cards->AddCard({"CARD", true, u"GUIDE", 1 << 30, u"vfat", 1 << 30, false});

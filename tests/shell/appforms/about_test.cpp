@@ -278,7 +278,8 @@ TEST(AboutBox, TheWebButtonStartsTheProgramForHtmFiles)
 
 // The web button where the desktop's program for the address cannot open
 // it: a click of the mouse, and the message names the address once that
-// program has ended; where none can be started, at once.
+// program has ended (and a question or a message shown meanwhile has gone);
+// where none can be started, at once.
 TEST(AboutBox, TheWebButtonSaysSoWhenTheAddressCannotBeOpened)
 {
     testsupport::StubDesktop desktop;
@@ -292,19 +293,26 @@ TEST(AboutBox, TheWebButtonSaysSoWhenTheAddressCannotBeOpened)
         int status;  // of the desktop's opener; -1: none
         const char16_t *message;
         const char16_t *caption;
+        bool meanwhile = false;  // it ends while a modal window shown since is up
     } cases[] = {
         {"no program for web pages", -1, u"[Errors::NoProgramToOpen]", u"ResourceMissing"},
         {"a program that fails", 4, u"[Errors::ProgramCouldNotOpen]", u"ResourceError"},
+        {"a program that fails while a question is up", 4, u"[Errors::ProgramCouldNotOpen]", u"ResourceError", true},
         {"a program that shows it", 0, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.status >= 0)
+        if (c.meanwhile)
+            desktop.SetHeldOpener(c.status);
+        else if (c.status >= 0)
             desktop.SetOpener(c.status);
         desktop.Forget();
         shell.boxes.clear();
         QWidget *button = about.CalyraManagerButtonCalyraOnline->Widget();
         testsupport::ClickAt(button, QPointF(button->width() / 2.0, button->height() / 2.0));
+        if (c.meanwhile) {
+            EXPECT_FALSE(desktop.LetGoWhileAModalWindowIsUp([&] { return !shell.boxes.empty(); }));
+        }
         ASSERT_TRUE(testsupport::OpenersEnded());
         EXPECT_EQ(desktop.Given(), c.status >= 0 ? AboutWebAddress().str() + "\n" : "(none)");
         if (!c.message) {

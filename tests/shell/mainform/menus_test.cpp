@@ -535,6 +535,8 @@ TEST_F(MainMenus, HelpOpensTheManualThatTheBuildPutBesideTheProgram)
 // F1 where the desktop's opener starts but cannot show the manual (no PDF
 // viewer: "xdg-open" ends with status 3) says so once it has ended, and
 // names the manual's file; an opener that shows it leaves nothing to say.
+// One that ends while a question or a message shown since is up is told
+// once that has gone.
 TEST_F(MainMenus, HelpSaysSoWhenTheDesktopCannotShowTheManual)
 {
     TempDir program;
@@ -548,19 +550,26 @@ TEST_F(MainMenus, HelpSaysSoWhenTheDesktopCannotShowTheManual)
         int status;  // of the opener; -1: none on the path
         const char16_t *message;  // nullptr: none
         const char16_t *caption;
+        bool meanwhile = false;  // it ends while a modal window shown since is up
     } cases[] = {
         {"no opener", -1, u"MissingPDFViewer", u"ResourceMissing"},
         {"an opener that finds no viewer", 3, u"HelpNotShown", u"ResourceError"},
         {"an opener whose viewer fails", 4, u"HelpNotShown", u"ResourceError"},
+        {"an opener that finds no viewer while a question is up", 3, u"HelpNotShown", u"ResourceError", true},
         {"an opener that shows it", 0, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.status >= 0)
+        if (c.meanwhile)
+            desktop.SetHeldOpener(c.status);
+        else if (c.status >= 0)
             desktop.SetOpener(c.status);
         desktop.Forget();
         shell.boxes.clear();
         SendKey(form->Widget(), Qt::Key_F1, Qt::NoModifier);
+        if (c.meanwhile) {
+            EXPECT_FALSE(desktop.LetGoWhileAModalWindowIsUp([&] { return !shell.boxes.empty(); }));
+        }
         ASSERT_TRUE(testsupport::OpenersEnded());
         EXPECT_EQ(desktop.Given(), c.status >= 0 ? pdf + "\n" : "(none)");
         if (!c.message) {
@@ -576,7 +585,8 @@ TEST_F(MainMenus, HelpSaysSoWhenTheDesktopCannotShowTheManual)
 }
 
 // F12 starts the desktop's program for statistics files; where there is
-// none, or it ends with a failure, the program says so.
+// none, or it ends with a failure, the program says so: once a question or
+// a message shown meanwhile has gone.
 TEST_F(MainMenus, StatisticsSaysSoWhenNoViewerShowsThem)
 {
     testsupport::StubDesktop desktop;
@@ -588,18 +598,23 @@ TEST_F(MainMenus, StatisticsSaysSoWhenNoViewerShowsThem)
         int status;  // of the viewer; -1: none
         const char16_t *message;
         const char16_t *caption;
+        bool meanwhile = false;  // it ends while a modal window shown since is up
     } cases[] = {
         {"no viewer", -1, u"MissingStatisticsViewer", u"ResourceMissing"},
         {"a viewer that fails", 1, u"StatisticsViewerFailed", u"ResourceError"},
+        {"a viewer that fails while a question is up", 1, u"StatisticsViewerFailed", u"ResourceError", true},
         {"a viewer that runs", 0, nullptr, nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.status >= 0)
-            desktop.SetProgramFor("application/x-calyra-statistics", c.status);
+            desktop.SetProgramFor("application/x-calyra-statistics", c.status, c.meanwhile);
         desktop.Forget();
         shell.boxes.clear();
         SendKey(form->Widget(), Qt::Key_F12, Qt::NoModifier);
+        if (c.meanwhile) {
+            EXPECT_FALSE(desktop.LetGoWhileAModalWindowIsUp([&] { return !shell.boxes.empty(); }));
+        }
         ASSERT_TRUE(testsupport::OpenersEnded());
         // The viewer starts without an argument; the opener never does.
         EXPECT_EQ(desktop.Given(), c.status >= 0 ? "\n" : "(none)");
