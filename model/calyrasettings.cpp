@@ -73,6 +73,7 @@ void TCalyraSettings::Reset()
     LogoFile = WideString();
     SubtitleFile = WideString();
     VideoFile = WideString();
+    KeyMapOfUnknownProduct = false;
 }
 
 const TSettingsItem *TCalyraSettings::GetItem(int Index)

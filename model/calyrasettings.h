@@ -12,6 +12,9 @@ class TTableOfContents;
 class TFrameSettingsEditor;
 class TZerlinXMLWriter;
 class TZerlinXMLParser;
+namespace projectxml {
+struct TValueNotes;
+}
 
 // The editor frame kinds that edit the setting items.
 enum TSettingsEditorKind {
@@ -79,11 +82,16 @@ public:
     bool SaveToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder);
     bool ExportToXML(TZerlinXMLWriter *Writer, const WideString &BaseFolder, WideString &ErrorText);
     // Reads the children of the Settings element (the parser stands just
-    // after its first report); false only without Contents.
-    bool LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder);
-    // Reads the children of the CFG element of a version 4.2.0.0 document;
-    // false only without Contents.
-    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder);
+    // after its first report); false only without Contents. A value that
+    // its item does not take leaves the field as it was (or has the item's
+    // default stand in its place) and is noted in Notes, when given. The
+    // keypad map is read whatever the product.
+    bool LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder,
+                     projectxml::TValueNotes *Notes = nullptr);
+    // Reads the children of the CFG element of a version 4.2.0.0 document,
+    // noting as LoadFromXML does; false only without Contents.
+    bool LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder,
+                           projectxml::TValueNotes *Notes = nullptr);
 
     // The project's device settings record holder; not owned.
     TTableOfContents *Contents = nullptr;
@@ -92,6 +100,10 @@ public:
     WideString VideoFile;
     WideString SubtitleFile;
     WideString JingleFile;
+    // The keypad map was read from a file that names a product this program
+    // does not know: the project file keeps it (the players' configuration
+    // carries the keypad of the products 1 to 5 alone). Reset clears it.
+    bool KeyMapOfUnknownProduct = false;
     // The start-up media a transfer copies, in the order it copies them:
     // each path that is set (logo, jingle, video, subtitle).
     std::vector<WideString> StartUpMedia() const;

@@ -9,6 +9,7 @@
 #include "zerlinxmlparser.h"
 #include "zerlinxmlwriter.h"
 
+#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -31,15 +32,18 @@ int WordIndex(const WideString &Value, std::initializer_list<std::u16string_view
     return -1;
 }
 
-// "Enabled" 1, "Disabled" 0, anything else leaves the flag.
-void ReadFlag(TRecordFlag &Flag, const WideString &Value)
+// "Enabled" 1, "Disabled" 0; anything else leaves the flag (false).
+bool ReadFlag(TRecordFlag &Flag, const WideString &Value)
 {
     const int i = WordIndex(Value, {u"Disabled", u"Enabled"});
     if (i >= 0)
         Flag = TRecordFlag(i);
+    return i >= 0;
 }
 
-void ReadBacklight(TLEInt32 &Field, const WideString &Value, int d)
+// "Never" -2, "Always" -1, milliseconds from 1 on; anything else leaves the
+// field (false).
+bool ReadBacklight(TLEInt32 &Field, const WideString &Value, int d)
 {
     if (Value == u"Never")
         Field = -2;
@@ -47,6 +51,18 @@ void ReadBacklight(TLEInt32 &Field, const WideString &Value, int d)
         Field = -1;
     else if (d >= 1)
         Field = d;
+    else
+        return false;
+    return true;
+}
+
+// The value as a whole number of the int range (ReadNumber), -1 when it is
+// not one; IsNumber tells which.
+int SettingNumber(const WideString &Value, bool &IsNumber)
+{
+    int64_t v = 0;
+    IsNumber = ReadNumber(Value, INT32_MIN, INT32_MAX, v);
+    return IsNumber ? int(v) : -1;
 }
 
 // A keypad function code from "[c]" (0 for "Disabled" or a value that is not
@@ -139,7 +155,10 @@ bool WriteSettings(TCalyraSettings &S, TZerlinXMLWriter *W, const WideString &Ba
               leaf(u"FadeOutDuration", Dec(r.FadeOutDuration)) && W->OpenElement(u"Keyboard");
     if (!ok)
         return false;
-    if (r.Product >= 1 && r.Product <= 5) {
+    // The players' configuration carries the keypad of the products 1 to 5
+    // alone; the project file keeps the map of a file of another product
+    // too, as the file held it.
+    if ((r.Product >= 1 && r.Product <= 5) || (!Device && S.KeyMapOfUnknownProduct)) {
         for (int slot : kNamedSlots) {
             const WideString slotName = WideString(TTableOfContents::GetKeySlotName(slot));
             const char c = r.KeyMap[slot];
@@ -187,7 +206,7 @@ bool TCalyraSettings::ExportToXML(TZerlinXMLWriter *Writer, const WideString &Ba
     return WriteSettings(*this, Writer, BaseFolder, true);
 }
 
-bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder)
+bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &BaseFolder, TValueNotes *Notes)
 {
     if (!Contents || !Parser)
         return false;
@@ -203,117 +222,145 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
     while (settings.Next(name, value)) {
         // Every setting is a keyword, a number or a button number.
         value = Keyword(value);
-        const int d = Number(value, -1);
+        bool isNumber = false;
+        const int d = SettingNumber(value, isNumber);
         const std::u16string &n = name.str();
+        // A value its item does not take leaves the field as it was (or has
+        // the item's default stand in its place), and is noted.
+        auto note = [&](TValueFate Fate = vfIgnored, const WideString &Result = WideString()) {
+            NoteValue(Notes, LineOf(*Parser), value, name, Fate, Result);
+        };
+        auto taken = [&](bool Taken) {
+            if (!Taken)
+                note();
+        };
+        // d from Min to Max.
+        auto within = [&](auto &Field, int Min, int Max) {
+            const bool in = isNumber && d >= Min && d <= Max;
+            if (in)
+                Field = d;
+            taken(in);
+        };
+        // One of Words, stored as its place in the list.
+        auto word = [&](auto &Field, std::initializer_list<std::u16string_view> Words) {
+            const int i = WordIndex(value, Words);
+            if (i >= 0)
+                Field = i;
+            taken(i >= 0);
+        };
         if (n == u"AntitheftDevice") {
             const int i = WordIndex(value, {u"None", u"RF", u"IR", u"RF+IR"});
             r.AntitheftDevice = i < 0 ? 0 : i;
+            if (i < 0)
+                note(vfDefaultUsed, u"None");
         } else if (n == u"RemoteSendingRF") {
-            ReadFlag(r.RemoteSendingRF, value);
+            taken(ReadFlag(r.RemoteSendingRF, value));
         } else if (n == u"RemoteSendingIR") {
-            ReadFlag(r.RemoteSendingIR, value);
+            taken(ReadFlag(r.RemoteSendingIR, value));
         } else if (n == u"Anti_Theft_Duration") {
-            // The settings tab stores durations of up to an hour.
+            // The settings tab stores durations of up to an hour; the
+            // writers write "off" as 0.
             if (value == u"Disabled")
                 r.Anti_Theft_Duration = 0;
-            else if (d >= 1 && d <= 3600)
-                r.Anti_Theft_Duration = d;
+            else
+                within(r.Anti_Theft_Duration, 0, 3600);
         } else if (n == u"AutoShutOffDelay") {
             if (value == u"Disabled")
                 r.AutoShutOffDelay = 0;
-            else if (d >= 1 && d <= 255)
-                r.AutoShutOffDelay = d;
+            else
+                within(r.AutoShutOffDelay, 0, 255);
         } else if (n == u"DefaultVolume") {
-            if (d >= 0 && d <= 100)
-                r.DefaultVolume = d;
+            within(r.DefaultVolume, 0, 100);
         } else if (n == u"MustRememberRoute") {
             const bool on = value == u"Enabled";
             r.MustRememberRoute = on ? 1 : 0;
             r.StartUpRoute = on ? 0 : d;
             r.StartUpRouteCopy = on ? 0 : d;
+            if (!on && !isNumber && !(value == u"Disabled"))
+                note(vfTakenAs, u"Disabled");
         } else if (n == u"StartUpRoute") {
+            // While the last route is remembered, the player starts with it
+            // whatever the file names.
             const int route = r.MustRememberRoute ? 0 : d;
             r.StartUpRoute = route;
             r.StartUpRouteCopy = route;
+            if (r.MustRememberRoute && !(isNumber && d == 0))
+                note();
+            else if (!r.MustRememberRoute && !isNumber)
+                note(vfDefaultUsed, Dec(-1));
         } else if (n == u"RouteSelectionMode") {
-            if (d >= 0)
-                r.RouteSelectionMode = d;
+            within(r.RouteSelectionMode, 0, INT32_MAX);
         } else if (n == u"RemoteControlChannel") {
-            if (d >= 0 && d <= 15)
-                r.RemoteControlChannel = d;
+            within(r.RemoteControlChannel, 0, 15);
         } else if (n == u"RemoteControlType") {
-            const int i = WordIndex(value, {u"V5", u"V4"});
-            if (i >= 0)
-                r.RemoteControlType = i;
+            word(r.RemoteControlType, {u"V5", u"V4"});
         } else if (n == u"RemoteSendingType") {
-            const int i = WordIndex(value, {u"None", u"Radiofrequency", u"Infrared", u"RF + IR"});
-            if (i >= 0)
-                r.RemoteSendingType = i;
+            word(r.RemoteSendingType, {u"None", u"Radiofrequency", u"Infrared", u"RF + IR"});
         } else if (n == u"OutOfChargerState") {
-            const int i = WordIndex(value, {u"OFF", u"ON"});
-            if (i >= 0)
-                r.OutOfChargerState = i;
+            word(r.OutOfChargerState, {u"OFF", u"ON"});
         } else if (n == u"PreventPowerOff") {
-            ReadFlag(r.PreventPowerOff, value);
+            taken(ReadFlag(r.PreventPowerOff, value));
         } else if (n == u"AutoPlayPOICode") {
             r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
         } else if (n == u"MainStreamCode") {
             r.MainStreamCode = value == u"Disabled" ? 0u : CodeOf(value);
         } else if (n == u"RepeatPlay") {
-            ReadFlag(r.RepeatPlay, value);
+            taken(ReadFlag(r.RepeatPlay, value));
         } else if (n == u"ContinuePlay") {
-            ReadFlag(r.ContinuePlay, value);
+            taken(ReadFlag(r.ContinuePlay, value));
         } else if (n == u"SMPTEMode") {
-            const int i = WordIndex(value, {u"PALSECAM", u"NTSC", u"Cinema", u"128ms"});
-            if (i >= 0)
-                r.SMPTEMode = uint8_t(i);
+            word(r.SMPTEMode, {u"PALSECAM", u"NTSC", u"Cinema", u"128ms"});
         } else if (n == u"GlobalSMPTEOffset") {
-            const int v = Number(value, -100000);
-            if (v >= -65536 && v <= 65535)
-                r.GlobalSMPTEOffset = int16_t(uint16_t(uint32_t(v) & 0xFFFF));
+            // Taken from -65536 to 65535 and stored as its low 16 bits.
+            if (isNumber && d >= -65536 && d <= 65535) {
+                r.GlobalSMPTEOffset = int16_t(uint16_t(uint32_t(d) & 0xFFFF));
+                if (int(r.GlobalSMPTEOffset) != d)
+                    note(vfTakenAs, Dec(r.GlobalSMPTEOffset));
+            } else {
+                note();
+            }
         } else if (n == u"MuteLoudspeaker" || n == u"MuteHeadphones") {
-            const int i = WordIndex(value, {u"Unmute", u"Mute"});
-            if (i >= 0)
-                (n == u"MuteLoudspeaker" ? r.MuteLoudspeaker : r.MuteHeadphones) = TRecordFlag(i);
+            word(n == u"MuteLoudspeaker" ? r.MuteLoudspeaker : r.MuteHeadphones, {u"Unmute", u"Mute"});
         } else if (n == u"JackDetection") {
             const int i = WordIndex(value, {u"Enabled", u"Disabled"});
             if (i >= 0)
                 r.JackDetection = i == 0 ? 19 : 51;
+            taken(i >= 0);
         } else if (n == u"BacklightDurationIdle") {
-            ReadBacklight(r.BacklightDurationIdle, value, d);
+            taken(ReadBacklight(r.BacklightDurationIdle, value, d));
         } else if (n == u"BacklightDurationAudioOnly") {
-            ReadBacklight(r.BacklightDurationAudioOnly, value, d);
+            taken(ReadBacklight(r.BacklightDurationAudioOnly, value, d));
         } else if (n == u"BacklightDurationAudioVideo") {
-            ReadBacklight(r.BacklightDurationAudioVideo, value, d);
+            taken(ReadBacklight(r.BacklightDurationAudioVideo, value, d));
         } else if (n == u"ContrastLevel") {
-            if (d >= 0 && d <= 100)
-                r.ContrastLevel = d;
+            within(r.ContrastLevel, 0, 100);
         } else if (n == u"FadeOutDuration") {
-            if (d >= 0 && d <= 3000)
-                r.FadeOutDuration = d;
+            within(r.FadeOutDuration, 0, 3000);
         } else if (n == u"TitleScrollSpeed") {
-            if (d >= 1 && d <= 64)
-                r.TitleScrollSpeed = d;
+            within(r.TitleScrollSpeed, 1, 64);
         } else if (n == u"KeyboardLock") {
-            ReadFlag(r.KeyboardLock, value);
+            taken(ReadFlag(r.KeyboardLock, value));
         } else if (n == u"DisplayMonochrome") {
-            ReadFlag(r.DisplayMonochrome, value);
+            taken(ReadFlag(r.DisplayMonochrome, value));
         } else if (n == u"UseStandby") {
-            ReadFlag(r.UseStandby, value);
+            taken(ReadFlag(r.UseStandby, value));
         } else if (n == u"KeyboardBeepMode") {
             const int i = WordIndex(value, {u"Mute", u"Square", u"Sweep", u"DTMF"});
             if (i >= 0)
                 r.KeyboardBeepMode = i;
-            else if (d >= 0)
-                r.KeyboardBeepMode = d;
+            else
+                within(r.KeyboardBeepMode, 0, INT32_MAX);
         } else if (n == u"Keyboard") {
+            // Every product names its keys so: the map of a file whose
+            // product this program does not know is read too, and its
+            // project file keeps it.
+            const bool known = r.Product >= 1 && r.Product <= 5;
             readChildren([&] {
-                if (r.Product < 1 || r.Product > 5)
-                    return;
                 for (int slot : kNamedSlots) {
                     const WideString slotName = WideString(TTableOfContents::GetKeySlotName(slot));
                     if (name == slotName || name == u"Key" + slotName) {
                         r.KeyMap[slot] = KeyCode(value);
+                        KeyMapOfUnknownProduct = KeyMapOfUnknownProduct || !known;
                         return;
                     }
                 }
@@ -351,7 +398,7 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
     return true;
 }
 
-bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder)
+bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideString &ProjectFolder, TValueNotes *Notes)
 {
     if (!Contents || !Parser)
         return false;
@@ -367,41 +414,61 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
     while (settings.Next(name, value)) {
         // Every setting is a keyword, a number or a button number.
         value = Keyword(value);
-        const int d = Number(value, -1);
+        bool isNumber = false;
+        const int d = SettingNumber(value, isNumber);
         const std::u16string &n = name.str();
+        // A value its key does not take leaves the field as it was, and is
+        // noted.
+        auto note = [&](TValueFate Fate = vfIgnored, const WideString &Result = WideString()) {
+            NoteValue(Notes, LineOf(*Parser), value, name, Fate, Result);
+        };
+        auto taken = [&](bool Taken) {
+            if (!Taken)
+                note();
+        };
+        auto within = [&](auto &Field, int Min, int Max) {
+            const bool in = isNumber && d >= Min && d <= Max;
+            if (in)
+                Field = d;
+            taken(in);
+        };
+        auto word = [&](auto &Field, std::initializer_list<std::u16string_view> Words) {
+            const int i = WordIndex(value, Words);
+            if (i >= 0)
+                Field = i;
+            taken(i >= 0);
+        };
         auto flag = [&](TRecordFlag &f, int enabled, int disabled) {
             if (value == u"Enabled")
                 f = TRecordFlag(enabled);
             else if (value == u"Disabled")
                 f = TRecordFlag(disabled);
+            else
+                note();
         };
         if (n == u"AntitheftDevice") {
             const int i = WordIndex(value, {u"None", u"RF", u"IR", u"RF+IR"});
             r.AntitheftDevice = i < 0 ? 0 : i;
+            if (i < 0)
+                note(vfDefaultUsed, u"None");
         } else if (n == u"AutoShutOffDelay" || n == u"AutoShutDown") {
+            // 0 reads as "Disabled", the field's own default, as in the Settings
+            // element.
             TLEInt32 &f = n == u"AutoShutOffDelay" ? r.Anti_Theft_Duration : r.AutoShutOffDelay;
             if (value == u"Disabled")
                 f = 0;
-            else if (d >= 1 && d <= 255)
-                f = d;
+            else
+                within(f, 0, 255);
         } else if (n == u"Volume") {
-            if (d >= 0 && d <= 20)
-                r.DefaultVolume = d;
+            within(r.DefaultVolume, 0, 20);
         } else if (n == u"Group") {
-            if (d >= 0 && d <= 15)
-                r.RemoteControlChannel = d;
+            within(r.RemoteControlChannel, 0, 15);
         } else if (n == u"OutOfChargerPowerStateMode") {
-            const int i = WordIndex(value, {u"OFF", u"ON"});
-            if (i >= 0)
-                r.OutOfChargerState = i;
+            word(r.OutOfChargerState, {u"OFF", u"ON"});
         } else if (n == u"TriggerType") {
-            const int i = WordIndex(value, {u"V5", u"V4"});
-            if (i >= 0)
-                r.RemoteControlType = i;
+            word(r.RemoteControlType, {u"V5", u"V4"});
         } else if (n == u"Anti-Theft") {
-            const int i = WordIndex(value, {u"None", u"Infrared", u"Radiofrequency", u"RF + IR"});
-            if (i >= 0)
-                r.RemoteSendingType = i;
+            word(r.RemoteSendingType, {u"None", u"Infrared", u"Radiofrequency", u"RF + IR"});
         } else if (n == u"AutoPlay") {
             r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
         } else if (n == u"MainStream") {
@@ -415,20 +482,18 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
         } else if (n == u"HeadPhones") {
             flag(r.MuteHeadphones, 0, 1);
         } else if (n == u"BackLight") {
-            int v = value == u"Never" ? -2 : value == u"Always" ? -1 : d > 0 ? d : 0;
+            const int v = value == u"Never" ? -2 : value == u"Always" ? -1 : d > 0 ? d : 0;
             if (v != 0) {
                 r.BacklightDurationIdle = v;
                 r.BacklightDurationAudioOnly = v;
             }
+            taken(v != 0);
         } else if (n == u"Contrast") {
-            if (d >= 0 && d <= 100)
-                r.ContrastLevel = d;
+            within(r.ContrastLevel, 0, 100);
         } else if (n == u"FadeOutDuration") {
-            if (d >= 0 && d <= 3000)
-                r.FadeOutDuration = d;
+            within(r.FadeOutDuration, 0, 3000);
         } else if (n == u"TitleSpeed") {
-            if (d >= 1 && d <= 64)
-                r.TitleScrollSpeed = d;
+            within(r.TitleScrollSpeed, 1, 64);
         } else if (n == u"LockUserControls") {
             flag(r.KeyboardLock, 1, 0);
         } else if (n == u"Keyboard") {

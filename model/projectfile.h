@@ -10,6 +10,7 @@
 
 #include "../platform/files/hostpath.h"
 #include "../platform/vcl/classes.h"
+#include "projectxmlvalues.h"
 
 #include <array>
 #include <cstdint>
@@ -223,6 +224,14 @@ public:
     // of the routes and POIs they show.
     bool LoadFrom(const WideString &FileName, TStream *Source = nullptr, TLoadFailure *Failure = nullptr,
                   const std::function<void()> &BeforeTaking = nullptr);
+    // The values of the file the last Load read that it did not take as
+    // the file writes them (left out, a default in their place, read as
+    // another value, a product this program does not know), in the order
+    // met; none after a Load that failed.
+    const projectxml::TValueNotes &GetLoadNotes() const { return m_loadNotes; }
+    // The one message that tells them, naming that file; empty without
+    // notes. The open shows it once the project is in place.
+    WideString GetLoadNotesMessage() const;
     // Converts a version 4.2.0.0 document the parser holds.
     bool LoadFromLegacyXML(TZerlinXMLParser *Parser);
     // Writes Folder\calyra.xml and Folder\calyra_bak.xml (device form). True
@@ -290,14 +299,22 @@ private:
     void ReportRouteRefused(const TRouteReadNotes &Notes, const WideString &POIElement);
     // "Error at line Line ==> Text", as every refusal of a line says it.
     void ReportRefusedAtLine(int Line, const WideString &Text);
-    // Reads the number Value that the element Element holds at Line, as
-    // every number of the file is read (projectxml::ReadNumber). When it is
-    // no whole number from Min to Max, the file is refused at Line naming
-    // the text as the file holds it and Element, after the text of WhatKey
-    // ("Errors" section: the kind of number and its range, ending in ":"),
-    // or without one after a general text that gives the range; false then.
-    bool ReadNumberAt(const WideString &Value, int Min, int Max, int Line, const WideString &Element, int &Out,
-                      const char16_t *WhatKey = nullptr);
+    // Reads the number Value that Element holds at Line, as every number of
+    // the file is read (projectxml::ReadNumberAt within Min..Max, Policy
+    // and Default saying what becomes of a number it cannot take), and
+    // notes a value not taken as written in the load's notes. True with Out
+    // set when the number is taken, or its default stands in its place.
+    // False for a number left out (bnIgnore), and for one that refuses the
+    // file (bnRefuse): the file is then refused at Line, naming the text as
+    // the file holds it and Element after the text of WhatKey ("Errors"
+    // section: the kind of number and its range, ending in ":"), which a
+    // refusing reader gives.
+    bool ReadNumberAt(const WideString &Value, int Min, int Max, projectxml::TBadNumber Policy, int Default, int Line,
+                      const WideString &Element, int &Out, const char16_t *WhatKey = nullptr);
+    // Notes in the load's notes that Value of Element at Line was not
+    // taken as written.
+    void NoteValue(int Line, const WideString &Value, const WideString &Element, projectxml::TValueFate Fate,
+                   const WideString &Result = WideString());
     // The button numbers a load has set, by row: the number and the line of
     // the row's index.
     using TReadButtonNumbers = std::map<int, std::pair<AnsiString, int>>;
@@ -306,12 +323,25 @@ private:
     // has another number: one of the two would be lost, so the file is
     // refused with a message naming both lines.
     bool PlaceReadButtonNumber(int Index, const AnsiString &Number, int Line, TReadButtonNumbers &Read);
-    // Places the number of a map's item (Element, at ItemLine) as
-    // PlaceReadButtonNumber does; an item without a number is passed over.
-    // False, with the message, for a number without a row (Index -1: the
-    // item has no index) or one that a row read before has otherwise.
-    bool PlaceMapItem(int Index, const AnsiString &Number, int Line, int ItemLine, const WideString &Element,
-                      TReadButtonNumbers &Read);
+    // An item of the button-number map as read: its index (when one was
+    // taken), and its number with the line and text of its element.
+    struct TReadMapItem {
+        int Index = -1;
+        bool IndexSeen = false;  // the item has an index element, taken or not
+        int IndexLine = 0;
+        AnsiString Number;
+        WideString NumberText;
+        int NumberLine = 0;
+    };
+    // Reads a child of a map's item: IndexElement (its row, left out and
+    // noted when it is no row) or NumberElement (its button number).
+    void ReadMapItemChild(TReadMapItem &Item, const WideString &Name, const WideString &Value, int Line,
+                          const WideString &IndexElement, const WideString &NumberElement);
+    // Places the number of a map's item (its element NumberElement) as
+    // PlaceReadButtonNumber does; an item without a number is passed over,
+    // and one without an index is left out and noted. False, with the
+    // message, for a row that a row read before numbers otherwise.
+    bool PlaceMapItem(const TReadMapItem &Item, const WideString &NumberElement, TReadButtonNumbers &Read);
     // The number a POI's Code gives its row (empty: none), placed as the map
     // reader places a row's number, against the rows the map and the POIs
     // read before have numbered, while a load reads its routes; elsewhere
@@ -389,6 +419,9 @@ private:
     // and the packs it could not copy, for StoreReadMessagePacks.
     std::vector<TReadMessagePack> m_readPacks;
     std::vector<WideString> m_refusedPacks;
+    // What the last Load did not take as written, and the file it read.
+    projectxml::TValueNotes m_loadNotes;
+    WideString m_loadNotesFile;
 };
 
 // The one open project; null while none exists.

@@ -295,6 +295,8 @@ bool TCalyraProjectFile::LoadFrom(const WideString &FileName, TStream *Source, T
     // The file is read into a project of its own, which takes the place of
     // what this one holds only once the reading has ended well: a file that
     // cannot be read, is refused or is declined leaves the project as it was.
+    m_loadNotes.Clear();
+    m_loadNotesFile = FileName;
     TCalyraProjectFile read(m_mainForm);
     read.m_fileName = FileName;
     if (!read.ReadFile(Source, Failure))
@@ -302,10 +304,19 @@ bool TCalyraProjectFile::LoadFrom(const WideString &FileName, TStream *Source, T
     if (BeforeTaking)
         BeforeTaking();
     TakeContentOf(read);
+    m_loadNotes = std::move(read.m_loadNotes);
     // Only now is anything written: a file refused or declined on the way
     // leaves the "Messages" folder as it was.
     StoreReadMessagePacks(read.m_readPacks, read.m_refusedPacks);
     return true;
+}
+
+WideString TCalyraProjectFile::GetLoadNotesMessage() const
+{
+    if (m_loadNotes.Empty())
+        return WideString();
+    return TranslateText(u"Warnings", u"ValuesNotTaken") + u" '" + m_loadNotesFile + u"'.\r\n" +
+           ValueNotesLines(m_loadNotes);
 }
 
 void TCalyraProjectFile::StoreReadMessagePacks(const std::vector<TReadMessagePack> &Packs,
@@ -367,6 +378,7 @@ void TCalyraProjectFile::TakeContentOf(TCalyraProjectFile &Other)
     std::swap(m_settings->VideoFile, Other.m_settings->VideoFile);
     std::swap(m_settings->SubtitleFile, Other.m_settings->SubtitleFile);
     std::swap(m_settings->JingleFile, Other.m_settings->JingleFile);
+    std::swap(m_settings->KeyMapOfUnknownProduct, Other.m_settings->KeyMapOfUnknownProduct);
     std::swap(m_routes, Other.m_routes);
     for (TCalyraProjectRoute *route : m_routes)
         if (route)
@@ -533,13 +545,19 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
 
     WideString value;
     if (P.Find(u"/CALYRA_PROJECT/Product", value, true) == xpeSuccess) {
-        // The keypad map is read and written for the products 1 to 5
-        // alone (this program writes 5): another product would leave the
-        // file's map unread and the next save would write none.
+        // The record holds the product in a byte; a text that is no number
+        // names product 0.
+        const int line = LineOf(P);
         int product = 0;
-        if (!ReadNumberAt(value, 1, 5, LineOf(P), u"Product", product))
-            return false;
-        SetProduct(char(product));
+        ReadNumberAt(value, INT32_MIN, INT32_MAX, bnDefault, 0, line, u"Product", product);
+        const uint8_t byte = uint8_t(product);
+        if (byte != product)
+            NoteValue(line, value, u"Product", vfTakenAs, Dec(byte));
+        // A product the program does not know opens all the same: its keypad
+        // map is read and kept (TCalyraSettings::KeyMapOfUnknownProduct).
+        if (byte < 1 || byte > 5)
+            NoteValue(line, value, u"Product", vfUnknownProduct, Dec(byte));
+        SetProduct(char(byte));
     } else {
         SetProduct(1);
     }
@@ -558,20 +576,11 @@ bool TCalyraProjectFile::ReadDocument(TZerlinXMLParser &P, bool &Updated43, bool
     TReadButtonNumbers rows;
     if (P.Find(u"/CALYRA_PROJECT/Map", value, false) == xpeSuccess) {
         while (P.Find(u"/CALYRA_PROJECT/Map/Item", value, false) == xpeSuccess) {
-            const int itemLine = LineOf(P);
-            int index = -1, line = 0;
-            AnsiString number;
-            TZerlinXMLChildren item(P);
-            while (item.Next(name, value)) {
-                if (name == u"Index") {
-                    line = LineOf(P);
-                    if (!ReadNumberAt(value, 0, MaxButtonNumbers - 1, line, u"Item", index, u"ButtonIndexOutOfRange"))
-                        return false;
-                } else if (name == u"Code") {
-                    number = Keyword(value).ToAnsi();
-                }
-            }
-            if (!PlaceMapItem(index, number, line, itemLine, u"Item", rows))
+            TReadMapItem item;
+            TZerlinXMLChildren children(P);
+            while (children.Next(name, value))
+                ReadMapItemChild(item, name, value, LineOf(P), u"Index", u"Code");
+            if (!PlaceMapItem(item, u"Code", rows))
                 return false;
         }
     }
@@ -706,8 +715,10 @@ bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, c
 {
     if (const auto first = Read.find(Index); first != Read.end()) {
         delete Route;
-        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateRouteIndex"), Index, Notes.IndexLine,
-                          first->second.IndexLine);
+        // An index that was no number is named as the file holds it.
+        ShowRepeatedIndex(TranslateText(u"Errors", u"DuplicateRouteIndex"),
+                          Notes.IndexDefaulted ? Dec(Index) + u" (\"" + Notes.IndexText + u"\")" : Dec(Index),
+                          Notes.IndexLine, first->second.IndexLine);
         return false;
     }
     if (!SetRoute(Index, Route)) {
@@ -717,7 +728,7 @@ bool TCalyraProjectFile::PlaceReadRoute(int Index, TCalyraProjectRoute *Route, c
             ReportRefusedAtLine(Line, TranslateText(u"Errors", u"RouteIndexMissing") + u" (" + Element + u")");
         else
             ReportRefusedAtLine(Notes.IndexLine, TranslateText(u"Errors", u"RouteIndexOutOfRange") + u" \"" +
-                                                     Dec(Index) + u"\" (" + Element + u")");
+                                                     Notes.IndexText + u"\" (" + Element + u")");
         return false;
     }
     Read[Index] = TReadRoute{Notes.StoredLabel, Notes.IndexLine};
@@ -737,18 +748,36 @@ bool TCalyraProjectFile::PlaceReadButtonNumber(int Index, const AnsiString &Numb
     return true;
 }
 
-bool TCalyraProjectFile::PlaceMapItem(int Index, const AnsiString &Number, int Line, int ItemLine,
-                                      const WideString &Element, TReadButtonNumbers &Read)
+void TCalyraProjectFile::ReadMapItemChild(TReadMapItem &Item, const WideString &Name, const WideString &Value,
+                                          int Line, const WideString &IndexElement, const WideString &NumberElement)
 {
-    // An item without a number numbers nothing; a number without a row
-    // would be lost.
-    if (Number.IsEmpty())
-        return true;
-    if (Index < 0) {
-        ReportRefusedAtLine(ItemLine, TranslateText(u"Errors", u"ButtonIndexMissing") + u" (" + Element + u")");
-        return false;
+    if (Name == IndexElement) {
+        // An index that names no row (outside the map, or no number) is left
+        // out, and its item with it.
+        Item.IndexSeen = true;
+        Item.IndexLine = Line;
+        Item.Index = -1;
+        ReadNumberAt(Value, 0, MaxButtonNumbers - 1, bnIgnore, -1, Line, Name, Item.Index);
+    } else if (Name == NumberElement) {
+        Item.Number = Keyword(Value).ToAnsi();
+        Item.NumberText = Value;
+        Item.NumberLine = Line;
     }
-    return PlaceReadButtonNumber(Index, Number, Line, Read);
+}
+
+bool TCalyraProjectFile::PlaceMapItem(const TReadMapItem &Item, const WideString &NumberElement,
+                                      TReadButtonNumbers &Read)
+{
+    // An item without a number numbers nothing. A number whose item has no
+    // index is left out and told; one whose index names no row was told
+    // with its index.
+    if (Item.Number.IsEmpty())
+        return true;
+    if (!Item.IndexSeen)
+        NoteValue(Item.NumberLine, Item.NumberText, NumberElement, vfWithoutIndex);
+    if (Item.Index < 0)
+        return true;
+    return PlaceReadButtonNumber(Item.Index, Item.Number, Item.IndexLine, Read);
 }
 
 bool TCalyraProjectFile::PlaceReadPOINumber(int Index, const AnsiString &Number, int Line)
@@ -766,7 +795,8 @@ bool TCalyraProjectFile::ReadSettingsElement(TZerlinXMLParser &P, const WideStri
     if (P.Find(Path, value, true) != xpeSuccess)
         return true;
     auto read = [&] {
-        return Legacy ? m_settings->LoadFromLegacyXML(&P, Folder) : m_settings->LoadFromXML(&P, Folder);
+        return Legacy ? m_settings->LoadFromLegacyXML(&P, Folder, &m_loadNotes)
+                      : m_settings->LoadFromXML(&P, Folder, &m_loadNotes);
     };
     if (!m_settings->Contents)
         return read();
@@ -815,25 +845,25 @@ void TCalyraProjectFile::ReportRefusedAtLine(int Line, const WideString &Text)
     ReportLoadFailure(TranslateText(u"Errors", u"ErrorAtLine") + u" " + Dec(Line) + u"\n\r==>" + Text);
 }
 
-bool TCalyraProjectFile::ReadNumberAt(const WideString &Value, int Min, int Max, int Line, const WideString &Element,
-                                      int &Out, const char16_t *WhatKey)
+bool TCalyraProjectFile::ReadNumberAt(const WideString &Value, int Min, int Max, TBadNumber Policy, int Default,
+                                      int Line, const WideString &Element, int &Out, const char16_t *WhatKey)
 {
     int64_t value = 0;
-    if (ReadNumber(Value, Min, Max, value)) {
+    if (projectxml::ReadNumberAt(Value, Min, Max, Policy, Default, Line, Element, &m_loadNotes, value)) {
         Out = int(value);
         return true;
     }
-    // The text as the file holds it, without the layout around it; a long
-    // one by its beginning.
-    const size_t shown = 40;
-    std::u16string text = Keyword(Value).str();
-    if (text.size() > shown)
-        text = Utf16Cut(text, shown) + u"\u2026";
-    const WideString kind = WhatKey ? TranslateText(u"Errors", WhatKey)
-                                    : TranslateText(u"Errors", u"NumberNotTaken") + u" (" + Dec(Min) + u" ... " +
-                                          Dec(Max) + u"):";
-    ReportRefusedAtLine(Line, kind + u" \"" + WideString(std::move(text)) + u"\" (" + Element + u")");
+    if (Policy != bnRefuse)
+        return false;
+    const WideString kind = WhatKey ? TranslateText(u"Errors", WhatKey) + u" " : WideString();
+    ReportRefusedAtLine(Line, kind + u"\"" + ShownValue(Value) + u"\" (" + Element + u")");
     return false;
+}
+
+void TCalyraProjectFile::NoteValue(int Line, const WideString &Value, const WideString &Element, TValueFate Fate,
+                                   const WideString &Result)
+{
+    m_loadNotes.Add(Line, Value, Element, Fate, Result);
 }
 
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
@@ -968,20 +998,11 @@ bool TCalyraProjectFile::LoadFromLegacyXML(TZerlinXMLParser *Parser)
         if (Parser->Find(u"/CALYRA_PROJECT/MAP", value, false) == xpeSuccess) {
             TReadButtonNumbers rows;
             while (Parser->Find(u"/CALYRA_PROJECT/MAP/BTN", value, false) == xpeSuccess) {
-                const int buttonLine = LineOf(*Parser);
-                int row = -1, line = 0;
-                AnsiString number;
-                TZerlinXMLChildren button(*Parser);
-                while (button.Next(name, value)) {
-                    if (name == u"IDX") {
-                        line = LineOf(*Parser);
-                        if (!ReadNumberAt(value, 0, MaxButtonNumbers - 1, line, u"BTN", row, u"ButtonIndexOutOfRange"))
-                            return false;
-                    } else if (name == u"VAL") {
-                        number = Keyword(value).ToAnsi();
-                    }
-                }
-                if (!PlaceMapItem(row, number, line, buttonLine, u"BTN", rows))
+                TReadMapItem button;
+                TZerlinXMLChildren children(*Parser);
+                while (children.Next(name, value))
+                    ReadMapItemChild(button, name, value, LineOf(*Parser), u"IDX", u"VAL");
+                if (!PlaceMapItem(button, u"VAL", rows))
                     return false;
             }
         }

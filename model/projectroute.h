@@ -26,8 +26,12 @@ struct TRouteReadNotes {
     // The Label (NAM) text as the document holds it, before the label
     // rule (RemoveForbiddenFileNameChars) made a label of it.
     WideString StoredLabel;
-    // The line of the route's own Index (IDX).
+    // The line of the route's own Index (IDX), and its text as the document
+    // holds it (ShownValue); IndexDefaulted: the text is no number, and the
+    // index is the default 0.
     int IndexLine = 0;
+    WideString IndexText;
+    bool IndexDefaulted = false;
     // A POI index that two POIs of the route have, -1 when none; the
     // lines of its second and of its first Index.
     int RepeatedPOI = -1;
@@ -154,6 +158,11 @@ public:
                           const TPOIMediaFileEvent &OnMediaFile) const;
 
 private:
+    // The readers' index of the route (Index, IDX) and column width (Width,
+    // ColumnWidth, WDT) at Line, noted in the load's notes where they are
+    // not taken as written.
+    void ReadIndex(const WideString &Value, const WideString &Element, int Line, int &Index, TRouteReadNotes &Notes);
+    void ReadColumnWidth(const WideString &Value, const WideString &Element, int Line);
     template <class Counted>
     uint64_t MediaSize(bool Refresh, int &MissingCount, Counted &List, const TPOIMediaFileEvent &OnMediaFile) const;
     friend class TCalyraProjectFile;

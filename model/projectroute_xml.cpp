@@ -281,13 +281,11 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
     TPointOfInterestRecord &r = *m_nativePOI.Record;
     TZerlinXMLChildren children(*Parser);
     WideString name, value;
-    // A number the record cannot take refuses the file, naming it.
-    auto number = [&](TLEInt32 &Field, int Min, int Max) {
+    // A number that is none has the default 0 stand in its place.
+    auto number = [&](TLEInt32 &Field) {
         int v = 0;
-        if (!project->ReadNumberAt(value, Min, Max, LineOf(*Parser), name, v))
-            return false;
+        project->ReadNumberAt(value, INT32_MIN, INT32_MAX, bnDefault, 0, LineOf(*Parser), name, v);
         Field = v;
-        return true;
     };
     while (children.Next(name, value)) {
         const std::u16string &n = name.str();
@@ -298,7 +296,8 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
             const int line = LineOf(*Parser);
             if (IndexLine)
                 *IndexLine = line;
-            if (!project->ReadNumberAt(value, 0, TCalyraProjectRoute::MaxPOIs - 1, line, u"POI", Index,
+            // A POI without a slot of the route refuses the file.
+            if (!project->ReadNumberAt(value, 0, TCalyraProjectRoute::MaxPOIs - 1, bnRefuse, -1, line, u"POI", Index,
                                        u"POIIndexOutOfRange"))
                 return false;
             break;
@@ -331,27 +330,15 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         case pfChainingPOICode: r.ChainingPOICode = CodeOf(value); break;
         case pfSyncCodeMax: r.SyncCodeMax = CodeOf(value); break;
         case pfInfoPOI: r.InfoPOI[n.back() - u'0'] = CodeOf(value); break;
-        case pfPoiVolume:
-            if (!number(r.PoiVolume, INT32_MIN, INT32_MAX))
-                return false;
-            break;
-        case pfLoopCount:
-            if (!number(r.LoopCount, INT32_MIN, INT32_MAX))
-                return false;
-            break;
-        case pfSMPTEOffset:
-            if (!number(r.SMPTEOffset, INT32_MIN, INT32_MAX))
-                return false;
-            break;
-        case pfRemoteControlMode:
-            if (!number(r.RemoteControlMode, INT32_MIN, INT32_MAX))
-                return false;
-            break;
+        // A loop count below 2 is kept as it is: the player plays once.
+        case pfPoiVolume: number(r.PoiVolume); break;
+        case pfLoopCount: number(r.LoopCount); break;
+        case pfSMPTEOffset: number(r.SMPTEOffset); break;
+        case pfRemoteControlMode: number(r.RemoteControlMode); break;
         case pfSubset: {
             // The number of the subset, 1 to 32; 0 for none.
             int s = 0;
-            if (!project->ReadNumberAt(value, 0, 32, LineOf(*Parser), name, s))
-                return false;
+            project->ReadNumberAt(value, 0, 32, bnDefault, 0, LineOf(*Parser), name, s);
             r.Subset = s >= 1 ? (1u << (s - 1)) : 0u;
             break;
         }
@@ -392,7 +379,7 @@ bool TCalyraProjectPOI::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index, 
             const int line = LineOf(*Parser);
             if (IndexLine)
                 *IndexLine = line;
-            if (!project->ReadNumberAt(value, 0, TCalyraProjectRoute::MaxPOIs - 1, line, u"CMN", Index,
+            if (!project->ReadNumberAt(value, 0, TCalyraProjectRoute::MaxPOIs - 1, bnRefuse, -1, line, u"CMN", Index,
                                        u"POIIndexOutOfRange"))
                 return false;
         } else if (name == u"TIT") {
@@ -492,6 +479,31 @@ private:
 
 } // namespace
 
+// The route's index: a text that is no number gives route 0's; whether it
+// names a slot is told where the route is placed, naming the text.
+void TCalyraProjectRoute::ReadIndex(const WideString &Value, const WideString &Element, int Line, int &Index,
+                                    TRouteReadNotes &Notes)
+{
+    Notes.IndexLine = Line;
+    Notes.IndexText = ShownValue(Value);
+    int64_t number = 0;
+    Notes.IndexDefaulted = !ReadNumber(Value, INT32_MIN, INT32_MAX, number);
+    m_owner->ReadNumberAt(Value, INT32_MIN, INT32_MAX, bnDefault, 0, Line, Element, Index);
+}
+
+// The column width: a text that is no number gives the default width, one
+// below 48 is 48.
+void TCalyraProjectRoute::ReadColumnWidth(const WideString &Value, const WideString &Element, int Line)
+{
+    int w = DefaultColumnWidth;
+    m_owner->ReadNumberAt(Value, INT32_MIN, INT32_MAX, bnDefault, DefaultColumnWidth, Line, Element, w);
+    if (w < 48) {
+        m_owner->NoteValue(Line, Value, Element, vfTakenAs, Dec(48));
+        w = 48;
+    }
+    SetColumnWidth(w);
+}
+
 bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const WideString &ProjectFolder,
                                       TRouteReadNotes &Notes)
 {
@@ -504,10 +516,7 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
     while (children.Next(name, value)) {
         const std::u16string &n = name.str();
         if (n == u"Index") {
-            Notes.IndexLine = LineOf(*Parser);
-            if (!m_owner->ReadNumberAt(value, 0, TCalyraProjectFile::MaxRoutes - 1, Notes.IndexLine, u"Route", Index,
-                                       u"RouteIndexOutOfRange"))
-                return false;
+            ReadIndex(value, name, LineOf(*Parser), Index, Notes);
         } else if (n == u"Label") {
             Notes.StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
@@ -519,10 +528,7 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
             SetRadiofrequency(IsEnabled(value));
         } else if (n == u"ColumnWidth" || n == u"Width") {
             // The writer calls it "Width"; older documents "ColumnWidth".
-            int w = 0;
-            if (!m_owner->ReadNumberAt(value, INT32_MIN, INT32_MAX, LineOf(*Parser), name, w))
-                return false;
-            SetColumnWidth(w < 48 ? 48 : w);
+            ReadColumnWidth(value, name, LineOf(*Parser));
         } else if (n == u"POI") {
             const int element = LineOf(*Parser);
             auto *poi = new TCalyraProjectPOI(this, WideString());
@@ -550,18 +556,12 @@ bool TCalyraProjectRoute::LoadFromLegacyXML(TZerlinXMLParser *Parser, int &Index
     WideString name, value;
     while (children.Next(name, value)) {
         if (name == u"IDX") {
-            Notes.IndexLine = LineOf(*Parser);
-            if (!m_owner->ReadNumberAt(value, 0, TCalyraProjectFile::MaxRoutes - 1, Notes.IndexLine, u"LNG", Index,
-                                       u"RouteIndexOutOfRange"))
-                return false;
+            ReadIndex(value, name, LineOf(*Parser), Index, Notes);
         } else if (name == u"NAM") {
             Notes.StoredLabel = value;
             SetLabel(RemoveForbiddenFileNameChars(value));
         } else if (name == u"WDT") {
-            int w = 0;
-            if (!m_owner->ReadNumberAt(value, INT32_MIN, INT32_MAX, LineOf(*Parser), name, w))
-                return false;
-            SetColumnWidth(w < 48 ? 48 : w);
+            ReadColumnWidth(value, name, LineOf(*Parser));
         } else if (name == u"CMN") {
             const int element = LineOf(*Parser);
             auto *poi = new TCalyraProjectPOI(this, WideString());

@@ -1,6 +1,8 @@
 #include "projectxmlvalues.h"
 
 #include "../platform/files/hostpath.h"
+#include "../platform/vcl/utf16units.h"
+#include "../services/translationengine.h"
 #include "filenameparts.h"
 #include "nativerecords.h"
 #include "zerlinxmlparser.h"
@@ -62,6 +64,74 @@ int Number(const WideString &Value, int Default)
 {
     int64_t value = 0;
     return ReadNumber(Value, INT32_MIN, INT32_MAX, value) ? int(value) : Default;
+}
+
+WideString ShownValue(const WideString &Value)
+{
+    // A value can be as long as the file: the message shows its beginning.
+    const size_t shown = 40;
+    std::u16string text = Keyword(Value).str();
+    if (text.size() > shown)
+        text = Utf16Cut(text, shown) + u"\u2026";
+    return WideString(std::move(text));
+}
+
+void TValueNotes::Add(int Line, const WideString &Value, const WideString &Element, TValueFate Fate,
+                      const WideString &Result)
+{
+    ++Count;
+    if (Kept.size() < MaxKept)
+        Kept.push_back(TValueNote{Line, ShownValue(Value), Element, Fate, Result});
+}
+
+void NoteValue(TValueNotes *Notes, int Line, const WideString &Value, const WideString &Element, TValueFate Fate,
+               const WideString &Result)
+{
+    if (Notes)
+        Notes->Add(Line, Value, Element, Fate, Result);
+}
+
+bool ReadNumberAt(const WideString &Value, int64_t Min, int64_t Max, TBadNumber Policy, int64_t Default, int Line,
+                  const WideString &Element, TValueNotes *Notes, int64_t &Out)
+{
+    if (ReadNumber(Value, Min, Max, Out))
+        return true;
+    switch (Policy) {
+    case bnRefuse:
+        return false;
+    case bnIgnore:
+        NoteValue(Notes, Line, Value, Element, vfIgnored);
+        return false;
+    case bnDefault:
+        Out = Default;
+        NoteValue(Notes, Line, Value, Element, vfDefaultUsed, Dec(Default));
+        return true;
+    }
+    return false;
+}
+
+WideString ValueNotesLines(const TValueNotes &Notes, size_t MaxShown)
+{
+    WideString lines;
+    size_t shown = 0;
+    for (const TValueNote &note : Notes.Kept) {
+        if (shown == MaxShown)
+            break;
+        ++shown;
+        WideString fate;
+        switch (note.Fate) {
+        case vfIgnored: fate = TranslateText(u"Warnings", u"ValueIgnored"); break;
+        case vfDefaultUsed: fate = TranslateText(u"Warnings", u"ValueDefaultUsed") + u" " + note.Result; break;
+        case vfTakenAs: fate = TranslateText(u"Warnings", u"ValueTakenAs") + u" " + note.Result; break;
+        case vfWithoutIndex: fate = TranslateText(u"Warnings", u"ValueWithoutIndex"); break;
+        case vfUnknownProduct: fate = TranslateText(u"Warnings", u"UnknownProduct"); break;
+        }
+        lines += u"\r\n" + TranslateText(u"Warnings", u"ValueAtLine") + u" " + Dec(note.Line) + u": \"" + note.Text +
+                 u"\" (" + note.Element + u"): " + fate;
+    }
+    if (Notes.Count > shown)
+        lines += u"\r\n" + TranslateText(u"Warnings", u"MoreValuesNotTaken") + u" " + Dec(int64_t(Notes.Count - shown));
+    return lines;
 }
 
 uint32_t CodeOf(const WideString &Text)

@@ -4,7 +4,9 @@
 
 #include "../platform/vcl/ustring.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <vector>
 
 class TZerlinXMLParser;
 
@@ -30,6 +32,70 @@ bool ReadNumber(const WideString &Value, int64_t Min, int64_t Max, int64_t &Out)
 // The value as a whole number of the int range, Default when it is not one
 // (ReadNumber). For values whose element passes over what it cannot take.
 int Number(const WideString &Value, int Default);
+
+// What became of a value of the document that was not taken as written.
+enum TValueFate {
+    vfIgnored,         // left out: what it was to set keeps what it held
+    vfDefaultUsed,     // the element's default (Result) stands in its place
+    vfTakenAs,         // read as another value (Result), as the format reads it
+    vfWithoutIndex,    // a button number left out, as its item has no index
+    vfUnknownProduct,  // a product the program does not know: its keypad map is kept
+};
+
+// One value of the document that was not taken as written.
+struct TValueNote {
+    int Line = 0;
+    WideString Text;     // as the document holds it, without the layout around it; a long one by its beginning
+    WideString Element;  // the element that holds it
+    TValueFate Fate = vfIgnored;
+    WideString Result;   // the value used in its place (vfDefaultUsed, vfTakenAs)
+};
+
+// The values of one reading of a document that were not taken as written,
+// in the order met: the first MaxKept of them, and how many there were.
+struct TValueNotes {
+    static constexpr size_t MaxKept = 200;
+    std::vector<TValueNote> Kept;
+    size_t Count = 0;
+    bool Empty() const { return Count == 0; }
+    void Clear()
+    {
+        Kept.clear();
+        Count = 0;
+    }
+    void Add(int Line, const WideString &Value, const WideString &Element, TValueFate Fate,
+             const WideString &Result = WideString());
+};
+
+// Notes (when given) that the value Value of Element at Line was not taken
+// as written.
+void NoteValue(TValueNotes *Notes, int Line, const WideString &Value, const WideString &Element, TValueFate Fate,
+               const WideString &Result = WideString());
+
+// What a reader does with a number it cannot take as written.
+enum TBadNumber {
+    bnRefuse,   // the document is refused (the caller says so, naming the text)
+    bnIgnore,   // the value is left out
+    bnDefault,  // the element's default stands in its place
+};
+
+// Reads the number Value that Element holds at Line, as every number of the
+// document is read (ReadNumber within Min..Max). True, with Out set, when it
+// is taken as written. Otherwise as Policy says: bnIgnore leaves Out and
+// gives false; bnDefault sets Out to Default and gives true; both note the
+// value in Notes (when given). bnRefuse gives false and notes nothing: the
+// caller refuses the document, naming the text.
+bool ReadNumberAt(const WideString &Value, int64_t Min, int64_t Max, TBadNumber Policy, int64_t Default, int Line,
+                  const WideString &Element, TValueNotes *Notes, int64_t &Out);
+
+// The text of a value as a message shows it: without the layout around it
+// (Keyword), a long one by its beginning and an ellipsis.
+WideString ShownValue(const WideString &Value);
+
+// The lines of a message that tell each noted value: its line, the text as
+// the document holds it, its element and what became of it; those beyond the
+// first MaxShown are counted. Empty without notes.
+WideString ValueNotesLines(const TValueNotes &Notes, size_t MaxShown = 20);
 // A button code as its button-number text, and back (0 for no number).
 WideString CodeText(uint32_t Code);
 uint32_t CodeOf(const WideString &Text);

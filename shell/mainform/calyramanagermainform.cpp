@@ -727,6 +727,11 @@ bool TCalyraManagerMainForm::OpenProjectFile(const AnsiString &FileName, TStream
     if (FrameProjectSummary)
         FrameProjectSummary->SetVisible(true);
     RefreshProjectTitle(this);
+    // The values of the file that were not taken as written, in one box
+    // over the project as it was opened.
+    const WideString notes = ProjectFile->GetLoadNotesMessage();
+    if (!notes.IsEmpty())
+        ShowMessageBox(this, notes, u"ValuesNotTaken", MB_OK | MB_ICONWARNING);
     return true;
 }
 

@@ -1,23 +1,36 @@
-// Numbers a project file holds that the program cannot take (a text that is
-// no whole number, or one outside what its element takes) are never read as
-// another number nor passed over: the file is refused, naming the line and
-// the text as the file holds it. Indexes of routes, POIs and button numbers
-// (of project files, device configurations and version 4.2.0.0 documents),
-// the POI's numbers, the column width and the product alike. What the format
-// has always read otherwise, and files hold, stays as it was read.
+// The numbers a project file holds. A number that places nothing (the index
+// of a route outside its slots, of a POI outside a route's) refuses the
+// file, naming its line and its text as the file holds it. Every other
+// number the program cannot take as written (a text that is no whole number,
+// one outside what its element takes), in project files, device
+// configurations, the settings and version 4.2.0.0 documents alike, is
+// left out or has its element's default stand in its place, as the format
+// has always read it: the file opens, and each such value is noted with its
+// line, its text and what became of it. A product the program does not know
+// opens with its keypad map, which a save keeps.
 #include "model/nativerecords.h"
 #include "model/projectfile.h"
 #include "model/projectpoi.h"
 #include "model/projectroute.h"
 #include "model/projectxmlvalues.h"
+#include "platform/files/hostpath.h"
 #include "programfoldertest.h"
 #include "xmltestsupport.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QXmlStreamReader>
+
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace xmltest;
 
@@ -41,11 +54,82 @@ std::u16string RouteWithPOI(const std::u16string &Children)
     return u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n<POI>\r\n" + Children + u"</POI>\r\n</Route>\r\n";
 }
 
-const std::u16string kInt32 = u" (-2147483648 ... 2147483647): \"";
+// The leaf elements of a file the program wrote, in document order, as an
+// independent reader (Qt's) reads them: the path and the text of each.
+using Leaves = std::vector<std::pair<std::u16string, std::u16string>>;
+Leaves ReadLeaves(const std::string &File)
+{
+    std::ifstream in(File, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string b = bytes.str();
+    QXmlStreamReader xml(QByteArray(b.data(), qsizetype(b.size())));
+    Leaves leaves;
+    std::vector<std::u16string> path;
+    std::u16string text;
+    bool leaf = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement()) {
+            path.push_back(xml.name().toString().toStdU16String());
+            text.clear();
+            leaf = true;
+        } else if (xml.isCharacters()) {
+            text += xml.text().toString().toStdU16String();
+        } else if (xml.isEndElement()) {
+            if (leaf) {
+                std::u16string p;
+                for (const std::u16string &n : path)
+                    p += u"/" + n;
+                leaves.emplace_back(p, text);
+            }
+            leaf = false;
+            path.pop_back();
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return leaves;
+}
+
+// The values of the leaves at Path, in document order.
+std::vector<std::u16string> ValuesAt(const Leaves &L, const std::u16string &Path)
+{
+    std::vector<std::u16string> v;
+    for (const auto &[p, text] : L)
+        if (p == Path)
+            v.push_back(text);
+    return v;
+}
+
+// The children of Path (name and text), in document order.
+Leaves ChildrenOf(const Leaves &L, const std::u16string &Path)
+{
+    Leaves v;
+    for (const auto &[p, text] : L)
+        if (p.size() > Path.size() && p.compare(0, Path.size() + 1, Path + u"/") == 0)
+            v.emplace_back(p.substr(Path.size() + 1), text);
+    return v;
+}
+
+// A noted value as a line of text, for comparisons.
+std::string NoteText(const projectxml::TValueNote &N)
+{
+    static const char *const fates[] = {"ignored", "default used", "taken as", "without index", "unknown product"};
+    return std::to_string(N.Line) + " \"" + N.Text.ToUtf8() + "\" (" + N.Element.ToUtf8() + ") " + fates[N.Fate] +
+           (N.Result.IsEmpty() ? "" : " " + N.Result.ToUtf8());
+}
+
+std::vector<std::string> NoteTexts(const projectxml::TValueNotes &Notes)
+{
+    std::vector<std::string> v;
+    for (const projectxml::TValueNote &n : Notes.Kept)
+        v.push_back(NoteText(n));
+    return v;
+}
 
 } // namespace
 
-TEST_F(ProjectLoadNumbers, ANumberTheProgramCannotTakeRefusesTheFileNamingItsText)
+TEST_F(ProjectLoadNumbers, AnIndexThatPlacesNothingRefusesTheFileNamingItsText)
 {
     struct Case {
         const char *what;
@@ -53,21 +137,16 @@ TEST_F(ProjectLoadNumbers, ANumberTheProgramCannotTakeRefusesTheFileNamingItsTex
         std::u16string reason;
         bool legacy = false;
     } cases[] = {
-        // Route indexes: never read as 0, never named as a number the file
-        // does not hold.
-        {"a route index beyond any int", u"<Route>\r\n<Label>A</Label>\r\n<Index>99999999999</Index>\r\n</Route>\r\n",
-         u"ErrorAtLine 6\n\r==>RouteIndexOutOfRange \"99999999999\" (Route)"},
-        {"a route index of letters", u"<Route>\r\n<Index>abc</Index>\r\n</Route>\r\n",
-         u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"abc\" (Route)"},
-        {"a hexadecimal route index", u"<Route>\r\n<Index>0x10</Index>\r\n</Route>\r\n",
-         u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"0x10\" (Route)"},
-        {"an empty route index", u"<Route>\r\n<Index></Index>\r\n<Label>A</Label>\r\n</Route>\r\n",
-         u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"\" (Route)"},
+        // Route indexes outside the slots.
         {"a route index of 128", u"<Route>\r\n<Index>128</Index>\r\n</Route>\r\n",
          u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"128\" (Route)"},
+        {"a route index of -1 in blanks", u"<Route>\r\n<Label>A</Label>\r\n<Index> -1 </Index>\r\n</Route>\r\n",
+         u"ErrorAtLine 6\n\r==>RouteIndexOutOfRange \"-1\" (Route)"},
+        // A route index that is no number is route 0's: where the file has
+        // a route 0, the two are named, the text as the file holds it.
         {"a route index that would be route 0's",
          u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n</Route>\r\n<Route>\r\n<Index>abc</Index>\r\n</Route>\r\n",
-         u"ErrorAtLine 9\n\r==>RouteIndexOutOfRange \"abc\" (Route)"},
+         u"ErrorAtLine 9\n\r==>DuplicateRouteIndex 0 (\"abc\") (IndexFirstReadAtLine 5)"},
         // POI indexes: named as the file holds them, not as -1.
         {"a POI index of 2^32", RouteWithPOI(u"<Index>4294967296</Index>\r\n"),
          u"ErrorAtLine 8\n\r==>POIIndexOutOfRange \"4294967296\" (POI)"},
@@ -75,58 +154,13 @@ TEST_F(ProjectLoadNumbers, ANumberTheProgramCannotTakeRefusesTheFileNamingItsTex
          u"ErrorAtLine 9\n\r==>POIIndexOutOfRange \"1.5\" (POI)"},
         {"a POI index of -1", RouteWithPOI(u"<Index>-1</Index>\r\n"),
          u"ErrorAtLine 8\n\r==>POIIndexOutOfRange \"-1\" (POI)"},
-        // Button numbers of the map: refused as a POI's index is, not
-        // dropped.
-        {"a map item index of -1", u"<Map>\r\n<Item>\r\n<Index>-1</Index>\r\n<Code>12</Code>\r\n</Item>\r\n</Map>\r\n",
-         u"ErrorAtLine 6\n\r==>ButtonIndexOutOfRange \"-1\" (Item)"},
-        {"a map item index of 2048", u"<Map>\r\n<Item>\r\n<Code>12</Code>\r\n<Index>2048</Index>\r\n</Item>\r\n</Map>\r\n",
-         u"ErrorAtLine 7\n\r==>ButtonIndexOutOfRange \"2048\" (Item)"},
-        {"a map item index of 99999", u"<Map>\r\n<Item>\r\n<Index>99999</Index>\r\n<Code>12</Code>\r\n</Item>\r\n</Map>\r\n",
-         u"ErrorAtLine 6\n\r==>ButtonIndexOutOfRange \"99999\" (Item)"},
-        {"a map item index of letters", u"<Map>\r\n<Item>\r\n<Index>twelve</Index>\r\n</Item>\r\n</Map>\r\n",
-         u"ErrorAtLine 6\n\r==>ButtonIndexOutOfRange \"twelve\" (Item)"},
-        {"a map item with a number and no index", u"<Map>\r\n<Item>\r\n<Code>12</Code>\r\n</Item>\r\n</Map>\r\n",
-         u"ErrorAtLine 6\n\r==>ButtonIndexMissing (Item)"},
-        // The POI's numbers: never read as 0.
-        {"a volume of letters", RouteWithPOI(u"<Index>0</Index>\r\n<PoiVolume>loud</PoiVolume>\r\n"),
-         u"ErrorAtLine 9\n\r==>NumberNotTaken" + kInt32 + u"loud\" (PoiVolume)"},
-        {"a loop count beyond any int", RouteWithPOI(u"<Index>0</Index>\r\n<LoopCount>99999999999</LoopCount>\r\n"),
-         u"ErrorAtLine 9\n\r==>NumberNotTaken" + kInt32 + u"99999999999\" (LoopCount)"},
-        {"a fractional SMPTE offset", RouteWithPOI(u"<Index>0</Index>\r\n<SMPTEOffset>1.5</SMPTEOffset>\r\n"),
-         u"ErrorAtLine 9\n\r==>NumberNotTaken" + kInt32 + u"1.5\" (SMPTEOffset)"},
-        {"a hexadecimal remote mode", RouteWithPOI(u"<Index>0</Index>\r\n<RemoteControlMode>0x1</RemoteControlMode>\r\n"),
-         u"ErrorAtLine 9\n\r==>NumberNotTaken" + kInt32 + u"0x1\" (RemoteControlMode)"},
-        {"a subset of 33", RouteWithPOI(u"<Index>0</Index>\r\n<Subset>33</Subset>\r\n"),
-         u"ErrorAtLine 9\n\r==>NumberNotTaken (0 ... 32): \"33\" (Subset)"},
-        {"a column width of letters", u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n<Width>wide</Width>\r\n</Route>\r\n",
-         u"ErrorAtLine 7\n\r==>NumberNotTaken" + kInt32 + u"wide\" (Width)"},
-        {"a product of letters", u"<Product>Quill</Product>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"Quill\" (Product)"},
-        {"a product of 261", u"<Product>261</Product>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"261\" (Product)"},
-        // The keypad map is read and written for the products 1 to 5 alone:
-        // another product would leave the file's map unread, and the next
-        // save would write none.
-        {"a product of 0", u"<Product>0</Product>\r\n<Settings>\r\n<Keyboard>\r\n<Key5>[7]</Key5>\r\n</Keyboard>\r\n</Settings>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"0\" (Product)"},
-        {"a product of 6", u"<Product>6</Product>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"6\" (Product)"},
-        {"a product of 255", u"<Product>255</Product>\r\n",
-         u"ErrorAtLine 4\n\r==>NumberNotTaken (1 ... 5): \"255\" (Product)"},
-        // A long text is shown by its beginning.
-        {"a route index of 60 letters", u"<Route>\r\n<Index>" + std::u16string(60, u'x') + u"</Index>\r\n</Route>\r\n",
-         u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"" + std::u16string(40, u'x') + u"\u2026\" (Route)"},
+        {"a POI index of 60 letters", RouteWithPOI(u"<Index>" + std::u16string(60, u'x') + u"</Index>\r\n"),
+         u"ErrorAtLine 8\n\r==>POIIndexOutOfRange \"" + std::u16string(40, u'x') + u"\u2026\" (POI)"},
         // Documents of version 4.2.0.0.
-        {"an old route index of letters", u"<LNG>\r\n<IDX>abc</IDX>\r\n</LNG>\r\n",
-         u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"abc\" (LNG)", true},
+        {"an old route index of 128", u"<LNG>\r\n<IDX>128</IDX>\r\n<NAM>A</NAM>\r\n</LNG>\r\n",
+         u"ErrorAtLine 5\n\r==>RouteIndexOutOfRange \"128\" (LNG)", true},
         {"an old POI index of 1.5", u"<LNG>\r\n<IDX>0</IDX>\r\n<CMN>\r\n<IDX>1.5</IDX>\r\n</CMN>\r\n</LNG>\r\n",
          u"ErrorAtLine 7\n\r==>POIIndexOutOfRange \"1.5\" (CMN)", true},
-        {"an old button index of -1", u"<MAP>\r\n<BTN>\r\n<IDX>-1</IDX>\r\n<VAL>12</VAL>\r\n</BTN>\r\n</MAP>\r\n",
-         u"ErrorAtLine 6\n\r==>ButtonIndexOutOfRange \"-1\" (BTN)", true},
-        {"an old button number without index", u"<MAP>\r\n<BTN>\r\n<VAL>12</VAL>\r\n</BTN>\r\n</MAP>\r\n",
-         u"ErrorAtLine 6\n\r==>ButtonIndexMissing (BTN)", true},
-        {"an old column width of letters", u"<LNG>\r\n<IDX>0</IDX>\r\n<NAM>A</NAM>\r\n<WDT>wide</WDT>\r\n</LNG>\r\n",
-         u"ErrorAtLine 7\n\r==>NumberNotTaken" + kInt32 + u"wide\" (WDT)", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -153,6 +187,342 @@ TEST_F(ProjectLoadNumbers, ANumberTheProgramCannotTakeRefusesTheFileNamingItsTex
         TLoadFailure failure;
         EXPECT_FALSE(q.Load(nullptr, &failure));
         EXPECT_EQ(failure.Reason.ToUtf8(), WideString(c.reason).ToUtf8());
+    }
+}
+
+// Hand-edited projects, device configurations and documents of version
+// 4.2.0.0 whose numbers, or settings, the program cannot take as written
+// open: each such value is left out or has its element's default stand in
+// its place, and is noted with its line, its text and what became of it.
+// The project saved then, read by an independent reader, holds what the
+// program read.
+TEST_F(ProjectLoadNumbers, ValuesNotTakenAsWrittenAreNotedAndTheFileOpens)
+{
+    // What the project holds as read (Saved false), and once saved and read
+    // again (Saved true).
+    using Check = std::function<void(const TCalyraProjectFile &, bool Saved)>;
+    struct Case {
+        const char *what;
+        std::u16string body;
+        std::vector<std::string> notes;
+        Check check;
+        // Leaves of the saved file: a path and every value it holds.
+        std::vector<std::pair<std::u16string, std::vector<std::u16string>>> saved;
+        bool legacy = false;
+    };
+    // The routes the file places.
+    const auto routes = [](const TCalyraProjectFile &p, int Count) {
+        for (int slot = 0; slot < Count; ++slot)
+            if (!p.GetRoute(slot))
+                return false;
+        return true;
+    };
+    const auto poiRecord = [](const TCalyraProjectFile &p) -> const TPointOfInterestRecord & {
+        return *p.GetRoute(0)->GetPOI(0)->GetNativePOI()->Record;
+    };
+    const auto record = [](const TCalyraProjectFile &p) -> const TTableOfContentsRecord & {
+        return *p.GetTableOfContents()->Record;
+    };
+    const std::u16string map = u"/CALYRA_PROJECT/Map/Item/";
+    const std::u16string settings = u"/CALYRA_PROJECT/Settings/";
+    const std::u16string poi = u"/CALYRA_PROJECT/Route/POI/";
+    const Case cases[] = {
+        {"map items whose index is out of range, no number or missing",
+         u"<Map>\r\n<Item>\r\n<Index>2048</Index>\r\n<Code>12</Code>\r\n</Item>\r\n"
+         u"<Item>\r\n<Index>x</Index>\r\n<Code>13</Code>\r\n</Item>\r\n"
+         u"<Item>\r\n<Code>14</Code>\r\n</Item>\r\n"
+         u"<Item>\r\n<Index>-1</Index>\r\n<Code>15</Code>\r\n</Item>\r\n"
+         u"<Item>\r\n<Index>99999999999</Index>\r\n<Code>16</Code>\r\n</Item>\r\n"
+         u"<Item>\r\n<Index>3</Index>\r\n<Code>17</Code>\r\n</Item>\r\n</Map>\r\n",
+         {"6 \"2048\" (Index) ignored", "10 \"x\" (Index) ignored", "14 \"14\" (Code) without index",
+          "17 \"-1\" (Index) ignored", "21 \"99999999999\" (Index) ignored"},
+         [](const TCalyraProjectFile &p, bool) {
+             EXPECT_EQ(p.GetButtonNumberCount(), 1);
+             EXPECT_EQ(p.GetButtonNumber(3).str(), "17");
+         },
+         {{map + u"Index", {u"3"}}, {map + u"Code", {u"17"}}}},
+        {"column widths that are no number, or too narrow",
+         u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n<Width>abc</Width>\r\n</Route>\r\n"
+         u"<Route>\r\n<Index>1</Index>\r\n<Label>B</Label>\r\n<Width>10</Width>\r\n</Route>\r\n",
+         {"7 \"abc\" (Width) default used 220", "12 \"10\" (Width) taken as 48"},
+         [&](const TCalyraProjectFile &p, bool) {
+             ASSERT_TRUE(routes(p, 2));
+             EXPECT_EQ(p.GetRoute(0)->GetColumnWidth(), 220);
+             EXPECT_EQ(p.GetRoute(1)->GetColumnWidth(), 48);
+         },
+         {{u"/CALYRA_PROJECT/Route/Width", {u"48"}}}},
+        {"a route index of letters", u"<Route>\r\n<Index>abc</Index>\r\n<Label>A</Label>\r\n</Route>\r\n",
+         {"5 \"abc\" (Index) default used 0"},
+         [&](const TCalyraProjectFile &p, bool) {
+             ASSERT_TRUE(routes(p, 1));
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A");
+         },
+         {{u"/CALYRA_PROJECT/Route/Index", {u"0"}}, {u"/CALYRA_PROJECT/Route/Label", {u"A"}}}},
+        {"a route index beyond any int", u"<Route>\r\n<Label>A</Label>\r\n<Index>99999999999</Index>\r\n</Route>\r\n",
+         {"6 \"99999999999\" (Index) default used 0"},
+         [&](const TCalyraProjectFile &p, bool) {
+             ASSERT_TRUE(routes(p, 1));
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A");
+         },
+         {{u"/CALYRA_PROJECT/Route/Index", {u"0"}}}},
+        {"an empty route index", u"<Route>\r\n<Index></Index>\r\n<Label>A</Label>\r\n</Route>\r\n",
+         {"5 \"\" (Index) default used 0"},
+         [&](const TCalyraProjectFile &p, bool) {
+             ASSERT_TRUE(routes(p, 1));
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A");
+         },
+         {{u"/CALYRA_PROJECT/Route/Index", {u"0"}}}},
+        {"a route index of 60 letters, shown by its beginning",
+         u"<Route>\r\n<Index>" + std::u16string(60, u'x') + u"</Index>\r\n<Label>A</Label>\r\n</Route>\r\n",
+         {"5 \"" + std::string(40, 'x') + "\u2026\" (Index) default used 0"},
+         [&](const TCalyraProjectFile &p, bool) {
+             ASSERT_TRUE(routes(p, 1));
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A");
+         },
+         {{u"/CALYRA_PROJECT/Route/Index", {u"0"}}}},
+        {"a POI's numbers that are no number",
+         RouteWithPOI(u"<Index>0</Index>\r\n<PoiVolume>loud</PoiVolume>\r\n<LoopCount>99999999999</LoopCount>\r\n"
+                      u"<SMPTEOffset>1.5</SMPTEOffset>\r\n<RemoteControlMode>0x1</RemoteControlMode>\r\n"
+                      u"<Subset>33</Subset>\r\n"),
+         {"9 \"loud\" (PoiVolume) default used 0", "10 \"99999999999\" (LoopCount) default used 0",
+          "11 \"1.5\" (SMPTEOffset) default used 0", "12 \"0x1\" (RemoteControlMode) default used 0",
+          "13 \"33\" (Subset) default used 0"},
+         [&](const TCalyraProjectFile &p, bool) {
+             ASSERT_TRUE(routes(p, 1));
+             ASSERT_NE(p.GetRoute(0)->GetPOI(0), nullptr);
+             const TPointOfInterestRecord &r = poiRecord(p);
+             EXPECT_EQ(int(r.PoiVolume), 0);
+             EXPECT_EQ(int(r.LoopCount), 0);
+             EXPECT_EQ(int(r.SMPTEOffset), 0);
+             EXPECT_EQ(int(r.RemoteControlMode), 0);
+             EXPECT_EQ(uint32_t(r.Subset), 0u);
+         },
+         {{poi + u"Index", {u"0"}}, {poi + u"PoiVolume", {}}, {poi + u"Subset", {}}}},
+        {"a loop count below 2 is kept as play once, unnoted",
+         RouteWithPOI(u"<Index>0</Index>\r\n<LoopCount>-3</LoopCount>\r\n<Subset>0</Subset>\r\n"), {},
+         [&](const TCalyraProjectFile &p, bool Saved) {
+             ASSERT_TRUE(routes(p, 1));
+             ASSERT_NE(p.GetRoute(0)->GetPOI(0), nullptr);
+             // The save writes no count for it.
+             EXPECT_EQ(int(poiRecord(p).LoopCount), Saved ? 0 : -3);
+         },
+         {{poi + u"LoopCount", {}}}},
+        {"settings their items do not take",
+         u"<Settings>\r\n<TitleScrollSpeed>99</TitleScrollSpeed>\r\n<DefaultVolume>101</DefaultVolume>\r\n"
+         u"<ContrastLevel>high</ContrastLevel>\r\n<BacklightDurationIdle>0</BacklightDurationIdle>\r\n"
+         u"<GlobalSMPTEOffset>40000</GlobalSMPTEOffset>\r\n<AntitheftDevice>rf</AntitheftDevice>\r\n"
+         u"<RemoteControlChannel>16</RemoteControlChannel>\r\n<SMPTEMode>Pal</SMPTEMode>\r\n"
+         u"<RemoteSendingRF>yes</RemoteSendingRF>\r\n<KeyboardBeepMode>-2</KeyboardBeepMode>\r\n"
+         u"<Anti_Theft_Duration>Never</Anti_Theft_Duration>\r\n<FadeOutDuration>3000</FadeOutDuration>\r\n"
+         u"<StartUpRoute>two</StartUpRoute>\r\n</Settings>\r\n",
+         {"5 \"99\" (TitleScrollSpeed) ignored", "6 \"101\" (DefaultVolume) ignored",
+          "7 \"high\" (ContrastLevel) ignored", "8 \"0\" (BacklightDurationIdle) ignored",
+          "9 \"40000\" (GlobalSMPTEOffset) taken as -25536", "10 \"rf\" (AntitheftDevice) default used None",
+          "11 \"16\" (RemoteControlChannel) ignored", "12 \"Pal\" (SMPTEMode) ignored",
+          "13 \"yes\" (RemoteSendingRF) ignored", "14 \"-2\" (KeyboardBeepMode) ignored",
+          "15 \"Never\" (Anti_Theft_Duration) ignored", "17 \"two\" (StartUpRoute) ignored"},
+         [&](const TCalyraProjectFile &p, bool) {
+             const TTableOfContentsRecord &r = record(p);
+             EXPECT_EQ(int(r.TitleScrollSpeed), 12);
+             EXPECT_EQ(int(r.DefaultVolume), 25);
+             EXPECT_EQ(int(r.ContrastLevel), 50);
+             EXPECT_EQ(int(r.BacklightDurationIdle), 3000);
+             EXPECT_EQ(int(r.GlobalSMPTEOffset), -25536);
+             EXPECT_EQ(int(r.FadeOutDuration), 3000);
+         },
+         {{settings + u"TitleScrollSpeed", {u"12"}}, {settings + u"GlobalSMPTEOffset", {u"-25536"}},
+          {settings + u"DefaultVolume", {u"25"}}}},
+        {"a route to start with that is no number, while the last route is not remembered",
+         u"<Settings>\r\n<MustRememberRoute>Disabled</MustRememberRoute>\r\n<StartUpRoute>two</StartUpRoute>\r\n"
+         u"</Settings>\r\n",
+         {"6 \"two\" (StartUpRoute) default used -1"},
+         [&](const TCalyraProjectFile &p, bool) { EXPECT_EQ(int(record(p).StartUpRoute), -1); }, {}},
+        {"a version 4.2.0.0 document",
+         u"<CFG>\r\n<TitleSpeed>99</TitleSpeed>\r\n<Volume>21</Volume>\r\n<BackLight>0</BackLight>\r\n"
+         u"<Contrast>x</Contrast>\r\n<Group>16</Group>\r\n<Repeat>yes</Repeat>\r\n</CFG>\r\n"
+         u"<MAP>\r\n<BTN>\r\n<IDX>x</IDX>\r\n<VAL>12</VAL>\r\n</BTN>\r\n<BTN>\r\n<VAL>13</VAL>\r\n</BTN>\r\n"
+         u"<BTN>\r\n<IDX>2048</IDX>\r\n<VAL>14</VAL>\r\n</BTN>\r\n<BTN>\r\n<IDX>1</IDX>\r\n<VAL>15</VAL>\r\n</BTN>\r\n"
+         u"</MAP>\r\n<LNG>\r\n<IDX>abc</IDX>\r\n<NAM>Hall</NAM>\r\n<WDT>wide</WDT>\r\n<CMN>\r\n<IDX>1</IDX>\r\n"
+         u"<TIT>Bell</TIT>\r\n</CMN>\r\n</LNG>\r\n<LNG>\r\n<IDX>1</IDX>\r\n<NAM>Yard</NAM>\r\n<WDT>20</WDT>\r\n</LNG>\r\n",
+         {"5 \"99\" (TitleSpeed) ignored", "6 \"21\" (Volume) ignored", "7 \"0\" (BackLight) ignored",
+          "8 \"x\" (Contrast) ignored", "9 \"16\" (Group) ignored", "10 \"yes\" (Repeat) ignored",
+          "14 \"x\" (IDX) ignored", "18 \"13\" (VAL) without index", "21 \"2048\" (IDX) ignored",
+          "30 \"abc\" (IDX) default used 0", "32 \"wide\" (WDT) default used 220", "41 \"20\" (WDT) taken as 48"},
+         [&](const TCalyraProjectFile &p, bool) {
+             EXPECT_EQ(p.GetButtonNumberCount(), 1);
+             EXPECT_EQ(p.GetButtonNumber(1).str(), "15");
+             ASSERT_TRUE(routes(p, 2));
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"Hall");
+             EXPECT_EQ(p.GetRoute(0)->GetColumnWidth(), 220);
+             ASSERT_NE(p.GetRoute(0)->GetPOI(1), nullptr);
+             EXPECT_EQ(p.GetRoute(0)->GetPOI(1)->GetTitle().str(), u"Bell");
+             EXPECT_EQ(p.GetRoute(1)->GetColumnWidth(), 48);
+             EXPECT_EQ(int(record(p).TitleScrollSpeed), 12);
+             EXPECT_EQ(int(record(p).DefaultVolume), 25);
+         },
+         {{map + u"Index", {u"1"}},
+          {u"/CALYRA_PROJECT/Route/Label", {u"Hall", u"Yard"}},
+          {u"/CALYRA_PROJECT/Route/Width", {u"48"}},
+          {settings + u"TitleScrollSpeed", {u"12"}}},
+         true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString::FromUtf8(project.write("odd.calyra", Document(c.body, c.legacy))));
+        shell.boxes.clear();
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load()) << (shell.boxes.empty() ? std::string() : shell.boxes.back().Text.ToUtf8());
+        // The conversion's question alone: the notes are the caller's to show.
+        EXPECT_EQ(shell.boxes.size(), c.legacy ? 1u : 0u);
+        EXPECT_EQ(NoteTexts(p.GetLoadNotes()), c.notes);
+        EXPECT_EQ(p.GetLoadNotes().Count, c.notes.size());
+        c.check(p, false);
+
+        ASSERT_TRUE(p.Save());
+        const Leaves saved = ReadLeaves(hostpath::Local(p.GetFileName()));
+        for (const auto &[path, values] : c.saved)
+            EXPECT_EQ(ValuesAt(saved, path), values) << WideString(path).ToUtf8();
+        // Read again, the saved file holds nothing to note.
+        TCalyraProjectFile again(nullptr);
+        again.SetFileName(p.GetFileName());
+        ASSERT_TRUE(again.Load());
+        EXPECT_TRUE(again.GetLoadNotes().Empty()) << NoteText(again.GetLoadNotes().Kept.front());
+        c.check(again, true);
+    }
+}
+
+// The message that tells the values of one open: the file, then a line for
+// each value (its line, its text, its element, what became of it), the
+// first twenty of them and how many more there were.
+TEST_F(ProjectLoadNumbers, OneMessageTellsTheNotedValues)
+{
+    std::u16string body = u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n";
+    for (int i = 0; i < 25; ++i)
+        body += u"<POI>\r\n<Index>" + projectxml::Dec(i).str() + u"</Index>\r\n<PoiVolume>x" +
+                projectxml::Dec(i).str() + u"</PoiVolume>\r\n</POI>\r\n";
+    body += u"</Route>\r\n";
+    const std::string file = project.write("many.calyra", Document(body));
+    TCalyraProjectFile p(nullptr);
+    EXPECT_TRUE(p.GetLoadNotesMessage().IsEmpty());
+    ASSERT_TRUE(p.LoadFrom(WideString::FromUtf8(file)));
+    EXPECT_EQ(p.GetLoadNotes().Count, 25u);
+    std::u16string expected = u"ValuesNotTaken '" + WideString::FromUtf8(file).str() + u"'.\r\n";
+    for (int i = 0; i < 20; ++i)
+        expected += u"\r\nValueAtLine " + projectxml::Dec(9 + 4 * i).str() + u": \"x" + projectxml::Dec(i).str() +
+                    u"\" (PoiVolume): ValueDefaultUsed 0";
+    expected += u"\r\nMoreValuesNotTaken 5";
+    EXPECT_EQ(p.GetLoadNotesMessage().ToUtf8(), WideString(expected).ToUtf8());
+
+    // A file read without a note leaves none; a file refused leaves none
+    // either, and the project as it was.
+    ASSERT_TRUE(p.LoadFrom(WideString::FromUtf8(project.write("plain.calyra", Document(u"")))));
+    EXPECT_TRUE(p.GetLoadNotes().Empty());
+    EXPECT_TRUE(p.GetLoadNotesMessage().IsEmpty());
+    ASSERT_TRUE(p.LoadFrom(WideString::FromUtf8(file)));
+    EXPECT_FALSE(p.LoadFrom(WideString::FromUtf8(
+        project.write("refused.calyra", Document(u"<Route>\r\n<Index>128</Index>\r\n</Route>\r\n")))));
+    EXPECT_TRUE(p.GetLoadNotes().Empty());
+}
+
+// A project that names a product the program does not know (an earlier
+// program's, a hand edit, another tool's) opens with a note naming it; its
+// keypad map is read, kept, and written back by a save as the file holds
+// it. The players' configuration names product 5 and, for a product the
+// program does not know, carries no keypad map; it is written and read back
+// all the same.
+TEST_F(ProjectLoadNumbers, AProductTheProgramDoesNotKnowOpensWithItsKeypadMap)
+{
+    // Every named key of the keypad, off the program's own map; a digit key
+    // keeps a function, as a disabled one has an element name that XML
+    // tools refuse.
+    const std::u16string keys[][2] = {
+        {u"Key0", u"[a]"}, {u"Key1", u"[b]"}, {u"Key2", u"[c]"}, {u"Key3", u"[d]"}, {u"Key4", u"[e]"},
+        {u"Key5", u"[f]"}, {u"Key6", u"[g]"}, {u"Key7", u"[h]"}, {u"Key8", u"[i]"}, {u"Key9", u"[j]"},
+        {u"Cancel", u"Disabled"}, {u"KeyAsterisk", u"[*]"}, {u"KeyPlayPause", u"[p]"}, {u"KeyPlus", u"[+]"},
+        {u"KeyMinus", u"[m]"},
+    };
+    std::u16string keyboard = u"<Settings>\r\n<Keyboard>\r\n";
+    Leaves written;
+    for (const auto &k : keys) {
+        keyboard += u"<" + k[0] + u">" + k[1] + u"</" + k[0] + u">\r\n";
+        written.emplace_back(k[0], k[1]);
+    }
+    keyboard += u"</Keyboard>\r\n<TitleScrollSpeed>20</TitleScrollSpeed>\r\n</Settings>\r\n";
+    const char expectedMap[] = {'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 'i', 'j', 0};
+    const auto keepsMap = [&](const TCalyraProjectFile &p) {
+        const TTableOfContentsRecord &r = *p.GetTableOfContents()->Record;
+        for (int slot = 0; slot <= 10; ++slot)
+            EXPECT_EQ(int(r.KeyMap[slot]), int(expectedMap[slot])) << "slot " << slot;
+        EXPECT_EQ(r.KeyMap[11], '*');
+        EXPECT_EQ(r.KeyMap[15], 'p');
+        EXPECT_EQ(r.KeyMap[17], '+');
+        EXPECT_EQ(r.KeyMap[18], 'm');
+        EXPECT_EQ(int(r.TitleScrollSpeed), 20);
+    };
+    struct Case {
+        std::u16string product;
+        std::vector<std::string> notes;
+        int stored;  // the product the record holds
+        bool known;  // the players' configuration carries the map
+    } cases[] = {
+        {u"0", {"4 \"0\" (Product) unknown product 0"}, 0, false},
+        {u"6", {"4 \"6\" (Product) unknown product 6"}, 6, false},
+        {u"7", {"4 \"7\" (Product) unknown product 7"}, 7, false},
+        {u"255", {"4 \"255\" (Product) unknown product 255"}, 255, false},
+        {u"Quill", {"4 \"Quill\" (Product) default used 0", "4 \"Quill\" (Product) unknown product 0"}, 0, false},
+        {u"-1", {"4 \"-1\" (Product) taken as 255", "4 \"-1\" (Product) unknown product 255"}, 255, false},
+        {u"261", {"4 \"261\" (Product) taken as 5"}, 5, true},
+        {u"3", {}, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(WideString(c.product).ToUtf8());
+        const std::string file =
+            project.write("product.calyra", Document(u"<Product>" + c.product + u"</Product>\r\n" + keyboard +
+                                                     u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n</Route>\r\n"));
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString::FromUtf8(file));
+        shell.boxes.clear();
+        ASSERT_TRUE(p.Load());
+        EXPECT_TRUE(shell.boxes.empty());
+        EXPECT_EQ(NoteTexts(p.GetLoadNotes()), c.notes);
+        EXPECT_EQ(int(uint8_t(p.GetTableOfContents()->Record->Product)), c.stored);
+        keepsMap(p);
+
+        // Saved: the keypad element as the file holds it, for product 5.
+        const std::string savedFile = project.file("saved.calyra");
+        p.SetFileName(WideString::FromUtf8(savedFile));
+        ASSERT_TRUE(p.Save());
+        const Leaves saved = ReadLeaves(savedFile);
+        EXPECT_EQ(ValuesAt(saved, u"/CALYRA_PROJECT/Product"), std::vector<std::u16string>{u"5"});
+        EXPECT_EQ(ChildrenOf(saved, u"/CALYRA_PROJECT/Settings/Keyboard"), written);
+        TCalyraProjectFile again(nullptr);
+        again.SetFileName(WideString::FromUtf8(savedFile));
+        ASSERT_TRUE(again.Load());
+        EXPECT_TRUE(again.GetLoadNotes().Empty());
+        keepsMap(again);
+        // Saved once more, it is the same file.
+        const std::string twice = project.file("twice.calyra");
+        again.SetFileName(WideString::FromUtf8(twice));
+        ASSERT_TRUE(again.Save());
+        EXPECT_EQ(ChildrenOf(ReadLeaves(twice), u"/CALYRA_PROJECT/Settings/Keyboard"), written);
+
+        // The players' configuration of the project as it was opened.
+        TCalyraProjectFile opened(nullptr);
+        opened.SetFileName(WideString::FromUtf8(file));
+        ASSERT_TRUE(opened.Load());
+        const std::string card = project.file("card");
+        std::filesystem::create_directories(card);
+        WideString error;
+        ASSERT_TRUE(opened.ExportDeviceConfiguration(WideString::FromUtf8(card), error)) << error.ToUtf8();
+        const Leaves device = ReadLeaves(card + "/calyra.xml");
+        EXPECT_EQ(ValuesAt(device, u"/CALYRA_PROJECT/Product"), std::vector<std::u16string>{u"5"});
+        EXPECT_EQ(ChildrenOf(device, u"/CALYRA_PROJECT/Settings/Keyboard"), c.known ? written : Leaves());
+        EXPECT_EQ(ValuesAt(device, u"/CALYRA_PROJECT/Route/Label"), std::vector<std::u16string>{u"A"});
+        TCalyraProjectFile imported(nullptr);
+        imported.SetFileName(WideString::FromUtf8(card + "/calyra.xml"));
+        ASSERT_TRUE(imported.Load());
+        EXPECT_EQ(int(imported.GetTableOfContents()->Record->TitleScrollSpeed), 20);
     }
 }
 

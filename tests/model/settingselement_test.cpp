@@ -270,7 +270,25 @@ TEST(SettingsElement, KeypadChildren)
     EXPECT_EQ(keyboard({u"<Key5>Disabled</Key5>"}, 5)->r().KeyMap[5], 0);
     EXPECT_EQ(keyboard({u"<Key5>7</Key5>"}, 5)->r().KeyMap[5], 0);
     EXPECT_EQ(keyboard({u"<KeyPlus>[~]</KeyPlus>"}, 1)->r().KeyMap[17], '~');
-    EXPECT_EQ(keyboard({u"<Key5>[7]</Key5>"}, 0)->r().KeyMap[5], '5');
+    // The map of a product the program does not know is read too; the
+    // project form writes it back, the device form carries none.
+    for (const int product : {0, 6, 255}) {
+        auto unknown = keyboard({u"<Key5>[7]</Key5>"}, product);
+        EXPECT_EQ(unknown->r().KeyMap[5], '7');
+        EXPECT_TRUE(unknown->s.KeyMapOfUnknownProduct);
+        EXPECT_NE(Save(unknown->s).find(u"\t\t\t<Key5>[7]</Key5>\r\n"), std::u16string::npos);
+        TMemoryStream device;
+        {
+            TZerlinXMLWriter w;
+            WideString error;
+            w.Attach(&device);
+            EXPECT_TRUE(unknown->s.ExportToXML(&w, u"/p/", error));
+        }
+        EXPECT_EQ(FromUtf16Bytes(device.Data()).find(u"Key5"), std::u16string::npos);
+        unknown->s.Reset();
+        EXPECT_FALSE(unknown->s.KeyMapOfUnknownProduct);
+    }
+    EXPECT_FALSE(keyboard({u"<Key5>[7]</Key5>"}, 5)->s.KeyMapOfUnknownProduct);
     EXPECT_EQ(keyboard({u"<Key12>[7]</Key12>"}, 5)->r().KeyMap[12], 'Y');
     EXPECT_EQ(int(keyboard({u"<Key5>[7]</Key5>"}, 5)->r().TitleScrollSpeed), 20);
 }
