@@ -44,6 +44,7 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
             m[c + "4 same serial.ogg"] = with(tone("4", "44100"), {"-c:a", codec, "-fflags", "+bitexact"});
             m[c + "6 same serial.ogg"] = with(tone("6", "44100"), {"-c:a", codec, "-fflags", "+bitexact"});
         }
+        m["vorbis0.5 same serial.ogg"] = with(tone("0.5", "44100"), {"-c:a", "libvorbis", "-fflags", "+bitexact"});
         m["vorbis6 22kHz.ogg"] = with(tone("6", "22050"), {"-c:a", "libvorbis"});
         m["pcm.wav"] = with(tone("10", "44100"), {"-c:a", "pcm_s16le"});
         m["ima.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ima_wav"});
@@ -144,6 +145,8 @@ std::vector<Case> Cases()
         {"chained vorbis of one serial.ogg", [] { return S("vorbis4 same serial.ogg") + S("vorbis6 same serial.ogg"); }, 2},
         {"chained opus of one serial.ogg", [] { return S("opus4 same serial.ogg") + S("opus6 same serial.ogg"); }, 2},
         {"one vorbis file twice.ogg", [] { return S("vorbis6.ogg") + S("vorbis6.ogg"); }, 2},
+        {"chained vorbis 0.5s + 6s of one serial.ogg",
+         [] { return S("vorbis0.5 same serial.ogg") + S("vorbis6 same serial.ogg"); }, 2},
         {"chained vorbis 44.1 + 22.05 kHz.ogg", [] { return S("vorbis4.ogg") + S("vorbis6 22kHz.ogg"); }, 2},
         // WAV: a data size of 0 or all ones runs to the end of the file;
         // ADPCM lasts its blocks' samples (the fact chunk's count).
@@ -210,4 +213,23 @@ TEST(MediaDurations, FilesLastAsLongAsADecoderPlaysThem)
         EXPECT_LE(std::llabs(media.GetDuration() - decoded[i]), decoded[i] * cases[i].percent / 100)
             << "read " << media.GetDuration() << " ms, decoded " << decoded[i] << " ms";
     }
+}
+
+// Ogg files of two codecs chained play one after the other where GStreamer
+// plays them (ffmpeg stops after the first): the chain lasts as long as
+// ffmpeg decodes of each file alone, added up.
+TEST(MediaDurations, AChainOfTwoCodecsLastsAsLongAsBothParts)
+{
+    TempDir dir;
+    const std::vector<std::string> parts = {dir.write("vorbis.ogg", Source("vorbis4.ogg")),
+                                            dir.write("opus.ogg", Source("opus6.ogg"))};
+    const std::vector<int64_t> decoded = testmedia::FfmpegMilliseconds(parts);
+    ASSERT_GT(decoded[0], 0);
+    ASSERT_GT(decoded[1], 0);
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(dir.write("chained.ogg", Source("vorbis4.ogg") + Source("opus6.ogg"))));
+    EXPECT_TRUE(media.HasDuration());
+    EXPECT_EQ(media.GetFormatText(), AnsiString("Ogg Vorbis"));
+    EXPECT_LE(std::llabs(media.GetDuration() - (decoded[0] + decoded[1])), (decoded[0] + decoded[1]) / 50)
+        << "read " << media.GetDuration() << " ms";
 }
