@@ -955,9 +955,7 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
             // A writer that could not go back leaves the size too large, all
             // ones or 0: the data then ends with the file, as decoders take
             // it.
-            if (length == 0)
-                length = size - (pos + 8);
-            dataSize = std::min<int64_t>(length, size - (pos + 8));
+            dataSize = length == 0 ? size - (pos + 8) : std::min<int64_t>(length, size - (pos + 8));
         }
         pos += 8 + length + (length & 1);
     }
@@ -983,8 +981,11 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
     a.sampleRate = ClampInt(rate);
     if (adpcmSamples >= 0) {
         a.duration = SampleMilliseconds(uint64_t(adpcmSamples), rate);
-        // The rate of the blocks: BlockAlign bytes every BlockSamples.
-        a.bitRate = ClampInt(double(blockAlign) * 8 * rate / ADPCMBlockSamples(tag, channels, blockAlign, blockSamples));
+        // The rate of the data over its samples; without any, that of its
+        // blocks: BlockAlign bytes every BlockSamples.
+        a.bitRate = adpcmSamples > 0
+                        ? ClampInt(double(dataSize) * 8 * rate / double(adpcmSamples))
+                        : ClampInt(double(blockAlign) * 8 * rate / ADPCMBlockSamples(tag, channels, blockAlign, blockSamples));
     } else {
         a.duration = SampleMilliseconds(uint64_t(dataSize), byteRate);
         a.bitRate = ClampInt(double(byteRate) * 8);
