@@ -63,6 +63,40 @@ int SampleMilliseconds(uint64_t samples, uint32_t rate)
 int ClampInt(double v) { return v >= double(INT_MAX) ? INT_MAX : v <= 0 ? 0 : int(v); }
 uint8_t ClampByte(unsigned v) { return uint8_t(std::min(v, 255u)); }
 
+// The samples a block of IMA (tag 0x11) or Microsoft (tag 0x02) ADPCM of
+// BlockAlign bytes holds: the "fmt " chunk's count where a block can hold
+// it, else what the block holds (a header of 4 bytes a channel with one
+// sample and 2 samples a byte after it; a header of 7 bytes a channel with
+// two samples, and 2 samples a byte). 0 for no such ADPCM.
+unsigned ADPCMBlockSamples(unsigned tag, unsigned channels, unsigned blockAlign, unsigned given)
+{
+    const unsigned header = tag == 0x11 ? 4 : tag == 0x02 ? 7 : 0;
+    if (header == 0 || channels == 0 || blockAlign <= header * channels)
+        return 0;
+    const unsigned most = (blockAlign - header * channels) * 2 / channels + (tag == 0x11 ? 1 : 2);
+    return given > 0 && given <= most ? given : most;
+}
+
+// How many samples ADPCM of DataSize bytes holds: whole blocks, and what a
+// last block cut short holds. The "fact" chunk's count (-1: none) where it
+// ends in the last block (an encoder fills the last block up; a cut leaves
+// fewer). -1 for no ADPCM.
+int64_t ADPCMSamples(unsigned tag, unsigned channels, unsigned blockAlign, unsigned given, int64_t dataSize,
+                     int64_t factSamples)
+{
+    const unsigned perBlock = ADPCMBlockSamples(tag, channels, blockAlign, given);
+    if (perBlock == 0)
+        return -1;
+    const int64_t rest = dataSize % blockAlign;
+    const int64_t header = int64_t(tag == 0x11 ? 4 : 7) * channels;
+    int64_t samples = dataSize / blockAlign * perBlock;
+    if (rest >= header)
+        samples += std::min<int64_t>(perBlock, (tag == 0x11 ? 1 : 2) + (rest - header) * 2 / channels);
+    if (factSamples >= 0 && factSamples <= samples && factSamples + 2 * int64_t(perBlock) > samples)
+        return factSamples;
+    return samples;
+}
+
 // The fields of a FLAC STREAMINFO block (34 bytes at Info).
 struct StreamInfo {
     unsigned maxBlock;     // samples
@@ -244,46 +278,346 @@ uint32_t OggChecksum(const uint8_t *page, size_t length)
     return crc;
 }
 
-// The granule position of the last whole page of stream Serial among the
-// last TailBytes of the file: pages are looked for backwards, each believed
-// only when it lies whole in what was read and its checksum is right. -1
-// when there is none.
-int64_t LastGranuleIn(const ReadOnlyFile &file, uint32_t serial, int64_t tailBytes)
+// An Ogg page: "OggS", version 0, flags (0x02 a stream's first page, 0x04
+// its last), granule position, serial number, page number, checksum, the
+// number of lacing values, the values, and the packets' bytes.
+struct OggPage {
+    int64_t offset = -1;  // -1: none found
+    size_t length = 0;    // header, lacing values and packets
+    uint8_t flags = 0;
+    uint64_t granule = 0;  // all ones: no packet ends on the page
+    uint32_t serial = 0;
+    uint32_t sequence = 0;
+    bool Found() const { return offset >= 0; }
+    bool HasGranule() const { return granule <= uint64_t(INT64_MAX); }
+    bool First() const { return flags & 0x02; }
+};
+
+// Whether the Avail bytes at P begin an Ogg page that lies whole in them
+// with its checksum right; its fields into Page (its offset is the
+// caller's).
+bool ReadOggPage(const uint8_t *p, size_t avail, OggPage &page)
+{
+    if (avail < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0)
+        return false;
+    const size_t segments = p[26];
+    if (avail < 27 + segments)
+        return false;
+    size_t length = 27 + segments;
+    for (size_t i = 0; i < segments; ++i)
+        length += p[27 + i];
+    if (length > avail || OggChecksum(p, length) != LE32(p + 22))
+        return false;
+    page.length = length;
+    page.flags = p[5];
+    page.granule = LE64(p + 6);
+    page.serial = LE32(p + 14);
+    page.sequence = LE32(p + 18);
+    return true;
+}
+
+// The largest page: 27 header bytes, 255 lacing values and 255 x 255 bytes.
+constexpr size_t kMostOggPage = 27 + 255 + 255 * 255;
+
+// Reads a file forward through a buffer of at least Chunk bytes for the
+// page searches and walks.
+class OggReader {
+public:
+    OggReader(const TReadOnlyMediaFile &file, size_t chunk) : m_file(file), m_chunk(chunk) {}
+
+    // The page that begins at Pos; none (offset -1) when no whole page
+    // with its checksum right begins there. Unchecked: only its header is
+    // read, and taken as one where it looks like one.
+    OggPage PageAt(int64_t pos, const uint8_t **bytes = nullptr, bool checked = true)
+    {
+        OggPage page;
+        const uint8_t *p = nullptr;
+        size_t avail = Bytes(pos, 27 + 255, p);
+        if (avail < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0 || avail < 27 + size_t(p[26]))
+            return page;
+        size_t length = 27 + p[26];
+        for (size_t i = 0; i < p[26]; ++i)
+            length += p[27 + i];
+        if (!checked) {
+            if (p[5] > 7)
+                return page;
+            page.length = length;
+            page.flags = p[5];
+            page.granule = LE64(p + 6);
+            page.serial = LE32(p + 14);
+            page.sequence = LE32(p + 18);
+            page.offset = pos;
+            return page;
+        }
+        avail = Bytes(pos, length, p);
+        if (ReadOggPage(p, avail, page)) {
+            page.offset = pos;
+            if (bytes)
+                *bytes = p;
+        }
+        return page;
+    }
+
+    // The first page that begins in [From, To) (see PageAt).
+    OggPage PageFrom(int64_t from, int64_t to, bool checked = true)
+    {
+        to = std::min(to, m_file.Size());
+        int64_t pos = std::max<int64_t>(from, 0);
+        while (pos < to) {
+            const uint8_t *p = nullptr;
+            const size_t avail = std::min<size_t>(Bytes(pos, 4, p), size_t(to - pos));
+            if (avail == 0)
+                break;
+            // Straight to the next "O" in what was read.
+            const void *o = std::memchr(p, 'O', avail);
+            if (!o) {
+                pos += int64_t(avail);
+                continue;
+            }
+            pos += static_cast<const uint8_t *>(o) - p;
+            const OggPage page = PageAt(pos, nullptr, checked);
+            if (page.Found())
+                return page;
+            ++pos;
+        }
+        return OggPage();
+    }
+
+private:
+    // Up to Need bytes at Pos, read when the buffer does not hold them;
+    // how many there are.
+    size_t Bytes(int64_t pos, size_t need, const uint8_t *&p)
+    {
+        if (pos < m_start || pos + int64_t(need) > m_start + int64_t(m_length)) {
+            m_buffer.resize(std::max(m_chunk, need));
+            m_start = pos;
+            m_length = m_file.ReadAt(pos, m_buffer.data(), m_buffer.size());
+        }
+        p = m_buffer.data() + (pos - m_start);
+        return pos - m_start < int64_t(m_length) ? size_t(m_start + int64_t(m_length) - pos) : 0;
+    }
+
+    const TReadOnlyMediaFile &m_file;
+    size_t m_chunk;
+    std::vector<uint8_t> m_buffer;
+    int64_t m_start = 0;
+    size_t m_length = 0;
+};
+
+// The last whole page among the last TailBytes of the file, of stream
+// Serial or (Serial -1) of any: pages are looked for backwards, each
+// believed only when it lies whole in what was read and its checksum is
+// right. Of stream Serial, only a page on which a packet ends.
+OggPage LastPageIn(const ReadOnlyFile &file, int64_t serial, int64_t tailBytes)
 {
     const int64_t size = file.Size();
     const int64_t from = std::max<int64_t>(0, size - tailBytes);
     std::vector<uint8_t> tail(size_t(size - from));
     const size_t got = file.ReadAt(from, tail.data(), tail.size());
     if (got < 27)
-        return -1;
+        return OggPage();
     for (size_t at = got - 27 + 1; at-- > 0;) {
         const uint8_t *p = tail.data() + at;
-        if (std::memcmp(p, "OggS", 4) != 0 || p[4] != 0 || LE32(p + 14) != serial)
+        OggPage page;
+        if (p[0] != 'O' || (serial >= 0 && LE32(p + 14) != uint32_t(serial)) || !ReadOggPage(p, got - at, page))
             continue;
-        const size_t segments = p[26];
-        if (at + 27 + segments > got)
+        // No packet ends on this page: an earlier page tells.
+        if (serial >= 0 && !page.HasGranule())
             continue;
-        size_t length = 27 + segments;
-        for (size_t i = 0; i < segments; ++i)
-            length += p[27 + i];
-        if (at + length > got || OggChecksum(p, length) != LE32(p + 22))
-            continue;
-        const uint64_t granule = LE64(p + 6);
-        // -1: no packet ends on this page; an earlier page tells.
-        if (granule > uint64_t(INT64_MAX))
-            continue;
-        return int64_t(granule);
+        page.offset = from + int64_t(at);
+        return page;
     }
-    return -1;
+    return OggPage();
 }
 
-int64_t LastGranule(const ReadOnlyFile &file, uint32_t serial)
+OggPage LastPage(const ReadOnlyFile &file, int64_t serial)
 {
     // The last page is mostly short: a small read first, then as much as
-    // the largest page can take (27 header bytes, 255 lacing values and
-    // 255 x 255 bytes), with room for a page that does not end the file.
-    const int64_t granule = LastGranuleIn(file, serial, 8 * 1024);
-    return granule >= 0 ? granule : LastGranuleIn(file, serial, 27 + 255 + 255 * 255 + 8 * 1024);
+    // the largest page can take, with room for a page that does not end
+    // the file.
+    const OggPage page = LastPageIn(file, serial, 8 * 1024);
+    return page.Found() ? page : LastPageIn(file, serial, int64_t(kMostOggPage) + 8 * 1024);
+}
+
+// What the identification header of an Ogg stream (the first packet of its
+// first page) tells of its sound.
+struct OggSound {
+    enum Codec { Vorbis, Opus, Flac } codec = Vorbis;
+    uint32_t rate = 0;
+    unsigned channels = 0, bits = 16;
+    uint64_t skipped = 0;  // samples the stream's start leaves out (Opus)
+    // The most samples one byte of the stream's pages can carry: a packet
+    // takes at least a byte and a lacing value.
+    uint64_t mostPerByte = 0;
+    StreamInfo flac{};
+
+    // The most samples Bytes of the stream's pages can carry.
+    uint64_t MostSamples(uint64_t bytes) const
+    {
+        if (codec == Flac)
+            return MostFLACSamples(flac, bytes);
+        return mostPerByte > 0 && bytes < UINT64_MAX / mostPerByte ? bytes * mostPerByte : 0;
+    }
+};
+
+// The sound of the first packet of the page of Avail bytes at Page (whole:
+// ReadOggPage took it): false for another codec (Speex, Theora, a
+// skeleton), a header cut short or one that tells no rate or channels.
+bool ReadOggSound(const uint8_t *page, size_t avail, OggSound &sound)
+{
+    if (avail < 27 || avail < 27 + size_t(page[26]))
+        return false;
+    const size_t segments = page[26];
+    size_t packetLength = 0;
+    for (size_t i = 0; i < segments; ++i) {
+        packetLength += page[27 + i];
+        if (page[27 + i] < 255)
+            break;
+    }
+    const uint8_t *packet = page + 27 + segments;
+    const size_t packetRead = std::min(packetLength, avail - 27 - segments);
+    const std::string_view id(reinterpret_cast<const char *>(packet), packetRead);
+    OggSound s;
+    if (id.size() >= 30 && id.substr(0, 7) == std::string_view("\x01vorbis", 7) && LE32(packet + 7) == 0) {
+        s.codec = OggSound::Vorbis;
+        s.channels = packet[11];
+        s.rate = LE32(packet + 12);
+        // A packet of the long block size ends at most half a block further.
+        const unsigned longBlock = packet[28] >> 4;
+        s.mostPerByte = longBlock < 6 || longBlock > 13 ? 0 : (uint64_t(1) << longBlock) / 4;
+    } else if (id.size() >= 19 && id.substr(0, 8) == "OpusHead" && (packet[8] & 0xF0) == 0) {
+        // Opus always decodes at 48 kHz; the header's rate is the input's.
+        s.codec = OggSound::Opus;
+        s.channels = packet[9];
+        s.skipped = LE16(packet + 10);
+        s.rate = 48000;
+        // A packet holds at most 120 ms.
+        s.mostPerByte = 5760 / 2;
+    } else if (id.size() >= 13 + 4 + 34 && id.substr(0, 5) == "\x7F" "FLAC" && id.substr(9, 4) == "fLaC" &&
+               (packet[13] & 0x7F) == 0) {
+        s.codec = OggSound::Flac;
+        s.flac = ReadStreamInfo(packet + 17);
+        s.channels = s.flac.channels;
+        s.rate = s.flac.sampleRate;
+        s.bits = s.flac.bitsPerSample;
+    } else {
+        return false;
+    }
+    if (s.channels == 0 || s.rate == 0)
+        return false;
+    sound = s;
+    return true;
+}
+
+// Whether the Ogg file, whose first page (of stream Serial) is its sound's,
+// is that one stream to its last page Last: a few pages looked at across
+// the file are all of that stream, in order (page numbers rising, granule
+// positions not falling up to Last's, and not less than half the page
+// numbers their place in the file leaves room for), none of them a
+// stream's first page or a last one before Last. Another stream's pages (a
+// chain of files, as `cat` joins them, or pictures beside the sound), or
+// the stream beginning again (a file chained to itself, or streams of one
+// serial number), say it is not.
+bool OneOggStream(OggReader &reader, int64_t size, uint32_t serial, const OggPage &last)
+{
+    // The first page: number 0, granule position 0.
+    OggPage previous;
+    previous.offset = 0;
+    uint64_t granule = 0;
+    for (int i = 1; i <= 7; ++i) {
+        const int64_t at = size * i / 8;
+        // A page's header is enough: bytes that only look like one make the
+        // file look like more than one stream at worst, and the walk over
+        // it believes only whole pages.
+        const OggPage page = reader.PageFrom(at, at + int64_t(kMostOggPage) + 27, false);
+        if (!page.Found() || page.offset > last.offset)
+            return false;
+        if (page.offset == previous.offset)
+            continue;
+        if (page.serial != serial || page.First() || page.sequence <= previous.sequence ||
+            (page.offset != last.offset && ((page.flags & 0x04) || page.sequence >= last.sequence)))
+            return false;
+        if (page.HasGranule()) {
+            if (page.granule > last.granule || page.granule < granule)
+                return false;
+            granule = page.granule;
+        }
+        // Pages are numbered from the start of their stream: far fewer
+        // before this one than its place in the file leaves room for, and
+        // the stream began again after the file's start.
+        if (double(page.sequence) * 2 * double(last.offset) < double(last.sequence) * double(page.offset))
+            return false;
+        previous = page;
+    }
+    return true;
+}
+
+// How long the streams of sound of a chained Ogg file last, read page by
+// page over the whole file: a chain's link begins with the first pages of
+// its streams, and its sound is the first of them whose codec is known; it
+// lasts to the granule position of its last page. Milliseconds, summed over
+// the links at each link's rate; false when a link's sound cannot be told or
+// its count is more than its pages can carry.
+bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
+{
+    OggReader reader(file, 256 * 1024);
+    const int64_t size = file.Size();
+    struct Link {
+        bool sound = false;
+        bool any = false;
+        OggSound head;
+        uint32_t serial = 0;
+        int64_t granule = -1;
+        int64_t start = 0, end = 0;
+    } link;
+    milliseconds = 0;
+    auto close = [&]() {
+        if (!link.any)
+            return true;
+        if (!link.sound)
+            return false;
+        const uint64_t granule = link.granule > 0 ? uint64_t(link.granule) : 0;
+        const uint64_t samples = granule > link.head.skipped ? granule - link.head.skipped : 0;
+        if (samples > link.head.MostSamples(uint64_t(link.end - link.start)))
+            return false;
+        milliseconds += SampleMilliseconds(samples, link.head.rate);
+        return true;
+    };
+    bool previousFirst = false;
+    for (int64_t pos = 0; pos < size;) {
+        const uint8_t *bytes = nullptr;
+        OggPage page = reader.PageAt(pos, &bytes);
+        if (!page.Found()) {
+            // Bytes that are no page: the walk goes on from the next page.
+            page = reader.PageFrom(pos + 1, size);
+            if (!page.Found())
+                break;
+            page = reader.PageAt(page.offset, &bytes);
+            if (!page.Found())
+                break;
+        }
+        if (page.First()) {
+            if (!previousFirst) {
+                if (!close())
+                    return false;
+                link = Link();
+                link.start = page.offset;
+            }
+            link.any = true;
+            OggSound head;
+            if (!link.sound && ReadOggSound(bytes, page.length, head)) {
+                link.sound = true;
+                link.head = head;
+                link.serial = page.serial;
+            }
+        } else if (link.sound && page.serial == link.serial && page.HasGranule()) {
+            link.granule = int64_t(page.granule);
+        }
+        previousFirst = page.First();
+        link.end = page.offset + int64_t(page.length);
+        pos = link.end;
+    }
+    return close();
 }
 
 const char *const kGenres[148] = {
@@ -579,11 +913,14 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
     int64_t dataSize64 = -1;
     // The chunks after the form type: an id, a 32-bit size, the data and a
     // pad byte when the size is odd. The "fmt " chunk: format tag, channels,
-    // sample rate, byte rate, block align, bits per sample, and for the
-    // extensible tag the sub-format's tag 24 bytes into it.
+    // sample rate, byte rate, block align, bits per sample, the size of what
+    // follows, and there the samples of a block of ADPCM or, for the
+    // extensible tag, the sub-format's tag 24 bytes into it. The "fact"
+    // chunk: the count of samples of compressed sound.
     bool haveFormat = false;
-    unsigned tag = 0, channels = 0, bits = 0;
+    unsigned tag = 0, channels = 0, bits = 0, blockAlign = 0, blockSamples = 0;
     uint32_t rate = 0, byteRate = 0;
+    int64_t factSamples = -1;
     int64_t dataSize = -1;
     int64_t pos = 12;
     for (int chunks = 0; chunks < 4096 && pos <= size - 8 && !(haveFormat && dataSize >= 0); ++chunks) {
@@ -602,20 +939,33 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
             channels = LE16(c + 10);
             rate = LE32(c + 12);
             byteRate = LE32(c + 16);
+            blockAlign = LE16(c + 20);
             bits = LE16(c + 22);
+            if (length >= 20 && got >= 8 + 20 && LE16(c + 24) >= 2)
+                blockSamples = LE16(c + 26);
             if (tag == 0xFFFE && length >= 40 && got >= 8 + 40)
                 tag = LE16(c + 8 + 24);
             haveFormat = true;
+        } else if (std::memcmp(c, "fact", 4) == 0) {
+            if (length >= 4 && got >= 8 + 4)
+                factSamples = LE32(c + 8);
         } else if (std::memcmp(c, "data", 4) == 0) {
             if (rf64 && length == 0xFFFFFFFF && dataSize64 >= 0)
                 length = dataSize64;
-            // A writer that could not go back leaves the size too large (or
-            // all ones): the data then ends with the file.
-            dataSize = std::min<int64_t>(length, size - (pos + 8));
+            // A writer that could not go back leaves the size too large, all
+            // ones or 0: the data then ends with the file, as decoders take
+            // it.
+            dataSize = length == 0 ? size - (pos + 8) : std::min<int64_t>(length, size - (pos + 8));
         }
         pos += 8 + length + (length & 1);
     }
-    if (!haveFormat || dataSize < 0 || channels == 0 || rate == 0 || byteRate == 0)
+    if (!haveFormat || dataSize < 0 || channels == 0 || rate == 0)
+        return false;
+    // ADPCM lasts as many samples as its blocks hold, which the "fact" chunk
+    // counts exactly (the last block is filled up); its header's byte rate
+    // is no measure (ffmpeg writes another).
+    const int64_t adpcmSamples = ADPCMSamples(tag, channels, blockAlign, blockSamples, dataSize, factSamples);
+    if (adpcmSamples < 0 && byteRate == 0)
         return false;
     Analysis &a = FreshAnalysis();
     switch (tag) {
@@ -628,9 +978,18 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
     case 0x0055: a.formatText = "WAV MPEG Layer III"; break;
     default: a.formatText = "WAV"; break;
     }
-    a.duration = SampleMilliseconds(uint64_t(dataSize), byteRate);
     a.sampleRate = ClampInt(rate);
-    a.bitRate = ClampInt(double(byteRate) * 8);
+    if (adpcmSamples >= 0) {
+        a.duration = SampleMilliseconds(uint64_t(adpcmSamples), rate);
+        // The rate of the data over its samples; without any, that of its
+        // blocks: BlockAlign bytes every BlockSamples.
+        a.bitRate = adpcmSamples > 0
+                        ? ClampInt(double(dataSize) * 8 * rate / double(adpcmSamples))
+                        : ClampInt(double(blockAlign) * 8 * rate / ADPCMBlockSamples(tag, channels, blockAlign, blockSamples));
+    } else {
+        a.duration = SampleMilliseconds(uint64_t(dataSize), byteRate);
+        a.bitRate = ClampInt(double(byteRate) * 8);
+    }
     a.vbr = false;
     if (bits > 0)
         a.bitsPerSample = ClampByte(bits);
@@ -654,7 +1013,7 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
     if (infoLength < 34)
         return false;
     const StreamInfo info = ReadStreamInfo(b + 8);
-    if (info.sampleRate == 0 || info.samples == 0)
+    if (info.sampleRate == 0)
         return false;
     // The frames begin after the last metadata block.
     int64_t audioStart = -1;
@@ -670,14 +1029,16 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
         }
     }
     const int64_t audioBytes = audioStart >= 0 && audioStart <= size ? size - audioStart : 0;
-    // The header's count is believed where the frames reach it. Frames that
-    // end before it (a file cut short, a damaged count) last as long as
-    // they reach; without a frame to tell, a count more than the file's
-    // bytes can carry belongs to a damaged header.
+    // Where frames can be read, the stream lasts as long as they reach: the
+    // header's count where the frames reach it, as far as they reach where
+    // they end before it (a file cut short, a damaged count) or where the
+    // header counts nothing (0: an encoder that wrote to a pipe). Without a
+    // frame to tell, the header's count, unless it is none or more than the
+    // file's bytes can carry (a damaged header).
     uint64_t samples = info.samples;
     const int64_t held = FLACSamplesHeld(file, info, audioStart);
     if (held >= 0)
-        samples = std::min(samples, uint64_t(held));
+        samples = samples == 0 ? uint64_t(held) : std::min(samples, uint64_t(held));
     else if (info.samples > MostFLACSamples(info, uint64_t(audioBytes)))
         return false;
     if (samples == 0)
@@ -701,84 +1062,41 @@ bool TCalyraMediaFileProperties::ExamineOgg(const TReadOnlyMediaFile &file, cons
     if (content.Format != TMediaFormat::Ogg)
         return false;
     const int64_t size = file.Size();
-    // The first page: "OggS", version 0, flags (0x02 the stream's first
-    // page), granule position, serial number, page number, checksum, the
-    // number of lacing values and the values; its first packet is the
-    // identification header of the stream's codec.
-    uint8_t page[27 + 255 + 64];
-    const size_t got = file.ReadAt(0, page, sizeof(page));
-    if (got < 27 || std::memcmp(page, "OggS", 4) != 0 || page[4] != 0 || !(page[5] & 0x02))
+    // The first page is the first of a stream of sound: its first packet is
+    // the identification header of the stream's codec.
+    OggReader reader(file, 4 * 1024);
+    const uint8_t *bytes = nullptr;
+    const OggPage first = reader.PageAt(0, &bytes);
+    OggSound sound;
+    if (!first.Found() || !first.First() || !ReadOggSound(bytes, first.length, sound))
         return false;
-    const uint32_t serial = LE32(page + 14);
-    const size_t segments = page[26];
-    if (got < 27 + segments)
-        return false;
-    size_t packetLength = 0;
-    for (size_t i = 0; i < segments; ++i) {
-        packetLength += page[27 + i];
-        if (page[27 + i] < 255)
-            break;
-    }
-    const uint8_t *packet = page + 27 + segments;
-    const size_t packetRead = std::min(packetLength, got - 27 - segments);
-    const std::string_view id(reinterpret_cast<const char *>(packet), packetRead);
-
-    enum { Vorbis, Opus, Flac } codec;
-    uint32_t rate = 0;
-    unsigned channels = 0, bits = 16;
-    uint64_t skipped = 0;  // samples the stream's start leaves out (Opus)
-    // The most samples one byte of the stream's pages can carry: a packet
-    // takes at least a byte and a lacing value.
-    uint64_t mostPerByte = 0;
-    StreamInfo flac{};
-    if (id.size() >= 30 && id.substr(0, 7) == std::string_view("\x01vorbis", 7) && LE32(packet + 7) == 0) {
-        codec = Vorbis;
-        channels = packet[11];
-        rate = LE32(packet + 12);
-        // A packet of the long block size ends at most half a block further.
-        const unsigned longBlock = packet[28] >> 4;
-        mostPerByte = longBlock < 6 || longBlock > 13 ? 0 : (uint64_t(1) << longBlock) / 4;
-    } else if (id.size() >= 19 && id.substr(0, 8) == "OpusHead" && (packet[8] & 0xF0) == 0) {
-        // Opus always decodes at 48 kHz; the header's rate is the input's.
-        codec = Opus;
-        channels = packet[9];
-        skipped = LE16(packet + 10);
-        rate = 48000;
-        // A packet holds at most 120 ms.
-        mostPerByte = 5760 / 2;
-    } else if (id.size() >= 13 + 4 + 34 && id.substr(0, 5) == "\x7F" "FLAC" && id.substr(9, 4) == "fLaC" &&
-               (packet[13] & 0x7F) == 0) {
-        codec = Flac;
-        flac = ReadStreamInfo(packet + 17);
-        channels = flac.channels;
-        rate = flac.sampleRate;
-        bits = flac.bitsPerSample;
-    } else {
+    // One stream lasts to the granule position of its last page. A chain of
+    // streams (files joined as `cat` joins them) plays each of them to its
+    // end: its pages are walked.
+    int64_t milliseconds = 0;
+    const OggPage last = LastPage(file, first.serial);
+    const OggPage lastOfAll = LastPage(file, -1);
+    if (last.Found() && lastOfAll.Found() && lastOfAll.offset == last.offset &&
+        OneOggStream(reader, size, first.serial, last)) {
+        const uint64_t samples = last.granule > sound.skipped ? last.granule - sound.skipped : 0;
+        // A last page that claims more samples than the pages can carry
+        // belongs to another stream's numbering or to damage.
+        if (samples > sound.MostSamples(uint64_t(size)))
+            return false;
+        milliseconds = SampleMilliseconds(samples, sound.rate);
+    } else if (!OggChainMilliseconds(file, milliseconds)) {
         return false;
     }
-    if (channels == 0 || rate == 0)
-        return false;
-    const int64_t granule = LastGranule(file, serial);
-    if (granule < 0)
-        return false;
-    const uint64_t samples = uint64_t(granule) > skipped ? uint64_t(granule) - skipped : 0;
-    if (samples == 0)
-        return false;
-    // A last page that claims more samples than the pages can carry belongs
-    // to another stream's numbering or to damage.
-    const uint64_t most = codec == Flac ? MostFLACSamples(flac, uint64_t(size))
-                          : mostPerByte > 0 && uint64_t(size) < UINT64_MAX / mostPerByte ? uint64_t(size) * mostPerByte
-                                                                                          : 0;
-    if (samples > most)
+    if (milliseconds <= 0)
         return false;
     Analysis &a = FreshAnalysis();
-    a.formatText = codec == Vorbis ? "Ogg Vorbis" : codec == Opus ? "Ogg Opus" : "Ogg FLAC";
-    a.duration = SampleMilliseconds(samples, rate);
-    a.sampleRate = ClampInt(rate);
-    a.bitRate = ClampInt(double(size) * 8 / (double(samples) / rate));
+    a.formatText = sound.codec == OggSound::Vorbis ? "Ogg Vorbis" : sound.codec == OggSound::Opus ? "Ogg Opus" : "Ogg FLAC";
+    a.duration = ClampInt(double(milliseconds));
+    a.sampleRate = ClampInt(sound.rate);
+    a.bitRate = ClampInt(double(size) * 8000 / double(milliseconds));
     a.vbr = true;
-    a.bitsPerSample = ClampByte(bits);
-    a.channels = ClampByte(channels);
+    a.bitsPerSample = ClampByte(sound.bits);
+    a.channels = ClampByte(sound.channels);
     a.audioFormatFound = true;
     return true;
 }

@@ -142,60 +142,168 @@ bool StreamFollows(FrameReader &reader, int64_t pos, uint32_t h)
     return true;
 }
 
+// How far before the end of a stream its last frames are looked for first,
+// and how much each step of the search for where they end looks at: both
+// hold several frames of any rate (the longest frame has 1729 bytes).
+constexpr int64_t kTailBytes = 16 * 1024;
+constexpr int64_t kStepBytes = 8 * 1024;
+
+// The first position in [From, To) where a frame begins that frames of its
+// stream follow (StreamFollows), of any version, layer and rate; -1 when
+// there is none.
+int64_t FindFrames(FrameReader &reader, int64_t from, int64_t to, uint32_t &h)
+{
+    to = std::min(to, reader.End());
+    for (int64_t pos = std::max<int64_t>(from, 0); pos < to; ++pos) {
+        if (!reader.Header(pos, h))
+            return -1;
+        if ((h & kSync) == kSync && FrameLength(h) > 0 && StreamFollows(reader, pos, h))
+            return pos;
+    }
+    return -1;
+}
+
+// Where the frames that begin with the frame H at Pos end: each frame leads
+// to the next one of its stream, and past bytes that are no frame (a tag
+// between two files joined) they go on from frames found within kTailBytes.
+// The end of the last frame, or the reader's end where the last one is cut
+// short.
+int64_t FollowFrames(FrameReader &reader, int64_t pos, uint32_t h)
+{
+    for (;;) {
+        const unsigned length = FrameLength(h);
+        if (length == 0)
+            return pos;
+        if (pos + int64_t(length) >= reader.End())
+            return reader.End();
+        pos += length;
+        uint32_t next = 0;
+        if (reader.Header(pos, next) && (next & kStreamBits) == (h & kStreamBits) && FrameLength(next) > 0) {
+            h = next;
+            continue;
+        }
+        const int64_t found = FindFrames(reader, pos, pos + kTailBytes, next);
+        if (found < 0)
+            return pos;
+        pos = found;
+        h = next;
+    }
+}
+
+// Where the frames of a stream whose first frame of sound is First, at
+// Start, end: before whatever a recorder, a cut or a tool left after them
+// (zeros, junk) and that decoders do not play. The frames found in the last
+// kTailBytes are followed to where they stop; where none are there, the
+// last stretch that holds frames is found by halving the rest (bytes that
+// are no frame only follow the frames), and its frames are followed.
+int64_t FramesEnd(FrameReader &reader, int64_t start, uint32_t first)
+{
+    const int64_t end = reader.End();
+    if (start >= end)
+        return end;
+    uint32_t h = 0;
+    const int64_t tail = std::max(start, end - kTailBytes);
+    int64_t at = FindFrames(reader, tail, end, h);
+    if (at < 0) {
+        int64_t lo = start, hi = tail;
+        while (hi - lo > kStepBytes) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            if (FindFrames(reader, mid, mid + kStepBytes, h) >= 0)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        at = FindFrames(reader, lo, hi + kStepBytes, h);
+        if (at < 0) {
+            at = start;
+            h = first;
+        }
+    }
+    return FollowFrames(reader, at, h);
+}
+
 // The frames of a stream without a header that counts them.
 struct FrameCount {
     uint64_t frames = 0;
     uint64_t bytes = 0;       // the frames' own bytes, without what lies between
-    bool mixedRates = false;  // not every frame has the first one's bit rate
+    bool mixedRates = false;  // not every frame has the first one's bit rate, version, layer and sample rate
+    bool gaps = false;        // bytes that are no frame stand between frames
+    // The samples of the frames at the first one's sample rate, and the
+    // time of the others.
+    uint64_t samples = 0;
+    double otherSeconds = 0;
+    int rate = 0;
+
+    double Seconds() const { return (rate > 0 ? double(samples) / rate : 0) + otherSeconds; }
 };
 
 // Counts the frames from the first one, at Start, up to End, at most
 // MaxBytes into the stream. Resync: after bytes that are no frame the walk
-// looks for the next frame and goes on from there; without it the walk
-// stops at the first such bytes.
+// looks for the next frame of the stream, or the next frames of another
+// stream that follow one another (files of other rates joined), and goes
+// on from there; without it the walk stops at the first such bytes.
 FrameCount WalkFrames(FrameReader &reader, int64_t start, uint32_t first, int64_t maxBytes, bool resync)
 {
     FrameCount count;
-    const uint32_t stream = first & kStreamBits;
+    uint32_t stream = first & kStreamBits;
+    const uint32_t firstStream = stream;
     const int firstKbps = BitRateKbps(first);
     int64_t pos = start;
+    count.rate = SampleRate(first);
+    auto add = [&](uint32_t h, uint64_t bytes) {
+        ++count.frames;
+        count.bytes += bytes;
+        if (SampleRate(h) == count.rate)
+            count.samples += uint64_t(SamplesPerFrame(h));
+        else
+            count.otherSeconds += double(SamplesPerFrame(h)) / SampleRate(h);
+        count.mixedRates = count.mixedRates || BitRateKbps(h) != firstKbps || (h & kStreamBits) != firstStream;
+    };
     while (pos < reader.End() && pos - start < maxBytes) {
         uint32_t h = 0;
         if (reader.Header(pos, h) && (h & kStreamBits) == stream) {
             const unsigned length = FrameLength(h);
             if (length > 0 && pos + length <= reader.End()) {
-                ++count.frames;
-                count.bytes += length;
-                count.mixedRates = count.mixedRates || BitRateKbps(h) != firstKbps;
+                add(h, length);
                 pos += length;
                 continue;
             }
             // A last frame that a cut left short still plays as a frame.
             if (length > 0) {
-                ++count.frames;
-                count.bytes += uint64_t(reader.End() - pos);
-                count.mixedRates = count.mixedRates || BitRateKbps(h) != firstKbps;
+                add(h, uint64_t(reader.End() - pos));
                 break;
             }
         }
         if (!resync)
             break;
         int64_t next = pos + 1;
-        while (next < reader.End() && !FrameAt(reader, next, stream, h))
-            ++next;
+        for (; next < reader.End(); ++next) {
+            if (FrameAt(reader, next, stream, h))
+                break;
+            if (reader.Header(next, h) && (h & kSync) == kSync && FrameLength(h) > 0 &&
+                StreamFollows(reader, next, h)) {
+                stream = h & kStreamBits;
+                break;
+            }
+        }
+        count.gaps = count.gaps || next < reader.End();
         pos = next;
     }
     return count;
 }
 
-// Whether a stream that starts with frames of one rate changes its rate
-// further on: a few frames are looked at around three points of the file
-// and near its end. A stream of one rate says so nowhere, and a frame walk
+// Whether a stream that starts with frames of one rate is more than its
+// bytes at that rate: a few frames are looked at around three points of the
+// stream and near its end, for frames of another rate, frames of another
+// stream (files joined), and frames that do not stand where frames of one
+// rate from the start would (bytes that are no frame between them), or no
+// frames at all. A stream of one rate says so nowhere, and a frame walk
 // over a whole file reads all of it, which a file of one rate does not need.
-bool RateChangesLater(FrameReader &reader, int64_t start, uint32_t first)
+bool StreamChangesLater(FrameReader &reader, int64_t start, uint32_t first)
 {
     const uint32_t stream = first & kStreamBits;
     const int firstKbps = BitRateKbps(first);
+    const double frameBytes = double(SamplesPerFrame(first)) / 8 * firstKbps * 1000 / SampleRate(first);
     const int64_t length = reader.End() - start;
     constexpr int64_t Window = 4 * 1024;
     for (int64_t at : {start + length / 4, start + length / 2, start + 3 * length / 4, reader.End() - Window}) {
@@ -203,8 +311,19 @@ bool RateChangesLater(FrameReader &reader, int64_t start, uint32_t first)
             continue;
         uint32_t h = 0;
         int64_t pos = at;
-        while (pos < at + Window && !FrameAt(reader, pos, stream, h))
+        while (pos < at + Window && pos < reader.End() && !FrameAt(reader, pos, stream, h))
             ++pos;
+        // A stretch of no frames within the stream; where the stream ends
+        // within the window, its last frames may be cut short.
+        if (pos >= at + Window)
+            return true;
+        if (pos >= reader.End())
+            continue;
+        // Padding keeps frames of one rate within a slot of where the
+        // average frame length puts them.
+        const double frames = double(pos - start) / frameBytes;
+        if (std::fabs(frames - std::round(frames)) * frameBytes > 8)
+            return true;
         for (int n = 0; n < 8 && pos < reader.End() && FrameAt(reader, pos, stream, h); ++n) {
             if (BitRateKbps(h) != firstKbps)
                 return true;
@@ -501,26 +620,30 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
     }
     length.Header = first;
     const int rate = SampleRate(first);
-    const int64_t bytes = std::max<int64_t>(0, Stream.End - start);
+    // The frames end before whatever follows them that decoders do not
+    // play; the tags at the end are left out already.
+    FrameReader reader(File, Stream.End, 8 * 1024);
+    const int64_t framesEnd = FramesEnd(reader, start, first);
+    const int64_t bytes = std::max<int64_t>(0, framesEnd - start);
 
     const int spf = SamplesPerFrame(first);
-    // The samples a decoder plays of Frames frames: without the encoder's
-    // delay and the decoder's own at the start and, where the stream is
-    // whole, the encoder's padding at the end.
-    auto played = [&](double frames, bool whole) {
-        double samples = frames * spf;
+    // The time a decoder plays of Samples at the first frame's rate and
+    // Other seconds of frames at other rates: without the encoder's delay
+    // and the decoder's own at the start and, where the stream is whole, the
+    // encoder's padding at the end.
+    auto played = [&](double samples, double other, bool whole) {
         if (counted.gapless)
             samples -= double(counted.delay) + (whole ? double(counted.padding) : double(kDecoderDelay));
-        return std::max(0.0, samples) / rate;
+        return std::max(0.0, samples / rate + other);
     };
 
-    if (counted.frames > 0 && CountAgrees(counted, first, bytes, Stream.End - Stream.Start)) {
+    if (counted.frames > 0 && CountAgrees(counted, first, bytes, framesEnd - Stream.Start)) {
         const double seconds = double(counted.frames) * spf / rate;
-        length.Milliseconds = Milliseconds(played(counted.frames, true));
+        length.Milliseconds = Milliseconds(played(double(counted.frames) * spf, 0, true));
         length.VBR = counted.vbr;
         // A variable rate's average over what the file holds of the stream,
         // the counting frame with it, as the header's own byte count has it.
-        const double held = double(Stream.End - Stream.Start);
+        const double held = double(framesEnd - Stream.Start);
         length.BitRate = counted.vbr ? int(std::lround(held * 8 / seconds)) : BitRateKbps(first) * 1000;
         return length;
     }
@@ -531,23 +654,25 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
     length.BitRate = BitRateKbps(first) * 1000;
     const double frameBytes = double(spf) / 8 * length.BitRate / rate;
     const double frames = bytes < 4 ? 0 : std::floor((double(bytes) - 4) / frameBytes + 1e-9) + 1;
-    length.Milliseconds = Milliseconds(played(frames, false));
+    length.Milliseconds = Milliseconds(played(frames * spf, 0, false));
 
-    // A stream whose rate changes is measured by counting its frames: the
-    // first frame's rate over the whole stream can be far off (a quiet
-    // start at a low rate, a loud one at a high rate). Small reads while
-    // looking, large ones for a walk over the whole file.
-    FrameReader reader(File, Stream.End, 8 * 1024);
+    // A stream whose rate changes, or that is more than frames of one rate
+    // (files joined), is measured by counting its frames: the first frame's
+    // rate over the whole stream can be far off (a quiet start at a low
+    // rate, a loud one at a high rate). Small reads while looking, large
+    // ones for a walk over the whole stream.
+    FrameReader frames8k(File, framesEnd, 8 * 1024);
     constexpr int64_t Probe = 16 * 1024;
-    const FrameCount probe = WalkFrames(reader, start, first, Probe, false);
-    if (probe.mixedRates || RateChangesLater(reader, start, first)) {
-        FrameReader whole(File, Stream.End, 256 * 1024);
+    const FrameCount probe = WalkFrames(frames8k, start, first, Probe, false);
+    if (probe.mixedRates || StreamChangesLater(frames8k, start, first)) {
+        FrameReader whole(File, framesEnd, 256 * 1024);
         const FrameCount all = WalkFrames(whole, start, first, INT64_MAX, true);
-        const double seconds = double(all.frames) * spf / rate;
-        if (all.mixedRates && seconds > 0) {
-            length.Milliseconds = Milliseconds(played(double(all.frames), false));
-            length.VBR = true;
-            length.BitRate = int(std::lround(double(all.bytes) * 8 / seconds));
+        const double seconds = all.Seconds();
+        if ((all.mixedRates || all.gaps) && seconds > 0) {
+            length.Milliseconds = Milliseconds(played(double(all.samples), all.otherSeconds, false));
+            length.VBR = all.mixedRates;
+            if (all.mixedRates)
+                length.BitRate = int(std::lround(double(all.bytes) * 8 / seconds));
         }
     }
     return length;

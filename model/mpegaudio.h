@@ -63,20 +63,27 @@ struct TLength {
     uint32_t Header = 0;  // the header of the first frame of sound
 };
 
-// The length of Stream (found by FindStream in File). A first frame that
-// counts the stream's frames (a Xing, Info or VBRI header) holds no sound;
-// its count is believed only where it agrees with the bytes the file holds
-// (the average rate it gives is one the stream's frames can have, an Info
-// stream's own rate, and the stream's byte count when the header gives one).
-// Otherwise a stream whose rate changes is measured by counting its frames,
-// and one of one rate by its bytes at that rate; a last frame cut short
-// counts as a frame, as a decoder plays it. The length is what a decoder
-// plays: where the encoder's tag after a Xing or Info header gives its delay
-// and padding, they are left out (the padding only where the count is
-// believed, i.e. the stream is whole), as long as that first frame stands
-// right after the tags at the start, where decoders look for the tag. The length is never longer
-// than the stream's bytes at the least rate its frames can have (give or
-// take the rounding of frame lengths and a count off by a frame or two).
+// The length of Stream (found by FindStream in File). The frames end before
+// what decoders do not play after them (zeros, junk): the frames found in
+// the stream's last 16 KB are followed to where they stop, and where there
+// are none, the last stretch that holds frames is found by halving the
+// rest. A first frame that counts the stream's frames (a Xing, Info or VBRI
+// header) holds no sound; its count is believed only where it agrees with
+// the bytes of the frames (the average rate it gives is one the stream's
+// frames can have, an Info stream's own rate, and the stream's byte count
+// when the header gives one). Otherwise a stream of one rate is measured by
+// its bytes at that rate; one whose rate changes, or that holds frames of
+// another version, layer or sample rate or bytes that are no frame between
+// frames (files joined), by counting its frames, each at its own sample
+// rate (a few frames across the stream are looked at to tell). A last
+// frame cut short counts as a frame, as a decoder plays it. The length is
+// what a decoder plays: where the encoder's tag after a Xing or Info header
+// gives its delay and padding, they are left out (the padding only where
+// the count is believed, i.e. the stream is whole), as long as that first
+// frame stands right after the tags at the start, where decoders look for
+// the tag. The length is never longer than the stream's bytes at the least
+// rate its frames can have (give or take the rounding of frame lengths and
+// a count off by a frame or two).
 TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream);
 
 } // namespace mpegaudio

@@ -338,11 +338,12 @@ TEST_F(MediaFileDrops, TheAudioRowsShowWaveFlacAndOggSound)
     EXPECT_TRUE(form->Widget()->grab().save(QString(CALYRA_SCREENSHOT_DIR) + "/poitab-wave-flac-ogg.png"));
 }
 
-// A duration that cannot be read (a FLAC whose header gives no sample
-// count, which GStreamer plays all the same; a file that is gone) shows as
-// unknown, in the property editor and on the cells' second line, and a sum
-// over a selection leaves each out and says how many, in the English pack's
-// words. The picture is kept in the build's screenshot folder.
+// A duration that cannot be read (Ogg Speex, which GStreamer plays all the
+// same; a file that is gone) shows as unknown, in the property editor and on
+// the cells' second line, and a sum over a selection leaves each out and
+// says how many, in the English pack's words; a FLAC whose header counts no
+// samples, as an encoder writing to a pipe leaves it, lasts as long as its
+// frames and is added. The picture is kept in the build's screenshot folder.
 TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesItOut)
 {
     testsupport::EnglishPack english(u"CalyraManager",
@@ -350,16 +351,21 @@ TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesIt
     english.engine.TranslateComponent(frame);
     frame->UpdateTranslation();
     const std::string wav = Renamed(dir, "tone.wav", "Hall.wav");
+    const std::string speex = dir.file("Stairs.ogg");
+    ASSERT_TRUE(testmedia::MakeWithFfmpeg(speex, {"-f", "lavfi", "-i", "sine=duration=3:sample_rate=16000", "-c:a",
+                                                  "libspeex"}))
+        << "ffmpeg (scripts/install-deps)";
+    const testmedia::TDecoded played = testmedia::DecodeWhole(speex);
+    ASSERT_TRUE(played.Played && played.Chose("speexdec") && played.Milliseconds() > 2900);
     // STREAMINFO's sample count (the low 4 bits of byte 21 and bytes 22 to
-    // 25) written as 0, as an encoder that cannot seek back leaves it.
+    // 25) written as 0.
     std::string flac = Offered().Bytes("tone.flac");
     ASSERT_EQ(flac.compare(0, 4, "fLaC"), 0);
     flac[21] = char(uint8_t(flac[21]) & 0xF0);
     flac.replace(22, 4, std::string(4, '\0'));
-    const std::string uncounted = dir.write("Stairs.flac", flac);
-    const testmedia::TDecoded played = testmedia::DecodeWhole(uncounted);
-    ASSERT_TRUE(played.Played && played.Chose("flacparse") && played.Milliseconds() > 4000);
-    TCalyraProjectPOI *pois[3] = {AddPOI(0, 0, wav), AddPOI(0, 1, uncounted), AddPOI(0, 2, dir.file("Gone.mp3"))};
+    const std::string uncounted = dir.write("Cloister.flac", flac);
+    TCalyraProjectPOI *pois[4] = {AddPOI(0, 0, wav), AddPOI(0, 1, speex), AddPOI(0, 2, dir.file("Gone.mp3")),
+                                  AddPOI(0, 3, uncounted)};
     for (TCalyraProjectPOI *poi : pois)
         ASSERT_NE(poi, nullptr);
     form->Show();
@@ -377,6 +383,8 @@ TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesIt
         {2, 1, "unknown"},
         {1, 1, hall + " (1 duration unknown, not added)"},
         {1, 2, hall + " (2 durations unknown, not added)"},
+        {4, 0, hall},
+        {1, 3, "00:00'09\"400 (2 durations unknown, not added)"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -387,8 +395,8 @@ TEST_F(MediaFileDrops, ADurationThatCannotBeReadIsUnknownAndTheSumSaysItLeavesIt
         EXPECT_EQ(Value(prAudioDuration).ToUtf8(), c.shown);
     }
     // Each cell's second line, with the duration row chosen.
-    const char *lines[3] = {"00:00'04\"700", "unknown", "unknown"};
-    for (int i = 0; i < 3; ++i) {
+    const char *lines[4] = {"00:00'04\"700", "unknown", "unknown", "00:00'04\"700"};
+    for (int i = 0; i < 4; ++i) {
         WideString text;
         bool missing = false, isPath = false;
         frame->GetPOIPropertyTexts(nullptr, pois[i], prAudioDuration, text, missing, isPath);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <vector>
 #include <random>
@@ -506,10 +507,11 @@ TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
         EXPECT_EQ(media.HasAudioFormat(), n >= 60 + 417) << n;
         if (media.HasAudioFormat()) {
             EXPECT_EQ(media.GetFormatText(), AnsiString("MPEG 1 Layer III")) << n;
-            // The frames after the 60 bytes of the ID3v2 tag, without the
-            // ID3v1 tag, of 417.96 bytes on average and 1152 samples at
+            // The frames after the 60 bytes of the ID3v2 tag, up to the end
+            // of the last one (what a cut left of the ID3v1 tag after them
+            // is no sound), of 417.96 bytes on average and 1152 samples at
             // 44.1 kHz each: a last one cut short plays as a frame.
-            const int64_t audio = int64_t(n) - 60 - (n == full.size() ? 128 : 0);
+            const int64_t audio = std::min<int64_t>(int64_t(n) - 60, 3 * 417);
             const int64_t frames = (audio - 4) * 44100 / (1152 * 16000) + 1;
             EXPECT_EQ(media.GetDuration(), int(double(frames) * 1152 / 44100 * 1000)) << n;
         } else {
@@ -548,16 +550,29 @@ TEST(MPEGRobustnessTest, EveryTruncationAndGarbageGivesADefinedResult)
 TEST(MPEGRobustnessTest, HugeFileDurationDoesNotOverflow)
 {
     TempDir dir;
-    // A sparse file of 64 GiB at 8 kbit/s (frames of 26 bytes at 22.05 kHz,
-    // then zeros): far more milliseconds than an int holds.
-    const std::string path = dir.write("huge.mp3", Frames(Frame{2, 1, 1, 0, 0}, 4, 26));
-    ASSERT_EQ(::truncate(path.c_str(), int64_t(64) << 30), 0);
+    // A sparse file of 16 GiB of MPEG 2 at 22.05 kHz: a first frame of 64
+    // kbit/s whose Xing header counts 329 million frames (16 kbit/s on
+    // average over the file's bytes, 99 days), and frames of 8 kbit/s (26
+    // bytes) after it and at its end: far more milliseconds than an int
+    // holds.
+    const int64_t size = int64_t(16) << 30;
+    std::string first = Frames(Frame{2, 1, 8, 0, 0}, 1, 208);
+    const uint32_t frames = 329000000;
+    first.replace(4 + 17, 12, std::string("Xing\0\0\0\x01", 8) +
+                                  std::string{char(frames >> 24), char(frames >> 16), char(frames >> 8), char(frames)});
+    const std::string tail = Frames(Frame{2, 1, 1, 0, 0}, 8, 26);
+    const std::string path = dir.write("huge.mp3", first + Frames(Frame{2, 1, 1, 0, 0}, 4, 26));
+    ASSERT_EQ(::truncate(path.c_str(), size - int64_t(tail.size())), 0);
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::app);
+        out << tail;
+    }
     TCalyraMediaFileProperties media;
     media.SetFileName(W(path));
     ASSERT_TRUE(media.HasAudioFormat());
     EXPECT_EQ(media.GetDuration(), INT32_MAX);
     bool missing = true;
-    EXPECT_EQ(media.GetSize(false, missing, nullptr), int64_t(64) << 30);
+    EXPECT_EQ(media.GetSize(false, missing, nullptr), size);
 }
 
 // The set a project's size walk uses answers exactly as the sorted,

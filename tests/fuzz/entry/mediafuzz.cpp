@@ -7,10 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -34,6 +36,25 @@ const std::string &WorkFolder()
         return tmpl;
     }();
     return folder;
+}
+
+// Whether the stream Content found in the file Path holds a frame header
+// (sync bits, a version, layer, rate and bit rate that frames have) of
+// another version, layer or sample rate than its first frame.
+bool OtherStreamIn(const std::string &Path, const TMediaFileContent &Content)
+{
+    std::ifstream in(Path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const uint32_t fixed = 0xFFFE0C00u;  // sync, version, layer, sample rate
+    const int64_t end = std::min<int64_t>(Content.StreamEnd, int64_t(bytes.size()));
+    for (int64_t i = std::max<int64_t>(Content.StreamStart, 0); i + 4 <= end; ++i) {
+        const uint32_t h = uint32_t(uint8_t(bytes[size_t(i)])) << 24 | uint32_t(uint8_t(bytes[size_t(i) + 1])) << 16 |
+                           uint32_t(uint8_t(bytes[size_t(i) + 2])) << 8 | uint8_t(bytes[size_t(i) + 3]);
+        if ((h & 0xFFE00000u) == 0xFFE00000u && mpegaudio::FrameLength(h) > 0 &&
+            (h & fixed) != (Content.FirstFrame & fixed))
+            return true;
+    }
+    return false;
 }
 
 std::string Extension(const std::string &path)
@@ -82,12 +103,18 @@ std::string MediaFileOracle(const std::string &Path)
 
     if (named == TMediaFormat::MPEGAudio) {
         const uint32_t h = content.FirstFrame;
-        const double least = mpegaudio::LeastKbps(h) * 1000.0;
-        const double frame = mpegaudio::SampleRate(h) ? 1000.0 * mpegaudio::SamplesPerFrame(h) / mpegaudio::SampleRate(h)
-                                                      : 0;
+        double least = mpegaudio::LeastKbps(h) * 1000.0;
+        double frame = mpegaudio::SampleRate(h) ? 1000.0 * mpegaudio::SamplesPerFrame(h) / mpegaudio::SampleRate(h) : 0;
         const double bytes = double(content.StreamEnd - content.StreamStart);
         if (least <= 0 || frame <= 0)
             return "a stream of no rate";
+        // Frames of another version, layer or sample rate after the first
+        // ones (files joined) may have the least rate of all, 8 kbit/s, and
+        // last up to 144 ms.
+        if (duration > bytes * 8 * 1000 / least * 1.05 + 2 * frame + 1 && OtherStreamIn(Path, content)) {
+            least = 8000;
+            frame = 144;
+        }
         if (duration > bytes * 8 * 1000 / least * 1.05 + 2 * frame + 1)
             return "longer than the stream's bytes at its least rate: " + std::to_string(duration) + " ms of " +
                    std::to_string(int64_t(bytes)) + " bytes";

@@ -13,9 +13,10 @@
 // duration, or neither) and the file's size; it finds sound only in what
 // the check finds of its extension's format, and for MPEG audio wherever
 // the check finds a stream; an MPEG audio stream never lasts longer than
-// its bytes hold at the least rate its frames can have (give or take the
-// rounding of frame lengths and two frames), nor WAV longer than its bytes
-// at its rate.
+// its bytes hold at the least rate its frames can have (its first frame's
+// version and layer, or any where frames of another follow: files joined),
+// give or take the rounding of frame lengths and two frames, nor WAV longer
+// than its bytes at its rate.
 std::string MediaFileOracle(const std::string &Path);
 
 // Data as a file of each analysed extension in a private folder, each

@@ -1,0 +1,235 @@
+// Sound files as recorders, pipes and `cat` leave them, made by ffmpeg, and
+// how long they last against ffmpeg decoding each whole file (the oracle):
+// Ogg streams chained one after the other, WAV files whose data size was
+// never written back and ADPCM WAV, MP3 files with zeros or junk after
+// their last frame and MP3 files joined, FLAC whose header counts no
+// samples. Each reads within a tenth of what ffmpeg plays of it.
+#include "model/mediafileproperties.h"
+#include "tests/mediaplayer/taggedmedia.h"
+#include "tests/mediaplayer/testmedia.h"
+#include "tests/support/tempdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+WideString W(const std::string &path) { return WideString::FromUtf8(path); }
+
+// The files the cases are made of, each written by ffmpeg once. Streams of
+// "same serial" are written bit-exact, so that two of them carry the same
+// Ogg serial number, as `cat` of one file with itself does.
+const std::map<std::string, std::vector<std::string>> &SourceArgs()
+{
+    static const std::map<std::string, std::vector<std::string>> args = [] {
+        std::map<std::string, std::vector<std::string>> m;
+        auto tone = [](const std::string &seconds, const std::string &rate) {
+            return std::vector<std::string>{"-f", "lavfi", "-i",
+                                            "sine=frequency=440:duration=" + seconds + ":sample_rate=" + rate};
+        };
+        auto with = [](std::vector<std::string> a, const std::vector<std::string> &more) {
+            a.insert(a.end(), more.begin(), more.end());
+            return a;
+        };
+        for (const char *codec : {"libvorbis", "libopus"}) {
+            const std::string c = codec == std::string("libvorbis") ? "vorbis" : "opus";
+            m[c + "4.ogg"] = with(tone("4", "44100"), {"-c:a", codec});
+            m[c + "6.ogg"] = with(tone("6", "44100"), {"-c:a", codec});
+            m[c + "4 same serial.ogg"] = with(tone("4", "44100"), {"-c:a", codec, "-fflags", "+bitexact"});
+            m[c + "6 same serial.ogg"] = with(tone("6", "44100"), {"-c:a", codec, "-fflags", "+bitexact"});
+        }
+        m["vorbis0.5 same serial.ogg"] = with(tone("0.5", "44100"), {"-c:a", "libvorbis", "-fflags", "+bitexact"});
+        m["vorbis6 22kHz.ogg"] = with(tone("6", "22050"), {"-c:a", "libvorbis"});
+        m["pcm.wav"] = with(tone("10", "44100"), {"-c:a", "pcm_s16le"});
+        m["ima.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ima_wav"});
+        m["ima stereo.wav"] = with(tone("10", "22050"), {"-ac", "2", "-c:a", "adpcm_ima_wav"});
+        m["ms.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ms"});
+        m["ms stereo.wav"] = with(tone("10", "22050"), {"-ac", "2", "-c:a", "adpcm_ms"});
+        // Constant rates of MPEG 1, 2 and 2.5, with and without LAME's Info
+        // header; the least rates make a few bytes a long time.
+        const struct {
+            const char *name, *rate, *kbps;
+        } mp3s[] = {{"mpeg1", "44100", "128k"}, {"mpeg2", "22050", "64k"}, {"mpeg2.5", "8000", "8k"}};
+        for (const auto &s : mp3s) {
+            m[std::string(s.name) + ".mp3"] =
+                with(tone("3", s.rate), {"-c:a", "libmp3lame", "-b:a", s.kbps, "-write_xing", "0"});
+            m[std::string(s.name) + " info.mp3"] = with(tone("3", s.rate), {"-c:a", "libmp3lame", "-b:a", s.kbps});
+        }
+        m["lame 0.4s.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "32k"});
+        m["lame 0.4s 128k.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "128k"});
+        m["mpeg2.5 11kHz.mp3"] = with(tone("3", "11025"), {"-c:a", "libmp3lame", "-b:a", "32k", "-write_xing", "0"});
+        m["tone.flac"] = with(tone("4", "44100"), {"-c:a", "flac"});
+        return m;
+    }();
+    return args;
+}
+
+// The bytes of each source, made on first use.
+const std::string &Source(const std::string &name)
+{
+    static std::map<std::string, std::string> made;
+    static TempDir dir;
+    auto found = made.find(name);
+    if (found != made.end())
+        return found->second;
+    const auto args = SourceArgs().find(name);
+    std::string bytes;
+    if (args != SourceArgs().end()) {
+        const std::string path = dir.file(name);
+        if (testmedia::MakeWithFfmpeg(path, args->second))
+            bytes = TempDir::read(path);
+    }
+    EXPECT_FALSE(bytes.empty()) << name << ": ffmpeg (scripts/install-deps) could not make it";
+    return made[name] = bytes;
+}
+
+uint32_t LE32(const std::string &b, size_t at)
+{
+    return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+           uint32_t(uint8_t(b[at + 3])) << 24;
+}
+
+// A WAV file whose "data" chunk says Size, as a writer that never went back
+// (or wrote all ones) leaves it.
+std::string WithDataSize(std::string wav, uint32_t size)
+{
+    // The chunks after "WAVE": an id, a size, the bytes and a pad byte.
+    size_t at = 12;
+    while (at + 8 <= wav.size() && wav.compare(at, 4, "data") != 0)
+        at += 8 + LE32(wav, at + 4) + (LE32(wav, at + 4) & 1);
+    if (at + 8 > wav.size()) {
+        ADD_FAILURE() << "no data chunk";
+        return wav;
+    }
+    wav.replace(at + 4, 4, std::string{char(size), char(size >> 8), char(size >> 16), char(size >> 24)});
+    return wav;
+}
+
+// A FLAC file whose STREAMINFO counts Samples (36 bits: the low 4 bits of
+// byte 21 and bytes 22 to 25): 0 as an encoder writing to a pipe leaves it.
+std::string WithSampleCount(std::string flac, uint64_t samples)
+{
+    if (flac.compare(0, 4, "fLaC") != 0) {
+        ADD_FAILURE() << "no FLAC stream";
+        return flac;
+    }
+    flac[21] = char((uint8_t(flac[21]) & 0xF0) | uint8_t(samples >> 32 & 0x0F));
+    for (int i = 0; i < 4; ++i)
+        flac[22 + size_t(i)] = char(samples >> (24 - 8 * i));
+    return flac;
+}
+
+struct Case {
+    const char *label;  // also the file's name; its extension chooses the analysis
+    std::function<std::string()> make;
+    int percent;  // how far from the decoded length the reading may be
+};
+
+std::string S(const char *name) { return Source(name); }
+std::string Zeros(size_t n) { return std::string(n, '\0'); }
+
+std::vector<Case> Cases()
+{
+    using taggedmedia::Junk;
+    return {
+        // Ogg: the links of a chain play one after the other.
+        {"chained vorbis 4s + 6s.ogg", [] { return S("vorbis4.ogg") + S("vorbis6.ogg"); }, 2},
+        {"chained opus 4s + 6s.ogg", [] { return S("opus4.ogg") + S("opus6.ogg"); }, 2},
+        {"chained vorbis, 3 links.ogg", [] { return S("vorbis4.ogg") + S("vorbis6.ogg") + S("vorbis4.ogg"); }, 2},
+        {"chained vorbis of one serial.ogg", [] { return S("vorbis4 same serial.ogg") + S("vorbis6 same serial.ogg"); }, 2},
+        {"chained opus of one serial.ogg", [] { return S("opus4 same serial.ogg") + S("opus6 same serial.ogg"); }, 2},
+        {"one vorbis file twice.ogg", [] { return S("vorbis6.ogg") + S("vorbis6.ogg"); }, 2},
+        {"chained vorbis 0.5s + 6s of one serial.ogg",
+         [] { return S("vorbis0.5 same serial.ogg") + S("vorbis6 same serial.ogg"); }, 2},
+        {"chained vorbis 44.1 + 22.05 kHz.ogg", [] { return S("vorbis4.ogg") + S("vorbis6 22kHz.ogg"); }, 2},
+        // WAV: a data size of 0 or all ones runs to the end of the file;
+        // ADPCM lasts its blocks' samples (the fact chunk's count).
+        {"data size 0.wav", [] { return WithDataSize(S("pcm.wav"), 0); }, 1},
+        {"ima adpcm.wav", [] { return S("ima.wav"); }, 2},
+        {"ima adpcm stereo.wav", [] { return S("ima stereo.wav"); }, 2},
+        {"ms adpcm.wav", [] { return S("ms.wav"); }, 2},
+        {"ms adpcm stereo.wav", [] { return S("ms stereo.wav"); }, 2},
+        {"ima adpcm, data size 0.wav", [] { return WithDataSize(S("ima.wav"), 0); }, 2},
+        {"ms adpcm, data size all ones.wav", [] { return WithDataSize(S("ms.wav"), 0xFFFFFFFFu); }, 2},
+        // MP3 of one rate: bytes after the last frame are no sound.
+        {"mpeg2.5 + 3000 zero bytes.mp3", [] { return S("mpeg2.5.mp3") + Zeros(3000); }, 10},
+        {"lame 0.4s + 8000 zero bytes.mp3", [] { return S("lame 0.4s.mp3") + Zeros(8000); }, 10},
+        {"lame 0.4s + 8000 bytes of junk.mp3", [] { return S("lame 0.4s.mp3") + Junk(8000); }, 10},
+        {"mpeg1 + zeros.mp3", [] { return S("mpeg1.mp3") + Zeros(S("mpeg1.mp3").size()); }, 10},
+        {"mpeg1 + junk.mp3", [] { return S("mpeg1.mp3") + Junk(S("mpeg1.mp3").size()); }, 10},
+        {"mpeg1 info + zeros.mp3", [] { return S("mpeg1 info.mp3") + Zeros(S("mpeg1 info.mp3").size()); }, 10},
+        {"mpeg1 info + junk.mp3", [] { return S("mpeg1 info.mp3") + Junk(S("mpeg1 info.mp3").size()); }, 10},
+        {"mpeg2 + zeros.mp3", [] { return S("mpeg2.mp3") + Zeros(S("mpeg2.mp3").size()); }, 10},
+        {"mpeg2 + junk.mp3", [] { return S("mpeg2.mp3") + Junk(S("mpeg2.mp3").size()); }, 10},
+        {"mpeg2 info + zeros.mp3", [] { return S("mpeg2 info.mp3") + Zeros(S("mpeg2 info.mp3").size()); }, 10},
+        {"mpeg2 info + junk.mp3", [] { return S("mpeg2 info.mp3") + Junk(S("mpeg2 info.mp3").size()); }, 10},
+        {"mpeg2.5 + junk.mp3", [] { return S("mpeg2.5.mp3") + Junk(S("mpeg2.5.mp3").size()); }, 10},
+        {"mpeg2.5 info + zeros.mp3", [] { return S("mpeg2.5 info.mp3") + Zeros(S("mpeg2.5 info.mp3").size()); }, 10},
+        {"mpeg2.5 info + junk.mp3", [] { return S("mpeg2.5 info.mp3") + Junk(S("mpeg2.5 info.mp3").size()); }, 10},
+        // Far more after the frames than the frames themselves.
+        {"mpeg1 + 400 KB of zeros.mp3", [] { return S("mpeg1.mp3") + Zeros(400 * 1024); }, 10},
+        {"mpeg1 info + 400 KB of junk.mp3", [] { return S("mpeg1 info.mp3") + Junk(400 * 1024); }, 10},
+        {"lame 0.4s + 5000 zero bytes + ID3v1.mp3", [] { return S("lame 0.4s.mp3") + Zeros(5000) + taggedmedia::ID3v1(); }, 10},
+        // MP3 files joined: each part at its own rate.
+        {"mpeg2.5 + lame 0.4s joined.mp3", [] { return S("mpeg2.5 11kHz.mp3") + S("lame 0.4s 128k.mp3"); }, 10},
+        {"lame 0.4s + mpeg2.5 joined.mp3", [] { return S("lame 0.4s 128k.mp3") + S("mpeg2.5 11kHz.mp3"); }, 10},
+        {"mpeg1 + mpeg2 joined.mp3", [] { return S("mpeg1.mp3") + S("mpeg2.mp3"); }, 10},
+        {"mpeg1 info + mpeg2 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2 info.mp3"); }, 10},
+        // FLAC: the frames' length where the header counts nothing.
+        {"no sample count.flac", [] { return WithSampleCount(S("tone.flac"), 0); }, 2},
+        {"no sample count, cut to a half.flac",
+         [] {
+             const std::string f = WithSampleCount(S("tone.flac"), 0);
+             return f.substr(0, f.size() / 2);
+         },
+         10},
+    };
+}
+
+} // namespace
+
+// Each file lasts within its case's share of what ffmpeg decodes of it, and
+// its duration is known (a sum adds it).
+TEST(MediaDurations, FilesLastAsLongAsADecoderPlaysThem)
+{
+    TempDir dir;
+    const std::vector<Case> cases = Cases();
+    std::vector<std::string> paths;
+    for (const Case &c : cases)
+        paths.push_back(dir.write(c.label, c.make()));
+    const std::vector<int64_t> decoded = testmedia::FfmpegMilliseconds(paths);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].label);
+        ASSERT_GT(decoded[i], 0) << "ffmpeg (scripts/install-deps) could not decode the file";
+        TCalyraMediaFileProperties media;
+        media.SetFileName(W(paths[i]));
+        EXPECT_TRUE(media.HasDuration());
+        EXPECT_LE(std::llabs(media.GetDuration() - decoded[i]), decoded[i] * cases[i].percent / 100)
+            << "read " << media.GetDuration() << " ms, decoded " << decoded[i] << " ms";
+    }
+}
+
+// Ogg files of two codecs chained play one after the other where GStreamer
+// plays them (ffmpeg stops after the first): the chain lasts as long as
+// ffmpeg decodes of each file alone, added up.
+TEST(MediaDurations, AChainOfTwoCodecsLastsAsLongAsBothParts)
+{
+    TempDir dir;
+    const std::vector<std::string> parts = {dir.write("vorbis.ogg", Source("vorbis4.ogg")),
+                                            dir.write("opus.ogg", Source("opus6.ogg"))};
+    const std::vector<int64_t> decoded = testmedia::FfmpegMilliseconds(parts);
+    ASSERT_GT(decoded[0], 0);
+    ASSERT_GT(decoded[1], 0);
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(dir.write("chained.ogg", Source("vorbis4.ogg") + Source("opus6.ogg"))));
+    EXPECT_TRUE(media.HasDuration());
+    EXPECT_EQ(media.GetFormatText(), AnsiString("Ogg Vorbis"));
+    EXPECT_LE(std::llabs(media.GetDuration() - (decoded[0] + decoded[1])), (decoded[0] + decoded[1]) / 50)
+        << "read " << media.GetDuration() << " ms";
+}
