@@ -396,17 +396,26 @@ bool folderStands(const std::string &Folder, int Lock)
 
 } // namespace
 
+bool TZerlinOnlineUpdate::KeepsFolder()
+{
+    if (m_privateFolder.empty())
+        return false;
+    if (folderStands(m_privateFolder, m_folderLock))
+        return true;
+    // Gone, with the files in it: what stands at its name now is not ours
+    // to empty, nor to take a file from.
+    ::close(m_folderLock);
+    m_folderLock = -1;
+    m_privateFolder.clear();
+    m_download.clear();
+    m_started = false;
+    return false;
+}
+
 AnsiString TZerlinOnlineUpdate::GetFullLocalFileName()
 {
     const std::string base = DownloadBase();
-    if (!m_privateFolder.empty() && !folderStands(m_privateFolder, m_folderLock)) {
-        // Gone: what stands at its name now is not ours to empty.
-        ::close(m_folderLock);
-        m_folderLock = -1;
-        m_privateFolder.clear();
-        m_download.clear();
-        m_started = false;
-    }
+    KeepsFolder();
     if (m_privateFolder.empty() || base != m_privateBase) {
         ReleaseFolder();
         m_privateBase = base;
@@ -439,7 +448,7 @@ AnsiString TZerlinOnlineUpdate::GetFullLocalFileName()
 
 void TZerlinOnlineUpdate::RemoveDownload()
 {
-    if (!m_download.empty() && !m_started)
+    if (!m_download.empty() && !m_started && KeepsFolder())
         ::unlink(m_download.c_str());
     m_download.clear();
     m_started = false;
@@ -450,7 +459,7 @@ void TZerlinOnlineUpdate::ReleaseFolder()
     if (m_privateFolder.empty())
         return;
     // A started installer keeps its file; the next check removes it.
-    if (!m_started) {
+    if (!m_started && folderStands(m_privateFolder, m_folderLock)) {
         const int folderFd = ::open(m_privateFolder.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (folderFd >= 0) {
             removeFolderFiles(folderFd);
@@ -592,6 +601,14 @@ bool TZerlinOnlineUpdate::DownloadUpdate(TObject *)
         return Fail(downloadFailure(e.Kind()), errorStatus(e));
     } catch (const std::exception &) {
         return Fail(ueDownloadFailed);
+    }
+    // The folder removed while the download ran took the file with it; what
+    // stands at its name now is neither read nor removed.
+    if (!KeepsFolder()) {
+        if (m_cancelled)
+            return Fail(ueCancelled);
+        m_lastSystemError = ENOENT;
+        return Fail(ueCannotSaveDownload);
     }
     if (m_cancelled || !DownloadIsGenuine(path)) {
         ::unlink(path.c_str());

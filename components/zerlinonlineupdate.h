@@ -158,6 +158,9 @@ private:
     bool DownloadIsGenuine(const std::string &Path) const;
     void RemoveDownload();
     void ReleaseFolder();
+    // Whether the private folder still stands at its name; one that was
+    // removed (or replaced) meanwhile is forgotten, and false.
+    bool KeepsFolder();
 
     bool m_busy = false;
     bool m_cancelled = false;

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -608,6 +611,115 @@ TEST_F(OnlineUpdateTest, ADownloadFolderRemovedMeanwhileIsMadeAnew)
     fs::remove_all(fs::path(update.GetFullLocalFileName().str()).parent_path());
     ASSERT_TRUE(update.DownloadUpdate(nullptr));
     EXPECT_EQ(TempDir::read(update.GetFullLocalFileName().str()), payload);
+}
+
+// The private download folder replaced meanwhile, by a link to another
+// folder or by the folder of another living component (which holds its
+// lock) at its name, holding a file of the update's name: neither the next
+// check and download, nor a download alone, nor the component's end removes
+// anything there, nor follows the link.
+TEST_F(OnlineUpdateTest, ADownloadFolderReplacedMeanwhileIsNeitherEmptiedNorFollowed)
+{
+    serveUpdate(pattern(5000));
+    const std::string updateName = "Update.bin";
+    enum TBy { ByLink, ByHeldFolder };
+    enum TThen { CheckAndDownload, DownloadAlone, ComponentEnds };
+    const char *const thens[] = {"a check and a download", "a download alone", "the component's end"};
+    for (const TBy by : {ByLink, ByHeldFolder}) {
+        for (const TThen then : {CheckAndDownload, DownloadAlone, ComponentEnds}) {
+            SCOPED_TRACE(std::string(by == ByLink ? "a link" : "a folder another component holds") + ", then " +
+                         thens[then]);
+            TempDir elsewhere;
+            std::string folder;
+            int held = -1;
+            {
+                TZerlinOnlineUpdate own(nullptr);
+                own.SetApplicationName("CalyraManager5000");
+                ASSERT_TRUE(own.CheckForUpdate(nullptr));
+                ASSERT_TRUE(own.DownloadUpdate(nullptr));
+                const std::string path = own.GetFullLocalFileName().str();
+                ASSERT_EQ(fs::path(path).filename(), updateName);
+                folder = fs::path(path).parent_path().string();
+                fs::remove_all(folder);
+                if (by == ByLink) {
+                    fs::create_directory_symlink(elsewhere.path(), folder);
+                } else {
+                    fs::create_directory(folder);
+                    held = ::open((folder + "/.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+                    ASSERT_GE(held, 0);
+                    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+                }
+                std::ofstream(folder + "/" + updateName) << "theirs";
+                std::ofstream(folder + "/other") << "theirs too";
+                if (then != ComponentEnds) {
+                    if (then == CheckAndDownload) {
+                        ASSERT_TRUE(own.CheckForUpdate(nullptr));
+                    }
+                    ASSERT_TRUE(own.DownloadUpdate(nullptr));
+                    const std::string anew = own.GetFullLocalFileName().str();
+                    EXPECT_NE(fs::path(anew).parent_path(), fs::path(folder));
+                    EXPECT_EQ(TempDir::read(anew), payload);
+                }
+            }
+            EXPECT_EQ(by == ByLink, fs::is_symlink(folder));
+            EXPECT_EQ(TempDir::read(folder + "/" + updateName), "theirs");
+            EXPECT_EQ(TempDir::read(folder + "/other"), "theirs too");
+            EXPECT_TRUE(fs::exists(folder + "/.lock") || by == ByLink);
+            if (held >= 0)
+                ::close(held);
+            std::error_code ec;
+            if (by == ByLink)
+                fs::remove(folder, ec);
+            else
+                fs::remove_all(folder, ec);
+        }
+    }
+}
+
+// The private folder removed while the download runs (a cleaner of the
+// temporary folder), or replaced by a link to a folder that holds a copy of
+// the update: the download is told as not saved, with the system's reason,
+// nothing at the folder's name is read, kept or removed, and the next
+// download makes the folder anew and is started from there.
+TEST_F(OnlineUpdateTest, ADownloadFolderRemovedDuringTheDownloadIsToldAndMadeAnew)
+{
+    serveUpdate(pattern(200000));
+    const std::string updateName = "Update.bin";
+    for (const bool link : {false, true}) {
+        SCOPED_TRACE(link ? "replaced by a link" : "removed");
+        TempDir elsewhere;
+        const std::string copy = elsewhere.write(updateName, payload);
+        ASSERT_TRUE(update.CheckForUpdate(nullptr));
+        bool removed = false;
+        update.OnNotifyDownloadProgression = [&](TObject *, int, int) {
+            if (removed)
+                return;
+            removed = true;
+            const std::string folder = fs::path(update.GetFullLocalFileName().str()).parent_path().string();
+            fs::remove_all(folder);
+            if (link)
+                fs::create_directory_symlink(elsewhere.path(), folder);
+        };
+        const std::string folder = fs::path(update.GetFullLocalFileName().str()).parent_path().string();
+        EXPECT_FALSE(update.DownloadUpdate(nullptr));
+        update.OnNotifyDownloadProgression = nullptr;
+        ASSERT_TRUE(removed);
+        EXPECT_EQ(update.GetLastError(), ueCannotSaveDownload);
+        EXPECT_EQ(update.GetLastSystemError(), ENOENT);
+        EXPECT_EQ(TempDir::read(copy), payload);
+        EXPECT_FALSE(update.UpdateNow(nullptr));
+        EXPECT_TRUE(started.empty());
+
+        ASSERT_TRUE(update.DownloadUpdate(nullptr));
+        const std::string path = update.GetFullLocalFileName().str();
+        EXPECT_NE(fs::path(path).parent_path(), fs::path(folder));
+        EXPECT_EQ(TempDir::read(path), payload);
+        ASSERT_TRUE(update.UpdateNow(nullptr));
+        EXPECT_EQ(started, std::vector<std::string>{path});
+        started.clear();
+        EXPECT_EQ(TempDir::read(copy), payload);
+        fs::remove(folder);
+    }
 }
 
 TEST_F(OnlineUpdateTest, OnlyAGenuineDownloadIsKeptAndStarted)
