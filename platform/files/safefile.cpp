@@ -178,10 +178,11 @@ bool TSafeFileWriter::Open()
     struct stat st;
     const bool present = ::fstatat(m_folder, m_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     const bool exists = present && !S_ISLNK(st.st_mode);
-    // The owner-write bit is the read-only attribute, whoever runs us.
+    // The owner-write bit is the read-only attribute, whoever runs us, of
+    // the files a person names.
     if (exists && !S_ISREG(st.st_mode))
         return Fail(EISDIR);
-    if (exists && !(st.st_mode & S_IWUSR))
+    if (exists && !(st.st_mode & S_IWUSR) && m_heldFolder < 0)
         return Fail(EACCES);
 
     static std::atomic<unsigned> counter{0};

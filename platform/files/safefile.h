@@ -39,7 +39,9 @@ public:
     // after checking the way to it (FolderFd, which stays the caller's):
     // the write goes into that folder whatever its path leads to meanwhile.
     // A file made anew gets NewFileMode (less the umask), as a replaced file
-    // keeps its own.
+    // keeps its own. The file is the caller's own, not one a person names:
+    // its owner-write bit is no read-only attribute, and a file made
+    // read-only is replaced all the same.
     enum THeldFolder { HeldFolder };
     TSafeFileWriter(THeldFolder, int FolderFd, const std::string &Name, mode_t NewFileMode = 0666);
     ~TSafeFileWriter();
@@ -49,7 +51,7 @@ public:
     // Removes stale temporary files of the same target, then creates the
     // temporary file. False when the folder does not exist or cannot be
     // written, or when the file itself is marked read-only (a link at the
-    // path counts as no file).
+    // path counts as no file; see HeldFolder).
     bool Open();
     // The stream to write into; null before a successful Open.
     TStream *GetStream() const { return m_stream; }

@@ -280,3 +280,33 @@ TEST(RegistryTest, TheNextWriteRemovesWhatAKilledWriteLeft)
     EXPECT_EQ(again.ReadString("New").str(), "the new value");
     EXPECT_FALSE(again.ValueExists("Lost"));
 }
+
+// The store is the program's own file: one that the account made read-only
+// (or that a copy from elsewhere left so) is written all the same, as ever,
+// and keeps its mode; nothing is left beside it.
+TEST(RegistryTest, AStoreMadeReadOnlyIsWrittenAllTheSame)
+{
+    for (const mode_t mode : {mode_t(0400), mode_t(0444), mode_t(0600)}) {
+        SCOPED_TRACE("mode 0" + std::to_string(mode >> 6) + std::to_string((mode >> 3) & 7) + std::to_string(mode & 7));
+        PrivateStore store;
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("Software\\Maker\\App", true));
+            reg.WriteString("Kept", "the old value");
+        }
+        ASSERT_EQ(::chmod(store.file().c_str(), mode), 0);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("Software\\Maker\\App", false));
+            EXPECT_NO_THROW(reg.WriteString("New", "the new value"));
+        }
+        TRegistry again;
+        ASSERT_TRUE(again.OpenKey("Software\\Maker\\App", false));
+        EXPECT_EQ(again.ReadString("Kept").str(), "the old value");
+        EXPECT_EQ(again.ReadString("New").str(), "the new value");
+        struct stat st {};
+        ASSERT_EQ(::stat(store.file().c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, mode);
+        EXPECT_EQ(namesIn(store.dir.path()), std::vector<std::string>{"HKEY_CURRENT_USER.reg"});
+    }
+}
