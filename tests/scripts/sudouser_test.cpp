@@ -13,8 +13,10 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -142,6 +144,42 @@ protected:
         EXPECT_EQ(files.output, "");
     }
 
+    // Takes User's name for the rest of this test: on this machine one test
+    // at a time uses it, whichever run of these tests it belongs to (two CI
+    // runs side by side, each with its own clone). A test of another run
+    // that has it is waited for, saying so. The lock is held by a program
+    // of root's that ends with the test (its input then ends), however the
+    // test ends; it is not the script's own lock, which the script takes.
+    bool takeName(const std::string &User)
+    {
+        const std::string lock = "/run/run-as-sudo-user." + User + ".tests.lock";
+        m_name = std::make_unique<QProcess>();
+        startAsRoot(*m_name, {"sh", "-c",
+                              "exec 9>>\"$1\" && { flock -n 9 || { echo waits; flock 9; }; } && echo held && exec cat",
+                              "sh", lock});
+        std::string said;
+        while (said.find("held\n") == std::string::npos && m_name->waitForReadyRead(600000)) {
+            said += m_name->readAllStandardOutput().toStdString();
+            if (said.rfind("waits\n", 0) == 0) {
+                std::printf("[   NOTE   ] a test of another run of these tests uses %s; this one waits until it "
+                            "has ended\n",
+                            User.c_str());
+                std::fflush(stdout);
+                said.erase(0, 6);
+            }
+        }
+        return said.find("held\n") != std::string::npos;
+    }
+
+    void TearDown() override
+    {
+        if (m_name) {
+            m_name->closeWriteChannel();
+            if (m_name->state() != QProcess::NotRunning)
+                m_name->waitForFinished(60000);
+        }
+    }
+
     // Where a test failed half-way: a later run removes what is left.
     void removeLeftovers(const std::string &User) const
     {
@@ -150,6 +188,7 @@ protected:
     }
 
     std::vector<std::string> m_root;
+    std::unique_ptr<QProcess> m_name;  // holds the lock of the test's name
 };
 
 uid_t UidOf(const std::string &User)
@@ -166,6 +205,7 @@ uid_t UidOf(const std::string &User)
 TEST_F(RunAsSudoUser, AKilledRunLeavesNothingOnceTheNextRunEnds)
 {
     const std::string user = "calyra-ci-killed";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     QProcess first;
     // The user's shell names the script (its parent's parent) and then
@@ -202,6 +242,7 @@ TEST_F(RunAsSudoUser, ARunThatCannotRemoveItsRuleFails)
 {
     const std::string user = "calyra-ci-stays";
     const std::string rule = "/etc/sudoers.d/" + user;
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     const Ran r = runScript(user, "sudo -n chattr +i " + rule + " && echo immutable");
     if (r.output != "immutable\n")
@@ -224,6 +265,7 @@ TEST_F(RunAsSudoUser, ARunThatCannotRemoveItsRuleFails)
 TEST_F(RunAsSudoUser, AnAccountItDidNotMakeIsLeftAlone)
 {
     const std::string user = "calyra-ci-other";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     ASSERT_EQ(runAsRoot({"useradd", "--no-create-home", "--comment", "someone else", user}).status, 0);
     const Ran r = runScript(user, "echo ran");
@@ -242,6 +284,7 @@ TEST_F(RunAsSudoUser, AnAccountItDidNotMakeIsLeftAlone)
 TEST_F(RunAsSudoUser, ClonesACheckoutThatAnotherAccountOwns)
 {
     const std::string user = "calyra-ci-owned";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     TempDir dir;
     const std::string checkout = dir.file("checkout");
@@ -275,6 +318,7 @@ TEST_F(RunAsSudoUser, ClonesACheckoutThatAnotherAccountOwns)
 TEST_F(RunAsSudoUser, BringsGitWhereTheSystemHasNone)
 {
     const std::string user = "calyra-ci-nogit";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     TempDir dir;
     // The system's commands, but git.
@@ -312,6 +356,7 @@ TEST_F(RunAsSudoUser, BringsGitWhereTheSystemHasNone)
 TEST_F(RunAsSudoUser, TheUsersBuildFindsWhatTheFirstBuildCompiled)
 {
     const std::string user = "calyra-ci-hits";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     TempDir dir;
     const std::string cache = dir.file("cache");
@@ -339,6 +384,7 @@ TEST_F(RunAsSudoUser, TheUsersBuildFindsWhatTheFirstBuildCompiled)
 TEST_F(RunAsSudoUser, TheUsersBuildOnlyReadsTheFirstBuildsCache)
 {
     const std::string user = "calyra-ci-cache";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     TempDir dir;
     const std::string cache = dir.file("cache");
@@ -362,6 +408,7 @@ TEST_F(RunAsSudoUser, TheUsersBuildOnlyReadsTheFirstBuildsCache)
 TEST_F(RunAsSudoUser, ASecondRunBesideALiveOneWaitsForItAndBothPass)
 {
     const std::string user = "calyra-ci-beside";
+    ASSERT_TRUE(takeName(user));
     removeLeftovers(user);
     QProcess first;
     // The first run's user says so once it runs, then waits for a word.
@@ -400,6 +447,85 @@ TEST_F(RunAsSudoUser, ASecondRunBesideALiveOneWaitsForItAndBothPass)
     EXPECT_EQ(second.readAllStandardOutput().toStdString(), "second as " + user + "\n");
     expectNothingLeftOf(user, UidOf(user) == uid_t(-1) ? uid : UidOf(user));
     removeLeftovers(user);
+}
+
+namespace {
+const char kBesideName[] = "calyra-ci-tests-beside";
+const std::string kBesideComment = "an account of a test of another run of these tests";
+} // namespace
+
+// Run by the next test, as a test of another run of these tests runs
+// (another CI run on the same machine): it takes its name
+// (CALYRA_CHILD_USER), makes an account of that name as
+// AnAccountItDidNotMakeIsLeftAlone does, says so and keeps it until a line
+// comes on its input.
+TEST_F(RunAsSudoUser, DISABLED_KeepsAnAccountOfItsName)
+{
+    const char *user = std::getenv("CALYRA_CHILD_USER");
+    ASSERT_TRUE(user);
+    ASSERT_TRUE(takeName(user));
+    ASSERT_EQ(runAsRoot({"useradd", "--no-create-home", "--comment", kBesideComment, user}).status, 0);
+    std::printf("keeps %s\n", user);
+    std::fflush(stdout);
+    std::string line;
+    std::getline(std::cin, line);
+    EXPECT_EQ(runAsRoot({"userdel", user}).status, 0);
+}
+
+// Two runs of these tests side by side on one machine (two CI runs, each
+// with its own clone): a test whose account name a test of the other run
+// uses says that it waits, and goes on once that one has ended; both pass.
+TEST_F(RunAsSudoUser, ATestWaitsForTheTestOfAnotherRunThatUsesItsName)
+{
+    const std::string user = kBesideName;
+    // This test of the other run is waited for too: its runs' tests use the
+    // name, and what it removes may be theirs.
+    ASSERT_TRUE(takeName(user + "-pair"));
+    // What a run of this test that was killed left.
+    const auto removeAccount = [&] {
+        const passwd *pw = ::getpwnam(user.c_str());
+        if (pw && pw->pw_gecos == kBesideComment)
+            runAsRoot({"userdel", user});
+    };
+    removeAccount();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("CALYRA_CHILD_USER"), QString::fromStdString(user));
+    QProcess runs[2];
+    std::string said[2];
+    // Reads what Run says until it has said Text or has ended.
+    const auto until = [&](int Run, const std::string &Text) {
+        while (said[Run].find(Text) == std::string::npos &&
+               (runs[Run].state() != QProcess::NotRunning || runs[Run].bytesAvailable() > 0) &&
+               (runs[Run].bytesAvailable() > 0 || runs[Run].waitForReadyRead(180000)))
+            said[Run] += runs[Run].readAllStandardOutput().toStdString();
+        return said[Run].find(Text) != std::string::npos;
+    };
+    for (QProcess &run : runs) {
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                                    QStringLiteral("--gtest_filter=RunAsSudoUser.DISABLED_KeepsAnAccountOfItsName")});
+        if (&run == &runs[0]) {
+            ASSERT_TRUE(until(0, "keeps " + user + "\n")) << said[0];
+        }
+    }
+    const bool waited = until(1, "waits until it has ended");
+    EXPECT_TRUE(waited) << said[1];
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run == 0 ? "the first run's test" : "the second run's test");
+        if (run == 1 && waited) {
+            EXPECT_TRUE(until(1, "keeps " + user + "\n")) << said[1];
+        }
+        runs[run].write("\n");
+        runs[run].closeWriteChannel();
+        EXPECT_TRUE(runs[run].state() == QProcess::NotRunning || runs[run].waitForFinished(180000));
+        said[run] += runs[run].readAllStandardOutput().toStdString();
+        EXPECT_EQ(runs[run].exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(runs[run].exitCode(), 0) << said[run];
+        EXPECT_NE(said[run].find("[       OK ] RunAsSudoUser.DISABLED_KeepsAnAccountOfItsName"), std::string::npos)
+            << said[run];
+    }
+    EXPECT_EQ(::getpwnam(user.c_str()), nullptr);
+    removeAccount();
 }
 
 // Run by `make test` where nobody asked for them (a museum's or a
