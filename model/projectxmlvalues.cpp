@@ -32,7 +32,9 @@ WideString Keyword(const WideString &Value)
 
 bool ReadNumber(const WideString &Value, int64_t Min, int64_t Max, int64_t &Out)
 {
-    const WideString text = Keyword(Value);
+    // Every control character around a number is a blank, as the format
+    // has always read numbers (Trim): a reference such as &#11; beside one.
+    const WideString text = Value.Trim();
     const std::u16string &s = text.str();
     size_t i = 0;
     bool negative = false;

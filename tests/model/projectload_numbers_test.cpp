@@ -575,6 +575,63 @@ TEST_F(ProjectLoadNumbers, NumbersTheFormatReadsAreReadAsBefore)
     EXPECT_EQ(q.GetButtonNumber(10).str(), "100");
 }
 
+// A control character next to a number (a character reference such as
+// &#11; or &#0;, which the XML of this format allows) is a blank around it,
+// as the format has always read numbers: the file opens with the number,
+// nothing noted, where an index that was no number would refuse it.
+TEST_F(ProjectLoadNumbers, ControlCharactersAroundANumberAreBlanks)
+{
+    using Check = std::function<void(const TCalyraProjectFile &)>;
+    struct Case {
+        const char *what;
+        std::u16string body;
+        Check check;
+        bool legacy = false;
+    } cases[] = {
+        {"a POI index", RouteWithPOI(u"<Index>&#11;5</Index>\r\n"),
+         [](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             EXPECT_NE(p.GetRoute(0)->GetPOI(5), nullptr);
+         }},
+        {"an old POI index", u"<LNG>\r\n<IDX>0</IDX>\r\n<NAM>A</NAM>\r\n<CMN>\r\n<IDX>5&#12;</IDX>\r\n</CMN>\r\n</LNG>\r\n",
+         [](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             EXPECT_NE(p.GetRoute(0)->GetPOI(5), nullptr);
+         },
+         true},
+        {"route indexes", u"<Route>\r\n<Index>&#0;1</Index>\r\n<Label>B</Label>\r\n</Route>\r\n"
+                          u"<Route>\r\n<Index>0&#27;</Index>\r\n<Label>A</Label>\r\n</Route>\r\n",
+         [](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             ASSERT_NE(p.GetRoute(1), nullptr);
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A");
+             EXPECT_EQ(p.GetRoute(1)->GetLabel().str(), u"B");
+         }},
+        {"a map row, a POI's volume and a setting",
+         u"<Settings>\r\n<TitleScrollSpeed>&#11;20</TitleScrollSpeed>\r\n</Settings>\r\n"
+         u"<Map>\r\n<Item>\r\n<Index>&#31;7</Index>\r\n<Code>70</Code>\r\n</Item>\r\n</Map>\r\n" +
+             RouteWithPOI(u"<Index>0</Index>\r\n<PoiVolume>9&#11;</PoiVolume>\r\n"),
+         [](const TCalyraProjectFile &p) {
+             EXPECT_EQ(int(p.GetTableOfContents()->Record->TitleScrollSpeed), 20);
+             EXPECT_EQ(p.GetButtonNumber(7).str(), "70");
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             ASSERT_NE(p.GetRoute(0)->GetPOI(0), nullptr);
+             EXPECT_EQ(int(p.GetRoute(0)->GetPOI(0)->GetNativePOI()->Record->PoiVolume), 9);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString::FromUtf8(project.write("controls.calyra", Document(c.body, c.legacy))));
+        shell.boxes.clear();
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load()) << shell.boxes.back().Text.ToUtf8();
+        EXPECT_EQ(shell.boxes.size(), c.legacy ? 1u : 0u);
+        EXPECT_TRUE(p.GetLoadNotes().Empty()) << NoteText(p.GetLoadNotes().Kept.front());
+        c.check(p);
+    }
+}
+
 // The keypad map a file holds is kept over a save and into the players'
 // configuration: for every product the format names, for a file that names
 // none, and for a document of version 4.2.0.0, which names none either and
@@ -664,6 +721,14 @@ TEST(ProjectXmlNumber, ReadsWholeNumbersWithinTheBoundsOnly)
         {u"18446744073709551616", INT64_MIN, INT64_MAX, false, 0},  // 2^64 wraps to 0 when not watched
         {u"000000000000000000000000000001", 0, 127, true, 1},
         {u"99999999999999999999999999999999999999", INT64_MIN, INT64_MAX, false, 0},
+        // Every control character around a number is a blank, as the
+        // format has always read it; inside it, or a blank of another kind,
+        // it is none.
+        {u"\v5\f", 0, 127, true, 5},
+        {u"\x1f-3\x01", -5, 5, true, -3},
+        {u"5\v5", 0, 127, false, 0},
+        {u"\u00A05", 0, 127, false, 0},
+        {u"5\u0085", 0, 127, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(WideString(c.text).ToUtf8());
