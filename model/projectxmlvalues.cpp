@@ -73,6 +73,17 @@ WideString ShownValue(const WideString &Value)
     // A value can be as long as the file: the message shows its beginning.
     const size_t shown = 40;
     std::u16string text = Keyword(Value).str();
+    // Nothing of it rearranges the message it stands in: a character that
+    // turns the direction of what follows (an override never ended turns
+    // every later line), a line break (a line of its own, looking like one
+    // of the message's), another control character.
+    for (char16_t &c : text) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                               (c >= 0x2066 && c <= 0x2069);
+        if (control || direction || c == 0x2028 || c == 0x2029)
+            c = 0xFFFD;
+    }
     if (text.size() > shown)
         text = Utf16Cut(text, shown) + u"\u2026";
     return WideString(std::move(text));

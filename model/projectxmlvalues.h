@@ -90,7 +90,10 @@ bool ReadNumberAt(const WideString &Value, int64_t Min, int64_t Max, TBadNumber 
                   const WideString &Element, TValueNotes *Notes, int64_t &Out);
 
 // The text of a value as a message shows it: without the layout around it
-// (Keyword), a long one by its beginning and an ellipsis.
+// (Keyword), a long one by its beginning and an ellipsis; a control
+// character, a line or paragraph separator and a character that sets the
+// writing direction each shown as U+FFFD, so that no value rearranges the
+// lines of the message around it.
 WideString ShownValue(const WideString &Value);
 
 // The lines of a message that tell each noted value: its line, the text as

@@ -425,6 +425,51 @@ TEST_F(ProjectLoadNumbers, OneMessageTellsTheNotedValues)
     EXPECT_TRUE(p.GetLoadNotes().Empty());
 }
 
+// The text of a value, as a message names it, keeps its letters (right to
+// left ones too) but not what would rearrange or break the message: a
+// character that turns the writing direction of what follows (an override
+// the file never ends would turn every later line of the message), a line
+// break inside a value (which would start a line of its own, looking like a
+// line of the message), any other control character. Each stands as U+FFFD.
+// The refusal of a file names its text so too.
+TEST_F(ProjectLoadNumbers, AValueIsShownWithoutWhatWouldRearrangeTheMessage)
+{
+    const struct {
+        std::u16string stored, shown;
+    } cases[] = {
+        {u"&#x202E;abc", u"\uFFFDabc"},
+        {u"a&#x2066;b&#x2069;&#x202A;", u"a\uFFFDb\uFFFD\uFFFD"},
+        {u"&#x200F;1&#x200E;&#x61C;", u"\uFFFD1\uFFFD\uFFFD"},
+        {u"x&#13;&#10;Line 9", u"x\uFFFD\uFFFDLine 9"},
+        {u"a&#x2028;b&#x2029;c", u"a\uFFFDb\uFFFDc"},
+        {u"&#27;[31m&#0;&#x7F;&#x85;\t!", u"\uFFFD[31m\uFFFD\uFFFD\uFFFD\uFFFD!"},
+        {u"\u0633\u0644\u0627\u0645 1", u"\u0633\u0644\u0627\u0645 1"},
+    };
+    std::u16string body = u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n";
+    std::u16string expected;
+    int line = 9;
+    for (size_t i = 0; i < std::size(cases); ++i, line += 4) {
+        body += u"<POI>\r\n<Index>" + projectxml::Dec(int64_t(i)).str() + u"</Index>\r\n<PoiVolume>" + cases[i].stored +
+                u"</PoiVolume>\r\n</POI>\r\n";
+        expected += u"\r\nValueAtLine " + projectxml::Dec(line).str() + u": \"" + cases[i].shown +
+                    u"\" (PoiVolume): ValueDefaultUsed 0";
+    }
+    body += u"</Route>\r\n";
+    const std::string file = project.write("shown.calyra", Document(body));
+    TCalyraProjectFile p(nullptr);
+    ASSERT_TRUE(p.LoadFrom(WideString::FromUtf8(file)));
+    EXPECT_EQ(p.GetLoadNotesMessage().ToUtf8(),
+              WideString(u"ValuesNotTaken '" + WideString::FromUtf8(file).str() + u"'.\r\n" + expected).ToUtf8());
+
+    // A refusal.
+    shell.boxes.clear();
+    EXPECT_FALSE(p.LoadFrom(WideString::FromUtf8(
+        project.write("refused.calyra", Document(RouteWithPOI(u"<Index>&#x202E;12&#10;3</Index>\r\n"))))));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+              WideString(u"ErrorAtLine 8\n\r==>POIIndexOutOfRange \"\uFFFD12\uFFFD3\" (POI)").ToUtf8());
+}
+
 // A project that names a product the program does not know (an earlier
 // program's, a hand edit, another tool's) opens with a note naming it; its
 // keypad map is read, kept, and written back by a save as the file holds
