@@ -73,6 +73,9 @@ WideString ShownValue(const WideString &Value)
     // A value can be as long as the file: the message shows its beginning.
     const size_t shown = 40;
     std::u16string text = Keyword(Value).str();
+    const bool cut = text.size() > shown;
+    if (cut)
+        text = Utf16Cut(text, shown);
     // Nothing of it rearranges the message it stands in: a character that
     // turns the direction of what follows (an override never ended turns
     // every later line), a line break (a line of its own, looking like one
@@ -84,8 +87,8 @@ WideString ShownValue(const WideString &Value)
         if (control || direction || c == 0x2028 || c == 0x2029)
             c = 0xFFFD;
     }
-    if (text.size() > shown)
-        text = Utf16Cut(text, shown) + u"\u2026";
+    if (cut)
+        text += u"\u2026";
     return WideString(std::move(text));
 }
 
