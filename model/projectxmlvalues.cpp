@@ -32,7 +32,9 @@ WideString Keyword(const WideString &Value)
 
 bool ReadNumber(const WideString &Value, int64_t Min, int64_t Max, int64_t &Out)
 {
-    const WideString text = Keyword(Value);
+    // Every control character around a number is a blank, as the format
+    // has always read numbers (Trim): a reference such as &#11; beside one.
+    const WideString text = Value.Trim();
     const std::u16string &s = text.str();
     size_t i = 0;
     bool negative = false;
@@ -71,8 +73,22 @@ WideString ShownValue(const WideString &Value)
     // A value can be as long as the file: the message shows its beginning.
     const size_t shown = 40;
     std::u16string text = Keyword(Value).str();
-    if (text.size() > shown)
-        text = Utf16Cut(text, shown) + u"\u2026";
+    const bool cut = text.size() > shown;
+    if (cut)
+        text = Utf16Cut(text, shown);
+    // Nothing of it rearranges the message it stands in: a character that
+    // turns the direction of what follows (an override never ended turns
+    // every later line), a line break (a line of its own, looking like one
+    // of the message's), another control character.
+    for (char16_t &c : text) {
+        const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
+        const bool direction = c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+                               (c >= 0x2066 && c <= 0x2069);
+        if (control || direction || c == 0x2028 || c == 0x2029)
+            c = 0xFFFD;
+    }
+    if (cut)
+        text += u"\u2026";
     return WideString(std::move(text));
 }
 

@@ -24,8 +24,9 @@ inline bool IsEnabled(const WideString &Value) { return Keyword(Value).UpperCase
 // The decimal text of a number.
 inline WideString Dec(int64_t Value) { return IntToStr(Value); }
 // Reads Value as every number of the document is read: a whole decimal
-// number, a sign and leading zeros allowed, the blanks around it ignored
-// (Keyword). True, with Out set, when it lies within Min..Max; false, Out
+// number, a sign and leading zeros allowed, the blanks and every other
+// control character around it ignored (more than Keyword drops). True,
+// with Out set, when it lies within Min..Max; false, Out
 // untouched, for any other text ("", "abc", "0x10", "1.5", "1e3", or a
 // number outside Min..Max however many digits it has).
 bool ReadNumber(const WideString &Value, int64_t Min, int64_t Max, int64_t &Out);
@@ -89,7 +90,10 @@ bool ReadNumberAt(const WideString &Value, int64_t Min, int64_t Max, TBadNumber 
                   const WideString &Element, TValueNotes *Notes, int64_t &Out);
 
 // The text of a value as a message shows it: without the layout around it
-// (Keyword), a long one by its beginning and an ellipsis.
+// (Keyword), a long one by its beginning and an ellipsis; a control
+// character, a line or paragraph separator and a character that sets the
+// writing direction each shown as U+FFFD, so that no value rearranges the
+// lines of the message around it.
 WideString ShownValue(const WideString &Value);
 
 // The lines of a message that tell each noted value: its line, the text as

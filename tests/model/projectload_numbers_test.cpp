@@ -425,6 +425,51 @@ TEST_F(ProjectLoadNumbers, OneMessageTellsTheNotedValues)
     EXPECT_TRUE(p.GetLoadNotes().Empty());
 }
 
+// The text of a value, as a message names it, keeps its letters (right to
+// left ones too) but not what would rearrange or break the message: a
+// character that turns the writing direction of what follows (an override
+// the file never ends would turn every later line of the message), a line
+// break inside a value (which would start a line of its own, looking like a
+// line of the message), any other control character. Each stands as U+FFFD.
+// The refusal of a file names its text so too.
+TEST_F(ProjectLoadNumbers, AValueIsShownWithoutWhatWouldRearrangeTheMessage)
+{
+    const struct {
+        std::u16string stored, shown;
+    } cases[] = {
+        {u"&#x202E;abc", u"\uFFFDabc"},
+        {u"a&#x2066;b&#x2069;&#x202A;", u"a\uFFFDb\uFFFD\uFFFD"},
+        {u"&#x200F;1&#x200E;&#x61C;", u"\uFFFD1\uFFFD\uFFFD"},
+        {u"x&#13;&#10;Line 9", u"x\uFFFD\uFFFDLine 9"},
+        {u"a&#x2028;b&#x2029;c", u"a\uFFFDb\uFFFDc"},
+        {u"&#27;[31m&#0;&#x7F;&#x85;\t!", u"\uFFFD[31m\uFFFD\uFFFD\uFFFD\uFFFD!"},
+        {u"\u0633\u0644\u0627\u0645 1", u"\u0633\u0644\u0627\u0645 1"},
+    };
+    std::u16string body = u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n";
+    std::u16string expected;
+    int line = 9;
+    for (size_t i = 0; i < std::size(cases); ++i, line += 4) {
+        body += u"<POI>\r\n<Index>" + projectxml::Dec(int64_t(i)).str() + u"</Index>\r\n<PoiVolume>" + cases[i].stored +
+                u"</PoiVolume>\r\n</POI>\r\n";
+        expected += u"\r\nValueAtLine " + projectxml::Dec(line).str() + u": \"" + cases[i].shown +
+                    u"\" (PoiVolume): ValueDefaultUsed 0";
+    }
+    body += u"</Route>\r\n";
+    const std::string file = project.write("shown.calyra", Document(body));
+    TCalyraProjectFile p(nullptr);
+    ASSERT_TRUE(p.LoadFrom(WideString::FromUtf8(file)));
+    EXPECT_EQ(p.GetLoadNotesMessage().ToUtf8(),
+              WideString(u"ValuesNotTaken '" + WideString::FromUtf8(file).str() + u"'.\r\n" + expected).ToUtf8());
+
+    // A refusal.
+    shell.boxes.clear();
+    EXPECT_FALSE(p.LoadFrom(WideString::FromUtf8(
+        project.write("refused.calyra", Document(RouteWithPOI(u"<Index>&#x202E;12&#10;3</Index>\r\n"))))));
+    ASSERT_EQ(shell.boxes.size(), 1u);
+    EXPECT_EQ(shell.boxes[0].Text.ToUtf8(),
+              WideString(u"ErrorAtLine 8\n\r==>POIIndexOutOfRange \"\uFFFD12\uFFFD3\" (POI)").ToUtf8());
+}
+
 // A project that names a product the program does not know (an earlier
 // program's, a hand edit, another tool's) opens with a note naming it; its
 // keypad map is read, kept, and written back by a save as the file holds
@@ -575,6 +620,63 @@ TEST_F(ProjectLoadNumbers, NumbersTheFormatReadsAreReadAsBefore)
     EXPECT_EQ(q.GetButtonNumber(10).str(), "100");
 }
 
+// A control character next to a number (a character reference such as
+// &#11; or &#0;, which the XML of this format allows) is a blank around it,
+// as the format has always read numbers: the file opens with the number,
+// nothing noted, where an index that was no number would refuse it.
+TEST_F(ProjectLoadNumbers, ControlCharactersAroundANumberAreBlanks)
+{
+    using Check = std::function<void(const TCalyraProjectFile &)>;
+    struct Case {
+        const char *what;
+        std::u16string body;
+        Check check;
+        bool legacy = false;
+    } cases[] = {
+        {"a POI index", RouteWithPOI(u"<Index>&#11;5</Index>\r\n"),
+         [](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             EXPECT_NE(p.GetRoute(0)->GetPOI(5), nullptr);
+         }},
+        {"an old POI index", u"<LNG>\r\n<IDX>0</IDX>\r\n<NAM>A</NAM>\r\n<CMN>\r\n<IDX>5&#12;</IDX>\r\n</CMN>\r\n</LNG>\r\n",
+         [](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             EXPECT_NE(p.GetRoute(0)->GetPOI(5), nullptr);
+         },
+         true},
+        {"route indexes", u"<Route>\r\n<Index>&#0;1</Index>\r\n<Label>B</Label>\r\n</Route>\r\n"
+                          u"<Route>\r\n<Index>0&#27;</Index>\r\n<Label>A</Label>\r\n</Route>\r\n",
+         [](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             ASSERT_NE(p.GetRoute(1), nullptr);
+             EXPECT_EQ(p.GetRoute(0)->GetLabel().str(), u"A");
+             EXPECT_EQ(p.GetRoute(1)->GetLabel().str(), u"B");
+         }},
+        {"a map row, a POI's volume and a setting",
+         u"<Settings>\r\n<TitleScrollSpeed>&#11;20</TitleScrollSpeed>\r\n</Settings>\r\n"
+         u"<Map>\r\n<Item>\r\n<Index>&#31;7</Index>\r\n<Code>70</Code>\r\n</Item>\r\n</Map>\r\n" +
+             RouteWithPOI(u"<Index>0</Index>\r\n<PoiVolume>9&#11;</PoiVolume>\r\n"),
+         [](const TCalyraProjectFile &p) {
+             EXPECT_EQ(int(p.GetTableOfContents()->Record->TitleScrollSpeed), 20);
+             EXPECT_EQ(p.GetButtonNumber(7).str(), "70");
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             ASSERT_NE(p.GetRoute(0)->GetPOI(0), nullptr);
+             EXPECT_EQ(int(p.GetRoute(0)->GetPOI(0)->GetNativePOI()->Record->PoiVolume), 9);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString::FromUtf8(project.write("controls.calyra", Document(c.body, c.legacy))));
+        shell.boxes.clear();
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load()) << shell.boxes.back().Text.ToUtf8();
+        EXPECT_EQ(shell.boxes.size(), c.legacy ? 1u : 0u);
+        EXPECT_TRUE(p.GetLoadNotes().Empty()) << NoteText(p.GetLoadNotes().Kept.front());
+        c.check(p);
+    }
+}
+
 // The keypad map a file holds is kept over a save and into the players'
 // configuration: for every product the format names, for a file that names
 // none, and for a document of version 4.2.0.0, which names none either and
@@ -664,6 +766,14 @@ TEST(ProjectXmlNumber, ReadsWholeNumbersWithinTheBoundsOnly)
         {u"18446744073709551616", INT64_MIN, INT64_MAX, false, 0},  // 2^64 wraps to 0 when not watched
         {u"000000000000000000000000000001", 0, 127, true, 1},
         {u"99999999999999999999999999999999999999", INT64_MIN, INT64_MAX, false, 0},
+        // Every control character around a number is a blank, as the
+        // format has always read it; inside it, or a blank of another kind,
+        // it is none.
+        {u"\v5\f", 0, 127, true, 5},
+        {u"\x1f-3\x01", -5, 5, true, -3},
+        {u"5\v5", 0, 127, false, 0},
+        {u"\u00A05", 0, 127, false, 0},
+        {u"5\u0085", 0, 127, false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(WideString(c.text).ToUtf8());

@@ -22,10 +22,13 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -49,6 +52,30 @@ std::u16string Document(const std::u16string &Version, const std::u16string &Bod
 {
     return u"<?xml version=\"1.0\" encoding=\"UTF-16\" standalone=\"yes\"?>\r\n<CALYRA_PROJECT>\r\n<VER>" + Version +
            u"</VER>\r\n" + Body + u"</CALYRA_PROJECT>\r\n";
+}
+
+// The keypad elements of the device configuration Path (name and text), as
+// Qt's XML reader reads them.
+std::map<std::string, std::string> KeypadOf(const std::string &Path)
+{
+    QFile file(QString::fromStdString(Path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {{"(unreadable)", Path}};
+    QXmlStreamReader xml(&file);
+    std::map<std::string, std::string> keys;
+    bool inKeyboard = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isStartElement() && xml.name() == QStringLiteral("Keyboard"))
+            inKeyboard = true;
+        else if (xml.isEndElement() && xml.name() == QStringLiteral("Keyboard"))
+            inKeyboard = false;
+        else if (inKeyboard && xml.isStartElement())
+            keys[xml.name().toString().toStdString()] = xml.readElementText().toStdString();
+    }
+    if (xml.hasError())
+        return {{"(not XML)", xml.errorString().toStdString()}};
+    return keys;
 }
 
 } // namespace
@@ -151,6 +178,15 @@ TEST(ValuesNotTakenBox, OneBoxAfterTheOpenListsTheValuesNotTakenAsWritten)
         EXPECT_EQ(ProjectFile->GetLoadNotes().Count, c.lines.size());
         if (c.cancelKey) {
             EXPECT_EQ(ProjectFile->GetTableOfContents()->Record->KeyMap[10], c.cancelKey);
+            // The window holds every project as one of product 5, so the
+            // device configuration of a transfer carries that keypad map at
+            // once, as the settings tab shows it.
+            EXPECT_EQ(int(ProjectFile->GetTableOfContents()->Record->Product), 5);
+            const std::string card = dir.file("card");
+            fs::create_directories(card);
+            WideString error;
+            ASSERT_TRUE(ProjectFile->ExportDeviceConfiguration(WideString::FromUtf8(card), error)) << error.ToUtf8();
+            EXPECT_EQ(KeypadOf(card + "/calyra.xml")["KeyCancel"], std::string("[") + c.cancelKey + "]");
         }
     }
 
