@@ -36,6 +36,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <functional>
@@ -342,6 +343,11 @@ TEST_F(PendingEditWindow, AnEntryRefusedWhereTheSaveEndsItIsSavedAsItBegan)
         if (close) {
             ASSERT_EQ(shell.boxes.size(), 1u);
             EXPECT_EQ(shell.boxes[0].Text, WideString(u"ProjectNotSaved"));
+            // The window asked the application to end; the later event
+            // loops of this test program (a modal box's among them) must run
+            // again: exec clears the request when it returns.
+            QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
         }
         // The next case starts afresh.
         ProjectFile->New();
