@@ -7,6 +7,7 @@
 #include "model/mediafileproperties.h"
 #include "tests/mediaplayer/taggedmedia.h"
 #include "tests/mediaplayer/testmedia.h"
+#include "tests/support/childtest.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,40 @@ TEST(MediaDurations, FilesLastAsLongAsADecoderPlaysThem)
         EXPECT_LE(std::llabs(media.GetDuration() - decoded[i]), decoded[i] * cases[i].percent / 100)
             << "read " << media.GetDuration() << " ms, decoded " << decoded[i] << " ms";
     }
+}
+
+// Bytes after a stream's first page that look like the header of a page of
+// the most bytes a page can have at every 32 bytes, none of them whole with
+// its checksum right, as a file made to stall its reader is: the file is
+// examined in a child process, which has ended well before the time limit
+// (a walk that checks each such page whole takes minutes), its length
+// unknown.
+TEST(MediaDurations, BytesMadeToLookLikePagesEverywhereAreExaminedInTime)
+{
+    TempDir dir;
+    const std::string &ogg = Source("vorbis4.ogg");
+    ASSERT_GT(ogg.size(), 27u);
+    size_t firstPage = 27 + uint8_t(ogg[26]);
+    for (size_t i = 0; i < uint8_t(ogg[26]); ++i)
+        firstPage += uint8_t(ogg[27 + i]);
+    ASSERT_LE(firstPage, ogg.size());
+    const std::string pageHeaders = std::string("OggS\0", 5) + std::string(27, '\xFF');
+    std::string bytes = ogg.substr(0, firstPage);
+    while (bytes.size() < (size_t(16) << 20))
+        bytes += pageHeaders;
+    const std::string path = dir.write("pages everywhere.ogg", bytes);
+    ChildTest child("MediaDurationsChild.DISABLED_HasNoDuration", {{"CALYRA_CHILD_MEDIA", path}}, dir.file("child.log"));
+    ASSERT_TRUE(child.WaitFor(30000)) << "still examining after 30 s";
+    EXPECT_TRUE(child.Succeeded()) << child.Output();
+}
+
+TEST(MediaDurationsChild, DISABLED_HasNoDuration)
+{
+    const char *path = std::getenv("CALYRA_CHILD_MEDIA");
+    ASSERT_NE(path, nullptr);
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(path));
+    EXPECT_FALSE(media.HasDuration()) << media.GetDuration() << " ms";
 }
 
 // Ogg files of two codecs chained play one after the other where GStreamer
