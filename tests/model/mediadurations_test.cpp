@@ -112,6 +112,18 @@ std::string WithDataSize(std::string wav, uint32_t size)
     return wav;
 }
 
+// A WAV file whose "fmt " chunk gives BlockAlign as the size of a block.
+std::string WithBlockAlign(std::string wav, uint16_t blockAlign)
+{
+    if (wav.compare(12, 4, "fmt ") != 0) {
+        ADD_FAILURE() << "no fmt chunk first";
+        return wav;
+    }
+    wav[12 + 8 + 12] = char(blockAlign);
+    wav[12 + 8 + 13] = char(blockAlign >> 8);
+    return wav;
+}
+
 // A FLAC file whose STREAMINFO counts Samples (36 bits: the low 4 bits of
 // byte 21 and bytes 22 to 25): 0 as an encoder writing to a pipe leaves it.
 std::string WithSampleCount(std::string flac, uint64_t samples)
@@ -248,6 +260,28 @@ TEST(MediaDurationsChild, DISABLED_HasNoDuration)
     TCalyraMediaFileProperties media;
     media.SetFileName(W(path));
     EXPECT_FALSE(media.HasDuration()) << media.GetDuration() << " ms";
+}
+
+// ADPCM whose block size leaves no room for a block's header says nothing
+// of how many samples its bytes hold (ffmpeg refuses most such files, and
+// decodes those of size 0 by a block size of its own): its length is
+// unknown, not its bytes over the header's byte rate, which ffmpeg writes
+// as another measure.
+TEST(MediaDurations, ADPCMWhoseBlocksHoldNoSamplesHasNoKnownLength)
+{
+    TempDir dir;
+    const struct {
+        const char *source;
+        uint16_t blockAlign;
+    } cases[] = {{"ima.wav", 0}, {"ima.wav", 1}, {"ima.wav", 4}, {"ima stereo.wav", 8},
+                 {"ms.wav", 0},  {"ms.wav", 2},  {"ms.wav", 7},  {"ms stereo.wav", 14}};
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.source) + ", block size " + std::to_string(c.blockAlign);
+        SCOPED_TRACE(label);
+        TCalyraMediaFileProperties media;
+        media.SetFileName(W(dir.write(label + ".wav", WithBlockAlign(Source(c.source), c.blockAlign))));
+        EXPECT_FALSE(media.HasDuration()) << media.GetDuration() << " ms";
+    }
 }
 
 // Ogg files of two codecs chained play one after the other where GStreamer
