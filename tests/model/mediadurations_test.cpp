@@ -189,6 +189,12 @@ std::vector<Case> Cases()
         {"mpeg1 + 400 KB of zeros.mp3", [] { return S("mpeg1.mp3") + Zeros(400 * 1024); }, 10},
         {"mpeg1 info + 400 KB of junk.mp3", [] { return S("mpeg1 info.mp3") + Junk(400 * 1024); }, 10},
         {"lame 0.4s + 5000 zero bytes + ID3v1.mp3", [] { return S("lame 0.4s.mp3") + Zeros(5000) + taggedmedia::ID3v1(); }, 10},
+        // Zeros between frames far longer than the frames (a download not
+        // yet whole), and zeros after them too.
+        {"mpeg1 + 400 KB of zeros + mpeg1 + 100 KB of zeros.mp3",
+         [] { return S("mpeg1.mp3") + Zeros(400 * 1024) + S("mpeg1.mp3") + Zeros(100 * 1024); }, 10},
+        {"mpeg1 info + 400 KB of zeros + mpeg1 info + 100 KB of zeros.mp3",
+         [] { return S("mpeg1 info.mp3") + Zeros(400 * 1024) + S("mpeg1 info.mp3") + Zeros(100 * 1024); }, 10},
         // MP3 files joined: each part at its own rate.
         {"mpeg2.5 + lame 0.4s joined.mp3", [] { return S("mpeg2.5 11kHz.mp3") + S("lame 0.4s 128k.mp3"); }, 10},
         {"lame 0.4s + mpeg2.5 joined.mp3", [] { return S("lame 0.4s 128k.mp3") + S("mpeg2.5 11kHz.mp3"); }, 10},
