@@ -66,8 +66,8 @@ struct TLength {
 // The length of Stream (found by FindStream in File). The frames end before
 // what decoders do not play after them (zeros, junk): the frames found in
 // the stream's last 16 KB are followed to where they stop, and where there
-// are none, the last stretch that holds frames is found by halving the
-// rest. A first frame that counts the stream's frames (a Xing, Info or VBRI
+// are none, the last stretch that holds frames is found at points ever
+// further back from there and by halving. A first frame that counts the stream's frames (a Xing, Info or VBRI
 // header) holds no sound; its count is believed only where it agrees with
 // the bytes of the frames (the average rate it gives is one the stream's
 // frames can have, an Info stream's own rate, and the stream's byte count
