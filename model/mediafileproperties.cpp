@@ -982,9 +982,8 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
         return false;
     // ADPCM lasts as many samples as its blocks hold, which the "fact" chunk
     // counts exactly (the last block is filled up); its header's byte rate
-    // is no measure (ffmpeg writes another).
-    // ADPCM whose block size leaves no room for a block's header tells
-    // nothing of its length.
+    // is no measure (ffmpeg writes another), so ADPCM whose block size
+    // leaves no room for a block's header tells nothing of its length.
     const int64_t adpcmSamples = ADPCMSamples(tag, channels, blockAlign, blockSamples, dataSize, factSamples);
     if (adpcmSamples < 0 && (byteRate == 0 || tag == 0x11 || tag == 0x02))
         return false;

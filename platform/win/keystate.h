@@ -1,8 +1,9 @@
 // The state of a key at this moment, independent of any window's messages:
 // the start-up's "left Ctrl held" test, the transfer's modifier keys at a
-// click, and the keys a question's close request waits for. The answer comes from a replaceable backend, so tests script it;
-// the default reads the X server's keymap when there is a display and
-// answers "not held" without one.
+// click, and the keys a question's close request waits for. The answer
+// comes from a replaceable backend, so tests script it; the default reads
+// the X server's keymap when there is a display and answers "not held"
+// without one.
 #pragma once
 
 #include <bitset>
