@@ -320,10 +320,18 @@ bool ReadOggPage(const uint8_t *p, size_t avail, OggPage &page)
 constexpr size_t kMostOggPage = 27 + 255 + 255 * 255;
 
 // Reads a file forward through a buffer of at least Chunk bytes for the
-// page searches and walks.
+// page searches and walks. It checksums at most Budget bytes of pages:
+// bytes made to look like the header of a long page at every few bytes
+// would otherwise cost a checksum of up to 64 KB each. Once they are spent
+// (Spent), it finds no page any more.
 class OggReader {
 public:
-    OggReader(const TReadOnlyMediaFile &file, size_t chunk) : m_file(file), m_chunk(chunk) {}
+    OggReader(const TReadOnlyMediaFile &file, size_t chunk, uint64_t budget = UINT64_MAX)
+        : m_file(file), m_chunk(chunk), m_budget(budget)
+    {
+    }
+
+    bool Spent() const { return m_checked > m_budget; }
 
     // The page that begins at Pos; none (offset -1) when no whole page
     // with its checksum right begins there. Unchecked: only its header is
@@ -349,7 +357,11 @@ public:
             page.offset = pos;
             return page;
         }
+        if (Spent())
+            return page;
         avail = Bytes(pos, length, p);
+        if (avail >= length)
+            m_checked += length;
         if (ReadOggPage(p, avail, page)) {
             page.offset = pos;
             if (bytes)
@@ -363,7 +375,7 @@ public:
     {
         to = std::min(to, m_file.Size());
         int64_t pos = std::max<int64_t>(from, 0);
-        while (pos < to) {
+        while (pos < to && !Spent()) {
             const uint8_t *p = nullptr;
             const size_t avail = std::min<size_t>(Bytes(pos, 4, p), size_t(to - pos));
             if (avail == 0)
@@ -388,7 +400,10 @@ private:
     // how many there are.
     size_t Bytes(int64_t pos, size_t need, const uint8_t *&p)
     {
-        if (pos < m_start || pos + int64_t(need) > m_start + int64_t(m_length)) {
+        const int64_t end = m_start + int64_t(m_length);
+        // A buffer that reaches the file's end holds all there is after Pos.
+        const bool toTheEnd = pos >= m_start && pos <= end && end >= m_file.Size();
+        if (!toTheEnd && (pos < m_start || pos + int64_t(need) > end)) {
             m_buffer.resize(std::max(m_chunk, need));
             m_start = pos;
             m_length = m_file.ReadAt(pos, m_buffer.data(), m_buffer.size());
@@ -399,6 +414,8 @@ private:
 
     const TReadOnlyMediaFile &m_file;
     size_t m_chunk;
+    uint64_t m_budget;
+    uint64_t m_checked = 0;
     std::vector<uint8_t> m_buffer;
     int64_t m_start = 0;
     size_t m_length = 0;
@@ -557,11 +574,13 @@ bool OneOggStream(OggReader &reader, int64_t size, uint32_t serial, const OggPag
 // its streams, and its sound is the first of them whose codec is known; it
 // lasts to the granule position of its last page. Milliseconds, summed over
 // the links at each link's rate; false when a link's sound cannot be told or
-// its count is more than its pages can carry.
+// its count is more than its pages can carry, and for a file whose pages
+// cost more checksums than a few times its bytes (each page is checked at
+// most twice: found, then read).
 bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
 {
-    OggReader reader(file, 256 * 1024);
     const int64_t size = file.Size();
+    OggReader reader(file, 256 * 1024, 4 * uint64_t(size) + 4 * kMostOggPage);
     struct Link {
         bool sound = false;
         bool any = false;
@@ -617,7 +636,7 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
         link.end = page.offset + int64_t(page.length);
         pos = link.end;
     }
-    return close();
+    return !reader.Spent() && close();
 }
 
 const char *const kGenres[148] = {
@@ -963,9 +982,10 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
         return false;
     // ADPCM lasts as many samples as its blocks hold, which the "fact" chunk
     // counts exactly (the last block is filled up); its header's byte rate
-    // is no measure (ffmpeg writes another).
+    // is no measure (ffmpeg writes another), so ADPCM whose block size
+    // leaves no room for a block's header tells nothing of its length.
     const int64_t adpcmSamples = ADPCMSamples(tag, channels, blockAlign, blockSamples, dataSize, factSamples);
-    if (adpcmSamples < 0 && byteRate == 0)
+    if (adpcmSamples < 0 && (byteRate == 0 || tag == 0x11 || tag == 0x02))
         return false;
     Analysis &a = FreshAnalysis();
     switch (tag) {

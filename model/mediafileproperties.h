@@ -120,17 +120,19 @@ private:
     // "fmt " chunk and the size of the "data" chunk (0 or all ones: up to
     // the file's end) over the byte rate; IMA and Microsoft ADPCM the
     // samples of their blocks, or the "fact" chunk's count where it ends in
-    // the last block. FLAC (after ID3v2 tags or not): as far as its frames
-    // reach, told by the last frame header in the file's last bytes, or
-    // STREAMINFO's sample count where that is less; without a frame there,
-    // STREAMINFO's count unless it is 0 (none). Ogg: the identification
+    // the last block (none where a block cannot hold its header). FLAC
+    // (after ID3v2 tags or not): as far as its frames reach, told by the
+    // last frame header in the file's last bytes, or STREAMINFO's sample
+    // count where that is less; without a frame there, STREAMINFO's count
+    // unless it is 0 (none). Ogg: the identification
     // header of the first stream (Vorbis, Opus or FLAC) and the granule
     // position of its last page, where the file is that one stream (its
     // last page and seven pages across it say so); streams chained one
     // after the other (files joined as `cat` joins them) last each to its
     // own last granule position at its own rate, read page by page over the
-    // whole file. A count of samples more than the bytes can carry is not
-    // believed.
+    // whole file (none where checking its pages would cost more than a few
+    // times its bytes). A count of samples more than the bytes can carry is
+    // not believed.
     bool ExamineMPEGAudio(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);
     bool ExamineWave(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);
     bool ExamineFLAC(const TReadOnlyMediaFile &File, const TMediaFileContent &Content);

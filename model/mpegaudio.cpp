@@ -193,9 +193,15 @@ int64_t FollowFrames(FrameReader &reader, int64_t pos, uint32_t h)
 // Where the frames of a stream whose first frame of sound is First, at
 // Start, end: before whatever a recorder, a cut or a tool left after them
 // (zeros, junk) and that decoders do not play. The frames found in the last
-// kTailBytes are followed to where they stop; where none are there, the
-// last stretch that holds frames is found by halving the rest (bytes that
-// are no frame only follow the frames), and its frames are followed.
+// kTailBytes are followed to where they stop; where none are there, points
+// ever further back from there, each twice as far as the one before, are
+// looked at for frames. Between the first of them that holds frames and the
+// point looked at before it (or between the stream's start and the last
+// point, where none does) the last stretch that holds frames is found by
+// halving (bytes that are no frame only follow the frames there), and its
+// frames are followed. Zeros between frames, as a download not yet whole
+// leaves them, are so passed over where the frames after them are about as
+// long as what follows them.
 int64_t FramesEnd(FrameReader &reader, int64_t start, uint32_t first)
 {
     const int64_t end = reader.End();
@@ -206,6 +212,14 @@ int64_t FramesEnd(FrameReader &reader, int64_t start, uint32_t first)
     int64_t at = FindFrames(reader, tail, end, h);
     if (at < 0) {
         int64_t lo = start, hi = tail;
+        for (int64_t back = kStepBytes; tail - back > start; back *= 2) {
+            const int64_t point = tail - back;
+            if (FindFrames(reader, point, point + kStepBytes, h) >= 0) {
+                lo = point;
+                break;
+            }
+            hi = point;
+        }
         while (hi - lo > kStepBytes) {
             const int64_t mid = lo + (hi - lo) / 2;
             if (FindFrames(reader, mid, mid + kStepBytes, h) >= 0)

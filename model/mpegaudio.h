@@ -66,12 +66,13 @@ struct TLength {
 // The length of Stream (found by FindStream in File). The frames end before
 // what decoders do not play after them (zeros, junk): the frames found in
 // the stream's last 16 KB are followed to where they stop, and where there
-// are none, the last stretch that holds frames is found by halving the
-// rest. A first frame that counts the stream's frames (a Xing, Info or VBRI
-// header) holds no sound; its count is believed only where it agrees with
-// the bytes of the frames (the average rate it gives is one the stream's
-// frames can have, an Info stream's own rate, and the stream's byte count
-// when the header gives one). Otherwise a stream of one rate is measured by
+// are none, the last stretch that holds frames is found at points ever
+// further back from there and by halving. A first frame that counts the
+// stream's frames (a Xing, Info or VBRI header) holds no sound; its count
+// is believed only where it agrees with the bytes of the frames (the
+// average rate it gives is one the stream's frames can have, an Info
+// stream's own rate, and the stream's byte count when the header gives
+// one). Otherwise a stream of one rate is measured by
 // its bytes at that rate; one whose rate changes, or that holds frames of
 // another version, layer or sample rate or bytes that are no frame between
 // frames (files joined), by counting its frames, each at its own sample

@@ -1,5 +1,7 @@
 #include "questionkeys.h"
 
+#include "platform/win/keystate.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +11,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 #include <set>
 #include <unordered_map>
@@ -227,8 +230,11 @@ private:
     // close box) is no answer while it takes none, nor while a key that was
     // down as it showed is still down: a desktop turns each repeat of a
     // held Alt+F4 into such a request. The desktop may take a key's
-    // release for itself (Alt let go of while F4 is down); a modifier key
-    // therefore counts as down only while the window system says it is.
+    // release for itself (Alt let go of while F4 is down), and another
+    // program's window may have had the keyboard when a key came up (F1
+    // opened the manual in a viewer): a modifier key therefore counts as
+    // down only while the window system says it is, and on X any key only
+    // while the X server holds it down.
     bool close(QObject *Receiver, QEvent *Close)
     {
         if (!Close->spontaneous())
@@ -242,11 +248,29 @@ private:
                 const Qt::KeyboardModifier m = ModifierOf(Held.second);
                 return m != Qt::NoModifier && !(down & m);
             });
+            forgetKeysUp(g);
             if (g->heldBefore.empty())
                 return false;
         }
         Close->ignore();
         return true;
+    }
+
+    // On X, the events' scan codes are the X server's key codes: each key
+    // of G's that the server does not hold down now is up, also where its
+    // release reached no window of the program, and so is no longer down
+    // for the program either.
+    void forgetKeysUp(const std::shared_ptr<Guard> &G)
+    {
+        std::bitset<256> down;
+        if (G->heldBefore.empty() || QGuiApplication::platformName() != QLatin1String("xcb") || !HeldKeyCodes(down))
+            return;
+        const auto up = [&down](const auto &Held) {
+            const quint32 code = Held.first.first;
+            return code != 0 && code < down.size() && !down.test(code);
+        };
+        std::erase_if(G->heldBefore, up);
+        std::erase_if(m_held, up);
     }
 
     static Qt::KeyboardModifier ModifierOf(int Key)

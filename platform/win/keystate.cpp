@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <dlfcn.h>
+#include <functional>
 #include <initializer_list>
 #include <mutex>
 
@@ -42,11 +43,12 @@ const X11Library *x11Library()
     return loaded ? &library : nullptr;
 }
 
-// Whether any of Keysyms is held. The display is connected to for the
+// Asks the X server's keymap: Ask gets the display and the keymap (bit N
+// of the 32 bytes: key code N is down). The display is connected to for the
 // question only: a process that only asks once, such as a later start that
 // then waits for the running program, takes none of the display's client
-// places while it waits.
-bool x11AnyHeld(std::initializer_list<unsigned long> Keysyms)
+// places while it waits. False when there is no display to ask.
+bool x11Keymap(const std::function<void(Display *, const X11Library &, const char *)> &Ask)
 {
     const char *name = std::getenv("DISPLAY");
     if (!name || !*name)
@@ -59,13 +61,27 @@ bool x11AnyHeld(std::initializer_list<unsigned long> Keysyms)
         return false;
     char keys[32] = {};
     x->queryKeymap(display, keys);
-    bool held = false;
-    for (unsigned long keysym : Keysyms) {
-        const unsigned char code = x->keysymToKeycode(display, keysym);
-        if (code != 0 && ((static_cast<unsigned char>(keys[code / 8]) >> (code % 8)) & 1))
-            held = true;
-    }
+    Ask(display, *x, keys);
     x->closeDisplay(display);
+    return true;
+}
+
+bool keyIn(const char *Keys, unsigned Code)
+{
+    return (static_cast<unsigned char>(Keys[Code / 8]) >> (Code % 8)) & 1;
+}
+
+// Whether any of Keysyms is held.
+bool x11AnyHeld(std::initializer_list<unsigned long> Keysyms)
+{
+    bool held = false;
+    x11Keymap([&](Display *display, const X11Library &x, const char *keys) {
+        for (unsigned long keysym : Keysyms) {
+            const unsigned char code = x.keysymToKeycode(display, keysym);
+            if (code != 0 && keyIn(keys, code))
+                held = true;
+        }
+    });
     return held;
 }
 
@@ -102,6 +118,15 @@ int16_t GetAsyncKeyState(int VirtualKey)
     }
     bool held = backend ? backend(VirtualKey) : x11Held(VirtualKey);
     return held ? int16_t(0x8000) : int16_t(0);
+}
+
+bool HeldKeyCodes(std::bitset<256> &Held)
+{
+    return x11Keymap([&](Display *, const X11Library &, const char *keys) {
+        Held.reset();
+        for (unsigned code = 0; code < 256; ++code)
+            Held[code] = keyIn(keys, code);
+    });
 }
 
 void SetKeyStateBackend(TKeyStateBackend Backend)

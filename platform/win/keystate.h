@@ -1,10 +1,12 @@
 // The state of a key at this moment, independent of any window's messages:
-// the start-up's "left Ctrl held" test and the transfer's modifier keys at
-// a click. The answer comes from a replaceable backend, so tests script it;
-// the default reads the X server's keymap when there is a display and
-// answers "not held" without one.
+// the start-up's "left Ctrl held" test, the transfer's modifier keys at a
+// click, and the keys a question's close request waits for. The answer
+// comes from a replaceable backend, so tests script it; the default reads
+// the X server's keymap when there is a display and answers "not held"
+// without one.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <functional>
 
@@ -24,6 +26,13 @@ enum : int {
 // As the Windows call: the high bit is set (the value is negative) while the
 // key is held; 0 otherwise, and for keys this module does not know.
 int16_t GetAsyncKeyState(int VirtualKey);
+
+// The keys held at this moment by the window system's key codes (on X the
+// codes its key events carry as their native scan code), read from the X
+// server's keymap whatever window has the keyboard: bit N for code N.
+// False, Held untouched, where there is no display to ask. No backend
+// stands in for it.
+bool HeldKeyCodes(std::bitset<256> &Held);
 
 // A backend answers whether VirtualKey is held now. An empty function puts
 // the default backend back.

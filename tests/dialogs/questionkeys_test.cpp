@@ -737,6 +737,22 @@ private:
     QPointer<QWindow> m_window;
 };
 
+// The boxes whose window the window system is asked to close, with the
+// flags of the question.
+const struct {
+    const char *name;
+    std::function<int(TForm *Owner, int Flags)> ask;
+} kCloseEntrances[] = {
+    {"the program's box",
+     [](TForm *Owner, int Flags) {
+         return ShowMessageBoxForm(Owner, u"Save the changes to the project?", u"ProjectHasChanged", Flags);
+     }},
+    {"the plain box",
+     [](TForm *Owner, int Flags) {
+         return MessageBoxW(Owner->GetHandle(), u"Save the changes to the project?", u"Calyra Manager", Flags);
+     }},
+};
+
 } // namespace
 
 // The window system's request to close the window that asks (Alt+F4: a
@@ -764,21 +780,8 @@ TEST_F(QuestionKeysOnXChild, DISABLED_TheWindowSystemsCloseAnswersNoQuestionWhil
          {kAltL, kF4}},
         {"F4 held, a question that takes an answer at once", MB_YESNOCANCEL | MB_ICONQUESTION, {kF4}},
     };
-    const struct {
-        const char *name;
-        std::function<int(TForm *Owner, int Flags)> ask;
-    } entrances[] = {
-        {"the program's box",
-         [](TForm *Owner, int Flags) {
-             return ShowMessageBoxForm(Owner, u"Save the changes to the project?", u"ProjectHasChanged", Flags);
-         }},
-        {"the plain box",
-         [](TForm *Owner, int Flags) {
-             return MessageBoxW(Owner->GetHandle(), u"Save the changes to the project?", u"Calyra Manager", Flags);
-         }},
-    };
     testsupport::ScriptedHoldClock clock;
-    for (const auto &e : entrances) {
+    for (const auto &e : kCloseEntrances) {
         for (const auto &c : cases) {
             SCOPED_TRACE(std::string(e.name) + ", " + c.name);
             // The keys are down, and the program has seen them go down.
@@ -830,6 +833,67 @@ TEST_F(QuestionKeysOnXChild, DISABLED_TheWindowSystemsCloseAnswersNoQuestionWhil
             EXPECT_FALSE(seen.openAfterSecond);
             EXPECT_EQ(answer, IDCANCEL);
             owner->Widget()->activateWindow();
+            ASSERT_TRUE(HasKeyboard(owner->Widget()));
+            button->SetFocus();
+        }
+    }
+}
+
+// A key whose release reached no window of the program: F1 opens the manual
+// in another program, which has the keyboard by the time F1 comes up. The
+// key is up, so the window system's request to close a question answers
+// it, whether the key came up before the question showed or while it
+// showed (the request waits for no key that is no longer down).
+TEST(QuestionKeysOnRealX, AKeyLetGoOfInAnotherProgramHoldsNoCloseRequestBack)
+{
+    RunOnPrivateX("QuestionKeysOnXChild.DISABLED_AKeyLetGoOfInAnotherProgramHoldsNoCloseRequestBack", kFastRepeat);
+}
+
+TEST_F(QuestionKeysOnXChild, DISABLED_AKeyLetGoOfInAnotherProgramHoldsNoCloseRequestBack)
+{
+    constexpr unsigned long kF1 = 0xffbe;
+    // The key comes up while no window of the program has the keyboard;
+    // then Window has it again, given by the window system.
+    auto letGoElsewhere = [this](QWidget *Window) {
+        ASSERT_TRUE(input->Focus(0));
+        ASSERT_TRUE(testsupport::InputTally::Until([] { return QGuiApplication::focusWindow() == nullptr; }, 30000));
+        ASSERT_TRUE(input->Key(kF1, false, 1));
+        ASSERT_TRUE(input->Focus(Window->winId()));
+        ASSERT_TRUE(HasKeyboard(Window));
+    };
+    const struct {
+        const char *name;
+        bool upBeforeItShows;
+    } cases[] = {{"F1 up before the question shows", true}, {"F1 up while the question shows", false}};
+    for (const auto &e : kCloseEntrances) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(e.name) + ", " + c.name);
+            testsupport::InputTally ownerTally(owner->Widget());
+            ASSERT_TRUE(input->Key(kF1, true, 1));
+            ASSERT_TRUE(testsupport::InputTally::Until([&] { return ownerTally.presses >= 1; }));
+            if (c.upBeforeItShows)
+                letGoElsewhere(owner->Widget());
+            bool openAfterRequest = true;
+            WhenBoxShows([&](QWidget *box) {
+                QPointer<QWidget> alive(box);
+                ASSERT_TRUE(HasKeyboard(box));
+                if (!c.upBeforeItShows)
+                    letGoElsewhere(box);
+                CloseTally closes(box);
+                ASSERT_TRUE(input->CloseRequest(box->winId()));
+                EXPECT_TRUE(testsupport::InputTally::Until([&] { return closes.requests >= 1; }));
+                openAfterRequest = alive && StillAsks(alive);
+                if (openAfterRequest) {
+                    input->Key(kEscape, true, 1);
+                    input->Key(kEscape, false, 1);
+                }
+            });
+            const int answer = e.ask(owner.get(), MB_YESNOCANCEL | MB_ICONQUESTION);
+            EXPECT_FALSE(openAfterRequest);
+            EXPECT_EQ(answer, IDCANCEL);
+            // The window system gives the keyboard back (the program's own
+            // request would come too late for it, after the test's).
+            ASSERT_TRUE(input->Focus(owner->Widget()->winId()));
             ASSERT_TRUE(HasKeyboard(owner->Widget()));
             button->SetFocus();
         }

@@ -7,6 +7,7 @@
 #include "model/mediafileproperties.h"
 #include "tests/mediaplayer/taggedmedia.h"
 #include "tests/mediaplayer/testmedia.h"
+#include "tests/support/childtest.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,18 @@ std::string WithDataSize(std::string wav, uint32_t size)
     return wav;
 }
 
+// A WAV file whose "fmt " chunk gives BlockAlign as the size of a block.
+std::string WithBlockAlign(std::string wav, uint16_t blockAlign)
+{
+    if (wav.compare(12, 4, "fmt ") != 0) {
+        ADD_FAILURE() << "no fmt chunk first";
+        return wav;
+    }
+    wav[12 + 8 + 12] = char(blockAlign);
+    wav[12 + 8 + 13] = char(blockAlign >> 8);
+    return wav;
+}
+
 // A FLAC file whose STREAMINFO counts Samples (36 bits: the low 4 bits of
 // byte 21 and bytes 22 to 25): 0 as an encoder writing to a pipe leaves it.
 std::string WithSampleCount(std::string flac, uint64_t samples)
@@ -176,6 +189,12 @@ std::vector<Case> Cases()
         {"mpeg1 + 400 KB of zeros.mp3", [] { return S("mpeg1.mp3") + Zeros(400 * 1024); }, 10},
         {"mpeg1 info + 400 KB of junk.mp3", [] { return S("mpeg1 info.mp3") + Junk(400 * 1024); }, 10},
         {"lame 0.4s + 5000 zero bytes + ID3v1.mp3", [] { return S("lame 0.4s.mp3") + Zeros(5000) + taggedmedia::ID3v1(); }, 10},
+        // Zeros between frames far longer than the frames (a download not
+        // yet whole), and zeros after them too.
+        {"mpeg1 + 400 KB of zeros + mpeg1 + 100 KB of zeros.mp3",
+         [] { return S("mpeg1.mp3") + Zeros(400 * 1024) + S("mpeg1.mp3") + Zeros(100 * 1024); }, 10},
+        {"mpeg1 info + 400 KB of zeros + mpeg1 info + 100 KB of zeros.mp3",
+         [] { return S("mpeg1 info.mp3") + Zeros(400 * 1024) + S("mpeg1 info.mp3") + Zeros(100 * 1024); }, 10},
         // MP3 files joined: each part at its own rate.
         {"mpeg2.5 + lame 0.4s joined.mp3", [] { return S("mpeg2.5 11kHz.mp3") + S("lame 0.4s 128k.mp3"); }, 10},
         {"lame 0.4s + mpeg2.5 joined.mp3", [] { return S("lame 0.4s 128k.mp3") + S("mpeg2.5 11kHz.mp3"); }, 10},
@@ -212,6 +231,62 @@ TEST(MediaDurations, FilesLastAsLongAsADecoderPlaysThem)
         EXPECT_TRUE(media.HasDuration());
         EXPECT_LE(std::llabs(media.GetDuration() - decoded[i]), decoded[i] * cases[i].percent / 100)
             << "read " << media.GetDuration() << " ms, decoded " << decoded[i] << " ms";
+    }
+}
+
+// Bytes after a stream's first page that look like the header of a page of
+// the most bytes a page can have at every 32 bytes, none of them whole with
+// its checksum right, as a file made to stall its reader is: the file is
+// examined in a child process, which has ended well before the time limit
+// (a walk that checks each such page whole takes minutes), its length
+// unknown.
+TEST(MediaDurations, BytesMadeToLookLikePagesEverywhereAreExaminedInTime)
+{
+    TempDir dir;
+    const std::string &ogg = Source("vorbis4.ogg");
+    ASSERT_GT(ogg.size(), 27u);
+    size_t firstPage = 27 + uint8_t(ogg[26]);
+    for (size_t i = 0; i < uint8_t(ogg[26]); ++i)
+        firstPage += uint8_t(ogg[27 + i]);
+    ASSERT_LE(firstPage, ogg.size());
+    const std::string pageHeaders = std::string("OggS\0", 5) + std::string(27, '\xFF');
+    std::string bytes = ogg.substr(0, firstPage);
+    while (bytes.size() < (size_t(16) << 20))
+        bytes += pageHeaders;
+    const std::string path = dir.write("pages everywhere.ogg", bytes);
+    ChildTest child("MediaDurationsChild.DISABLED_HasNoDuration", {{"CALYRA_CHILD_MEDIA", path}}, dir.file("child.log"));
+    ASSERT_TRUE(child.WaitFor(30000)) << "still examining after 30 s";
+    EXPECT_TRUE(child.Succeeded()) << child.Output();
+}
+
+TEST(MediaDurationsChild, DISABLED_HasNoDuration)
+{
+    const char *path = std::getenv("CALYRA_CHILD_MEDIA");
+    ASSERT_NE(path, nullptr);
+    TCalyraMediaFileProperties media;
+    media.SetFileName(W(path));
+    EXPECT_FALSE(media.HasDuration()) << media.GetDuration() << " ms";
+}
+
+// ADPCM whose block size leaves no room for a block's header says nothing
+// of how many samples its bytes hold (ffmpeg refuses most such files, and
+// decodes those of size 0 by a block size of its own): its length is
+// unknown, not its bytes over the header's byte rate, which ffmpeg writes
+// as another measure.
+TEST(MediaDurations, ADPCMWhoseBlocksHoldNoSamplesHasNoKnownLength)
+{
+    TempDir dir;
+    const struct {
+        const char *source;
+        uint16_t blockAlign;
+    } cases[] = {{"ima.wav", 0}, {"ima.wav", 1}, {"ima.wav", 4}, {"ima stereo.wav", 8},
+                 {"ms.wav", 0},  {"ms.wav", 2},  {"ms.wav", 7},  {"ms stereo.wav", 14}};
+    for (const auto &c : cases) {
+        const std::string label = std::string(c.source) + ", block size " + std::to_string(c.blockAlign);
+        SCOPED_TRACE(label);
+        TCalyraMediaFileProperties media;
+        media.SetFileName(W(dir.write(label + ".wav", WithBlockAlign(Source(c.source), c.blockAlign))));
+        EXPECT_FALSE(media.HasDuration()) << media.GetDuration() << " ms";
     }
 }
 

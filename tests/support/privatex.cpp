@@ -92,6 +92,7 @@ XTestInput::XTestInput(const std::string &Display)
         reinterpret_cast<int (*)(void *, int, int, int, unsigned long)>(dlsym(xtst, "XTestFakeMotionEvent"));
     m_internAtom = reinterpret_cast<unsigned long (*)(void *, const char *, int)>(dlsym(x11, "XInternAtom"));
     m_sendEvent = reinterpret_cast<int (*)(void *, unsigned long, int, long, void *)>(dlsym(x11, "XSendEvent"));
+    m_setFocus = reinterpret_cast<int (*)(void *, unsigned long, int, unsigned long)>(dlsym(x11, "XSetInputFocus"));
     if (open && m_close && m_keycode && m_sync && m_fakeKey && m_fakeButton && m_fakeMotion)
         m_display = open(Display.c_str());
     if (!m_display)
@@ -154,6 +155,14 @@ bool XTestInput::CloseRequest(unsigned long Window)
     event.message.l[0] = long(m_internAtom(m_display, "WM_DELETE_WINDOW", 0));
     event.message.l[1] = CurrentTime;
     return Sync(m_sendEvent(m_display, Window, 0, 0, &event) != 0);
+}
+
+bool XTestInput::Focus(unsigned long Window)
+{
+    if (!m_display || !m_setFocus)
+        return false;
+    // RevertToNone, CurrentTime.
+    return Sync(m_setFocus(m_display, Window, 0, 0) != 0);
 }
 
 void RunOnPrivateX(const std::string &Name, const std::vector<std::string> &ServerArgs,

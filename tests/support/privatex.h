@@ -65,6 +65,10 @@ public:
     // WM_PROTOCOLS with WM_DELETE_WINDOW. Done by the server when this
     // returns true.
     bool CloseRequest(unsigned long Window);
+    // Gives the keyboard to the window Window (its X id), or with 0 to no
+    // window at all, as when another program's window has it: the keys
+    // pressed and let go of meanwhile reach no window of the program.
+    bool Focus(unsigned long Window);
     // Why no key can be pressed ("" when keys can be).
     const std::string &Why() const { return m_why; }
 
@@ -80,6 +84,7 @@ private:
     int (*m_fakeMotion)(void *, int, int, int, unsigned long) = nullptr;
     unsigned long (*m_internAtom)(void *, const char *, int) = nullptr;
     int (*m_sendEvent)(void *, unsigned long, int, long, void *) = nullptr;
+    int (*m_setFocus)(void *, unsigned long, int, unsigned long) = nullptr;
 };
 
 // Runs the test Name of this program (a disabled one, see ChildTest) in a
