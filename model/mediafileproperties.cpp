@@ -1049,17 +1049,19 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
         }
     }
     const int64_t audioBytes = audioStart >= 0 && audioStart <= size ? size - audioStart : 0;
-    // Where frames can be read, the stream lasts as long as they reach: the
-    // header's count where the frames reach it, as far as they reach where
-    // they end before it (a file cut short, a damaged count) or where the
-    // header counts nothing (0: an encoder that wrote to a pipe). Without a
-    // frame to tell, the header's count, unless it is none or more than the
-    // file's bytes can carry (a damaged header).
+    // Where frames can be read, the stream lasts as long as they reach, as a
+    // decoder plays them, whatever the header counts: more (a file cut short,
+    // a damaged count), nothing (0: an encoder that wrote to a pipe) or
+    // fewer. A last frame whose number the file's bytes could not carry is
+    // none (bytes after the stream that happen to read as a header). Without
+    // a frame to tell, the header's count, unless it is none or more than
+    // the file's bytes can carry (a damaged header).
     uint64_t samples = info.samples;
+    const uint64_t most = MostFLACSamples(info, uint64_t(audioBytes));
     const int64_t held = FLACSamplesHeld(file, info, audioStart);
-    if (held >= 0)
-        samples = samples == 0 ? uint64_t(held) : std::min(samples, uint64_t(held));
-    else if (info.samples > MostFLACSamples(info, uint64_t(audioBytes)))
+    if (held >= 0 && uint64_t(held) <= most)
+        samples = uint64_t(held);
+    else if (info.samples > most)
         return false;
     if (samples == 0)
         return false;

@@ -200,8 +200,12 @@ std::vector<Case> Cases()
         {"lame 0.4s + mpeg2.5 joined.mp3", [] { return S("lame 0.4s 128k.mp3") + S("mpeg2.5 11kHz.mp3"); }, 10},
         {"mpeg1 + mpeg2 joined.mp3", [] { return S("mpeg1.mp3") + S("mpeg2.mp3"); }, 10},
         {"mpeg1 info + mpeg2 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2 info.mp3"); }, 10},
-        // FLAC: the frames' length where the header counts nothing.
+        // FLAC: the frames' length whatever the header counts: nothing,
+        // or fewer samples than the frames hold.
         {"no sample count.flac", [] { return WithSampleCount(S("tone.flac"), 0); }, 2},
+        {"a sample count of half the frames.flac", [] { return WithSampleCount(S("tone.flac"), 44100 * 2); }, 2},
+        {"a sample count of half the frames + ID3v1.flac",
+         [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + taggedmedia::ID3v1(); }, 10},
         {"no sample count, cut to a half.flac",
          [] {
              const std::string f = WithSampleCount(S("tone.flac"), 0);
