@@ -26,8 +26,9 @@ WideString W(const std::string &s) { return WideString::FromUtf8(s); }
 
 const offeredmedia::TOfferedFiles &Offered()
 {
-    static const auto *files = new offeredmedia::TOfferedFiles;
-    return *files;
+    // Made once for the test program; its folder goes when the program ends.
+    static const offeredmedia::TOfferedFiles files;
+    return files;
 }
 
 // The bytes of an offered file under another name in Dir.

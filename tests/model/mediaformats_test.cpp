@@ -39,8 +39,9 @@ WideString W(const std::string &path) { return WideString::FromUtf8(path); }
 
 const offeredmedia::TOfferedFiles &Offered()
 {
-    static const auto *files = new offeredmedia::TOfferedFiles;
-    return *files;
+    // Made once for the test program; its folder goes when the program ends.
+    static const offeredmedia::TOfferedFiles files;
+    return files;
 }
 
 // The format GStreamer's type finders see in Bytes, in this program's terms;

@@ -137,8 +137,9 @@ namespace {
 
 const offeredmedia::TOfferedFiles &Offered()
 {
-    static const auto *files = new offeredmedia::TOfferedFiles;
-    return *files;
+    // Made once for the test program; its folder goes when the program ends.
+    static const offeredmedia::TOfferedFiles files;
+    return files;
 }
 
 // The CRC-32 of an Ogg page (polynomial 0x04C11DB7, not reflected) with its

@@ -17,10 +17,13 @@ TempDir::TempDir()
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;
+    m_owner = getpid();
 }
 
 TempDir::~TempDir()
 {
+    if (getpid() != m_owner)
+        return;
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
 }

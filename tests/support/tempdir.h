@@ -1,8 +1,11 @@
 // A private temporary folder that is removed with everything in it when the
-// object goes.
+// object goes, by the process that made it (a forked child that ends
+// through exit() leaves its parent's folder alone).
 #pragma once
 
 #include <string>
+
+#include <sys/types.h>
 
 class TempDir {
 public:
@@ -20,4 +23,5 @@ public:
 
 private:
     std::string m_path;
+    pid_t m_owner;
 };
