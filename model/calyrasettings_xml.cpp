@@ -65,6 +65,53 @@ int SettingNumber(const WideString &Value, bool &IsNumber)
     return IsNumber ? int(v) : -1;
 }
 
+// One setting of a children loop: its value as a keyword and as a number,
+// and the note of a value its field does not take.
+class TSettingValue {
+public:
+    TSettingValue(TValueNotes *Notes, const TZerlinXMLParser &Parser, const WideString &Name, const WideString &Text)
+        : value(Keyword(Text)), d(SettingNumber(value, isNumber)), m_notes(Notes), m_parser(Parser), m_name(Name)
+    {
+    }
+
+    const WideString value;
+    bool isNumber = false;
+    const int d;
+
+    // Notes the value, ignored or with what stands in its place.
+    void Note(TValueFate Fate = vfIgnored, const WideString &Result = WideString()) const
+    {
+        NoteValue(m_notes, LineOf(m_parser), value, m_name, Fate, Result);
+    }
+    // Notes the value unless it was Taken.
+    void Taken(bool Taken) const
+    {
+        if (!Taken)
+            Note();
+    }
+    // Sets Field to the number when it lies from Min to Max.
+    template <class F> void Within(F &Field, int Min, int Max) const
+    {
+        const bool in = isNumber && d >= Min && d <= Max;
+        if (in)
+            Field = d;
+        Taken(in);
+    }
+    // Sets Field to the value's place in Words when it is one of them.
+    template <class F> void Word(F &Field, std::initializer_list<std::u16string_view> Words) const
+    {
+        const int i = WordIndex(value, Words);
+        if (i >= 0)
+            Field = i;
+        Taken(i >= 0);
+    }
+
+private:
+    TValueNotes *m_notes;
+    const TZerlinXMLParser &m_parser;
+    const WideString &m_name;
+};
+
 // A keypad function code from "[c]" (0 for "Disabled" or a value that is not
 // three characters long).
 char KeyCode(const WideString &Text)
@@ -220,64 +267,44 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
     };
     TZerlinXMLChildren settings(*Parser);
     while (settings.Next(name, value)) {
-        // Every setting is a keyword, a number or a button number.
-        value = Keyword(value);
-        bool isNumber = false;
-        const int d = SettingNumber(value, isNumber);
+        // Every setting is a keyword, a number or a button number. A value
+        // its item does not take leaves the field as it was (or has the
+        // item's default stand in its place), and is noted.
+        const TSettingValue s(Notes, *Parser, name, value);
+        value = s.value;
+        const bool isNumber = s.isNumber;
+        const int d = s.d;
         const std::u16string &n = name.str();
-        // A value its item does not take leaves the field as it was (or has
-        // the item's default stand in its place), and is noted.
-        auto note = [&](TValueFate Fate = vfIgnored, const WideString &Result = WideString()) {
-            NoteValue(Notes, LineOf(*Parser), value, name, Fate, Result);
-        };
-        auto taken = [&](bool Taken) {
-            if (!Taken)
-                note();
-        };
-        // d from Min to Max.
-        auto within = [&](auto &Field, int Min, int Max) {
-            const bool in = isNumber && d >= Min && d <= Max;
-            if (in)
-                Field = d;
-            taken(in);
-        };
-        // One of Words, stored as its place in the list.
-        auto word = [&](auto &Field, std::initializer_list<std::u16string_view> Words) {
-            const int i = WordIndex(value, Words);
-            if (i >= 0)
-                Field = i;
-            taken(i >= 0);
-        };
         if (n == u"AntitheftDevice") {
             const int i = WordIndex(value, {u"None", u"RF", u"IR", u"RF+IR"});
             r.AntitheftDevice = i < 0 ? 0 : i;
             if (i < 0)
-                note(vfDefaultUsed, u"None");
+                s.Note(vfDefaultUsed, u"None");
         } else if (n == u"RemoteSendingRF") {
-            taken(ReadFlag(r.RemoteSendingRF, value));
+            s.Taken(ReadFlag(r.RemoteSendingRF, value));
         } else if (n == u"RemoteSendingIR") {
-            taken(ReadFlag(r.RemoteSendingIR, value));
+            s.Taken(ReadFlag(r.RemoteSendingIR, value));
         } else if (n == u"Anti_Theft_Duration") {
             // The settings tab stores durations of up to an hour; the
             // writers write "off" as 0.
             if (value == u"Disabled")
                 r.Anti_Theft_Duration = 0;
             else
-                within(r.Anti_Theft_Duration, 0, 3600);
+                s.Within(r.Anti_Theft_Duration, 0, 3600);
         } else if (n == u"AutoShutOffDelay") {
             if (value == u"Disabled")
                 r.AutoShutOffDelay = 0;
             else
-                within(r.AutoShutOffDelay, 0, 255);
+                s.Within(r.AutoShutOffDelay, 0, 255);
         } else if (n == u"DefaultVolume") {
-            within(r.DefaultVolume, 0, 100);
+            s.Within(r.DefaultVolume, 0, 100);
         } else if (n == u"MustRememberRoute") {
             const bool on = value == u"Enabled";
             r.MustRememberRoute = on ? 1 : 0;
             r.StartUpRoute = on ? 0 : d;
             r.StartUpRouteCopy = on ? 0 : d;
             if (!on && !isNumber && !(value == u"Disabled"))
-                note(vfTakenAs, u"Disabled");
+                s.Note(vfTakenAs, u"Disabled");
         } else if (n == u"StartUpRoute") {
             // While the last route is remembered, the player starts with it
             // whatever the file names.
@@ -285,71 +312,71 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
             r.StartUpRoute = route;
             r.StartUpRouteCopy = route;
             if (r.MustRememberRoute && !(isNumber && d == 0))
-                note();
+                s.Note();
             else if (!r.MustRememberRoute && !isNumber)
-                note(vfDefaultUsed, Dec(-1));
+                s.Note(vfDefaultUsed, Dec(-1));
         } else if (n == u"RouteSelectionMode") {
-            within(r.RouteSelectionMode, 0, INT32_MAX);
+            s.Within(r.RouteSelectionMode, 0, INT32_MAX);
         } else if (n == u"RemoteControlChannel") {
-            within(r.RemoteControlChannel, 0, 15);
+            s.Within(r.RemoteControlChannel, 0, 15);
         } else if (n == u"RemoteControlType") {
-            word(r.RemoteControlType, {u"V5", u"V4"});
+            s.Word(r.RemoteControlType, {u"V5", u"V4"});
         } else if (n == u"RemoteSendingType") {
-            word(r.RemoteSendingType, {u"None", u"Radiofrequency", u"Infrared", u"RF + IR"});
+            s.Word(r.RemoteSendingType, {u"None", u"Radiofrequency", u"Infrared", u"RF + IR"});
         } else if (n == u"OutOfChargerState") {
-            word(r.OutOfChargerState, {u"OFF", u"ON"});
+            s.Word(r.OutOfChargerState, {u"OFF", u"ON"});
         } else if (n == u"PreventPowerOff") {
-            taken(ReadFlag(r.PreventPowerOff, value));
+            s.Taken(ReadFlag(r.PreventPowerOff, value));
         } else if (n == u"AutoPlayPOICode") {
             r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
         } else if (n == u"MainStreamCode") {
             r.MainStreamCode = value == u"Disabled" ? 0u : CodeOf(value);
         } else if (n == u"RepeatPlay") {
-            taken(ReadFlag(r.RepeatPlay, value));
+            s.Taken(ReadFlag(r.RepeatPlay, value));
         } else if (n == u"ContinuePlay") {
-            taken(ReadFlag(r.ContinuePlay, value));
+            s.Taken(ReadFlag(r.ContinuePlay, value));
         } else if (n == u"SMPTEMode") {
-            word(r.SMPTEMode, {u"PALSECAM", u"NTSC", u"Cinema", u"128ms"});
+            s.Word(r.SMPTEMode, {u"PALSECAM", u"NTSC", u"Cinema", u"128ms"});
         } else if (n == u"GlobalSMPTEOffset") {
             // Taken from -65536 to 65535 and stored as its low 16 bits.
             if (isNumber && d >= -65536 && d <= 65535) {
                 r.GlobalSMPTEOffset = int16_t(uint16_t(uint32_t(d) & 0xFFFF));
                 if (int(r.GlobalSMPTEOffset) != d)
-                    note(vfTakenAs, Dec(r.GlobalSMPTEOffset));
+                    s.Note(vfTakenAs, Dec(r.GlobalSMPTEOffset));
             } else {
-                note();
+                s.Note();
             }
         } else if (n == u"MuteLoudspeaker" || n == u"MuteHeadphones") {
-            word(n == u"MuteLoudspeaker" ? r.MuteLoudspeaker : r.MuteHeadphones, {u"Unmute", u"Mute"});
+            s.Word(n == u"MuteLoudspeaker" ? r.MuteLoudspeaker : r.MuteHeadphones, {u"Unmute", u"Mute"});
         } else if (n == u"JackDetection") {
             const int i = WordIndex(value, {u"Enabled", u"Disabled"});
             if (i >= 0)
                 r.JackDetection = i == 0 ? 19 : 51;
-            taken(i >= 0);
+            s.Taken(i >= 0);
         } else if (n == u"BacklightDurationIdle") {
-            taken(ReadBacklight(r.BacklightDurationIdle, value, d));
+            s.Taken(ReadBacklight(r.BacklightDurationIdle, value, d));
         } else if (n == u"BacklightDurationAudioOnly") {
-            taken(ReadBacklight(r.BacklightDurationAudioOnly, value, d));
+            s.Taken(ReadBacklight(r.BacklightDurationAudioOnly, value, d));
         } else if (n == u"BacklightDurationAudioVideo") {
-            taken(ReadBacklight(r.BacklightDurationAudioVideo, value, d));
+            s.Taken(ReadBacklight(r.BacklightDurationAudioVideo, value, d));
         } else if (n == u"ContrastLevel") {
-            within(r.ContrastLevel, 0, 100);
+            s.Within(r.ContrastLevel, 0, 100);
         } else if (n == u"FadeOutDuration") {
-            within(r.FadeOutDuration, 0, 3000);
+            s.Within(r.FadeOutDuration, 0, 3000);
         } else if (n == u"TitleScrollSpeed") {
-            within(r.TitleScrollSpeed, 1, 64);
+            s.Within(r.TitleScrollSpeed, 1, 64);
         } else if (n == u"KeyboardLock") {
-            taken(ReadFlag(r.KeyboardLock, value));
+            s.Taken(ReadFlag(r.KeyboardLock, value));
         } else if (n == u"DisplayMonochrome") {
-            taken(ReadFlag(r.DisplayMonochrome, value));
+            s.Taken(ReadFlag(r.DisplayMonochrome, value));
         } else if (n == u"UseStandby") {
-            taken(ReadFlag(r.UseStandby, value));
+            s.Taken(ReadFlag(r.UseStandby, value));
         } else if (n == u"KeyboardBeepMode") {
             const int i = WordIndex(value, {u"Mute", u"Square", u"Sweep", u"DTMF"});
             if (i >= 0)
                 r.KeyboardBeepMode = i;
             else
-                within(r.KeyboardBeepMode, 0, INT32_MAX);
+                s.Within(r.KeyboardBeepMode, 0, INT32_MAX);
         } else if (n == u"Keyboard") {
             // Every product names its keys so: the map of a file whose
             // product this program does not know is read too, and its
@@ -412,45 +439,25 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
     };
     TZerlinXMLChildren settings(*Parser);
     while (settings.Next(name, value)) {
-        // Every setting is a keyword, a number or a button number.
-        value = Keyword(value);
-        bool isNumber = false;
-        const int d = SettingNumber(value, isNumber);
+        // Every setting is a keyword, a number or a button number. A value
+        // its key does not take leaves the field as it was, and is noted.
+        const TSettingValue s(Notes, *Parser, name, value);
+        value = s.value;
+        const int d = s.d;
         const std::u16string &n = name.str();
-        // A value its key does not take leaves the field as it was, and is
-        // noted.
-        auto note = [&](TValueFate Fate = vfIgnored, const WideString &Result = WideString()) {
-            NoteValue(Notes, LineOf(*Parser), value, name, Fate, Result);
-        };
-        auto taken = [&](bool Taken) {
-            if (!Taken)
-                note();
-        };
-        auto within = [&](auto &Field, int Min, int Max) {
-            const bool in = isNumber && d >= Min && d <= Max;
-            if (in)
-                Field = d;
-            taken(in);
-        };
-        auto word = [&](auto &Field, std::initializer_list<std::u16string_view> Words) {
-            const int i = WordIndex(value, Words);
-            if (i >= 0)
-                Field = i;
-            taken(i >= 0);
-        };
         auto flag = [&](TRecordFlag &f, int enabled, int disabled) {
             if (value == u"Enabled")
                 f = TRecordFlag(enabled);
             else if (value == u"Disabled")
                 f = TRecordFlag(disabled);
             else
-                note();
+                s.Note();
         };
         if (n == u"AntitheftDevice") {
             const int i = WordIndex(value, {u"None", u"RF", u"IR", u"RF+IR"});
             r.AntitheftDevice = i < 0 ? 0 : i;
             if (i < 0)
-                note(vfDefaultUsed, u"None");
+                s.Note(vfDefaultUsed, u"None");
         } else if (n == u"AutoShutOffDelay" || n == u"AutoShutDown") {
             // 0 reads as "Disabled", the field's own default, as in the Settings
             // element.
@@ -458,17 +465,17 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
             if (value == u"Disabled")
                 f = 0;
             else
-                within(f, 0, 255);
+                s.Within(f, 0, 255);
         } else if (n == u"Volume") {
-            within(r.DefaultVolume, 0, 20);
+            s.Within(r.DefaultVolume, 0, 20);
         } else if (n == u"Group") {
-            within(r.RemoteControlChannel, 0, 15);
+            s.Within(r.RemoteControlChannel, 0, 15);
         } else if (n == u"OutOfChargerPowerStateMode") {
-            word(r.OutOfChargerState, {u"OFF", u"ON"});
+            s.Word(r.OutOfChargerState, {u"OFF", u"ON"});
         } else if (n == u"TriggerType") {
-            word(r.RemoteControlType, {u"V5", u"V4"});
+            s.Word(r.RemoteControlType, {u"V5", u"V4"});
         } else if (n == u"Anti-Theft") {
-            word(r.RemoteSendingType, {u"None", u"Infrared", u"Radiofrequency", u"RF + IR"});
+            s.Word(r.RemoteSendingType, {u"None", u"Infrared", u"Radiofrequency", u"RF + IR"});
         } else if (n == u"AutoPlay") {
             r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
         } else if (n == u"MainStream") {
@@ -487,13 +494,13 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
                 r.BacklightDurationIdle = v;
                 r.BacklightDurationAudioOnly = v;
             }
-            taken(v != 0);
+            s.Taken(v != 0);
         } else if (n == u"Contrast") {
-            within(r.ContrastLevel, 0, 100);
+            s.Within(r.ContrastLevel, 0, 100);
         } else if (n == u"FadeOutDuration") {
-            within(r.FadeOutDuration, 0, 3000);
+            s.Within(r.FadeOutDuration, 0, 3000);
         } else if (n == u"TitleSpeed") {
-            within(r.TitleScrollSpeed, 1, 64);
+            s.Within(r.TitleScrollSpeed, 1, 64);
         } else if (n == u"LockUserControls") {
             flag(r.KeyboardLock, 1, 0);
         } else if (n == u"Keyboard") {
