@@ -122,9 +122,10 @@ private:
     // samples of their blocks, or the "fact" chunk's count where it ends in
     // the last block (none where a block cannot hold its header). FLAC
     // (after ID3v2 tags or not): as far as its frames reach, told by the
-    // last frame header in the file's last bytes, whatever STREAMINFO's
-    // sample count says; without a frame there, STREAMINFO's count unless
-    // it is 0 or more than the file can hold (none). Ogg: the identification
+    // last frame header in the file's last bytes (before the zeros that
+    // may pad it), whatever STREAMINFO's sample count says; without a
+    // frame there, STREAMINFO's count unless it is 0 or more than the file
+    // can hold (none). Ogg: the identification
     // header of the first stream (Vorbis, Opus or FLAC) and the granule
     // position of its last page, where the file is that one stream (its
     // last page and seven pages across it say so); streams chained one

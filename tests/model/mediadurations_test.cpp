@@ -201,17 +201,31 @@ std::vector<Case> Cases()
         {"mpeg1 + mpeg2 joined.mp3", [] { return S("mpeg1.mp3") + S("mpeg2.mp3"); }, 10},
         {"mpeg1 info + mpeg2 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2 info.mp3"); }, 10},
         // FLAC: the frames' length whatever the header counts: nothing,
-        // or fewer samples than the frames hold.
+        // fewer or more samples than the frames hold; zeros that pad the
+        // file after its frames are no sound.
         {"no sample count.flac", [] { return WithSampleCount(S("tone.flac"), 0); }, 2},
         {"a sample count of half the frames.flac", [] { return WithSampleCount(S("tone.flac"), 44100 * 2); }, 2},
         {"a sample count of half the frames + ID3v1.flac",
          [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + taggedmedia::ID3v1(); }, 10},
+        {"a sample count of twice the frames.flac", [] { return WithSampleCount(S("tone.flac"), 44100 * 8); }, 2},
+        {"+ 100 KB of zeros.flac", [] { return S("tone.flac") + Zeros(100 * 1024); }, 2},
+        {"no sample count + 100 KB of zeros.flac",
+         [] { return WithSampleCount(S("tone.flac"), 0) + Zeros(100 * 1024); }, 2},
+        {"a sample count of half the frames + 300 KB of zeros.flac",
+         [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Zeros(300 * 1024); }, 2},
+        {"a sample count of half the frames + 1 KB of junk.flac",
+         [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Junk(1024); }, 10},
         {"no sample count, cut to a half.flac",
          [] {
              const std::string f = WithSampleCount(S("tone.flac"), 0);
              return f.substr(0, f.size() / 2);
          },
          10},
+        // Ogg and ADPCM WAV padded with zeros.
+        {"vorbis 4 s + 6 s + 100 KB of zeros.ogg",
+         [] { return S("vorbis4.ogg") + S("vorbis6.ogg") + Zeros(100 * 1024); }, 10},
+        {"opus + 100 KB of zeros.ogg", [] { return S("opus4.ogg") + Zeros(100 * 1024); }, 10},
+        {"ima + 3000 zero bytes.wav", [] { return S("ima.wav") + Zeros(3000); }, 10},
     };
 }
 
