@@ -83,6 +83,13 @@ public:
     {
         NoteValue(m_notes, LineOf(m_parser), value, m_name, Fate, Result);
     }
+    // The button code of the value: "Disabled" 0; a text that names no
+    // button is none too, and noted.
+    uint32_t Code() const
+    {
+        return value == u"Disabled" ? 0u
+                                    : ReadCodeAt(value, LineOf(m_parser), m_name, m_notes, vfDefaultUsed, u"Disabled");
+    }
     // Notes the value unless it was Taken.
     void Taken(bool Taken) const
     {
@@ -121,6 +128,17 @@ char KeyCode(const WideString &Text)
         return 0;
     const AnsiString a = Value.ToAnsi();
     return a.Length() == 3 ? a[2] : 0;
+}
+
+// The keypad function code of the key Name whose value Text stands at Line;
+// a value that gives no function but is not "Disabled" disables the key
+// all the same, and is noted.
+char ReadKeyCode(const WideString &Text, int Line, const WideString &Name, TValueNotes *Notes)
+{
+    const char code = KeyCode(Text);
+    if (code == 0 && !(Keyword(Text) == u"Disabled"))
+        NoteValue(Notes, Line, Text, Name, vfTakenAs, u"Disabled");
+    return code;
 }
 
 // The path of a custom medium from its Name, Relative and Absolute values: a
@@ -328,9 +346,9 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
         } else if (n == u"PreventPowerOff") {
             s.Taken(ReadFlag(r.PreventPowerOff, value));
         } else if (n == u"AutoPlayPOICode") {
-            r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
+            r.AutoPlayPOICode = s.Code();
         } else if (n == u"MainStreamCode") {
-            r.MainStreamCode = value == u"Disabled" ? 0u : CodeOf(value);
+            r.MainStreamCode = s.Code();
         } else if (n == u"RepeatPlay") {
             s.Taken(ReadFlag(r.RepeatPlay, value));
         } else if (n == u"ContinuePlay") {
@@ -386,7 +404,7 @@ bool TCalyraSettings::LoadFromXML(TZerlinXMLParser *Parser, const WideString &Ba
                 for (int slot : kNamedSlots) {
                     const WideString slotName = WideString(TTableOfContents::GetKeySlotName(slot));
                     if (name == slotName || name == u"Key" + slotName) {
-                        r.KeyMap[slot] = KeyCode(value);
+                        r.KeyMap[slot] = ReadKeyCode(value, LineOf(*Parser), name, Notes);
                         KeyMapOfUnknownProduct = KeyMapOfUnknownProduct || !known;
                         return;
                     }
@@ -477,9 +495,9 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
         } else if (n == u"Anti-Theft") {
             s.Word(r.RemoteSendingType, {u"None", u"Infrared", u"Radiofrequency", u"RF + IR"});
         } else if (n == u"AutoPlay") {
-            r.AutoPlayPOICode = value == u"Disabled" ? 0u : CodeOf(value);
+            r.AutoPlayPOICode = s.Code();
         } else if (n == u"MainStream") {
-            r.MainStreamCode = value == u"Disabled" ? 0u : CodeOf(value);
+            r.MainStreamCode = s.Code();
         } else if (n == u"Repeat") {
             flag(r.RepeatPlay, 1, 0);
         } else if (n == u"Continue") {
@@ -508,7 +526,7 @@ bool TCalyraSettings::LoadFromLegacyXML(TZerlinXMLParser *Parser, const WideStri
                 for (int slot = 0; slot < TTableOfContents::KeyMapSize; ++slot) {
                     const char *slotName = TTableOfContents::GetKeySlotName(slot);
                     if (slotName && name == WideString(slotName)) {
-                        r.KeyMap[slot] = KeyCode(value);
+                        r.KeyMap[slot] = ReadKeyCode(value, LineOf(*Parser), name, Notes);
                         return;
                     }
                 }

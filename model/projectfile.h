@@ -315,6 +315,10 @@ private:
     // taken as written.
     void NoteValue(int Line, const WideString &Value, const WideString &Element, projectxml::TValueFate Fate,
                    const WideString &Result = WideString());
+    // Reads the button code Value that Element holds at Line
+    // (projectxml::ReadCodeAt): a text that names no button is no code, and
+    // is noted in the load's notes as left out.
+    uint32_t ReadCodeAt(const WideString &Value, int Line, const WideString &Element);
     // The button numbers a load has set, by row: the number and the line of
     // the row's index.
     using TReadButtonNumbers = std::map<int, std::pair<AnsiString, int>>;

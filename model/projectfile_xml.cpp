@@ -866,6 +866,11 @@ void TCalyraProjectFile::NoteValue(int Line, const WideString &Value, const Wide
     m_loadNotes.Add(Line, Value, Element, Fate, Result);
 }
 
+uint32_t TCalyraProjectFile::ReadCodeAt(const WideString &Value, int Line, const WideString &Element)
+{
+    return projectxml::ReadCodeAt(Value, Line, Element, &m_loadNotes);
+}
+
 void TCalyraProjectFile::ShowRepeatedIndex(const WideString &Text, int Index, int Line, int FirstLine)
 {
     ShowRepeatedIndex(Text, Dec(Index), Line, FirstLine);

@@ -287,6 +287,8 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         project->ReadNumberAt(value, INT32_MIN, INT32_MAX, bnDefault, 0, LineOf(*Parser), name, v);
         Field = v;
     };
+    // A text that names no button is no code.
+    auto buttonCode = [&] { return project->ReadCodeAt(value, LineOf(*Parser), name); };
     while (children.Next(name, value)) {
         const std::u16string &n = name.str();
         auto flag = [&](TRecordFlag &f) { f = IsEnabled(value) ? 1 : 0; };
@@ -325,11 +327,11 @@ bool TCalyraProjectPOI::LoadFromXML(TZerlinXMLParser *Parser, int &Index, const 
         case pfCycleRemoteSync: flag(r.CycleRemoteSync); break;
         case pfSuspendTeledetection: flag(r.SuspendTeledetection); break;
         case pfResumeAfterInterrupt: flag(r.ResumeAfterInterrupt); break;
-        case pfIntroJinglePOI: r.IntroJinglePOI = CodeOf(value); break;
-        case pfEndingJinglePOI: r.EndingJinglePOI = CodeOf(value); break;
-        case pfChainingPOICode: r.ChainingPOICode = CodeOf(value); break;
-        case pfSyncCodeMax: r.SyncCodeMax = CodeOf(value); break;
-        case pfInfoPOI: r.InfoPOI[n.back() - u'0'] = CodeOf(value); break;
+        case pfIntroJinglePOI: r.IntroJinglePOI = buttonCode(); break;
+        case pfEndingJinglePOI: r.EndingJinglePOI = buttonCode(); break;
+        case pfChainingPOICode: r.ChainingPOICode = buttonCode(); break;
+        case pfSyncCodeMax: r.SyncCodeMax = buttonCode(); break;
+        case pfInfoPOI: r.InfoPOI[n.back() - u'0'] = buttonCode(); break;
         // A loop count below 2 is kept as it is: the player plays once.
         case pfPoiVolume: number(r.PoiVolume); break;
         case pfLoopCount: number(r.LoopCount); break;
@@ -540,7 +542,7 @@ bool TCalyraProjectRoute::LoadFromXML(TZerlinXMLParser *Parser, int &Index, cons
             if (!placed.Place(*this, poi, at, line, element, Notes))
                 return false;
         } else if (n.size() == 9 && n.compare(0, 8, u"InfoPOI_") == 0 && n[8] >= u'0' && n[8] <= u'3') {
-            SetInfoPOI(n[8] - u'0', CodeOf(value));
+            SetInfoPOI(n[8] - u'0', m_owner->ReadCodeAt(value, LineOf(*Parser), name));
         }
     }
     return true;

@@ -155,6 +155,15 @@ uint32_t CodeOf(const WideString &Text)
     return PackButtonNumber(Keyword(Text).ToAnsi());
 }
 
+uint32_t ReadCodeAt(const WideString &Value, int Line, const WideString &Element, TValueNotes *Notes,
+                    TValueFate Fate, const WideString &Result)
+{
+    const uint32_t code = CodeOf(Value);
+    if (code == 0 && !Keyword(Value).IsEmpty())
+        NoteValue(Notes, Line, Value, Element, Fate, Result);
+    return code;
+}
+
 WideString WithTrailingBackslash(const WideString &Folder)
 {
     const std::u16string &s = Folder.str();

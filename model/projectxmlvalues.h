@@ -103,6 +103,12 @@ WideString ValueNotesLines(const TValueNotes &Notes, size_t MaxShown = 20);
 // A button code as its button-number text, and back (0 for no number).
 WideString CodeText(uint32_t Code);
 uint32_t CodeOf(const WideString &Text);
+// Reads the button code Value that Element holds at Line (CodeOf). A text
+// that names no button (one not empty once its layout is dropped) gives 0,
+// no code, as the format reads it, and is noted in Notes (when given) with
+// Fate and Result.
+uint32_t ReadCodeAt(const WideString &Value, int Line, const WideString &Element, TValueNotes *Notes,
+                    TValueFate Fate = vfIgnored, const WideString &Result = WideString());
 
 // Folder text with a trailing separator: "\" is added when it ends with
 // neither "\" nor "/" (so an empty text gives "\").

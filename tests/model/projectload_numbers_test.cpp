@@ -786,3 +786,97 @@ TEST(ProjectXmlNumber, ReadsWholeNumbersWithinTheBoundsOnly)
     EXPECT_EQ(projectxml::Number(u"4294967296", -1), -1);
     EXPECT_EQ(projectxml::Number(u"abc", -1), -1);
 }
+
+// A button code (the settings' auto-play and main-stream codes, a route's
+// information codes, a POI's codes) or a key of the keypad map whose text
+// names no button or no key is read as none, as the format has always read
+// it: the file opens, and each such value is noted with its line and its
+// text. A code or key written as the program writes it (layout, either
+// letter case and "Disabled" included), and an empty code, are no note.
+TEST_F(ProjectLoadNumbers, CodesAndKeysThatNameNothingAreNoted)
+{
+    struct Case {
+        const char *what;
+        std::u16string body;
+        std::vector<std::string> notes;
+        std::function<void(const TCalyraProjectFile &)> check;
+        bool legacy = false;
+    };
+    const auto record = [](const TCalyraProjectFile &p) -> const TTableOfContentsRecord & {
+        return *p.GetTableOfContents()->Record;
+    };
+    const Case cases[] = {
+        {"the settings' codes and keys",
+         u"<Product>5</Product>\r\n<Settings>\r\n<AutoPlayPOICode>x</AutoPlayPOICode>\r\n"
+         u"<MainStreamCode>123456789</MainStreamCode>\r\n<MainStreamCode> 0A </MainStreamCode>\r\n<Keyboard>\r\n"
+         u"<Key0>Z</Key0>\r\n<Key1>[1]</Key1>\r\n<Key2></Key2>\r\n<Cancel>Disabled</Cancel>\r\n"
+         u"<KeyPlus>(+)</KeyPlus>\r\n<KeyMinus>[-]x</KeyMinus>\r\n</Keyboard>\r\n</Settings>\r\n",
+         {"6 \"x\" (AutoPlayPOICode) default used Disabled", "7 \"123456789\" (MainStreamCode) default used Disabled",
+          "10 \"Z\" (Key0) taken as Disabled", "12 \"\" (Key2) taken as Disabled",
+          "15 \"[-]x\" (KeyMinus) taken as Disabled"},
+         [&](const TCalyraProjectFile &p) {
+             const TTableOfContentsRecord &r = record(p);
+             EXPECT_EQ(uint32_t(r.AutoPlayPOICode), 0u);
+             EXPECT_EQ(uint32_t(r.MainStreamCode), PackButtonNumber("0a"));
+             EXPECT_EQ(int(r.KeyMap[0]), 0);
+             EXPECT_EQ(r.KeyMap[1], '1');
+             EXPECT_EQ(int(r.KeyMap[2]), 0);
+             EXPECT_EQ(int(r.KeyMap[10]), 0);
+             EXPECT_EQ(r.KeyMap[17], '+');
+             EXPECT_EQ(int(r.KeyMap[18]), 0);
+         }},
+        {"a version 4.2.0.0 document's codes and keys",
+         u"<CFG>\r\n<AutoPlay>+5</AutoPlay>\r\n<MainStream>12</MainStream>\r\n<Keyboard>\r\n<Cancel>Z</Cancel>\r\n"
+         u"<Plus>[+]</Plus>\r\n</Keyboard>\r\n</CFG>\r\n",
+         {"5 \"+5\" (AutoPlay) default used Disabled", "8 \"Z\" (Cancel) taken as Disabled"},
+         [&](const TCalyraProjectFile &p) {
+             const TTableOfContentsRecord &r = record(p);
+             EXPECT_EQ(uint32_t(r.AutoPlayPOICode), 0u);
+             EXPECT_EQ(uint32_t(r.MainStreamCode), PackButtonNumber("12"));
+             EXPECT_EQ(int(r.KeyMap[10]), 0);
+             EXPECT_EQ(r.KeyMap[17], '+');
+         },
+         true},
+        {"a route's and a POI's codes",
+         u"<Route>\r\n<Index>0</Index>\r\n<Label>A</Label>\r\n<InfoPOI_0>x</InfoPOI_0>\r\n<InfoPOI_1>1</InfoPOI_1>\r\n"
+         u"<InfoPOI_3>f</InfoPOI_3>\r\n<POI>\r\n<Index>0</Index>\r\n<IntroJinglePOI>1.5</IntroJinglePOI>\r\n"
+         u"<EndingJinglePOI>-1</EndingJinglePOI>\r\n<ChainingPOICode></ChainingPOICode>\r\n"
+         u"<SyncCodeMax>abc</SyncCodeMax>\r\n<InfoPOI_2>&#x31;&#x32;</InfoPOI_2>\r\n<InfoPOI_1>ff</InfoPOI_1>\r\n"
+         u"</POI>\r\n</Route>\r\n",
+         {"7 \"x\" (InfoPOI_0) ignored", "9 \"f\" (InfoPOI_3) ignored", "12 \"1.5\" (IntroJinglePOI) ignored",
+          "13 \"-1\" (EndingJinglePOI) ignored", "17 \"ff\" (InfoPOI_1) ignored"},
+         [&](const TCalyraProjectFile &p) {
+             ASSERT_NE(p.GetRoute(0), nullptr);
+             const TCalyraProjectRoute &route = *p.GetRoute(0);
+             EXPECT_EQ(route.GetInfoPOI(0), 0u);
+             EXPECT_EQ(route.GetInfoPOI(1), PackButtonNumber("1"));
+             EXPECT_EQ(route.GetInfoPOI(3), 0u);
+             ASSERT_NE(route.GetPOI(0), nullptr);
+             const TPointOfInterestRecord &r = *route.GetPOI(0)->GetNativePOI()->Record;
+             EXPECT_EQ(uint32_t(r.IntroJinglePOI), 0u);
+             EXPECT_EQ(uint32_t(r.EndingJinglePOI), 0u);
+             EXPECT_EQ(uint32_t(r.ChainingPOICode), 0u);
+             EXPECT_EQ(uint32_t(r.SyncCodeMax), PackButtonNumber("abc"));
+             EXPECT_EQ(uint32_t(r.InfoPOI[2]), PackButtonNumber("12"));
+             EXPECT_EQ(uint32_t(r.InfoPOI[1]), 0u);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TCalyraProjectFile p(nullptr);
+        p.SetFileName(WideString::FromUtf8(project.write("codes.calyra", Document(c.body, c.legacy))));
+        shell.boxes.clear();
+        shell.answers = {IDOK};
+        ASSERT_TRUE(p.Load()) << (shell.boxes.empty() ? std::string() : shell.boxes.back().Text.ToUtf8());
+        EXPECT_EQ(NoteTexts(p.GetLoadNotes()), c.notes);
+        c.check(p);
+
+        // The saved file holds nothing to note, and what was read.
+        ASSERT_TRUE(p.Save());
+        TCalyraProjectFile again(nullptr);
+        again.SetFileName(p.GetFileName());
+        ASSERT_TRUE(again.Load());
+        EXPECT_TRUE(again.GetLoadNotes().Empty()) << NoteText(again.GetLoadNotes().Kept.front());
+        c.check(again);
+    }
+}
