@@ -493,6 +493,7 @@ struct OggSound {
     uint32_t rate = 0;
     unsigned channels = 0, bits = 16;
     uint64_t skipped = 0;  // samples the stream's start leaves out (Opus)
+    unsigned longBlock = 0;  // samples of Vorbis's long block
     // The most samples one byte of the stream's pages can carry: a packet
     // takes at least a byte and a lacing value.
     uint64_t mostPerByte = 0;
@@ -532,6 +533,7 @@ bool ReadOggSound(const uint8_t *page, size_t avail, OggSound &sound)
         // A packet of the long block size ends at most half a block further.
         const unsigned longBlock = packet[28] >> 4;
         s.mostPerByte = longBlock < 6 || longBlock > 13 ? 0 : (uint64_t(1) << longBlock) / 4;
+        s.longBlock = longBlock < 6 || longBlock > 13 ? 0 : 1u << longBlock;
     } else if (id.size() >= 19 && id.substr(0, 8) == "OpusHead" && (packet[8] & 0xF0) == 0) {
         // Opus always decodes at 48 kHz; the header's rate is the input's.
         s.codec = OggSound::Opus;
@@ -555,6 +557,119 @@ bool ReadOggSound(const uint8_t *page, size_t avail, OggSound &sound)
     sound = s;
     return true;
 }
+
+// The samples at 48 kHz of the Opus packet of N bytes at P, from its
+// table-of-contents byte: the frame size its configuration gives (SILK 10,
+// 20, 40 or 60 ms, hybrid 10 or 20 ms, CELT 2.5, 5, 10 or 20 ms) times the
+// frames its code gives (one, two, or a count in the next byte).
+unsigned OpusPacketSamples(const uint8_t *p, size_t n)
+{
+    if (n == 0)
+        return 0;
+    const unsigned config = p[0] >> 3;
+    static const unsigned silk[4] = {480, 960, 1920, 2880}, celt[4] = {120, 240, 480, 960};
+    const unsigned frame = config < 12 ? silk[config % 4] : config < 16 ? 480u << (config % 2) : celt[config % 4];
+    const unsigned code = p[0] & 3;
+    const unsigned frames = code == 0 ? 1 : code < 3 ? 2 : n >= 2 ? p[1] & 0x3F : 0;
+    return frame * frames;
+}
+
+// Where the sound of one Ogg stream begins in its granule positions: 0 for
+// a stream written from its start. A recording of a broadcast begins with
+// the headers the broadcast sends each listener, then pages numbered as the
+// broadcast is: its first page of sound ends far later than the samples its
+// packets hold, and the stream begins where they begin. For Opus and FLAC
+// the packets tell how many samples they hold (Opus's table of contents, a
+// FLAC frame's block); Vorbis packets hold at most half a long block each,
+// and where the first page's position is more than its packets can reach,
+// they are taken to hold as many as those of the next page do on average.
+// Fed the stream's pages after its first, in order.
+class OggStreamBegin {
+public:
+    explicit OggStreamBegin(const OggSound &sound) : m_sound(sound) {}
+
+    // Whether the start is told (Begin); Page (whole, of Bytes) is the
+    // stream's next page.
+    bool Feed(const OggPage &page, const uint8_t *bytes)
+    {
+        // The header pages hold no sound: their position is 0.
+        if (Done() || !page.HasGranule() || page.granule == 0)
+            return Done();
+        const Packets packets = Count(page, bytes);
+        if (!m_first) {
+            m_firstPage = packets;
+            m_first = true;
+            if (m_sound.codec != OggSound::Vorbis)
+                return Tell(packets.known ? packets.samples : UINT64_MAX);
+            if (packets.page.granule <= packets.ended * (m_sound.longBlock / 2))
+                return Tell(packets.page.granule);
+            return false;
+        }
+        // Vorbis: the next page of sound gives the samples of a packet.
+        if (packets.ended == 0 || packets.page.granule <= m_firstPage.page.granule)
+            return Tell(UINT64_MAX);
+        return Tell((packets.page.granule - m_firstPage.page.granule) * m_firstPage.ended / packets.ended);
+    }
+
+    bool Done() const { return m_begin != kUntold; }
+
+    // The granule position where the sound begins; 0 where the stream ended
+    // before a page told, -1 where the start cannot be told.
+    int64_t Begin() const { return m_begin == kUntold ? (m_first ? -1 : 0) : m_begin; }
+
+private:
+    static constexpr int64_t kUntold = INT64_MIN;
+
+    // The packets that end on a page, and the samples of those of them that
+    // begin on it too, where the codec tells.
+    struct Packets {
+        OggPage page;
+        uint64_t ended = 0;
+        uint64_t samples = 0;
+        bool known = true;
+    };
+    Packets Count(const OggPage &page, const uint8_t *bytes) const
+    {
+        Packets r;
+        r.page = page;
+        const size_t segments = bytes[26];
+        size_t at = 27 + segments, begin = at;
+        bool continued = page.flags & 0x01;
+        for (size_t i = 0; i < segments; ++i) {
+            at += bytes[27 + i];
+            if (bytes[27 + i] == 255)
+                continue;
+            ++r.ended;
+            if (!continued && m_sound.codec == OggSound::Opus) {
+                r.samples += OpusPacketSamples(bytes + begin, at - begin);
+            } else if (!continued && m_sound.codec == OggSound::Flac) {
+                uint64_t number = 0;
+                uint32_t block = 0;
+                size_t headerLength = 0;
+                if (ReadFLACFrameHeader(bytes + begin, at - begin, m_sound.flac, number, block, headerLength))
+                    r.samples += block;
+                else
+                    r.known = false;
+            }
+            continued = false;
+            begin = at;
+        }
+        return r;
+    }
+
+    // The first page of sound holds Samples: the stream begins before it.
+    bool Tell(uint64_t samples)
+    {
+        const uint64_t granule = m_firstPage.page.granule;
+        m_begin = samples == UINT64_MAX ? -1 : granule > samples ? int64_t(granule - samples) : 0;
+        return true;
+    }
+
+    OggSound m_sound;
+    bool m_first = false;
+    Packets m_firstPage;
+    int64_t m_begin = kUntold;
+};
 
 // Whether the Ogg file, whose first page (of stream Serial) is its sound's,
 // is that one stream to its last page Last: a few pages looked at across
@@ -618,6 +733,7 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
         uint32_t serial = 0;
         int64_t granule = -1;
         int64_t start = 0, end = 0;
+        OggStreamBegin begin{OggSound()};
     } link;
     milliseconds = 0;
     auto close = [&]() {
@@ -626,7 +742,11 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
         if (!link.sound)
             return false;
         const uint64_t granule = link.granule > 0 ? uint64_t(link.granule) : 0;
-        const uint64_t samples = granule > link.head.skipped ? granule - link.head.skipped : 0;
+        const int64_t begin = link.begin.Begin();
+        if (begin < 0)
+            return false;
+        const uint64_t skipped = link.head.skipped + uint64_t(begin);
+        const uint64_t samples = granule > skipped ? granule - skipped : 0;
         if (samples > link.head.MostSamples(uint64_t(link.end - link.start)))
             return false;
         milliseconds += SampleMilliseconds(samples, link.head.rate);
@@ -658,9 +778,11 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
                 link.sound = true;
                 link.head = head;
                 link.serial = page.serial;
+                link.begin = OggStreamBegin(head);
             }
         } else if (link.sound && page.serial == link.serial && page.HasGranule()) {
             link.granule = int64_t(page.granule);
+            link.begin.Feed(page, bytes);
         }
         previousFirst = page.First();
         link.end = page.offset + int64_t(page.length);
@@ -1130,7 +1252,22 @@ bool TCalyraMediaFileProperties::ExamineOgg(const TReadOnlyMediaFile &file, cons
     const OggPage lastOfAll = LastPage(file, -1);
     if (last.Found() && lastOfAll.Found() && lastOfAll.offset == last.offset &&
         OneOggStream(reader, size, first.serial, last)) {
-        const uint64_t samples = last.granule > sound.skipped ? last.granule - sound.skipped : 0;
+        // A recording that began within a broadcast lasts from where its
+        // sound begins.
+        OggStreamBegin start(sound);
+        int64_t pos = first.offset + int64_t(first.length);
+        for (int pages = 0; pages < 64; ++pages) {
+            const uint8_t *pageBytes = nullptr;
+            const OggPage page = reader.PageAt(pos, &pageBytes);
+            if (!page.Found() || (page.serial == first.serial && start.Feed(page, pageBytes)))
+                break;
+            pos = page.offset + int64_t(page.length);
+        }
+        const int64_t begin = start.Begin();
+        if (begin < 0)
+            return false;
+        const uint64_t skipped = sound.skipped + uint64_t(begin);
+        const uint64_t samples = last.granule > skipped ? last.granule - skipped : 0;
         // A last page that claims more samples than the pages can carry
         // belongs to another stream's numbering or to damage.
         if (samples > sound.MostSamples(uint64_t(size)))

@@ -3,7 +3,8 @@
 // Ogg streams chained one after the other, WAV files whose data size was
 // never written back and ADPCM WAV, MP3 files with zeros or junk after
 // their last frame and MP3 files joined, FLAC whose header counts no
-// samples. Each reads within a tenth of what ffmpeg plays of it.
+// samples, Ogg recorded from within a broadcast. Each reads within a tenth
+// of what ffmpeg plays of it.
 #include "model/mediafileproperties.h"
 #include "tests/mediaplayer/taggedmedia.h"
 #include "tests/mediaplayer/testmedia.h"
@@ -66,6 +67,8 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
         m["lame 0.4s 128k.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "128k"});
         m["mpeg2.5 11kHz.mp3"] = with(tone("3", "11025"), {"-c:a", "libmp3lame", "-b:a", "32k", "-write_xing", "0"});
         m["tone.flac"] = with(tone("4", "44100"), {"-c:a", "flac"});
+        m["flac4.ogg"] = with(tone("4", "44100"), {"-c:a", "flac"});
+        m["tone 0.1s.flac"] = with(tone("0.1", "44100"), {"-c:a", "flac"});
         return m;
     }();
     return args;
@@ -136,6 +139,49 @@ std::string WithSampleCount(std::string flac, uint64_t samples)
     for (int i = 0; i < 4; ++i)
         flac[22 + size_t(i)] = char(samples >> (24 - 8 * i));
     return flac;
+}
+
+// The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7 over the
+// page with its checksum field zeroed.
+uint32_t OggPageChecksum(const std::string &page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        crc ^= uint32_t(uint8_t(i >= 22 && i < 26 ? 0 : page[i])) << 24;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// An Ogg file as a recording of a broadcast that began Samples into the
+// stream leaves it: the header pages as the broadcast sends them to each
+// listener (granule position 0), the pages of sound numbered as the stream
+// numbers them.
+std::string RecordedFrom(std::string ogg, uint64_t samples)
+{
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        if (ogg.compare(at, 4, "OggS") != 0) {
+            ADD_FAILURE() << "no Ogg page at " << at;
+            return ogg;
+        }
+        size_t length = 27 + uint8_t(ogg[at + 26]);
+        for (size_t i = 0; i < uint8_t(ogg[at + 26]); ++i)
+            length += uint8_t(ogg[at + 27 + i]);
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | uint8_t(ogg[at + 6 + size_t(i)]);
+        if (granule != 0 && granule != ~uint64_t(0)) {
+            granule += samples;
+            for (int i = 0; i < 8; ++i)
+                ogg[at + 6 + size_t(i)] = char(granule >> (8 * i));
+            const uint32_t crc = OggPageChecksum(ogg.substr(at, length));
+            for (int i = 0; i < 4; ++i)
+                ogg[at + 22 + size_t(i)] = char(crc >> (8 * i));
+        }
+        at += length;
+    }
+    return ogg;
 }
 
 struct Case {
@@ -226,6 +272,14 @@ std::vector<Case> Cases()
          [] { return S("vorbis4.ogg") + S("vorbis6.ogg") + Zeros(100 * 1024); }, 10},
         {"opus + 100 KB of zeros.ogg", [] { return S("opus4.ogg") + Zeros(100 * 1024); }, 10},
         {"ima + 3000 zero bytes.wav", [] { return S("ima.wav") + Zeros(3000); }, 10},
+        // Ogg recorded from a broadcast: the pages of sound count from where
+        // the broadcast was when the recording began.
+        {"vorbis recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("vorbis6.ogg"), 44100 * 600); }, 10},
+        {"vorbis recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("vorbis6.ogg"), 44100 * 3); }, 10},
+        {"opus recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("opus6.ogg"), 48000 * 600); }, 10},
+        {"opus recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("opus6.ogg"), 48000 * 3); }, 10},
+        {"flac recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("flac4.ogg"), 44100 * 600); }, 10},
+        {"flac recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("flac4.ogg"), 44100 * 3); }, 10},
     };
 }
 
