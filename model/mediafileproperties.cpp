@@ -222,15 +222,15 @@ bool FLACFrameWhole(const uint8_t *b, size_t n)
     return crc == 0;
 }
 
-// Where the zero bytes that end the file begin: the file's size when its
-// last byte is no zero. -1 when zeros fill it from After on, when more than
-// Most of them end it, or when it cannot be read (nothing before After is
-// looked at).
-int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t most)
+// Where the zero bytes that end the file's first End bytes begin: End when
+// the byte before it is no zero. -1 when zeros fill it from After on, when
+// more than Most of them end it, or when it cannot be read (nothing before
+// After is looked at).
+int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t end, int64_t most)
 {
-    const int64_t size = file.Size();
+    const int64_t size = end;
     std::vector<uint8_t> chunk(16 * 1024);
-    for (int64_t end = size; end > after && size - end <= most;) {
+    for (; end > after && size - end <= most;) {
         const int64_t from = std::max(after, end - int64_t(chunk.size()));
         const size_t got = file.ReadAt(from, chunk.data(), size_t(end - from));
         if (got != size_t(end - from))
@@ -245,9 +245,9 @@ int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t most)
 
 // How many samples the FLAC frames from AudioStart to the file's end give a
 // decoder: the first sample of the last frame header among the file's last
-// bytes (before the zeros that pad it, if any), and that frame's block when
-// the frame is whole up to the end (a cut leaves it short). -1 when no frame
-// header lies there.
+// bytes (before the tags that end it and the zeros that pad it, if any), and
+// that frame's block when the frame is whole up to there (a cut leaves it
+// short). -1 when no frame header lies there.
 int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart)
 {
     const int64_t size = file.Size();
@@ -256,15 +256,18 @@ int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, 
     // A frame is at most the largest frame the header gives (or 64 KB where
     // it gives none); twice that finds the header of a last frame cut short.
     const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    // Tags after the frames (ID3v1, APEv2, Lyrics3, as taggers append them
+    // to any file) are no frame and make the last frame look cut short.
+    const int64_t tagged = mpegaudio::TrailingTagsStart(file, audioStart);
     // Zeros after the frames (a file padded to a size) are no frame; a
     // frame's own last bytes may be zeros too, and a frame whose checksum
     // is right stays right with zeros after it, so the bytes looked at run
     // a frame beyond the last one that is no zero.
-    const int64_t padded = ZerosAtEnd(file, audioStart, 64 * 1024 * 1024);
+    const int64_t padded = ZerosAtEnd(file, audioStart, tagged, 64 * 1024 * 1024);
     if (padded < 0)
         return -1;
     const int64_t from = std::max(audioStart, padded - 2 * most - 16);
-    const int64_t end = std::min(size, padded + most);
+    const int64_t end = std::min(tagged, padded + most);
     // Every frame of a stream has the first one's kind of numbering (of
     // frames or of samples).
     uint8_t start[2];

@@ -259,6 +259,12 @@ std::vector<Case> Cases()
          [] { return WithSampleCount(S("tone.flac"), 0) + Zeros(100 * 1024); }, 2},
         {"a sample count of half the frames + 300 KB of zeros.flac",
          [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Zeros(300 * 1024); }, 2},
+        // Tags after the frames, as taggers leave them, are no sound either.
+        {"0.1 s + ID3v1.flac", [] { return S("tone 0.1s.flac") + taggedmedia::ID3v1(); }, 10},
+        {"0.1 s + APEv2 + ID3v1.flac",
+         [] { return S("tone 0.1s.flac") + taggedmedia::APEv2() + taggedmedia::ID3v1(); }, 10},
+        {"0.1 s + Lyrics3 v2.flac", [] { return S("tone 0.1s.flac") + taggedmedia::Lyrics3v2(); }, 10},
+        {"+ APEv2.flac", [] { return S("tone.flac") + taggedmedia::APEv2(); }, 2},
         {"a sample count of half the frames + 1 KB of junk.flac",
          [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Junk(1024); }, 10},
         {"no sample count, cut to a half.flac",
