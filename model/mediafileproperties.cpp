@@ -289,6 +289,115 @@ int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, 
     return -1;
 }
 
+// A frame of a FLAC stream whose frames begin with the bytes 0xFF, Sync: its
+// place, its first sample and its block; offset -1 for none.
+struct FLACFrame {
+    int64_t offset = -1;
+    uint64_t first = 0;
+    uint32_t block = 0;
+};
+
+// The frame whose header begins at At among the Got bytes at B, found where
+// it comes next after a frame of First and Block, at most the largest frame
+// after At (ReadFLACFrameHeader alone takes a few bytes of every 64 KB of
+// sound for a header; the number that comes next does not).
+size_t NextFLACFrame(const uint8_t *b, size_t got, size_t at, const StreamInfo &info, uint8_t sync, int64_t most,
+                     uint64_t &first, uint32_t &block)
+{
+    const uint64_t next = first + block;
+    for (size_t i = at + 1; i + 1 < got && i <= at + size_t(most); ++i) {
+        uint64_t f = 0;
+        uint32_t n = 0;
+        size_t headerLength = 0;
+        if (b[i] == 0xFF && b[i + 1] == sync && ReadFLACFrameHeader(b + i, got - i, info, f, n, headerLength) &&
+            f == next) {
+            first = f;
+            block = n;
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The first frame that begins within the largest frame (Most bytes) from
+// From, as one does among frames, and that the next frame follows.
+FLACFrame FLACFrameFrom(const TReadOnlyMediaFile &file, const StreamInfo &info, uint8_t sync, int64_t most,
+                        int64_t from)
+{
+    std::vector<uint8_t> b(size_t(2 * most + 16));
+    const size_t got = file.ReadAt(from, b.data(), b.size());
+    for (size_t at = 0; at + 1 < got && at <= size_t(most); ++at) {
+        FLACFrame frame;
+        size_t headerLength = 0;
+        if (b[at] != 0xFF || b[at + 1] != sync ||
+            !ReadFLACFrameHeader(b.data() + at, got - at, info, frame.first, frame.block, headerLength))
+            continue;
+        uint64_t first = frame.first;
+        uint32_t block = frame.block;
+        if (NextFLACFrame(b.data(), got, at, info, sync, most, first, block) > 0) {
+            frame.offset = from + int64_t(at);
+            return frame;
+        }
+    }
+    return FLACFrame();
+}
+
+// The samples of the streams before the last one in FLAC files joined as
+// `cat` joins them: each file's frames count from 0 again (past the next
+// file's own header), and a decoder plays them one after the other. Frames
+// are looked at around eight points of the frames from AudioStart to End;
+// where the count falls between two of them, the frame where it falls is
+// found by halving, and the samples of the stream before it count. 0 for
+// frames that count on to the end.
+uint64_t FLACSamplesBeforeRestarts(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart,
+                                   int64_t end)
+{
+    const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    uint8_t start[2];
+    if (audioStart < 0 || end <= audioStart || file.ReadAt(audioStart, start, 2) != 2)
+        return 0;
+    const uint8_t sync = start[1];
+    std::vector<FLACFrame> points;
+    for (int i = 0; i < 8; ++i) {
+        const FLACFrame f = FLACFrameFrom(file, info, sync, most, audioStart + (end - audioStart) * i / 8);
+        if (f.offset >= 0 && f.offset < end && (points.empty() || f.offset > points.back().offset))
+            points.push_back(f);
+    }
+    uint64_t before = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const FLACFrame &a = points[i - 1];
+        if (points[i].first >= a.first)
+            continue;
+        // Frames of the first stream count from A on, those after the fall
+        // less: the last frame of the first stream lies before Hi, found
+        // where each frame leads to the next from the last one seen.
+        FLACFrame last = a;
+        int64_t lo = a.offset, hi = points[i].offset;
+        while (hi - lo > 2 * most) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            const FLACFrame f = FLACFrameFrom(file, info, sync, most, mid);
+            if (f.offset >= 0 && f.offset < hi && f.first >= a.first) {
+                lo = f.offset;
+                last = f;
+            } else {
+                hi = mid;
+            }
+        }
+        std::vector<uint8_t> b(size_t(hi - lo + 3 * most + 16));
+        const size_t got = file.ReadAt(lo, b.data(), b.size());
+        uint64_t first = last.first;
+        uint32_t block = last.block;
+        for (size_t at = size_t(last.offset - lo);;) {
+            const size_t next = NextFLACFrame(b.data(), got, at, info, sync, most, first, block);
+            if (next == 0)
+                break;
+            at = next;
+        }
+        before += first + block;
+    }
+    return before;
+}
+
 // The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
 // reflected, from 0, over the page with its checksum field zeroed.
 uint32_t OggChecksum(const uint8_t *page, size_t length)
@@ -1213,7 +1322,11 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
     // the file's bytes can carry (a damaged header).
     uint64_t samples = info.samples;
     const uint64_t most = MostFLACSamples(info, uint64_t(audioBytes));
-    const int64_t held = FLACSamplesHeld(file, info, audioStart);
+    int64_t held = FLACSamplesHeld(file, info, audioStart);
+    if (held >= 0) {
+        const uint64_t joined = FLACSamplesBeforeRestarts(file, info, audioStart, size);
+        held = joined > uint64_t(INT64_MAX - held) ? INT64_MAX : held + int64_t(joined);
+    }
     if (held >= 0 && uint64_t(held) <= most)
         samples = uint64_t(held);
     else if (info.samples > most)

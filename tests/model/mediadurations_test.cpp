@@ -68,6 +68,7 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
         m["mpeg2.5 11kHz.mp3"] = with(tone("3", "11025"), {"-c:a", "libmp3lame", "-b:a", "32k", "-write_xing", "0"});
         m["tone.flac"] = with(tone("4", "44100"), {"-c:a", "flac"});
         m["flac4.ogg"] = with(tone("4", "44100"), {"-c:a", "flac"});
+        m["tone 6s.flac"] = with(tone("6", "44100"), {"-c:a", "flac"});
         m["tone 0.1s.flac"] = with(tone("0.1", "44100"), {"-c:a", "flac"});
         return m;
     }();
@@ -259,6 +260,11 @@ std::vector<Case> Cases()
          [] { return WithSampleCount(S("tone.flac"), 0) + Zeros(100 * 1024); }, 2},
         {"a sample count of half the frames + 300 KB of zeros.flac",
          [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Zeros(300 * 1024); }, 2},
+        // FLAC files joined: each one's frames count from 0 again.
+        {"4 s + 4 s joined.flac", [] { return S("tone.flac") + S("tone.flac"); }, 2},
+        {"4 s + 6 s joined.flac", [] { return S("tone.flac") + S("tone 6s.flac"); }, 2},
+        {"6 s + 4 s joined + ID3v1.flac", [] { return S("tone 6s.flac") + S("tone.flac") + taggedmedia::ID3v1(); }, 2},
+        {"4 s + 0.1 s + 6 s joined.flac", [] { return S("tone.flac") + S("tone 0.1s.flac") + S("tone 6s.flac"); }, 10},
         // Tags after the frames, as taggers leave them, are no sound either.
         {"0.1 s + ID3v1.flac", [] { return S("tone 0.1s.flac") + taggedmedia::ID3v1(); }, 10},
         {"0.1 s + APEv2 + ID3v1.flac",
