@@ -1249,7 +1249,14 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
     // is no measure (ffmpeg writes another), so ADPCM whose block size
     // leaves no room for a block's header tells nothing of its length.
     const int64_t adpcmSamples = ADPCMSamples(tag, channels, blockAlign, blockSamples, dataSize, factSamples);
-    if (adpcmSamples < 0 && (byteRate == 0 || tag == 0x11 || tag == 0x02))
+    // Yamaha ADPCM (tag 0x20), G.726 (0x45, 0x64) and G.722 (0x28F) code
+    // each sample in the header's bits, as their decoders read them; the
+    // byte rate beside is another measure (ffmpeg writes its default of 128
+    // kbit/s there).
+    const bool codedInBits = (tag == 0x20 || tag == 0x45 || tag == 0x64 || tag == 0x28F) && bits >= 2 && bits <= 8;
+    if (codedInBits)
+        byteRate = 0;
+    if (adpcmSamples < 0 && !codedInBits && (byteRate == 0 || tag == 0x11 || tag == 0x02))
         return false;
     Analysis &a = FreshAnalysis();
     switch (tag) {
@@ -1270,6 +1277,10 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
         a.bitRate = adpcmSamples > 0
                         ? ClampInt(double(dataSize) * 8 * rate / double(adpcmSamples))
                         : ClampInt(double(blockAlign) * 8 * rate / ADPCMBlockSamples(tag, channels, blockAlign, blockSamples));
+    } else if (codedInBits) {
+        const uint64_t bitRate = uint64_t(rate) * channels * bits;
+        a.duration = bitRate > UINT32_MAX ? 0 : SampleMilliseconds(uint64_t(dataSize) * 8, uint32_t(bitRate));
+        a.bitRate = ClampInt(double(bitRate));
     } else {
         a.duration = SampleMilliseconds(uint64_t(dataSize), byteRate);
         a.bitRate = ClampInt(double(byteRate) * 8);

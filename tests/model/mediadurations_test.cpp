@@ -52,6 +52,9 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
         m["ima.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ima_wav"});
         m["ima stereo.wav"] = with(tone("10", "22050"), {"-ac", "2", "-c:a", "adpcm_ima_wav"});
         m["ms.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ms"});
+        m["yamaha.wav"] = with(tone("6", "8000"), {"-c:a", "adpcm_yamaha"});
+        m["g722.wav"] = with(tone("6", "16000"), {"-c:a", "g722"});
+        m["g726.wav"] = with(tone("6", "8000"), {"-c:a", "g726", "-b:a", "24k"});
         m["ms stereo.wav"] = with(tone("10", "22050"), {"-ac", "2", "-c:a", "adpcm_ms"});
         // Constant rates of MPEG 1, 2 and 2.5, with and without LAME's Info
         // header; the least rates make a few bytes a long time.
@@ -217,6 +220,12 @@ std::vector<Case> Cases()
         {"ms adpcm stereo.wav", [] { return S("ms stereo.wav"); }, 2},
         {"ima adpcm, data size 0.wav", [] { return WithDataSize(S("ima.wav"), 0); }, 2},
         {"ms adpcm, data size all ones.wav", [] { return WithDataSize(S("ms.wav"), 0xFFFFFFFFu); }, 2},
+        // ADPCM of a few bits a sample lasts as its samples' bits measure
+        // it, whatever byte rate the header gives.
+        {"yamaha adpcm.wav", [] { return S("yamaha.wav"); }, 2},
+        {"yamaha adpcm, data size 0.wav", [] { return WithDataSize(S("yamaha.wav"), 0); }, 2},
+        {"g722.wav", [] { return S("g722.wav"); }, 2},
+        {"g726, 3 bits.wav", [] { return S("g726.wav"); }, 2},
         // MP3 of one rate: bytes after the last frame are no sound.
         {"mpeg2.5 + 3000 zero bytes.mp3", [] { return S("mpeg2.5.mp3") + Zeros(3000); }, 10},
         {"lame 0.4s + 8000 zero bytes.mp3", [] { return S("lame 0.4s.mp3") + Zeros(8000); }, 10},
