@@ -243,12 +243,20 @@ int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t end, i
     return -1;
 }
 
+// A frame of a FLAC stream whose frames begin with the bytes 0xFF, Sync: its
+// place, its first sample and its block; offset -1 for none.
+struct FLACFrame {
+    int64_t offset = -1;
+    uint64_t first = 0;
+    uint32_t block = 0;
+};
+
 // How many samples the FLAC frames from AudioStart to the file's end give a
 // decoder: the first sample of the last frame header among the file's last
 // bytes (before the tags that end it and the zeros that pad it, if any), and
 // that frame's block when the frame is whole up to there (a cut leaves it
-// short). -1 when no frame header lies there.
-int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart)
+// short); that frame into Last. -1 when no frame header lies there.
+int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart, FLACFrame &last)
 {
     const int64_t size = file.Size();
     if (audioStart < 0 || audioStart >= size)
@@ -284,18 +292,13 @@ int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, 
             continue;
         const bool whole = FLACFrameWhole(tail.data() + at, got - at);
         const uint64_t held = first + (whole ? block : 0);
+        last.offset = from + int64_t(at);
+        last.first = first;
+        last.block = block;
         return held > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(held);
     }
     return -1;
 }
-
-// A frame of a FLAC stream whose frames begin with the bytes 0xFF, Sync: its
-// place, its first sample and its block; offset -1 for none.
-struct FLACFrame {
-    int64_t offset = -1;
-    uint64_t first = 0;
-    uint32_t block = 0;
-};
 
 // The frame whose header begins at At among the Got bytes at B, found where
 // it comes next after a frame of First and Block, at most the largest frame
@@ -345,25 +348,28 @@ FLACFrame FLACFrameFrom(const TReadOnlyMediaFile &file, const StreamInfo &info, 
 // The samples of the streams before the last one in FLAC files joined as
 // `cat` joins them: each file's frames count from 0 again (past the next
 // file's own header), and a decoder plays them one after the other. Frames
-// are looked at around eight points of the frames from AudioStart to End;
-// where the count falls between two of them, the frame where it falls is
-// found by halving, and the samples of the stream before it count. 0 for
-// frames that count on to the end.
+// are looked at around points of the frames from AudioStart to the last
+// frame, Last (at every eighth of them, and at the first sixteenth, where
+// the first file may be short); where the count falls between two of them,
+// the frame where it falls is found by halving, and the samples of the
+// stream before it count. 0 for frames that count on to the end.
 uint64_t FLACSamplesBeforeRestarts(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart,
-                                   int64_t end)
+                                   const FLACFrame &last)
 {
     const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    const int64_t end = last.offset;
     uint8_t start[2];
     if (audioStart < 0 || end <= audioStart || file.ReadAt(audioStart, start, 2) != 2)
         return 0;
     const uint8_t sync = start[1];
     std::vector<FLACFrame> points;
-    for (int i = 0; i < 8; ++i) {
-        const FLACFrame f = FLACFrameFrom(file, info, sync, most, audioStart + (end - audioStart) * i / 8);
+    for (int i : {0, 1, 2, 4, 6, 8, 10, 12, 14}) {
+        const FLACFrame f = FLACFrameFrom(file, info, sync, most, audioStart + (end - audioStart) * i / 16);
         if (f.offset >= 0 && f.offset < end && (points.empty() || f.offset > points.back().offset))
             points.push_back(f);
     }
-    uint64_t before = 0;
+    points.push_back(last);
+    uint64_t joined = 0;
     for (size_t i = 1; i < points.size(); ++i) {
         const FLACFrame &a = points[i - 1];
         if (points[i].first >= a.first)
@@ -371,31 +377,31 @@ uint64_t FLACSamplesBeforeRestarts(const TReadOnlyMediaFile &file, const StreamI
         // Frames of the first stream count from A on, those after the fall
         // less: the last frame of the first stream lies before Hi, found
         // where each frame leads to the next from the last one seen.
-        FLACFrame last = a;
+        FLACFrame before = a;
         int64_t lo = a.offset, hi = points[i].offset;
         while (hi - lo > 2 * most) {
             const int64_t mid = lo + (hi - lo) / 2;
             const FLACFrame f = FLACFrameFrom(file, info, sync, most, mid);
             if (f.offset >= 0 && f.offset < hi && f.first >= a.first) {
                 lo = f.offset;
-                last = f;
+                before = f;
             } else {
                 hi = mid;
             }
         }
         std::vector<uint8_t> b(size_t(hi - lo + 3 * most + 16));
         const size_t got = file.ReadAt(lo, b.data(), b.size());
-        uint64_t first = last.first;
-        uint32_t block = last.block;
-        for (size_t at = size_t(last.offset - lo);;) {
+        uint64_t first = before.first;
+        uint32_t block = before.block;
+        for (size_t at = size_t(before.offset - lo);;) {
             const size_t next = NextFLACFrame(b.data(), got, at, info, sync, most, first, block);
             if (next == 0)
                 break;
             at = next;
         }
-        before += first + block;
+        joined += first + block;
     }
-    return before;
+    return joined;
 }
 
 // The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
@@ -1333,9 +1339,10 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
     // the file's bytes can carry (a damaged header).
     uint64_t samples = info.samples;
     const uint64_t most = MostFLACSamples(info, uint64_t(audioBytes));
-    int64_t held = FLACSamplesHeld(file, info, audioStart);
+    FLACFrame last;
+    int64_t held = FLACSamplesHeld(file, info, audioStart, last);
     if (held >= 0) {
-        const uint64_t joined = FLACSamplesBeforeRestarts(file, info, audioStart, size);
+        const uint64_t joined = FLACSamplesBeforeRestarts(file, info, audioStart, last);
         held = joined > uint64_t(INT64_MAX - held) ? INT64_MAX : held + int64_t(joined);
     }
     if (held >= 0 && uint64_t(held) <= most)

@@ -273,6 +273,8 @@ std::vector<Case> Cases()
         {"4 s + 4 s joined.flac", [] { return S("tone.flac") + S("tone.flac"); }, 2},
         {"4 s + 6 s joined.flac", [] { return S("tone.flac") + S("tone 6s.flac"); }, 2},
         {"6 s + 4 s joined + ID3v1.flac", [] { return S("tone 6s.flac") + S("tone.flac") + taggedmedia::ID3v1(); }, 2},
+        {"6 s + 0.1 s joined.flac", [] { return S("tone 6s.flac") + S("tone 0.1s.flac"); }, 10},
+        {"6 s + 4 s + 0.1 s joined.flac", [] { return S("tone 6s.flac") + S("tone.flac") + S("tone 0.1s.flac"); }, 10},
         {"4 s + 0.1 s + 6 s joined.flac", [] { return S("tone.flac") + S("tone 0.1s.flac") + S("tone 6s.flac"); }, 10},
         // Tags after the frames, as taggers leave them, are no sound either.
         {"0.1 s + ID3v1.flac", [] { return S("tone 0.1s.flac") + taggedmedia::ID3v1(); }, 10},
