@@ -66,6 +66,7 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
                 with(tone("3", s.rate), {"-c:a", "libmp3lame", "-b:a", s.kbps, "-write_xing", "0"});
             m[std::string(s.name) + " info.mp3"] = with(tone("3", s.rate), {"-c:a", "libmp3lame", "-b:a", s.kbps});
         }
+        m["lame vbr.mp3"] = with(tone("3", "44100"), {"-c:a", "libmp3lame", "-q:a", "4"});
         m["lame 0.4s.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "32k"});
         m["lame 0.4s 128k.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "128k"});
         m["mpeg2.5 11kHz.mp3"] = with(tone("3", "11025"), {"-c:a", "libmp3lame", "-b:a", "32k", "-write_xing", "0"});
@@ -256,6 +257,12 @@ std::vector<Case> Cases()
         {"lame 0.4s + mpeg2.5 joined.mp3", [] { return S("lame 0.4s 128k.mp3") + S("mpeg2.5 11kHz.mp3"); }, 10},
         {"mpeg1 + mpeg2 joined.mp3", [] { return S("mpeg1.mp3") + S("mpeg2.mp3"); }, 10},
         {"mpeg1 info + mpeg2 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2 info.mp3"); }, 10},
+        // A part joined after one whose header counts its frames, of so few
+        // bytes that the count still agrees with the file's size.
+        {"mpeg1 info + mpeg2.5 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2.5 info.mp3"); }, 10},
+        {"lame vbr + mpeg2.5 info joined.mp3", [] { return S("lame vbr.mp3") + S("mpeg2.5 info.mp3"); }, 10},
+        {"lame vbr + mpeg2.5 joined + ID3v1.mp3",
+         [] { return S("lame vbr.mp3") + S("mpeg2.5.mp3") + taggedmedia::ID3v1(); }, 10},
         // FLAC: the frames' length whatever the header counts: nothing,
         // fewer or more samples than the frames hold; zeros that pad the
         // file after its frames are no sound.
