@@ -222,15 +222,14 @@ bool FLACFrameWhole(const uint8_t *b, size_t n)
     return crc == 0;
 }
 
-// Where the zero bytes that end the file's first End bytes begin: End when
-// the byte before it is no zero. -1 when zeros fill it from After on, when
-// more than Most of them end it, or when it cannot be read (nothing before
-// After is looked at).
-int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t end, int64_t most)
+// Where the zero bytes that end the file's bytes up to To begin: To when
+// the byte before it is no zero. -1 when zeros fill them from After on, when
+// more than Most of them end them, or when they cannot be read (nothing
+// before After is looked at).
+int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t to, int64_t most)
 {
-    const int64_t size = end;
     std::vector<uint8_t> chunk(16 * 1024);
-    for (; end > after && size - end <= most;) {
+    for (int64_t end = to; end > after && to - end <= most;) {
         const int64_t from = std::max(after, end - int64_t(chunk.size()));
         const size_t got = file.ReadAt(from, chunk.data(), size_t(end - from));
         if (got != size_t(end - from))
