@@ -310,6 +310,10 @@ std::vector<Case> Cases()
         {"opus recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("opus6.ogg"), 48000 * 3); }, 10},
         {"flac recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("flac4.ogg"), 44100 * 600); }, 10},
         {"flac recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("flac4.ogg"), 44100 * 3); }, 10},
+        {"vorbis 4 s + vorbis recorded 10 min into a broadcast, chained.ogg",
+         [] { return S("vorbis4.ogg") + RecordedFrom(S("vorbis6.ogg"), 44100 * 600); }, 10},
+        {"opus recorded 10 min into a broadcast + opus 4 s, chained.ogg",
+         [] { return RecordedFrom(S("opus6.ogg"), 48000 * 600) + S("opus4.ogg"); }, 10},
     };
 }
 
