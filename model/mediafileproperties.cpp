@@ -222,15 +222,14 @@ bool FLACFrameWhole(const uint8_t *b, size_t n)
     return crc == 0;
 }
 
-// Where the zero bytes that end the file begin: the file's size when its
-// last byte is no zero. -1 when zeros fill it from After on, when more than
-// Most of them end it, or when it cannot be read (nothing before After is
-// looked at).
-int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t most)
+// Where the zero bytes that end the file's bytes up to To begin: To when
+// the byte before it is no zero. -1 when zeros fill them from After on, when
+// more than Most of them end them, or when they cannot be read (nothing
+// before After is looked at).
+int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t to, int64_t most)
 {
-    const int64_t size = file.Size();
     std::vector<uint8_t> chunk(16 * 1024);
-    for (int64_t end = size; end > after && size - end <= most;) {
+    for (int64_t end = to; end > after && to - end <= most;) {
         const int64_t from = std::max(after, end - int64_t(chunk.size()));
         const size_t got = file.ReadAt(from, chunk.data(), size_t(end - from));
         if (got != size_t(end - from))
@@ -243,12 +242,20 @@ int64_t ZerosAtEnd(const TReadOnlyMediaFile &file, int64_t after, int64_t most)
     return -1;
 }
 
+// A frame of a FLAC stream whose frames begin with the bytes 0xFF, Sync: its
+// place, its first sample and its block; offset -1 for none.
+struct FLACFrame {
+    int64_t offset = -1;
+    uint64_t first = 0;
+    uint32_t block = 0;
+};
+
 // How many samples the FLAC frames from AudioStart to the file's end give a
 // decoder: the first sample of the last frame header among the file's last
-// bytes (before the zeros that pad it, if any), and that frame's block when
-// the frame is whole up to the end (a cut leaves it short). -1 when no frame
-// header lies there.
-int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart)
+// bytes (before the tags that end it and the zeros that pad it, if any), and
+// that frame's block when the frame is whole up to there (a cut leaves it
+// short); that frame into Last. -1 when no frame header lies there.
+int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart, FLACFrame &last)
 {
     const int64_t size = file.Size();
     if (audioStart < 0 || audioStart >= size)
@@ -256,15 +263,18 @@ int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, 
     // A frame is at most the largest frame the header gives (or 64 KB where
     // it gives none); twice that finds the header of a last frame cut short.
     const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    // Tags after the frames (ID3v1, APEv2, Lyrics3, as taggers append them
+    // to any file) are no frame and make the last frame look cut short.
+    const int64_t tagged = mpegaudio::TrailingTagsStart(file, audioStart);
     // Zeros after the frames (a file padded to a size) are no frame; a
     // frame's own last bytes may be zeros too, and a frame whose checksum
     // is right stays right with zeros after it, so the bytes looked at run
     // a frame beyond the last one that is no zero.
-    const int64_t padded = ZerosAtEnd(file, audioStart, 64 * 1024 * 1024);
+    const int64_t padded = ZerosAtEnd(file, audioStart, tagged, 64 * 1024 * 1024);
     if (padded < 0)
         return -1;
     const int64_t from = std::max(audioStart, padded - 2 * most - 16);
-    const int64_t end = std::min(size, padded + most);
+    const int64_t end = std::min(tagged, padded + most);
     // Every frame of a stream has the first one's kind of numbering (of
     // frames or of samples).
     uint8_t start[2];
@@ -281,9 +291,116 @@ int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, 
             continue;
         const bool whole = FLACFrameWhole(tail.data() + at, got - at);
         const uint64_t held = first + (whole ? block : 0);
+        last.offset = from + int64_t(at);
+        last.first = first;
+        last.block = block;
         return held > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(held);
     }
     return -1;
+}
+
+// The frame whose header begins at At among the Got bytes at B, found where
+// it comes next after a frame of First and Block, at most the largest frame
+// after At (ReadFLACFrameHeader alone takes a few bytes of every 64 KB of
+// sound for a header; the number that comes next does not).
+size_t NextFLACFrame(const uint8_t *b, size_t got, size_t at, const StreamInfo &info, uint8_t sync, int64_t most,
+                     uint64_t &first, uint32_t &block)
+{
+    const uint64_t next = first + block;
+    for (size_t i = at + 1; i + 1 < got && i <= at + size_t(most); ++i) {
+        uint64_t f = 0;
+        uint32_t n = 0;
+        size_t headerLength = 0;
+        if (b[i] == 0xFF && b[i + 1] == sync && ReadFLACFrameHeader(b + i, got - i, info, f, n, headerLength) &&
+            f == next) {
+            first = f;
+            block = n;
+            return i;
+        }
+    }
+    return 0;
+}
+
+// The first frame that begins within the largest frame (Most bytes) from
+// From, as one does among frames, and that the next frame follows.
+FLACFrame FLACFrameFrom(const TReadOnlyMediaFile &file, const StreamInfo &info, uint8_t sync, int64_t most,
+                        int64_t from)
+{
+    std::vector<uint8_t> b(size_t(2 * most + 16));
+    const size_t got = file.ReadAt(from, b.data(), b.size());
+    for (size_t at = 0; at + 1 < got && at <= size_t(most); ++at) {
+        FLACFrame frame;
+        size_t headerLength = 0;
+        if (b[at] != 0xFF || b[at + 1] != sync ||
+            !ReadFLACFrameHeader(b.data() + at, got - at, info, frame.first, frame.block, headerLength))
+            continue;
+        uint64_t first = frame.first;
+        uint32_t block = frame.block;
+        if (NextFLACFrame(b.data(), got, at, info, sync, most, first, block) > 0) {
+            frame.offset = from + int64_t(at);
+            return frame;
+        }
+    }
+    return FLACFrame();
+}
+
+// The samples of the streams before the last one in FLAC files joined as
+// `cat` joins them: each file's frames count from 0 again (past the next
+// file's own header), and a decoder plays them one after the other. Frames
+// are looked at around points of the frames from AudioStart to the last
+// frame, Last (at every eighth of them, and at the first sixteenth, where
+// the first file may be short); where the count falls between two of them,
+// the frame where it falls is found by halving, and the samples of the
+// stream before it count. 0 for frames that count on to the end.
+uint64_t FLACSamplesBeforeRestarts(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart,
+                                   const FLACFrame &last)
+{
+    const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    const int64_t end = last.offset;
+    uint8_t start[2];
+    if (audioStart < 0 || end <= audioStart || file.ReadAt(audioStart, start, 2) != 2)
+        return 0;
+    const uint8_t sync = start[1];
+    std::vector<FLACFrame> points;
+    for (int i : {0, 1, 2, 4, 6, 8, 10, 12, 14}) {
+        const FLACFrame f = FLACFrameFrom(file, info, sync, most, audioStart + (end - audioStart) * i / 16);
+        if (f.offset >= 0 && f.offset < end && (points.empty() || f.offset > points.back().offset))
+            points.push_back(f);
+    }
+    points.push_back(last);
+    uint64_t joined = 0;
+    for (size_t i = 1; i < points.size(); ++i) {
+        const FLACFrame &a = points[i - 1];
+        if (points[i].first >= a.first)
+            continue;
+        // Frames of the first stream count from A on, those after the fall
+        // less: the last frame of the first stream lies before Hi, found
+        // where each frame leads to the next from the last one seen.
+        FLACFrame before = a;
+        int64_t lo = a.offset, hi = points[i].offset;
+        while (hi - lo > 2 * most) {
+            const int64_t mid = lo + (hi - lo) / 2;
+            const FLACFrame f = FLACFrameFrom(file, info, sync, most, mid);
+            if (f.offset >= 0 && f.offset < hi && f.first >= a.first) {
+                lo = f.offset;
+                before = f;
+            } else {
+                hi = mid;
+            }
+        }
+        std::vector<uint8_t> b(size_t(hi - lo + 3 * most + 16));
+        const size_t got = file.ReadAt(lo, b.data(), b.size());
+        uint64_t first = before.first;
+        uint32_t block = before.block;
+        for (size_t at = size_t(before.offset - lo);;) {
+            const size_t next = NextFLACFrame(b.data(), got, at, info, sync, most, first, block);
+            if (next == 0)
+                break;
+            at = next;
+        }
+        joined += first + block;
+    }
+    return joined;
 }
 
 // The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
@@ -493,6 +610,7 @@ struct OggSound {
     uint32_t rate = 0;
     unsigned channels = 0, bits = 16;
     uint64_t skipped = 0;  // samples the stream's start leaves out (Opus)
+    unsigned longBlock = 0;  // samples of Vorbis's long block
     // The most samples one byte of the stream's pages can carry: a packet
     // takes at least a byte and a lacing value.
     uint64_t mostPerByte = 0;
@@ -532,6 +650,7 @@ bool ReadOggSound(const uint8_t *page, size_t avail, OggSound &sound)
         // A packet of the long block size ends at most half a block further.
         const unsigned longBlock = packet[28] >> 4;
         s.mostPerByte = longBlock < 6 || longBlock > 13 ? 0 : (uint64_t(1) << longBlock) / 4;
+        s.longBlock = longBlock < 6 || longBlock > 13 ? 0 : 1u << longBlock;
     } else if (id.size() >= 19 && id.substr(0, 8) == "OpusHead" && (packet[8] & 0xF0) == 0) {
         // Opus always decodes at 48 kHz; the header's rate is the input's.
         s.codec = OggSound::Opus;
@@ -555,6 +674,119 @@ bool ReadOggSound(const uint8_t *page, size_t avail, OggSound &sound)
     sound = s;
     return true;
 }
+
+// The samples at 48 kHz of the Opus packet of N bytes at P, from its
+// table-of-contents byte: the frame size its configuration gives (SILK 10,
+// 20, 40 or 60 ms, hybrid 10 or 20 ms, CELT 2.5, 5, 10 or 20 ms) times the
+// frames its code gives (one, two, or a count in the next byte).
+unsigned OpusPacketSamples(const uint8_t *p, size_t n)
+{
+    if (n == 0)
+        return 0;
+    const unsigned config = p[0] >> 3;
+    static const unsigned silk[4] = {480, 960, 1920, 2880}, celt[4] = {120, 240, 480, 960};
+    const unsigned frame = config < 12 ? silk[config % 4] : config < 16 ? 480u << (config % 2) : celt[config % 4];
+    const unsigned code = p[0] & 3;
+    const unsigned frames = code == 0 ? 1 : code < 3 ? 2 : n >= 2 ? p[1] & 0x3F : 0;
+    return frame * frames;
+}
+
+// Where the sound of one Ogg stream begins in its granule positions: 0 for
+// a stream written from its start. A recording of a broadcast begins with
+// the headers the broadcast sends each listener, then pages numbered as the
+// broadcast is: its first page of sound ends far later than the samples its
+// packets hold, and the stream begins where they begin. For Opus and FLAC
+// the packets tell how many samples they hold (Opus's table of contents, a
+// FLAC frame's block); Vorbis packets hold at most half a long block each,
+// and where the first page's position is more than its packets can reach,
+// they are taken to hold as many as those of the next page do on average.
+// Fed the stream's pages after its first, in order.
+class OggStreamBegin {
+public:
+    explicit OggStreamBegin(const OggSound &sound) : m_sound(sound) {}
+
+    // Whether the start is told (Begin); Page (whole, of Bytes) is the
+    // stream's next page.
+    bool Feed(const OggPage &page, const uint8_t *bytes)
+    {
+        // The header pages hold no sound: their position is 0.
+        if (Done() || !page.HasGranule() || page.granule == 0)
+            return Done();
+        const Packets packets = Count(page, bytes);
+        if (!m_first) {
+            m_firstPage = packets;
+            m_first = true;
+            if (m_sound.codec != OggSound::Vorbis)
+                return Tell(packets.known ? packets.samples : UINT64_MAX);
+            if (packets.page.granule <= packets.ended * (m_sound.longBlock / 2))
+                return Tell(packets.page.granule);
+            return false;
+        }
+        // Vorbis: the next page of sound gives the samples of a packet.
+        if (packets.ended == 0 || packets.page.granule <= m_firstPage.page.granule)
+            return Tell(UINT64_MAX);
+        return Tell((packets.page.granule - m_firstPage.page.granule) * m_firstPage.ended / packets.ended);
+    }
+
+    bool Done() const { return m_begin != kUntold; }
+
+    // The granule position where the sound begins; 0 where the stream ended
+    // before a page told, -1 where the start cannot be told.
+    int64_t Begin() const { return m_begin == kUntold ? (m_first ? -1 : 0) : m_begin; }
+
+private:
+    static constexpr int64_t kUntold = INT64_MIN;
+
+    // The packets that end on a page, and the samples of those of them that
+    // begin on it too, where the codec tells.
+    struct Packets {
+        OggPage page;
+        uint64_t ended = 0;
+        uint64_t samples = 0;
+        bool known = true;
+    };
+    Packets Count(const OggPage &page, const uint8_t *bytes) const
+    {
+        Packets r;
+        r.page = page;
+        const size_t segments = bytes[26];
+        size_t at = 27 + segments, begin = at;
+        bool continued = page.flags & 0x01;
+        for (size_t i = 0; i < segments; ++i) {
+            at += bytes[27 + i];
+            if (bytes[27 + i] == 255)
+                continue;
+            ++r.ended;
+            if (!continued && m_sound.codec == OggSound::Opus) {
+                r.samples += OpusPacketSamples(bytes + begin, at - begin);
+            } else if (!continued && m_sound.codec == OggSound::Flac) {
+                uint64_t number = 0;
+                uint32_t block = 0;
+                size_t headerLength = 0;
+                if (ReadFLACFrameHeader(bytes + begin, at - begin, m_sound.flac, number, block, headerLength))
+                    r.samples += block;
+                else
+                    r.known = false;
+            }
+            continued = false;
+            begin = at;
+        }
+        return r;
+    }
+
+    // The first page of sound holds Samples: the stream begins before it.
+    bool Tell(uint64_t samples)
+    {
+        const uint64_t granule = m_firstPage.page.granule;
+        m_begin = samples == UINT64_MAX ? -1 : granule > samples ? int64_t(granule - samples) : 0;
+        return true;
+    }
+
+    OggSound m_sound;
+    bool m_first = false;
+    Packets m_firstPage;
+    int64_t m_begin = kUntold;
+};
 
 // Whether the Ogg file, whose first page (of stream Serial) is its sound's,
 // is that one stream to its last page Last: a few pages looked at across
@@ -618,6 +850,7 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
         uint32_t serial = 0;
         int64_t granule = -1;
         int64_t start = 0, end = 0;
+        OggStreamBegin begin{OggSound()};
     } link;
     milliseconds = 0;
     auto close = [&]() {
@@ -626,7 +859,11 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
         if (!link.sound)
             return false;
         const uint64_t granule = link.granule > 0 ? uint64_t(link.granule) : 0;
-        const uint64_t samples = granule > link.head.skipped ? granule - link.head.skipped : 0;
+        const int64_t begin = link.begin.Begin();
+        if (begin < 0)
+            return false;
+        const uint64_t skipped = link.head.skipped + uint64_t(begin);
+        const uint64_t samples = granule > skipped ? granule - skipped : 0;
         if (samples > link.head.MostSamples(uint64_t(link.end - link.start)))
             return false;
         milliseconds += SampleMilliseconds(samples, link.head.rate);
@@ -658,9 +895,11 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
                 link.sound = true;
                 link.head = head;
                 link.serial = page.serial;
+                link.begin = OggStreamBegin(head);
             }
         } else if (link.sound && page.serial == link.serial && page.HasGranule()) {
             link.granule = int64_t(page.granule);
+            link.begin.Feed(page, bytes);
         }
         previousFirst = page.First();
         link.end = page.offset + int64_t(page.length);
@@ -1015,7 +1254,14 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
     // is no measure (ffmpeg writes another), so ADPCM whose block size
     // leaves no room for a block's header tells nothing of its length.
     const int64_t adpcmSamples = ADPCMSamples(tag, channels, blockAlign, blockSamples, dataSize, factSamples);
-    if (adpcmSamples < 0 && (byteRate == 0 || tag == 0x11 || tag == 0x02))
+    // Yamaha ADPCM (tag 0x20), G.726 (0x45, 0x64) and G.722 (0x28F) code
+    // each sample in the header's bits, as their decoders read them; the
+    // byte rate beside is another measure (ffmpeg writes its default of 128
+    // kbit/s there).
+    const bool codedInBits = (tag == 0x20 || tag == 0x45 || tag == 0x64 || tag == 0x28F) && bits >= 2 && bits <= 8;
+    if (codedInBits)
+        byteRate = 0;
+    if (adpcmSamples < 0 && !codedInBits && (byteRate == 0 || tag == 0x11 || tag == 0x02))
         return false;
     Analysis &a = FreshAnalysis();
     switch (tag) {
@@ -1036,6 +1282,10 @@ bool TCalyraMediaFileProperties::ExamineWave(const TReadOnlyMediaFile &file, con
         a.bitRate = adpcmSamples > 0
                         ? ClampInt(double(dataSize) * 8 * rate / double(adpcmSamples))
                         : ClampInt(double(blockAlign) * 8 * rate / ADPCMBlockSamples(tag, channels, blockAlign, blockSamples));
+    } else if (codedInBits) {
+        const uint64_t bitRate = uint64_t(rate) * channels * bits;
+        a.duration = bitRate > UINT32_MAX ? 0 : SampleMilliseconds(uint64_t(dataSize) * 8, uint32_t(bitRate));
+        a.bitRate = ClampInt(double(bitRate));
     } else {
         a.duration = SampleMilliseconds(uint64_t(dataSize), byteRate);
         a.bitRate = ClampInt(double(byteRate) * 8);
@@ -1088,7 +1338,12 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
     // the file's bytes can carry (a damaged header).
     uint64_t samples = info.samples;
     const uint64_t most = MostFLACSamples(info, uint64_t(audioBytes));
-    const int64_t held = FLACSamplesHeld(file, info, audioStart);
+    FLACFrame last;
+    int64_t held = FLACSamplesHeld(file, info, audioStart, last);
+    if (held >= 0) {
+        const uint64_t joined = FLACSamplesBeforeRestarts(file, info, audioStart, last);
+        held = joined > uint64_t(INT64_MAX - held) ? INT64_MAX : held + int64_t(joined);
+    }
     if (held >= 0 && uint64_t(held) <= most)
         samples = uint64_t(held);
     else if (info.samples > most)
@@ -1130,7 +1385,22 @@ bool TCalyraMediaFileProperties::ExamineOgg(const TReadOnlyMediaFile &file, cons
     const OggPage lastOfAll = LastPage(file, -1);
     if (last.Found() && lastOfAll.Found() && lastOfAll.offset == last.offset &&
         OneOggStream(reader, size, first.serial, last)) {
-        const uint64_t samples = last.granule > sound.skipped ? last.granule - sound.skipped : 0;
+        // A recording that began within a broadcast lasts from where its
+        // sound begins.
+        OggStreamBegin start(sound);
+        int64_t pos = first.offset + int64_t(first.length);
+        for (int pages = 0; pages < 64; ++pages) {
+            const uint8_t *pageBytes = nullptr;
+            const OggPage page = reader.PageAt(pos, &pageBytes);
+            if (!page.Found() || (page.serial == first.serial && start.Feed(page, pageBytes)))
+                break;
+            pos = page.offset + int64_t(page.length);
+        }
+        const int64_t begin = start.Begin();
+        if (begin < 0)
+            return false;
+        const uint64_t skipped = sound.skipped + uint64_t(begin);
+        const uint64_t samples = last.granule > skipped ? last.granule - skipped : 0;
         // A last page that claims more samples than the pages can carry
         // belongs to another stream's numbering or to damage.
         if (samples > sound.MostSamples(uint64_t(size)))

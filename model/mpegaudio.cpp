@@ -653,7 +653,19 @@ TLength MeasureStream(const TReadOnlyMediaFile &File, const TStream &Stream)
 
     if (counted.frames > 0 && CountAgrees(counted, first, bytes, framesEnd - Stream.Start)) {
         const double seconds = double(counted.frames) * spf / rate;
-        length.Milliseconds = Milliseconds(played(double(counted.frames) * spf, 0, true));
+        // Frames after the bytes the header counts (a file joined after it
+        // of few bytes, at a low rate, which the check of the count lets
+        // pass) play after the counted ones, each at its own rate.
+        double joined = 0;
+        const int64_t countedEnd = Stream.Start + int64_t(counted.bytes);
+        if (counted.bytes > 0 && framesEnd - countedEnd >= 4) {
+            FrameReader after(File, framesEnd, 8 * 1024);
+            uint32_t h = 0;
+            const int64_t more = FindFrames(after, countedEnd, countedEnd + kTailBytes, h);
+            if (more >= 0)
+                joined = WalkFrames(after, more, h, INT64_MAX, true).Seconds();
+        }
+        length.Milliseconds = Milliseconds(played(double(counted.frames) * spf, joined, true));
         length.VBR = counted.vbr;
         // A variable rate's average over what the file holds of the stream,
         // the counting frame with it, as the header's own byte count has it.

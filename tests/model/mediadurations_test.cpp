@@ -3,7 +3,8 @@
 // Ogg streams chained one after the other, WAV files whose data size was
 // never written back and ADPCM WAV, MP3 files with zeros or junk after
 // their last frame and MP3 files joined, FLAC whose header counts no
-// samples. Each reads within a tenth of what ffmpeg plays of it.
+// samples, Ogg recorded from within a broadcast. Each reads within a tenth
+// of what ffmpeg plays of it.
 #include "model/mediafileproperties.h"
 #include "tests/mediaplayer/taggedmedia.h"
 #include "tests/mediaplayer/testmedia.h"
@@ -51,6 +52,9 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
         m["ima.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ima_wav"});
         m["ima stereo.wav"] = with(tone("10", "22050"), {"-ac", "2", "-c:a", "adpcm_ima_wav"});
         m["ms.wav"] = with(tone("10", "44100"), {"-c:a", "adpcm_ms"});
+        m["yamaha.wav"] = with(tone("6", "8000"), {"-c:a", "adpcm_yamaha"});
+        m["g722.wav"] = with(tone("6", "16000"), {"-c:a", "g722"});
+        m["g726.wav"] = with(tone("6", "8000"), {"-c:a", "g726", "-b:a", "24k"});
         m["ms stereo.wav"] = with(tone("10", "22050"), {"-ac", "2", "-c:a", "adpcm_ms"});
         // Constant rates of MPEG 1, 2 and 2.5, with and without LAME's Info
         // header; the least rates make a few bytes a long time.
@@ -62,10 +66,14 @@ const std::map<std::string, std::vector<std::string>> &SourceArgs()
                 with(tone("3", s.rate), {"-c:a", "libmp3lame", "-b:a", s.kbps, "-write_xing", "0"});
             m[std::string(s.name) + " info.mp3"] = with(tone("3", s.rate), {"-c:a", "libmp3lame", "-b:a", s.kbps});
         }
+        m["lame vbr.mp3"] = with(tone("3", "44100"), {"-c:a", "libmp3lame", "-q:a", "4"});
         m["lame 0.4s.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "32k"});
         m["lame 0.4s 128k.mp3"] = with(tone("0.4", "44100"), {"-c:a", "libmp3lame", "-b:a", "128k"});
         m["mpeg2.5 11kHz.mp3"] = with(tone("3", "11025"), {"-c:a", "libmp3lame", "-b:a", "32k", "-write_xing", "0"});
         m["tone.flac"] = with(tone("4", "44100"), {"-c:a", "flac"});
+        m["flac4.ogg"] = with(tone("4", "44100"), {"-c:a", "flac"});
+        m["tone 6s.flac"] = with(tone("6", "44100"), {"-c:a", "flac"});
+        m["tone 0.1s.flac"] = with(tone("0.1", "44100"), {"-c:a", "flac"});
         return m;
     }();
     return args;
@@ -138,6 +146,49 @@ std::string WithSampleCount(std::string flac, uint64_t samples)
     return flac;
 }
 
+// The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7 over the
+// page with its checksum field zeroed.
+uint32_t OggPageChecksum(const std::string &page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < page.size(); ++i) {
+        crc ^= uint32_t(uint8_t(i >= 22 && i < 26 ? 0 : page[i])) << 24;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// An Ogg file as a recording of a broadcast that began Samples into the
+// stream leaves it: the header pages as the broadcast sends them to each
+// listener (granule position 0), the pages of sound numbered as the stream
+// numbers them.
+std::string RecordedFrom(std::string ogg, uint64_t samples)
+{
+    for (size_t at = 0; at + 27 <= ogg.size();) {
+        if (ogg.compare(at, 4, "OggS") != 0) {
+            ADD_FAILURE() << "no Ogg page at " << at;
+            return ogg;
+        }
+        size_t length = 27 + uint8_t(ogg[at + 26]);
+        for (size_t i = 0; i < uint8_t(ogg[at + 26]); ++i)
+            length += uint8_t(ogg[at + 27 + i]);
+        uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | uint8_t(ogg[at + 6 + size_t(i)]);
+        if (granule != 0 && granule != ~uint64_t(0)) {
+            granule += samples;
+            for (int i = 0; i < 8; ++i)
+                ogg[at + 6 + size_t(i)] = char(granule >> (8 * i));
+            const uint32_t crc = OggPageChecksum(ogg.substr(at, length));
+            for (int i = 0; i < 4; ++i)
+                ogg[at + 22 + size_t(i)] = char(crc >> (8 * i));
+        }
+        at += length;
+    }
+    return ogg;
+}
+
 struct Case {
     const char *label;  // also the file's name; its extension chooses the analysis
     std::function<std::string()> make;
@@ -170,6 +221,12 @@ std::vector<Case> Cases()
         {"ms adpcm stereo.wav", [] { return S("ms stereo.wav"); }, 2},
         {"ima adpcm, data size 0.wav", [] { return WithDataSize(S("ima.wav"), 0); }, 2},
         {"ms adpcm, data size all ones.wav", [] { return WithDataSize(S("ms.wav"), 0xFFFFFFFFu); }, 2},
+        // ADPCM of a few bits a sample lasts as its samples' bits measure
+        // it, whatever byte rate the header gives.
+        {"yamaha adpcm.wav", [] { return S("yamaha.wav"); }, 2},
+        {"yamaha adpcm, data size 0.wav", [] { return WithDataSize(S("yamaha.wav"), 0); }, 2},
+        {"g722.wav", [] { return S("g722.wav"); }, 2},
+        {"g726, 3 bits.wav", [] { return S("g726.wav"); }, 2},
         // MP3 of one rate: bytes after the last frame are no sound.
         {"mpeg2.5 + 3000 zero bytes.mp3", [] { return S("mpeg2.5.mp3") + Zeros(3000); }, 10},
         {"lame 0.4s + 8000 zero bytes.mp3", [] { return S("lame 0.4s.mp3") + Zeros(8000); }, 10},
@@ -200,6 +257,12 @@ std::vector<Case> Cases()
         {"lame 0.4s + mpeg2.5 joined.mp3", [] { return S("lame 0.4s 128k.mp3") + S("mpeg2.5 11kHz.mp3"); }, 10},
         {"mpeg1 + mpeg2 joined.mp3", [] { return S("mpeg1.mp3") + S("mpeg2.mp3"); }, 10},
         {"mpeg1 info + mpeg2 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2 info.mp3"); }, 10},
+        // A part joined after one whose header counts its frames, of so few
+        // bytes that the count still agrees with the file's size.
+        {"mpeg1 info + mpeg2.5 info joined.mp3", [] { return S("mpeg1 info.mp3") + S("mpeg2.5 info.mp3"); }, 10},
+        {"lame vbr + mpeg2.5 info joined.mp3", [] { return S("lame vbr.mp3") + S("mpeg2.5 info.mp3"); }, 10},
+        {"lame vbr + mpeg2.5 joined + ID3v1.mp3",
+         [] { return S("lame vbr.mp3") + S("mpeg2.5.mp3") + taggedmedia::ID3v1(); }, 10},
         // FLAC: the frames' length whatever the header counts: nothing,
         // fewer or more samples than the frames hold; zeros that pad the
         // file after its frames are no sound.
@@ -213,6 +276,19 @@ std::vector<Case> Cases()
          [] { return WithSampleCount(S("tone.flac"), 0) + Zeros(100 * 1024); }, 2},
         {"a sample count of half the frames + 300 KB of zeros.flac",
          [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Zeros(300 * 1024); }, 2},
+        // FLAC files joined: each one's frames count from 0 again.
+        {"4 s + 4 s joined.flac", [] { return S("tone.flac") + S("tone.flac"); }, 2},
+        {"4 s + 6 s joined.flac", [] { return S("tone.flac") + S("tone 6s.flac"); }, 2},
+        {"6 s + 4 s joined + ID3v1.flac", [] { return S("tone 6s.flac") + S("tone.flac") + taggedmedia::ID3v1(); }, 2},
+        {"6 s + 0.1 s joined.flac", [] { return S("tone 6s.flac") + S("tone 0.1s.flac"); }, 10},
+        {"6 s + 4 s + 0.1 s joined.flac", [] { return S("tone 6s.flac") + S("tone.flac") + S("tone 0.1s.flac"); }, 10},
+        {"4 s + 0.1 s + 6 s joined.flac", [] { return S("tone.flac") + S("tone 0.1s.flac") + S("tone 6s.flac"); }, 10},
+        // Tags after the frames, as taggers leave them, are no sound either.
+        {"0.1 s + ID3v1.flac", [] { return S("tone 0.1s.flac") + taggedmedia::ID3v1(); }, 10},
+        {"0.1 s + APEv2 + ID3v1.flac",
+         [] { return S("tone 0.1s.flac") + taggedmedia::APEv2() + taggedmedia::ID3v1(); }, 10},
+        {"0.1 s + Lyrics3 v2.flac", [] { return S("tone 0.1s.flac") + taggedmedia::Lyrics3v2(); }, 10},
+        {"+ APEv2.flac", [] { return S("tone.flac") + taggedmedia::APEv2(); }, 2},
         {"a sample count of half the frames + 1 KB of junk.flac",
          [] { return WithSampleCount(S("tone.flac"), 44100 * 2) + Junk(1024); }, 10},
         {"no sample count, cut to a half.flac",
@@ -226,6 +302,18 @@ std::vector<Case> Cases()
          [] { return S("vorbis4.ogg") + S("vorbis6.ogg") + Zeros(100 * 1024); }, 10},
         {"opus + 100 KB of zeros.ogg", [] { return S("opus4.ogg") + Zeros(100 * 1024); }, 10},
         {"ima + 3000 zero bytes.wav", [] { return S("ima.wav") + Zeros(3000); }, 10},
+        // Ogg recorded from a broadcast: the pages of sound count from where
+        // the broadcast was when the recording began.
+        {"vorbis recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("vorbis6.ogg"), 44100 * 600); }, 10},
+        {"vorbis recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("vorbis6.ogg"), 44100 * 3); }, 10},
+        {"opus recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("opus6.ogg"), 48000 * 600); }, 10},
+        {"opus recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("opus6.ogg"), 48000 * 3); }, 10},
+        {"flac recorded 10 min into a broadcast.ogg", [] { return RecordedFrom(S("flac4.ogg"), 44100 * 600); }, 10},
+        {"flac recorded 3 s into a broadcast.ogg", [] { return RecordedFrom(S("flac4.ogg"), 44100 * 3); }, 10},
+        {"vorbis 4 s + vorbis recorded 10 min into a broadcast, chained.ogg",
+         [] { return S("vorbis4.ogg") + RecordedFrom(S("vorbis6.ogg"), 44100 * 600); }, 10},
+        {"opus recorded 10 min into a broadcast + opus 4 s, chained.ogg",
+         [] { return RecordedFrom(S("opus6.ogg"), 48000 * 600) + S("opus4.ogg"); }, 10},
     };
 }
 
