@@ -13,6 +13,7 @@
 #include "platform/vcl/menus.h"
 #include "platform/vcl/stringlist.h"
 #include "platform/win/msgbox.h"
+#include "tests/support/messagetyping.h"
 #include "tests/support/modalrun.h"
 
 #include <fcntl.h>
@@ -31,12 +32,7 @@ namespace {
 // and presses OK, as a person does.
 void TypeFirstMessageAndOk(TMessageEditorForm *Editor, const QString &Text)
 {
-    TCalyraValueEditor *rows = Editor->CalyraValueEditor;
-    userinput::Click(rows->PaintBox(), QPoint(400, rows->GetRowHeight() / 2));
-    TTntEdit *box = rows->TextBox();
-    userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
-    userinput::Type(box, Text);
-    userinput::Key(box, Qt::Key_Return);
+    messagetyping::TypeFirstMessage(Editor, Text);
     userinput::Click(Editor->TntButtonOk);
 }
 

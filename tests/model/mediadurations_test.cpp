@@ -9,6 +9,7 @@
 #include "tests/mediaplayer/taggedmedia.h"
 #include "tests/mediaplayer/testmedia.h"
 #include "tests/support/childtest.h"
+#include "tests/support/mediabytes.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -146,19 +147,6 @@ std::string WithSampleCount(std::string flac, uint64_t samples)
     return flac;
 }
 
-// The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7 over the
-// page with its checksum field zeroed.
-uint32_t OggPageChecksum(const std::string &page)
-{
-    uint32_t crc = 0;
-    for (size_t i = 0; i < page.size(); ++i) {
-        crc ^= uint32_t(uint8_t(i >= 22 && i < 26 ? 0 : page[i])) << 24;
-        for (int k = 0; k < 8; ++k)
-            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
 // An Ogg file as a recording of a broadcast that began Samples into the
 // stream leaves it: the header pages as the broadcast sends them to each
 // listener (granule position 0), the pages of sound numbered as the stream
@@ -180,7 +168,7 @@ std::string RecordedFrom(std::string ogg, uint64_t samples)
             granule += samples;
             for (int i = 0; i < 8; ++i)
                 ogg[at + 6 + size_t(i)] = char(granule >> (8 * i));
-            const uint32_t crc = OggPageChecksum(ogg.substr(at, length));
+            const uint32_t crc = mediabytes::OggPageChecksum(ogg.substr(at, length));
             for (int i = 0; i < 4; ++i)
                 ogg[at + 22 + size_t(i)] = char(crc >> (8 * i));
         }

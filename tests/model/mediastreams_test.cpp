@@ -10,6 +10,7 @@
 #include "tests/mediaplayer/offeredmedia.h"
 #include "tests/mediaplayer/taggedmedia.h"
 #include "tests/mediaplayer/testmedia.h"
+#include "tests/support/mediabytes.h"
 #include "tests/support/tempdir.h"
 
 #include <gtest/gtest.h>
@@ -142,19 +143,6 @@ const offeredmedia::TOfferedFiles &Offered()
     return files;
 }
 
-// The CRC-32 of an Ogg page (polynomial 0x04C11DB7, not reflected) with its
-// checksum field taken as zero.
-uint32_t OggCrc(const std::string &page)
-{
-    uint32_t crc = 0;
-    for (size_t i = 0; i < page.size(); ++i) {
-        crc ^= uint32_t(uint8_t(i >= 22 && i < 26 ? 0 : page[i])) << 24;
-        for (int k = 0; k < 8; ++k)
-            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
-    }
-    return crc;
-}
-
 } // namespace
 
 // A count of samples in a header is believed only where the file's bytes
@@ -180,7 +168,7 @@ TEST(MediaStreams, ACountTheBytesCannotCarryIsNotBelieved)
     const size_t last = huge.rfind("OggS");
     ASSERT_NE(last, std::string::npos);
     huge.replace(last + 6, 8, std::string("\0\0\0\0\0\x01\0\0", 8));
-    const uint32_t crc = OggCrc(huge.substr(last));
+    const uint32_t crc = mediabytes::OggPageChecksum(huge.substr(last));
     huge.replace(last + 22, 4, std::string{char(crc), char(crc >> 8), char(crc >> 16), char(crc >> 24)});
     const struct {
         const char *name;

@@ -105,4 +105,17 @@ inline std::string For(const std::string &Name, size_t Size)
     return b;
 }
 
+// The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
+// reflected, from 0, over the page with its checksum field taken as zero.
+inline uint32_t OggPageChecksum(const std::string &Page)
+{
+    uint32_t crc = 0;
+    for (size_t i = 0; i < Page.size(); ++i) {
+        crc ^= uint32_t(uint8_t(i >= 22 && i < 26 ? 0 : Page[i])) << 24;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
 } // namespace mediabytes

@@ -7,11 +7,11 @@
 #include "model/calyrautils.h"
 #include "model/messagepack.h"
 #include "model/projectfile.h"
-#include "platform/files/hostpath.h"
 #include "platform/registry/registry.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/messageboxwatch.h"
+#include "tests/support/programfolder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/userinput.h"
@@ -47,12 +47,8 @@ TEST(CopiedPackBox, ShowsTheBarsItExplainsAndMessagesCutBetweenCharacters)
     TempDir dir;
     // A program folder of the test's own, with the build's pictures, sounds,
     // fonts and language packs, and no message pack.
-    const std::string built = hostpath::ProgramFolder();
     const std::string program = dir.file("program");
-    fs::create_directories(program + "/Messages");
-    for (const char *sub : {"Resources", "Sounds", "Fonts", "Language Packs", "Help"})
-        if (fs::exists(built + "/" + sub))
-            fs::create_directory_symlink(built + "/" + sub, program + "/" + sub);
+    programfolder::Make(program);
     ScopedEnv here("CALYRA_PROGRAM_DIR", program);
     TempDir config;
     registry::SetFolder(config.path());

@@ -6,7 +6,6 @@
 #include "editors/projectsynchronizer.h"
 #include "model/messagepack.h"
 #include "model/projectfile.h"
-#include "platform/files/hostpath.h"
 #include "platform/instance/instancechannel.h"
 #include "platform/registry/registry.h"
 #include "platform/volumes/foldervolumes.h"
@@ -14,6 +13,7 @@
 #include "shell/mainform/calyramanagermainform.h"
 #include "shell/startup/winmain.h"
 #include "tests/support/dialogdoubles.h"
+#include "tests/support/programfolder.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
@@ -89,12 +89,8 @@ protected:
         SetMessagePackClock([] { return TMessagePackClockTime{2026, 12, 10, 20, 45}; });
         // A program folder of the test's own, with the build's pictures,
         // sounds, fonts and language packs, and a "Messages" folder.
-        const std::string built = hostpath::ProgramFolder();
         program = dir.file("program");
-        fs::create_directories(program + "/Messages");
-        for (const char *sub : {"Resources", "Sounds", "Fonts", "Language Packs", "Help"})
-            if (fs::exists(built + "/" + sub))
-                fs::create_directory_symlink(built + "/" + sub, program + "/" + sub);
+        programfolder::Make(program);
         programDir = std::make_unique<ScopedEnv>("CALYRA_PROGRAM_DIR", program);
         registry::SetFolder(config.path());
         form = new TCalyraManagerMainForm(nullptr);

@@ -171,6 +171,20 @@ protected:
         messages.clear();
         cardTree = Fixture::tree(cardRoot);
     }
+    // A card made anew for the next row of a table: the earlier row's card
+    // and sources gone, the card and folder questions answered as at first.
+    void remakeCard()
+    {
+        fs::remove_all(dir.file("cards/CARD"));
+        fs::create_directories(dir.file("cards/CARD"));
+        fs::remove_all(dir.file("src"));
+        ProjectFile->New();
+        ProjectSynchronizer->Clear();
+        cardAnswer = true;
+        folderAnswer = out;
+        fixture = Fixture();
+        makeCard();
+    }
     std::string cardConfiguration() const { return cardRoot + "app/calyra.xml"; }
     // Opens the card's configuration as the Import command does.
     void openCard()
@@ -541,15 +555,7 @@ TEST_F(MainFormImport, TheCommandStopsOnBadCardsAndRoots)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        fs::remove_all(dir.file("cards/CARD"));
-        fs::create_directories(dir.file("cards/CARD"));
-        fs::remove_all(dir.file("src"));
-        ProjectFile->New();
-        ProjectSynchronizer->Clear();
-        cardAnswer = true;
-        folderAnswer = out;
-        fixture = Fixture();
-        makeCard();
+        remakeCard();
         if (r.prepare)
             r.prepare();
         requests.clear();
@@ -622,16 +628,8 @@ TEST_F(MainFormImport, AnImportStoppedBeforeItsCopyLeavesOpenWhatTheManualSays)
     };
     for (const Row &r : rows) {
         SCOPED_TRACE(r.name);
-        fs::remove_all(dir.file("cards/CARD"));
-        fs::create_directories(dir.file("cards/CARD"));
-        fs::remove_all(dir.file("src"));
-        ProjectFile->New();
-        ProjectSynchronizer->Clear();
-        cardAnswer = true;
-        folderAnswer = out;
         saveAnswer.clear();
-        fixture = Fixture();
-        makeCard();
+        remakeCard();
         // The person's own project, saved, then changed.
         {
             TCalyraProjectFile own(nullptr);

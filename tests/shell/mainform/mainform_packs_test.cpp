@@ -15,6 +15,7 @@
 #include "platform/vcl/stdctrls.h"
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/dialogdoubles.h"
+#include "tests/support/programfolder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
 #include "tests/support/tempdir.h"
@@ -173,12 +174,8 @@ TEST(MainFormPacks, ARouteKeepsItsPackWhenTheMessagesFolderIsReadOnly)
     TempDir dir;
     // A program folder of the test's own: the build's pictures, sounds and
     // fonts, and a "Messages" folder with the system pack only.
-    const std::string built = hostpath::ProgramFolder();
     const std::string program = dir.file("program");
-    fs::create_directories(program + "/Messages");
-    for (const char *sub : {"Resources", "Sounds", "Fonts", "Language Packs", "Help"})
-        if (fs::exists(built + "/" + sub))
-            fs::create_directory_symlink(built + "/" + sub, program + "/" + sub);
+    programfolder::Make(program);
     {
         ScopedEnv here("CALYRA_PROGRAM_DIR", program);
         TCalyraProjectMessagePack system(nullptr, u"English (System)");

@@ -15,7 +15,6 @@
 #include "model/messagepack.h"
 #include "model/projectfile.h"
 #include "model/projectroute.h"
-#include "platform/files/hostpath.h"
 #include "platform/registry/registry.h"
 #include "platform/vcl/comctrls.h"
 #include "platform/vcl/menus.h"
@@ -25,8 +24,10 @@
 #include "tests/support/childtest.h"
 #include "tests/support/englishpack.h"
 #include "tests/support/messageboxwatch.h"
+#include "tests/support/messagetyping.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/modalrun.h"
+#include "tests/support/programfolder.h"
 #include "tests/support/pumpuntil.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/shelldoubles.h"
@@ -97,18 +98,6 @@ std::map<std::string, std::string> ProjectPacks(const std::string &Path)
     if (xml.hasError())
         return {{"(not XML)", xml.errorString().toStdString()}};
     return packs;
-}
-
-// Clicks the first message of the editor, types Text over it and ends the
-// edit with Return, as a person does.
-void TypeFirstMessage(TMessageEditorForm *Editor, const QString &Text)
-{
-    TCalyraValueEditor *rows = Editor->CalyraValueEditor;
-    userinput::Click(rows->PaintBox(), QPoint(400, rows->GetRowHeight() / 2));
-    TTntEdit *box = rows->TextBox();
-    userinput::Key(box, Qt::Key_A, Qt::ControlModifier);
-    userinput::Type(box, Text);
-    userinput::Key(box, Qt::Key_Return);
 }
 
 // One window of the program: the main window over the recording doubles,
@@ -222,7 +211,7 @@ TEST(PackChangedOnDiskChild, DISABLED_ChangeThePackThenSaveTheProject)
     Window second;
     second.open(project);
     second.modifyPack([text](TMessageEditorForm *e, int) {
-        TypeFirstMessage(e, QString::fromUtf8(text));
+        messagetyping::TypeFirstMessage(e, QString::fromUtf8(text));
         userinput::Click(e->TntButtonOk);
     });
     EXPECT_EQ(second.boxes(), std::vector<std::string>{"MessagePackModified"});
@@ -241,14 +230,8 @@ TEST(PackChangedOnDisk, ThePackAnotherWindowSavedIsNotReplacedUnasked)
     // A program folder of the test's own, with the build's pictures, sounds,
     // fonts and language packs, and the pack "Guide"; the second window uses
     // it too.
-    const std::string built = hostpath::ProgramFolder();
     const std::string program = dir.file("program");
-    for (const char *sub : {"Resources", "Sounds", "Fonts", "Language Packs", "Help"})
-        if (fs::exists(built + "/" + sub)) {
-            fs::create_directories(program);
-            fs::create_directory_symlink(built + "/" + sub, program + "/" + sub);
-        }
-    fs::create_directories(program + "/Messages");
+    programfolder::Make(program);
     ScopedEnv here("CALYRA_PROGRAM_DIR", program);
 
     struct Case {
@@ -302,7 +285,7 @@ TEST(PackChangedOnDisk, ThePackAnotherWindowSavedIsNotReplacedUnasked)
                 userinput::Click(e->TntButtonCancel);
                 return;
             }
-            TypeFirstMessage(e, QStringLiteral("Mine"));
+            messagetyping::TypeFirstMessage(e, QStringLiteral("Mine"));
             // The second window changes the pack and saves it meanwhile.
             waited = testsupport::PumpUntil([&] { return fs::exists(saved) || !second.Running(); }, 120000);
             userinput::Click(e->TntButtonOk);
@@ -339,14 +322,8 @@ TEST(PackChangedOnDisk, ThePackAnotherWindowSavedIsNotReplacedUnasked)
 TEST(PackChangedOnDiskBox, TheQuestionInTheProgramsBox)
 {
     TempDir dir;
-    const std::string built = hostpath::ProgramFolder();
     const std::string program = dir.file("program");
-    for (const char *sub : {"Resources", "Sounds", "Fonts", "Language Packs"})
-        if (fs::exists(built + "/" + sub)) {
-            fs::create_directories(program);
-            fs::create_directory_symlink(built + "/" + sub, program + "/" + sub);
-        }
-    fs::create_directories(program + "/Messages");
+    programfolder::Make(program);
     ScopedEnv here("CALYRA_PROGRAM_DIR", program);
     testsupport::EnglishPack english;
     TCalyraProjectMessagePack guide(nullptr, u"Museum guide");
@@ -367,7 +344,7 @@ TEST(PackChangedOnDiskBox, TheQuestionInTheProgramsBox)
             TCalyraProjectMessagePack other(nullptr, u"Museum guide");
             other.Messages = {u"Theirs"};
             EXPECT_TRUE(other.SaveToFile(other.Name));
-            TypeFirstMessage(e, QStringLiteral("Mine"));
+            messagetyping::TypeFirstMessage(e, QStringLiteral("Mine"));
             userinput::Click(e->TntButtonOk);
         });
     });

@@ -14,6 +14,7 @@
 #include "shell/mainform/calyramanagermainform.h"
 #include "tests/support/dialogdoubles.h"
 #include "tests/support/messageboxwatch.h"
+#include "tests/support/programfolder.h"
 #include "tests/support/scopedenv.h"
 #include "tests/support/tempdir.h"
 #include "tests/support/userinput.h"
@@ -85,13 +86,10 @@ TEST(ValuesNotTakenBox, OneBoxAfterTheOpenListsTheValuesNotTakenAsWritten)
     TempDir dir;
     // A program folder of the test's own, with the build's pictures, sounds,
     // fonts, language packs and system message pack.
-    const std::string built = hostpath::ProgramFolder();
     const std::string program = dir.file("program");
-    fs::create_directories(program + "/Messages");
-    fs::copy_file(built + "/Messages/English (System).lng", program + "/Messages/English (System).lng");
-    for (const char *sub : {"Resources", "Sounds", "Fonts", "Language Packs", "Help"})
-        if (fs::exists(built + "/" + sub))
-            fs::create_directory_symlink(built + "/" + sub, program + "/" + sub);
+    programfolder::Make(program);
+    fs::copy_file(hostpath::ProgramFolder() + "/Messages/English (System).lng",
+                  program + "/Messages/English (System).lng");
     ScopedEnv here("CALYRA_PROGRAM_DIR", program);
     TempDir config;
     registry::SetFolder(config.path());
