@@ -440,10 +440,10 @@ struct OggPage {
     bool First() const { return flags & 0x02; }
 };
 
-// Whether the Avail bytes at P begin an Ogg page that lies whole in them
-// with its checksum right; its fields into Page (its offset is the
-// caller's).
-bool ReadOggPage(const uint8_t *p, size_t avail, OggPage &page)
+// Whether the Avail bytes at P begin the header of an Ogg page, its lacing
+// values within them; its fields and length into Page (its offset is the
+// caller's). Neither its packets nor its checksum are looked at.
+bool ReadOggPageHeader(const uint8_t *p, size_t avail, OggPage &page)
 {
     if (avail < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0)
         return false;
@@ -453,13 +453,24 @@ bool ReadOggPage(const uint8_t *p, size_t avail, OggPage &page)
     size_t length = 27 + segments;
     for (size_t i = 0; i < segments; ++i)
         length += p[27 + i];
-    if (length > avail || OggChecksum(p, length) != LE32(p + 22))
-        return false;
     page.length = length;
     page.flags = p[5];
     page.granule = LE64(p + 6);
     page.serial = LE32(p + 14);
     page.sequence = LE32(p + 18);
+    return true;
+}
+
+// Whether the Avail bytes at P begin an Ogg page that lies whole in them
+// with its checksum right; its fields into Page (its offset is the
+// caller's).
+bool ReadOggPage(const uint8_t *p, size_t avail, OggPage &page)
+{
+    OggPage read;
+    if (!ReadOggPageHeader(p, avail, read) || read.length > avail || OggChecksum(p, read.length) != LE32(p + 22))
+        return false;
+    read.offset = page.offset;
+    page = read;
     return true;
 }
 
@@ -488,24 +499,18 @@ public:
         OggPage page;
         const uint8_t *p = nullptr;
         size_t avail = Bytes(pos, 27 + 255, p);
-        if (avail < 27 || std::memcmp(p, "OggS", 4) != 0 || p[4] != 0 || avail < 27 + size_t(p[26]))
+        OggPage header;
+        if (!ReadOggPageHeader(p, avail, header))
             return page;
-        size_t length = 27 + p[26];
-        for (size_t i = 0; i < p[26]; ++i)
-            length += p[27 + i];
         if (!checked) {
-            if (p[5] > 7)
+            if (header.flags > 7)
                 return page;
-            page.length = length;
-            page.flags = p[5];
-            page.granule = LE64(p + 6);
-            page.serial = LE32(p + 14);
-            page.sequence = LE32(p + 18);
-            page.offset = pos;
-            return page;
+            header.offset = pos;
+            return header;
         }
         if (Spent())
             return page;
+        const size_t length = header.length;
         avail = Bytes(pos, length, p);
         if (avail >= length)
             m_checked += length;
