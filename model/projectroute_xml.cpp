@@ -490,7 +490,9 @@ void TCalyraProjectRoute::ReadIndex(const WideString &Value, const WideString &E
     Notes.IndexText = ShownValue(Value);
     int64_t number = 0;
     Notes.IndexDefaulted = !ReadNumber(Value, INT32_MIN, INT32_MAX, number);
-    m_owner->ReadNumberAt(Value, INT32_MIN, INT32_MAX, bnDefault, 0, Line, Element, Index);
+    if (Notes.IndexDefaulted)
+        m_owner->NoteValue(Line, Value, Element, vfDefaultUsed, Dec(number));
+    Index = int(number);
 }
 
 // The column width: a text that is no number gives the default width, one
