@@ -573,11 +573,10 @@ private:
     size_t m_length = 0;
 };
 
-// The last whole page among the last TailBytes of the file, of stream
-// Serial or (Serial -1) of any: pages are looked for backwards, each
-// believed only when it lies whole in what was read and its checksum is
-// right. Of stream Serial, only a page on which a packet ends.
-OggPage LastPageIn(const ReadOnlyFile &file, int64_t serial, int64_t tailBytes)
+// The last whole page among the last TailBytes of the file: pages are
+// looked for backwards, each believed only when it lies whole in what was
+// read and its checksum is right.
+OggPage LastPageIn(const ReadOnlyFile &file, int64_t tailBytes)
 {
     const int64_t size = file.Size();
     const int64_t from = std::max<int64_t>(0, size - tailBytes);
@@ -588,10 +587,7 @@ OggPage LastPageIn(const ReadOnlyFile &file, int64_t serial, int64_t tailBytes)
     for (size_t at = got - 27 + 1; at-- > 0;) {
         const uint8_t *p = tail.data() + at;
         OggPage page;
-        if (p[0] != 'O' || (serial >= 0 && LE32(p + 14) != uint32_t(serial)) || !ReadOggPage(p, got - at, page))
-            continue;
-        // No packet ends on this page: an earlier page tells.
-        if (serial >= 0 && !page.HasGranule())
+        if (p[0] != 'O' || !ReadOggPage(p, got - at, page))
             continue;
         page.offset = from + int64_t(at);
         return page;
@@ -599,13 +595,13 @@ OggPage LastPageIn(const ReadOnlyFile &file, int64_t serial, int64_t tailBytes)
     return OggPage();
 }
 
-OggPage LastPage(const ReadOnlyFile &file, int64_t serial)
+OggPage LastPage(const ReadOnlyFile &file)
 {
     // The last page is mostly short: a small read first, then as much as
     // the largest page can take, with room for a page that does not end
     // the file.
-    const OggPage page = LastPageIn(file, serial, 8 * 1024);
-    return page.Found() ? page : LastPageIn(file, serial, int64_t(kMostOggPage) + 8 * 1024);
+    const OggPage page = LastPageIn(file, 8 * 1024);
+    return page.Found() ? page : LastPageIn(file, int64_t(kMostOggPage) + 8 * 1024);
 }
 
 // What the identification header of an Ogg stream (the first packet of its
@@ -1382,13 +1378,13 @@ bool TCalyraMediaFileProperties::ExamineOgg(const TReadOnlyMediaFile &file, cons
     OggSound sound;
     if (!first.Found() || !first.First() || !ReadOggSound(bytes, first.length, sound))
         return false;
-    // One stream lasts to the granule position of its last page. A chain of
+    // One stream lasts to the granule position of its last page, which is
+    // the file's last page and one on which a packet ends. A chain of
     // streams (files joined as `cat` joins them) plays each of them to its
     // end: its pages are walked.
     int64_t milliseconds = 0;
-    const OggPage last = LastPage(file, first.serial);
-    const OggPage lastOfAll = LastPage(file, -1);
-    if (last.Found() && lastOfAll.Found() && lastOfAll.offset == last.offset &&
+    const OggPage last = LastPage(file);
+    if (last.Found() && last.serial == first.serial && last.HasGranule() &&
         OneOggStream(reader, size, first.serial, last)) {
         // A recording that began within a broadcast lasts from where its
         // sound begins.
