@@ -597,16 +597,11 @@ TStream FindStream(const TReadOnlyMediaFile &File)
         return stream;
     // One read holds a good part of the search and the frames after it.
     FrameReader reader(File, stream.End, 16 * 1024);
-    const int64_t last = std::min(stream.End, start + kSearchBytes);
-    for (int64_t pos = start; pos < last; ++pos) {
-        uint32_t h = 0;
-        if (!reader.Header(pos, h))
-            break;
-        if ((h & kSync) == kSync && StreamFollows(reader, pos, h)) {
-            stream.Start = pos;
-            stream.Header = h;
-            return stream;
-        }
+    uint32_t h = 0;
+    const int64_t pos = FindFrames(reader, start, start + kSearchBytes, h);
+    if (pos >= 0) {
+        stream.Start = pos;
+        stream.Header = h;
     }
     return stream;
 }
