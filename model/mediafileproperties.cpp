@@ -789,6 +789,22 @@ private:
     int64_t m_begin = kUntold;
 };
 
+// How long a stream of Sound lasts, from where its sound begins (Begin) to
+// the granule position of its last page, Granule, its pages of Bytes
+// bytes: -1 where the start cannot be told, or where the samples are more
+// than the pages can carry (another stream's numbering, or damage).
+int64_t OggStreamMilliseconds(const OggSound &sound, const OggStreamBegin &begin, uint64_t granule, uint64_t bytes)
+{
+    const int64_t first = begin.Begin();
+    if (first < 0)
+        return -1;
+    const uint64_t skipped = sound.skipped + uint64_t(first);
+    const uint64_t samples = granule > skipped ? granule - skipped : 0;
+    if (samples > sound.MostSamples(bytes))
+        return -1;
+    return SampleMilliseconds(samples, sound.rate);
+}
+
 // Whether the Ogg file, whose first page (of stream Serial) is its sound's,
 // is that one stream to its last page Last: a few pages looked at across
 // the file are all of that stream, in order (page numbers rising, granule
@@ -860,14 +876,10 @@ bool OggChainMilliseconds(const ReadOnlyFile &file, int64_t &milliseconds)
         if (!link.sound)
             return false;
         const uint64_t granule = link.granule > 0 ? uint64_t(link.granule) : 0;
-        const int64_t begin = link.begin.Begin();
-        if (begin < 0)
+        const int64_t ms = OggStreamMilliseconds(link.head, link.begin, granule, uint64_t(link.end - link.start));
+        if (ms < 0)
             return false;
-        const uint64_t skipped = link.head.skipped + uint64_t(begin);
-        const uint64_t samples = granule > skipped ? granule - skipped : 0;
-        if (samples > link.head.MostSamples(uint64_t(link.end - link.start)))
-            return false;
-        milliseconds += SampleMilliseconds(samples, link.head.rate);
+        milliseconds += ms;
         return true;
     };
     bool previousFirst = false;
@@ -1397,16 +1409,9 @@ bool TCalyraMediaFileProperties::ExamineOgg(const TReadOnlyMediaFile &file, cons
                 break;
             pos = page.offset + int64_t(page.length);
         }
-        const int64_t begin = start.Begin();
-        if (begin < 0)
+        milliseconds = OggStreamMilliseconds(sound, start, last.granule, uint64_t(size));
+        if (milliseconds < 0)
             return false;
-        const uint64_t skipped = sound.skipped + uint64_t(begin);
-        const uint64_t samples = last.granule > skipped ? last.granule - skipped : 0;
-        // A last page that claims more samples than the pages can carry
-        // belongs to another stream's numbering or to damage.
-        if (samples > sound.MostSamples(uint64_t(size)))
-            return false;
-        milliseconds = SampleMilliseconds(samples, sound.rate);
     } else if (!OggChainMilliseconds(file, milliseconds)) {
         return false;
     }
