@@ -250,53 +250,19 @@ struct FLACFrame {
     uint32_t block = 0;
 };
 
-// How many samples the FLAC frames from AudioStart to the file's end give a
-// decoder: the first sample of the last frame header among the file's last
-// bytes (before the tags that end it and the zeros that pad it, if any), and
-// that frame's block when the frame is whole up to there (a cut leaves it
-// short); that frame into Last. -1 when no frame header lies there.
-int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart, FLACFrame &last)
+// The most bytes a frame of the stream Info describes takes: the largest
+// frame the header gives, or 64 KB where it gives none.
+int64_t MostFLACFrameBytes(const StreamInfo &info) { return info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024; }
+
+// Whether the header of a frame of the stream Info describes, whose frames
+// begin with the bytes 0xFF, Sync, begins at At among the Got bytes at B:
+// its first sample and block into First and Block.
+bool FLACFrameAt(const uint8_t *b, size_t got, size_t at, const StreamInfo &info, uint8_t sync, uint64_t &first,
+                 uint32_t &block)
 {
-    const int64_t size = file.Size();
-    if (audioStart < 0 || audioStart >= size)
-        return -1;
-    // A frame is at most the largest frame the header gives (or 64 KB where
-    // it gives none); twice that finds the header of a last frame cut short.
-    const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
-    // Tags after the frames (ID3v1, APEv2, Lyrics3, as taggers append them
-    // to any file) are no frame and make the last frame look cut short.
-    const int64_t tagged = mpegaudio::TrailingTagsStart(file, audioStart);
-    // Zeros after the frames (a file padded to a size) are no frame; a
-    // frame's own last bytes may be zeros too, and a frame whose checksum
-    // is right stays right with zeros after it, so the bytes looked at run
-    // a frame beyond the last one that is no zero.
-    const int64_t padded = ZerosAtEnd(file, audioStart, tagged, 64 * 1024 * 1024);
-    if (padded < 0)
-        return -1;
-    const int64_t from = std::max(audioStart, padded - 2 * most - 16);
-    const int64_t end = std::min(tagged, padded + most);
-    // Every frame of a stream has the first one's kind of numbering (of
-    // frames or of samples).
-    uint8_t start[2];
-    if (file.ReadAt(audioStart, start, 2) != 2 || start[0] != 0xFF || (start[1] & 0xFE) != 0xF8)
-        return -1;
-    std::vector<uint8_t> tail(size_t(end - from));
-    const size_t got = file.ReadAt(from, tail.data(), tail.size());
-    for (size_t at = got; at-- > 0;) {
-        uint64_t first = 0;
-        uint32_t block = 0;
-        size_t headerLength = 0;
-        if (tail[at] != 0xFF || at + 1 >= got || tail[at + 1] != start[1] ||
-            !ReadFLACFrameHeader(tail.data() + at, got - at, info, first, block, headerLength))
-            continue;
-        const bool whole = FLACFrameWhole(tail.data() + at, got - at);
-        const uint64_t held = first + (whole ? block : 0);
-        last.offset = from + int64_t(at);
-        last.first = first;
-        last.block = block;
-        return held > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(held);
-    }
-    return -1;
+    size_t headerLength = 0;
+    return at + 1 < got && b[at] == 0xFF && b[at + 1] == sync &&
+           ReadFLACFrameHeader(b + at, got - at, info, first, block, headerLength);
 }
 
 // The frame whose header begins at At among the Got bytes at B, found where
@@ -310,9 +276,7 @@ size_t NextFLACFrame(const uint8_t *b, size_t got, size_t at, const StreamInfo &
     for (size_t i = at + 1; i + 1 < got && i <= at + size_t(most); ++i) {
         uint64_t f = 0;
         uint32_t n = 0;
-        size_t headerLength = 0;
-        if (b[i] == 0xFF && b[i + 1] == sync && ReadFLACFrameHeader(b + i, got - i, info, f, n, headerLength) &&
-            f == next) {
+        if (FLACFrameAt(b, got, i, info, sync, f, n) && f == next) {
             first = f;
             block = n;
             return i;
@@ -330,9 +294,7 @@ FLACFrame FLACFrameFrom(const TReadOnlyMediaFile &file, const StreamInfo &info, 
     const size_t got = file.ReadAt(from, b.data(), b.size());
     for (size_t at = 0; at + 1 < got && at <= size_t(most); ++at) {
         FLACFrame frame;
-        size_t headerLength = 0;
-        if (b[at] != 0xFF || b[at + 1] != sync ||
-            !ReadFLACFrameHeader(b.data() + at, got - at, info, frame.first, frame.block, headerLength))
+        if (!FLACFrameAt(b.data(), got, at, info, sync, frame.first, frame.block))
             continue;
         uint64_t first = frame.first;
         uint32_t block = frame.block;
@@ -345,22 +307,21 @@ FLACFrame FLACFrameFrom(const TReadOnlyMediaFile &file, const StreamInfo &info, 
 }
 
 // The samples of the streams before the last one in FLAC files joined as
-// `cat` joins them: each file's frames count from 0 again (past the next
-// file's own header), and a decoder plays them one after the other. Frames
-// are looked at around points of the frames from AudioStart to the last
-// frame, Last (at every eighth of them, and at the first sixteenth, where
-// the first file may be short); where the count falls between two of them,
-// the frame where it falls is found by halving, and the samples of the
-// stream before it count. 0 for frames that count on to the end.
+// `cat` joins them, whose frames begin with the bytes 0xFF, Sync: each
+// file's frames count from 0 again (past the next file's own header), and
+// a decoder plays them one after the other. Frames are looked at around
+// points of the frames from AudioStart to the last frame, Last (at every
+// eighth of them, and at the first sixteenth, where the first file may be
+// short); where the count falls between two of them, the frame where it
+// falls is found by halving, and the samples of the stream before it
+// count. 0 for frames that count on to the end.
 uint64_t FLACSamplesBeforeRestarts(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart,
-                                   const FLACFrame &last)
+                                   uint8_t sync, const FLACFrame &last)
 {
-    const int64_t most = info.maxFrame > 0 ? int64_t(info.maxFrame) : 64 * 1024;
+    const int64_t most = MostFLACFrameBytes(info);
     const int64_t end = last.offset;
-    uint8_t start[2];
-    if (audioStart < 0 || end <= audioStart || file.ReadAt(audioStart, start, 2) != 2)
+    if (end <= audioStart)
         return 0;
-    const uint8_t sync = start[1];
     std::vector<FLACFrame> points;
     for (int i : {0, 1, 2, 4, 6, 8, 10, 12, 14}) {
         const FLACFrame f = FLACFrameFrom(file, info, sync, most, audioStart + (end - audioStart) * i / 16);
@@ -401,6 +362,54 @@ uint64_t FLACSamplesBeforeRestarts(const TReadOnlyMediaFile &file, const StreamI
         joined += first + block;
     }
     return joined;
+}
+
+// How many samples the FLAC frames from AudioStart to the file's end give a
+// decoder: the first sample of the last frame header among the file's last
+// bytes (before the tags that end it and the zeros that pad it, if any), and
+// that frame's block when the frame is whole up to there (a cut leaves it
+// short), with the samples of the files before it where files were joined
+// (FLACSamplesBeforeRestarts). -1 when no frame header lies there.
+int64_t FLACSamplesHeld(const TReadOnlyMediaFile &file, const StreamInfo &info, int64_t audioStart)
+{
+    const int64_t size = file.Size();
+    if (audioStart < 0 || audioStart >= size)
+        return -1;
+    // A frame is at most the largest frame; twice that finds the header of
+    // a last frame cut short.
+    const int64_t most = MostFLACFrameBytes(info);
+    // Tags after the frames (ID3v1, APEv2, Lyrics3, as taggers append them
+    // to any file) are no frame and make the last frame look cut short.
+    const int64_t tagged = mpegaudio::TrailingTagsStart(file, audioStart);
+    // Zeros after the frames (a file padded to a size) are no frame; a
+    // frame's own last bytes may be zeros too, and a frame whose checksum
+    // is right stays right with zeros after it, so the bytes looked at run
+    // a frame beyond the last one that is no zero.
+    const int64_t padded = ZerosAtEnd(file, audioStart, tagged, 64 * 1024 * 1024);
+    if (padded < 0)
+        return -1;
+    const int64_t from = std::max(audioStart, padded - 2 * most - 16);
+    const int64_t end = std::min(tagged, padded + most);
+    // Every frame of a stream has the first one's kind of numbering (of
+    // frames or of samples).
+    uint8_t start[2];
+    if (file.ReadAt(audioStart, start, 2) != 2 || start[0] != 0xFF || (start[1] & 0xFE) != 0xF8)
+        return -1;
+    const uint8_t sync = start[1];
+    std::vector<uint8_t> tail(size_t(end - from));
+    const size_t got = file.ReadAt(from, tail.data(), tail.size());
+    for (size_t at = got; at-- > 0;) {
+        FLACFrame last;
+        if (!FLACFrameAt(tail.data(), got, at, info, sync, last.first, last.block))
+            continue;
+        last.offset = from + int64_t(at);
+        const bool whole = FLACFrameWhole(tail.data() + at, got - at);
+        const uint64_t ends = last.first + (whole ? last.block : 0);
+        const int64_t held = ends > uint64_t(INT64_MAX) ? INT64_MAX : int64_t(ends);
+        const uint64_t joined = FLACSamplesBeforeRestarts(file, info, audioStart, sync, last);
+        return joined > uint64_t(INT64_MAX - held) ? INT64_MAX : held + int64_t(joined);
+    }
+    return -1;
 }
 
 // The checksum of an Ogg page: CRC-32 of polynomial 0x04C11DB7, not
@@ -1351,12 +1360,7 @@ bool TCalyraMediaFileProperties::ExamineFLAC(const TReadOnlyMediaFile &file, con
     // the file's bytes can carry (a damaged header).
     uint64_t samples = info.samples;
     const uint64_t most = MostFLACSamples(info, uint64_t(audioBytes));
-    FLACFrame last;
-    int64_t held = FLACSamplesHeld(file, info, audioStart, last);
-    if (held >= 0) {
-        const uint64_t joined = FLACSamplesBeforeRestarts(file, info, audioStart, last);
-        held = joined > uint64_t(INT64_MAX - held) ? INT64_MAX : held + int64_t(joined);
-    }
+    const int64_t held = FLACSamplesHeld(file, info, audioStart);
     if (held >= 0 && uint64_t(held) <= most)
         samples = uint64_t(held);
     else if (info.samples > most)
